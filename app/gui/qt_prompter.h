@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+#include "app/core/prompter.h"
+
+namespace app {
+
+// Message boxes and input boxes captioned "Morvel", parented to a window.
+class QtPrompter : public Prompter {
+public:
+    explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void ShowMessage(const std::string& text) override;
+    bool Confirm(const std::string& text) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace app

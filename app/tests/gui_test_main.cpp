@@ -1,0 +1,12 @@
+// Test main of the window tests: Qt runs offscreen (set before anything else,
+// so that listing the tests works without a display too).
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The error family of the document formats: a reader that meets damaged or
+// unreadable input raises FormatError with the file, the offset and a message.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace formats {
+
+class FormatError : public std::runtime_error {
+public:
+    FormatError(const std::string& message, const std::string& file = {}, int64_t offset = -1);
+    const std::string& file() const { return file_; }
+    int64_t offset() const { return offset_; }
+    const std::string& message() const { return message_; }
+
+private:
+    std::string file_;
+    int64_t offset_;
+    std::string message_;
+};
+
+}  // namespace formats

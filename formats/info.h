@@ -1,0 +1,74 @@
+#pragma once
+// Info: the metadata record through which every reader hands a document's
+// metadata to the application and every writer takes it back.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace formats {
+
+// Document kinds (Info::FileType).
+enum FileTypeCode : int32_t {
+    ftPdf = 0,
+    ftOoxml = 1,
+    ftOpenDocument = 2,
+    ftJpeg = 3,
+    ftMp3 = 4,
+};
+
+// One cross-reference entry collected by the PDF reader.
+struct XRefEntry {
+    int32_t ObjNum = 0;
+    // Byte offset of the object in the file; for an object inside an object
+    // stream, its index within that stream.
+    int32_t Offset = 0;
+    // Position of the object's text in the loaded data; -1 for none (the
+    // object lies inside an object stream).
+    int64_t ObjStart = -1;
+    // Number of the object stream holding the object; -1 for a type-1 entry.
+    int32_t StreamObj = -1;
+};
+
+struct Info {
+    int32_t FileType = 0;
+    std::string Title;
+    std::string Author;
+    std::string Subject;
+    std::string Producer;
+    std::string Keywords;
+    std::string CreationDate;
+    std::string ModDate;
+    std::string Creator;
+    std::string Comments;
+    std::string Category;
+    bool Encrypted = false;
+    int32_t EncryptObj = -1;
+    int32_t EncryptGen = 0;
+    std::string FileID;
+    bool IsPdf = true;
+    bool HasXmpPacket = false;
+    int32_t StartXRef = -1;
+    bool XRefFlate = false;
+    int32_t XmpOffset = 0;
+    int32_t XmpLength = 0;
+    int32_t InfoObj = -1;
+    int32_t InfoGen = 0;
+    int32_t RootObj = -1;
+    int32_t RootGen = 0;
+    int32_t MetadataObj = -1;
+    int32_t XRefSize = 0;
+    int32_t PrevXRef = -1;
+    // Index into XRefEntries of the entry being built; scratch of a PDF read.
+    int32_t CurEntry = -1;
+    // The PDF reader's cross-reference entries; empty outside a PDF read.
+    std::vector<XRefEntry> XRefEntries;
+    std::string Artist;
+    std::string Album;
+    std::string Year;
+};
+
+// Resets every field except FileType, CurEntry and XRefEntries.
+void ClearInfo(Info& info);
+
+}  // namespace formats

@@ -1,0 +1,258 @@
+#include "formats/mp3/mp3.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/file_ops.h"
+#include "platform/text_codec.h"
+
+namespace formats {
+
+const char* const rswrongfilefor = "Wrong file format or no ID3 Tag.";
+const char* const rsfiledoesntex = "File doesn`t exist.";
+const char* const rsfileisalread = "File is already untagged!";
+const char* const rscantwriteid3 = "Cannot write ID3 tag information.";
+const char* const rsfiledoesntex2 = "File doesn`t exist or is not valid.";
+
+const std::vector<std::string>& Mp3GenreNames() {
+    static const std::vector<std::string> names = {
+        "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
+        "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial",
+        "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno", "Ambient", "Trip-Hop",
+        "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical", "Instrumental", "Acid", "House", "Game",
+        "Sound Clip", "Gospel", "Noise", "AlternRock", "Bass", "Soul", "Punk", "Space", "Meditative",
+        "Instrumental Pop", "Instrumental Rock", "Ethnic", "Gothic", "Darkwave", "Techno-Industrial",
+        "Electronic", "Pop-Folk", "Eurodance", "Dream", "Southern Rock", "Comedy", "Cult", "Gangsta",
+        "Top 40", "Christian Rap", "Pop/Funk", "Jungle", "Native American", "Cabaret", "New Wave",
+        "Psychedelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal", "Acid Punk", "Acid Jazz", "Polka",
+        "Retro", "Musical", "Rock & Roll", "Hard Rock", "Folk", "Folk/Rock", "National Folk", "Swing",
+        "Bebob", "Latin", "Revival", "Celtic", "Bluegrass", "Avantgarde", "Gothic Rock", "Progressive Rock",
+        "Psychedelic Rock", "Symphonic Rock", "Slow Rock", "Big Band", "Chorus", "Easy Listening",
+        "Acoustic", "Humour", "Speech", "Chanson", "Opera", "Chamber Music", "Sonata", "Symphony",
+        "Booty Bass", "Primus", "Porn Groove", "Satire", "Slow Jam", "Club", "Tango", "Samba", "Folklore"};
+    return names;
+}
+
+namespace {
+
+// ID3v1 text is ISO-8859-1 for other readers. Bytes that are valid UTF-8 were
+// written by earlier versions of this program and are taken as they stand.
+std::string DecodeField(const uint8_t* p, size_t width) {
+    size_t n = 0;
+    while (n < width && p[n] != 0) ++n;
+    while (n > 0 && p[n - 1] == ' ') --n;
+    const std::string raw(reinterpret_cast<const char*>(p), n);
+    return platform::IsValidUtf8(raw) ? raw : platform::Latin1ToUtf8(raw);
+}
+
+// The bytes a text is stored as: ISO-8859-1 when every character fits,
+// otherwise UTF-8.
+std::string EncodeField(const std::string& text) {
+    if (auto latin1 = platform::Utf8ToLatin1(text)) return *latin1;
+    return text;
+}
+
+// The longest beginning of `text` whose stored bytes fit into `width`,
+// never ending inside a character.
+std::string FitField(const std::string& text, size_t width) {
+    const std::u32string cps = platform::DecodeUtf8(text);
+    const std::string head = platform::EncodeUtf8(cps.substr(0, std::min(cps.size(), width)));
+    if (platform::Utf8ToLatin1(head)) return head;
+    return std::string(platform::Utf8Prefix(text, width));
+}
+
+void PutField(std::array<uint8_t, kId3BlockSize>& block, size_t at, size_t width, const std::string& text) {
+    const std::string bytes = EncodeField(text);
+    std::memcpy(block.data() + at, bytes.data(), std::min(bytes.size(), width));
+}
+
+}  // namespace
+
+TMP3Info::TMP3Info() = default;
+
+void TMP3Info::SetError(const char* text) {
+    error_ = text;
+    if (onError) onError(*this);
+}
+
+void TMP3Info::SetFilename(const std::string& name) {
+    filename_ = name;
+    ReadTag();
+}
+
+void TMP3Info::ReadTag() {
+    saved_ = false;
+    valid_ = true;
+    readFailed_ = false;
+    if (!platform::FileExists(filename_)) {
+        valid_ = false;
+        SetError(rsfiledoesntex);
+        return;
+    }
+    std::vector<uint8_t> block;
+    try {
+        const int64_t size = platform::FileSizeOf(filename_);
+        if (size < kId3BlockSize) throw platform::IoError("file is shorter than a tag block", filename_);
+        block = platform::ReadFileRange(filename_, uint64_t(size - kId3BlockSize), kId3BlockSize);
+    } catch (const platform::IoError&) {
+        // The fields keep their values and no event fires; the failed read
+        // keeps a later Save from overwriting bytes that were never read.
+        readFailed_ = true;
+        return;
+    }
+    tagId_.assign(reinterpret_cast<const char*>(block.data()), 3);
+    if (tagId_ != "TAG") {
+        valid_ = false;
+        title_.clear();
+        artist_.clear();
+        album_.clear();
+        comment_.clear();
+        year_.clear();
+        track_ = 0;
+        genreId_ = kGenreOther;
+        SetError(rswrongfilefor);
+        return;
+    }
+    title_ = DecodeField(&block[3], 30);
+    artist_ = DecodeField(&block[33], 30);
+    album_ = DecodeField(&block[63], 30);
+    year_ = DecodeField(&block[93], 4);
+    // ID3 v1.1: a zero byte before the last comment byte marks a track number.
+    track_ = block[125] == 0 ? block[126] : 0;
+    comment_ = DecodeField(&block[97], CommentWidth());
+    genreId_ = block[127] < Mp3GenreNames().size() ? block[127] : kGenreOther;
+    genre_ = Mp3GenreNames()[genreId_];
+    if (onChangeFile) onChangeFile(*this);
+}
+
+void TMP3Info::SetArtist(const std::string& v) {
+    artist_ = FitField(v, 30);
+    if (onChange) onChange(*this);
+}
+void TMP3Info::SetTitle(const std::string& v) {
+    title_ = FitField(v, 30);
+    if (onChange) onChange(*this);
+}
+void TMP3Info::SetAlbum(const std::string& v) {
+    album_ = FitField(v, 30);
+    if (onChange) onChange(*this);
+}
+void TMP3Info::SetYear(const std::string& v) {
+    year_ = FitField(v, 4);
+    if (onChange) onChange(*this);
+}
+void TMP3Info::SetComment(const std::string& v) {
+    comment_ = FitField(v, CommentWidth());
+    if (onChange) onChange(*this);
+}
+
+void TMP3Info::SetGenreID(uint8_t id) {
+    genreId_ = id < Mp3GenreNames().size() ? id : kGenreOther;
+    genre_ = Mp3GenreNames()[genreId_];
+    if (onChange) onChange(*this);
+}
+
+void TMP3Info::Save() {
+    saved_ = true;
+    if (!platform::FileExists(filename_) || readFailed_) {
+        valid_ = false;
+        saved_ = false;
+        SetError(rsfiledoesntex2);
+        return;
+    }
+    std::array<uint8_t, kId3BlockSize> block{};
+    std::memcpy(block.data(), "TAG", 3);
+    PutField(block, 3, 30, title_);
+    PutField(block, 33, 30, artist_);
+    PutField(block, 63, 30, album_);
+    PutField(block, 93, 4, year_);
+    PutField(block, 97, CommentWidth(), comment_);
+    if (track_) {
+        block[125] = 0;
+        block[126] = track_;
+    }
+    block[127] = genreId_;
+
+    try {
+        if (platform::IsReadOnly(filename_)) platform::SetReadOnly(filename_, false);
+    } catch (const platform::IoError&) {
+    }
+    if (platform::IsReadOnly(filename_)) {
+        saved_ = false;
+        SetError(rscantwriteid3);
+        return;
+    }
+
+    const int64_t size = platform::FileSizeOf(filename_);
+    if (size < 0) throw platform::IoError("cannot read", filename_);
+    uint64_t keep = uint64_t(size);
+    if (valid_) {
+        // Overwrite only what was read as a block: check it is still there.
+        if (size < kId3BlockSize) throw platform::IoError("the tag block has vanished from", filename_);
+        const auto tail = platform::ReadFileRange(filename_, uint64_t(size - kId3BlockSize), 3);
+        if (std::memcmp(tail.data(), "TAG", 3) != 0) throw platform::IoError("the tag block has vanished from", filename_);
+        keep -= kId3BlockSize;
+    }
+    platform::AtomicFileWriter out(filename_);
+    out.copyFrom(filename_, 0, keep);
+    out.write(std::span<const uint8_t>(block.data(), block.size()));
+    out.commit();
+    valid_ = true;
+}
+
+void TMP3Info::RemoveID3() {
+    if (!platform::FileExists(filename_)) {
+        SetError(rsfiledoesntex);
+        return;
+    }
+    if (!valid_ || readFailed_) {
+        SetError(rsfileisalread);
+        return;
+    }
+    try {
+        if (platform::IsReadOnly(filename_)) platform::SetReadOnly(filename_, false);
+    } catch (const platform::IoError&) {
+    }
+    if (platform::IsReadOnly(filename_)) {
+        SetError(rscantwriteid3);
+        return;
+    }
+    const int64_t size = platform::FileSizeOf(filename_);
+    if (size < kId3BlockSize) throw platform::IoError("the tag block has vanished from", filename_);
+    platform::AtomicFileWriter out(filename_);
+    out.copyFrom(filename_, 0, uint64_t(size - kId3BlockSize));
+    out.commit();
+    valid_ = false;
+}
+
+void ReadMp3Info(Info& info, const std::string& FileName) {
+    ClearInfo(info);
+    info.FileType = ftMp3;
+    TMP3Info mp3;
+    mp3.SetFilename(FileName);
+    info.Keywords = mp3.Comment();
+    info.Album = mp3.Album();
+    info.Artist = mp3.Artist();
+    info.Year = mp3.Year();
+    info.Title = mp3.Title();
+}
+
+bool WriteMp3Info(const std::string& FileName, const Info& info) {
+    try {
+        TMP3Info mp3;
+        mp3.SetFilename(FileName);
+        // The comment holds the tags: an empty one is written too, so the last
+        // tag can be removed. Other fields change only when given.
+        mp3.SetComment(info.Keywords);
+        if (!info.Title.empty()) mp3.SetTitle(info.Title);
+        if (!info.Year.empty()) mp3.SetYear(info.Year);
+        if (!info.Artist.empty()) mp3.SetArtist(info.Artist);
+        if (!info.Album.empty()) mp3.SetAlbum(info.Album);
+        mp3.Save();
+        return mp3.Saved();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace formats

@@ -1,0 +1,89 @@
+#pragma once
+// The ID3 version 1 block at the end of an MP3 file: TMP3Info reads, changes,
+// saves and removes it; ReadMp3Info and WriteMp3Info connect it to Info.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "formats/info.h"
+
+namespace formats {
+
+// Error texts of the MP3 module.
+extern const char* const rswrongfilefor;   // "Wrong file format or no ID3 Tag."
+extern const char* const rsfiledoesntex;   // "File doesn`t exist."
+extern const char* const rsfileisalread;   // "File is already untagged!"
+extern const char* const rscantwriteid3;   // "Cannot write ID3 tag information."
+extern const char* const rsfiledoesntex2;  // "File doesn`t exist or is not valid."
+
+inline constexpr int kId3BlockSize = 128;
+inline constexpr uint8_t kGenreOther = 12;
+
+// The genre names, index = genre number.
+const std::vector<std::string>& Mp3GenreNames();
+
+class TMP3Info {
+public:
+    using NotifyEvent = std::function<void(TMP3Info&)>;
+
+    TMP3Info();
+
+    const std::string& Filename() const { return filename_; }
+    // Stores the name and reads the block at once (also for the same name).
+    void SetFilename(const std::string& name);
+
+    // Texts are UTF-8. The setters keep what fits into the field's bytes,
+    // cut at a character boundary.
+    const std::string& Artist() const { return artist_; }
+    const std::string& Title() const { return title_; }
+    const std::string& Album() const { return album_; }
+    const std::string& Year() const { return year_; }
+    const std::string& Comment() const { return comment_; }
+    void SetArtist(const std::string& v);
+    void SetTitle(const std::string& v);
+    void SetAlbum(const std::string& v);
+    void SetYear(const std::string& v);
+    void SetComment(const std::string& v);
+
+    const std::string& Genre() const { return genre_; }
+    uint8_t GenreID() const { return genreId_; }
+    void SetGenreID(uint8_t id);
+    // Track number of an ID3 v1.1 block; 0 for none.
+    uint8_t Track() const { return track_; }
+
+    bool Valid() const { return valid_; }
+    bool Saved() const { return saved_; }
+    const std::string& Error() const { return error_; }
+
+    // Writes the block: over the old one when the file has one, else appended.
+    // The file is replaced as a whole. An I/O failure throws platform::IoError.
+    void Save();
+    // Cuts the block off the file.
+    void RemoveID3();
+
+    NotifyEvent onChangeFile, onChange, onError;
+
+private:
+    void ReadTag();
+    void SetError(const char* text);
+    size_t CommentWidth() const { return track_ ? 28 : 30; }
+
+    std::string filename_;
+    std::string artist_, title_, album_, year_, comment_, genre_;
+    uint8_t genreId_ = kGenreOther;
+    uint8_t track_ = 0;
+    bool valid_ = false;
+    bool saved_ = false;
+    // The last read of an existing file failed: the block was not read, so a
+    // save could overwrite bytes that are not a block.
+    bool readFailed_ = false;
+    std::string error_;
+    std::string tagId_;
+};
+
+void ReadMp3Info(Info& info, const std::string& FileName);
+bool WriteMp3Info(const std::string& FileName, const Info& info);
+
+}  // namespace formats

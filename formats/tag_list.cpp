@@ -1,0 +1,122 @@
+#include "formats/tag_list.h"
+
+#include <algorithm>
+
+#include "platform/ini_file.h"
+#include "platform/text_compare.h"
+
+namespace formats {
+
+size_t TagList::Add(std::string_view tag) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), tag, [](const std::string& a, std::string_view b) {
+        return platform::CompareText(a, b) < 0;
+    });
+    if (it != items_.end() && platform::CompareText(*it, tag) == 0) return size_t(it - items_.begin());
+    it = items_.insert(it, std::string(tag));
+    return size_t(it - items_.begin());
+}
+
+int TagList::IndexOf(std::string_view tag) const {
+    auto it = std::lower_bound(items_.begin(), items_.end(), tag, [](const std::string& a, std::string_view b) {
+        return platform::CompareText(a, b) < 0;
+    });
+    if (it != items_.end() && platform::CompareText(*it, tag) == 0) return int(it - items_.begin());
+    return -1;
+}
+
+void TagList::Delete(size_t index) {
+    if (index < items_.size()) items_.erase(items_.begin() + long(index));
+}
+
+bool TagList::Remove(std::string_view tag) {
+    const int i = IndexOf(tag);
+    if (i < 0) return false;
+    Delete(size_t(i));
+    return true;
+}
+
+std::string TagList::DelimitedText() const {
+    if (items_.size() == 1 && items_[0].empty()) return "\"\"";
+    std::string out;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (i) out.push_back(delimiter_);
+        const std::string& s = items_[i];
+        const bool quote = s.find(delimiter_) != std::string::npos || s.find('"') != std::string::npos ||
+                           s.find('\0') != std::string::npos;
+        if (!quote) {
+            out += s;
+            continue;
+        }
+        out.push_back('"');
+        for (char c : s) {
+            if (c == '"') out.push_back('"');
+            out.push_back(c);
+        }
+        out.push_back('"');
+    }
+    return out;
+}
+
+std::vector<std::string> SplitDelimited(std::string_view text, char delimiter) {
+    std::vector<std::string> pieces;
+    if (text.empty()) return pieces;
+    size_t i = 0;
+    while (true) {
+        std::string piece;
+        if (i < text.size() && text[i] == '"') {
+            // Quoted: runs to the next quote that is not doubled.
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        piece.push_back('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                piece.push_back(text[i++]);
+            }
+        }
+        // Unquoted text, or whatever follows a closing quote, up to the delimiter.
+        while (i < text.size() && text[i] != delimiter) piece.push_back(text[i++]);
+        pieces.push_back(std::move(piece));
+        if (i >= text.size()) break;
+        ++i;  // the delimiter; one at the very end gives an empty last piece
+    }
+    return pieces;
+}
+
+void TagList::AddDelimitedText(std::string_view text) {
+    for (const auto& p : SplitDelimited(text, delimiter_)) Add(p);
+}
+
+void TagList::SetDelimitedText(std::string_view text) {
+    items_.clear();
+    AddDelimitedText(text);
+}
+
+TagList NewTagList(char Separator) { return TagList(Separator); }
+
+char GetTagSeparator(const platform::IniFile& Ini) {
+    const int32_t v = Ini.ReadInteger("Prompts", "Separator", 1);
+    return (v >= 0 && v <= 2) ? kTagSeparators[v] : ';';
+}
+
+char DetectSeparator(std::string_view S) {
+    if (S.find(';') != std::string_view::npos) return ';';
+    if (S.find(',') != std::string_view::npos) return ',';
+    if (S.find(' ') != std::string_view::npos) return ' ';
+    return ';';
+}
+
+std::string RemoveChar(std::string_view S, char C) {
+    std::string out;
+    out.reserve(S.size());
+    for (char c : S)
+        if (c != C) out.push_back(c);
+    return out;
+}
+
+}  // namespace formats

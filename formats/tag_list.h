@@ -1,0 +1,60 @@
+#pragma once
+// Tag lists and separators. A tag list is kept sorted, compares without
+// regard to case, ignores duplicates and splits strictly at its one delimiter.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform { class IniFile; }
+
+namespace formats {
+
+// The three separators, by the value of the setting "Separator".
+inline constexpr char kTagSeparators[3] = {',', ';', ' '};
+
+class TagList {
+public:
+    explicit TagList(char delimiter) : delimiter_(delimiter) {}
+
+    char Delimiter() const { return delimiter_; }
+    size_t Count() const { return items_.size(); }
+    bool Empty() const { return items_.empty(); }
+    const std::string& operator[](size_t i) const { return items_[i]; }
+    const std::vector<std::string>& Items() const { return items_; }
+    auto begin() const { return items_.begin(); }
+    auto end() const { return items_.end(); }
+
+    // Inserts in order; an entry equal to one present (without regard to case)
+    // leaves the list unchanged. Returns the index of the entry.
+    size_t Add(std::string_view tag);
+    // Index of the entry equal to `tag` without regard to case, or -1.
+    int IndexOf(std::string_view tag) const;
+    bool Contains(std::string_view tag) const { return IndexOf(tag) >= 0; }
+    void Delete(size_t index);
+    // Removes the entry equal to `tag` (without regard to case); false when absent.
+    bool Remove(std::string_view tag);
+    void Clear() { items_.clear(); }
+
+    // The entries joined with the delimiter; entries holding the delimiter, a
+    // double quote or a zero byte are quoted.
+    std::string DelimitedText() const;
+    // Clears the list and adds the pieces of `text` split at the delimiter.
+    void SetDelimitedText(std::string_view text);
+    // Adds the pieces of `text` split at the delimiter.
+    void AddDelimitedText(std::string_view text);
+
+private:
+    char delimiter_;
+    std::vector<std::string> items_;
+};
+
+TagList NewTagList(char Separator);
+// [Prompts] "Separator" (default 1): 0 ',', 1 ';', 2 ' '; any other value ';'.
+char GetTagSeparator(const platform::IniFile& Ini);
+char DetectSeparator(std::string_view S);
+std::string RemoveChar(std::string_view S, char C);
+// The pieces of `text` split at `delimiter` by the tag-list rules, in text order.
+std::vector<std::string> SplitDelimited(std::string_view text, char delimiter);
+
+}  // namespace formats

@@ -1,0 +1,210 @@
+#include "formats/mp3/mp3.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_dir.h"
+
+using namespace formats;
+using testing_support::CopyFixture;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+
+namespace {
+
+const std::string kData = std::string(MORVEL_TEST_DATA) + "/mp3";
+
+std::vector<uint8_t> Block(const std::string& path) {
+    const auto b = ReadBytes(path);
+    return {b.end() - 128, b.end()};
+}
+
+}  // namespace
+
+TEST(Mp3Read, FieldsOfTheFixtures) {
+    struct Case {
+        const char* file;
+        std::string title, artist, album, year, keywords;
+    } cases[] = {
+        {"v11-track-zero-padded.mp3", "Song", "Artist", "Album", "1999", "old;tags"},
+        // ISO-8859-1 bytes come back as UTF-8; trailing blanks are dropped
+        {"latin1-space-padded.mp3", "M\xC3\xBCller", "Ren\xC3\xA9" "e", "", "2001", "caf\xC3\xA9;b\xC3\xA4r"},
+        {"no-tag.mp3", "", "", "", "", ""},
+        {"short.mp3", "", "", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        Info info;
+        info.Title = "left over";
+        ReadMp3Info(info, kData + "/" + c.file);
+        EXPECT_EQ(info.FileType, ftMp3);
+        EXPECT_EQ(info.Title, c.title) << c.file;
+        EXPECT_EQ(info.Artist, c.artist) << c.file;
+        EXPECT_EQ(info.Album, c.album) << c.file;
+        EXPECT_EQ(info.Year, c.year) << c.file;
+        EXPECT_EQ(info.Keywords, c.keywords) << c.file;
+    }
+}
+
+TEST(Mp3Read, GenreAndValidity) {
+    TMP3Info a;
+    a.SetFilename(kData + "/v11-track-zero-padded.mp3");
+    EXPECT_TRUE(a.Valid());
+    EXPECT_EQ(a.GenreID(), 17);
+    EXPECT_EQ(a.Genre(), "Rock");
+    EXPECT_EQ(a.Track(), 7);
+
+    TMP3Info b;
+    std::string error;
+    b.onError = [&](TMP3Info& m) { error = m.Error(); };
+    b.SetFilename(kData + "/latin1-space-padded.mp3");
+    EXPECT_EQ(b.GenreID(), 12);  // 255 is no genre
+    b.SetGenreID(114);
+    EXPECT_EQ(b.Genre(), "Folklore");
+    b.SetGenreID(115);
+    EXPECT_EQ(b.GenreID(), 12);
+
+    TMP3Info c;
+    c.onError = b.onError;
+    c.SetFilename(kData + "/no-tag.mp3");
+    EXPECT_FALSE(c.Valid());
+    EXPECT_EQ(error, rswrongfilefor);
+    c.SetFilename(kData + "/missing.mp3");
+    EXPECT_EQ(error, rsfiledoesntex);
+
+    // Shorter than a block: no event, no message, nothing read.
+    TMP3Info d;
+    bool fired = false;
+    d.onError = d.onChangeFile = [&](TMP3Info&) { fired = true; };
+    d.SetFilename(kData + "/short.mp3");
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(d.Valid());
+    EXPECT_TRUE(d.Title().empty());
+}
+
+TEST(Mp3Write, AppendsOnceThenOverwritesInPlace) {
+    TempDir dir;
+    const std::string f = CopyFixture(kData, "no-tag.mp3", dir);
+    const auto audio = ReadBytes(f);
+    Info info;
+    info.Keywords = "alpha;beta";
+    info.Title = "A title";
+    ASSERT_TRUE(WriteMp3Info(f, info));
+    auto bytes = ReadBytes(f);
+    EXPECT_EQ(bytes.size(), audio.size() + 128);
+    EXPECT_TRUE(std::equal(audio.begin(), audio.end(), bytes.begin()));
+    const auto block = Block(f);
+    EXPECT_EQ(block[3 + 7], 0);  // padded with zero bytes
+    EXPECT_EQ(block[127], 12);
+
+    info.Keywords = "gamma";
+    info.Title.clear();  // an empty title keeps the stored one
+    ASSERT_TRUE(WriteMp3Info(f, info));
+    EXPECT_EQ(ReadBytes(f).size(), audio.size() + 128);
+    Info back;
+    ReadMp3Info(back, f);
+    EXPECT_EQ(back.Keywords, "gamma");
+    EXPECT_EQ(back.Title, "A title");
+}
+
+TEST(Mp3Write, RemovingTheLastTagWritesAnEmptyComment) {
+    TempDir dir;
+    const std::string f = CopyFixture(kData, "v11-track-zero-padded.mp3", dir);
+    Info info;
+    ReadMp3Info(info, f);
+    info.Keywords.clear();
+    ASSERT_TRUE(WriteMp3Info(f, info));
+    Info back;
+    ReadMp3Info(back, f);
+    EXPECT_EQ(back.Keywords, "");
+    EXPECT_EQ(back.Title, "Song");
+}
+
+TEST(Mp3Write, KeepsTheTrackNumberOfAVersion11Block) {
+    TempDir dir;
+    const std::string f = CopyFixture(kData, "v11-track-zero-padded.mp3", dir);
+    Info info;
+    ReadMp3Info(info, f);
+    info.Keywords = std::string(40, 'k');
+    ASSERT_TRUE(WriteMp3Info(f, info));
+    const auto block = Block(f);
+    EXPECT_EQ(block[125], 0);
+    EXPECT_EQ(block[126], 7);
+    EXPECT_EQ(block[127], 17);
+    Info back;
+    ReadMp3Info(back, f);
+    EXPECT_EQ(back.Keywords, std::string(28, 'k'));
+}
+
+TEST(Mp3Write, TextIsLatin1WhenItFitsElseUtf8CutAtACharacter) {
+    TempDir dir;
+    const std::string f = CopyFixture(kData, "no-tag.mp3", dir);
+    struct Case {
+        std::string keywords;
+        std::string storedBytes;  // comment bytes in the block, up to the padding
+        std::string readBack;
+    } cases[] = {
+        {"caf\xC3\xA9;b\xC3\xA4r", "caf\xE9;b\xE4r", "caf\xC3\xA9;b\xC3\xA4r"},
+        // 40 characters: cut at 30
+        {std::string(40, 'x'), std::string(30, 'x'), std::string(30, 'x')},
+        // CJK needs UTF-8; ten 3-byte characters fill 30 bytes exactly, the 11th is dropped whole
+        {std::string(11 * 3, '\0'), "", ""},
+        // 29 ASCII bytes and a euro sign: the euro (3 bytes in UTF-8) does not fit and is dropped
+        {std::string(29, 'a') + "\xE2\x82\xAC", std::string(29, 'a'), std::string(29, 'a')},
+    };
+    std::string cjk;
+    for (int i = 0; i < 11; ++i) cjk += "\xE4\xB8\xAD";
+    cases[2].keywords = cjk;
+    cases[2].storedBytes = cjk.substr(0, 30);
+    cases[2].readBack = cjk.substr(0, 30);
+    for (const auto& c : cases) {
+        Info info;
+        info.Keywords = c.keywords;
+        ASSERT_TRUE(WriteMp3Info(f, info));
+        const auto block = Block(f);
+        std::string stored(block.begin() + 97, block.begin() + 127);
+        stored = stored.substr(0, stored.find('\0'));
+        EXPECT_EQ(stored, c.storedBytes);
+        Info back;
+        ReadMp3Info(back, f);
+        EXPECT_EQ(back.Keywords, c.readBack);
+    }
+}
+
+TEST(Mp3Write, FailuresWriteNothingAndReportFalse) {
+    TempDir dir;
+    Info info;
+    info.Keywords = "x";
+    EXPECT_FALSE(WriteMp3Info(dir.file("missing.mp3"), info));
+    EXPECT_FALSE(platform::PathExists(dir.file("missing.mp3")));
+
+    // Shorter than a block: the block was never read, so nothing is written.
+    const std::string shortFile = CopyFixture(kData, "short.mp3", dir);
+    const auto before = ReadBytes(shortFile);
+    EXPECT_FALSE(WriteMp3Info(shortFile, info));
+    EXPECT_EQ(ReadBytes(shortFile), before);
+}
+
+TEST(Mp3Write, ReadOnlyFileIsClearedAndWritten) {
+    TempDir dir;
+    const std::string f = CopyFixture(kData, "no-tag.mp3", dir);
+    platform::SetReadOnly(f, true);
+    Info info;
+    info.Keywords = "ro";
+    EXPECT_TRUE(WriteMp3Info(f, info));
+    EXPECT_FALSE(platform::IsReadOnly(f));
+    Info back;
+    ReadMp3Info(back, f);
+    EXPECT_EQ(back.Keywords, "ro");
+}
+
+TEST(Mp3Write, RemoveID3CutsTheBlock) {
+    TempDir dir;
+    const std::string f = CopyFixture(kData, "v11-track-zero-padded.mp3", dir);
+    TMP3Info m;
+    m.SetFilename(f);
+    m.RemoveID3();
+    EXPECT_EQ(ReadBytes(f), ReadBytes(kData + "/no-tag.mp3"));
+    std::string error;
+    m.onError = [&](TMP3Info& x) { error = x.Error(); };
+    m.RemoveID3();
+    EXPECT_EQ(error, rsfileisalread);
+}

@@ -1,0 +1,108 @@
+#include "formats/tag_list.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/info.h"
+#include "platform/ini_file.h"
+
+using namespace formats;
+
+namespace {
+
+struct SplitCase {
+    char delimiter;
+    std::string text;
+    std::vector<std::string> entries;  // the list after splitting (sorted)
+    std::string joined;                // the list joined again
+};
+
+class TagListSplitJoin : public ::testing::TestWithParam<SplitCase> {};
+
+}  // namespace
+
+TEST_P(TagListSplitJoin, SplitsSortsAndJoins) {
+    const auto& c = GetParam();
+    TagList list = NewTagList(c.delimiter);
+    list.SetDelimitedText(c.text);
+    EXPECT_EQ(list.Items(), c.entries);
+    EXPECT_EQ(list.DelimitedText(), c.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TagListSplitJoin,
+    ::testing::Values(
+        SplitCase{';', "", {}, ""},
+        SplitCase{';', "b;a;c", {"a", "b", "c"}, "a;b;c"},
+        // duplicates without regard to case: the first spelling stays
+        SplitCase{';', "Art;art;ART", {"Art"}, "Art"},
+        // pieces that differ by a leading space are different entries
+        SplitCase{';', "a; a;A", {" a", "a"}, " a;a"},
+        // strict delimiter: spaces and commas stay inside entries
+        SplitCase{';', "red wine,dry;beer", {"beer", "red wine,dry"}, "beer;red wine,dry"},
+        // empty pieces: at most one empty entry, sorted first
+        SplitCase{';', "a;;b;", {"", "a", "b"}, ";a;b"},
+        SplitCase{';', ";", {""}, "\"\""},
+        // quoting: a space-separated tag holding a space comes back whole
+        SplitCase{' ', "\"red wine\" beer", {"beer", "red wine"}, "beer \"red wine\""},
+        SplitCase{';', "\"say \"\"hi\"\"\";x", {"say \"hi\"", "x"}, "\"say \"\"hi\"\"\";x"},
+        SplitCase{',', "\"a,b\",c", {"a,b", "c"}, "\"a,b\",c"},
+        // letters with accents sort beside their base letter
+        SplitCase{';', "birne;\xC3\xA4pfel;apfel", {"apfel", "\xC3\xA4pfel", "birne"}, "apfel;\xC3\xA4pfel;birne"}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return "case" + std::to_string(info.index); });
+
+TEST(TagList, AddRemoveAndFindIgnoreCase) {
+    TagList list(';');
+    list.Add("Zebra");
+    list.Add("apple");
+    EXPECT_EQ(list.Add("APPLE"), 0u);
+    EXPECT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list[0], "apple");
+    EXPECT_EQ(list.IndexOf("zebra"), 1);
+    EXPECT_TRUE(list.Remove("ZEBRA"));
+    EXPECT_FALSE(list.Remove("zebra"));
+    EXPECT_EQ(list.DelimitedText(), "apple");
+}
+
+TEST(TagSeparators, DetectAndSetting) {
+    struct {
+        const char* text;
+        char expected;
+    } detect[] = {{"", ';'}, {"one", ';'}, {"a b", ' '}, {"a,b c", ','}, {"a;b,c d", ';'}, {"a, b", ','}};
+    for (const auto& c : detect) EXPECT_EQ(DetectSeparator(c.text), c.expected) << c.text;
+
+    platform::IniFile ini;
+    EXPECT_EQ(GetTagSeparator(ini), ';');
+    const std::pair<const char*, char> stored[] = {{"0", ','}, {"1", ';'}, {"2", ' '}, {"7", ';'}, {"x", ';'}};
+    for (const auto& [value, sep] : stored) {
+        ini.WriteString("Prompts", "Separator", value);
+        EXPECT_EQ(GetTagSeparator(ini), sep) << value;
+    }
+}
+
+TEST(TagSeparators, RemoveChar) {
+    EXPECT_EQ(RemoveChar("a,,b,c,", ','), "abc");
+    EXPECT_EQ(RemoveChar("abc", ';'), "abc");
+    EXPECT_EQ(RemoveChar("", ';'), "");
+}
+
+TEST(Info, ClearInfoResetsAllButTheKindAndTheReadersScratch) {
+    Info info;
+    info.FileType = ftOoxml;
+    info.Title = "t";
+    info.Category = "c";
+    info.IsPdf = false;
+    info.InfoObj = info.RootObj = info.EncryptObj = info.MetadataObj = 5;
+    info.StartXRef = 100;
+    info.PrevXRef = 9;
+    info.Encrypted = true;
+    info.XRefEntries.push_back({});
+    ClearInfo(info);
+    EXPECT_EQ(info.FileType, ftOoxml);
+    EXPECT_TRUE(info.Title.empty());
+    EXPECT_TRUE(info.Category.empty());
+    EXPECT_TRUE(info.IsPdf);
+    EXPECT_FALSE(info.Encrypted);
+    for (int32_t v : {info.InfoObj, info.RootObj, info.EncryptObj, info.MetadataObj, info.StartXRef, info.PrevXRef})
+        EXPECT_EQ(v, -1);
+    EXPECT_EQ(info.XRefEntries.size(), 1u);
+}

@@ -1,0 +1,151 @@
+#include "platform/byte_reader.h"
+
+#include <cstring>
+
+namespace platform {
+
+uint16_t LoadU16(const uint8_t* p, Endian e) {
+    return e == Endian::Little ? static_cast<uint16_t>(p[0] | (p[1] << 8))
+                               : static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+
+uint32_t LoadU32(const uint8_t* p, Endian e) {
+    if (e == Endian::Little)
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+ByteReader::ByteReader(std::span<const uint8_t> data, Endian endian, ErrorHandler onError)
+    : data_(data), endian_(endian), onError_(std::move(onError)) {}
+
+void ByteReader::fail(const std::string& what, uint64_t offset) const {
+    if (onError_) onError_(what, offset);
+    // A handler that returns is a programming error; never continue past a failed check.
+    throw BoundsError(what, offset);
+}
+
+void ByteReader::need(uint64_t offset, uint64_t count) const {
+    if (!contains(offset, count))
+        fail("read of " + std::to_string(count) + " bytes past the end of the data", offset);
+}
+
+void ByteReader::seek(uint64_t offset) {
+    if (offset > data_.size()) fail("seek past the end of the data", offset);
+    pos_ = static_cast<size_t>(offset);
+}
+
+void ByteReader::skip(uint64_t count) {
+    need(pos_, count);
+    pos_ += static_cast<size_t>(count);
+}
+
+uint8_t ByteReader::u8() {
+    need(pos_, 1);
+    return data_[pos_++];
+}
+
+uint16_t ByteReader::u16As(Endian e) {
+    need(pos_, 2);
+    uint16_t v = LoadU16(data_.data() + pos_, e);
+    pos_ += 2;
+    return v;
+}
+
+uint32_t ByteReader::u32As(Endian e) {
+    need(pos_, 4);
+    uint32_t v = LoadU32(data_.data() + pos_, e);
+    pos_ += 4;
+    return v;
+}
+
+uint16_t ByteReader::u16() { return u16As(endian_); }
+uint32_t ByteReader::u32() { return u32As(endian_); }
+
+uint64_t ByteReader::u64() {
+    uint64_t a = u32(), b = u32();
+    return endian_ == Endian::Little ? (b << 32) | a : (a << 32) | b;
+}
+
+std::span<const uint8_t> ByteReader::bytes(uint64_t count) {
+    need(pos_, count);
+    auto s = data_.subspan(pos_, static_cast<size_t>(count));
+    pos_ += static_cast<size_t>(count);
+    return s;
+}
+
+std::string ByteReader::string(uint64_t count) {
+    auto b = bytes(count);
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+uint8_t ByteReader::u8At(uint64_t offset) const {
+    need(offset, 1);
+    return data_[offset];
+}
+
+uint16_t ByteReader::u16At(uint64_t offset) const {
+    need(offset, 2);
+    return LoadU16(data_.data() + offset, endian_);
+}
+
+uint32_t ByteReader::u32At(uint64_t offset) const {
+    need(offset, 4);
+    return LoadU32(data_.data() + offset, endian_);
+}
+
+std::span<const uint8_t> ByteReader::bytesAt(uint64_t offset, uint64_t count) const {
+    need(offset, count);
+    return data_.subspan(static_cast<size_t>(offset), static_cast<size_t>(count));
+}
+
+ByteReader ByteReader::sub(uint64_t offset, uint64_t length) const {
+    return ByteReader(bytesAt(offset, length), endian_, onError_);
+}
+
+void ByteWriter::u16(uint16_t v) { endian_ == Endian::Little ? u16le(v) : u16be(v); }
+void ByteWriter::u32(uint32_t v) { endian_ == Endian::Little ? u32le(v) : u32be(v); }
+void ByteWriter::u16be(uint16_t v) {
+    buf_.push_back(uint8_t(v >> 8));
+    buf_.push_back(uint8_t(v));
+}
+void ByteWriter::u32be(uint32_t v) {
+    u16be(uint16_t(v >> 16));
+    u16be(uint16_t(v));
+}
+void ByteWriter::u16le(uint16_t v) {
+    buf_.push_back(uint8_t(v));
+    buf_.push_back(uint8_t(v >> 8));
+}
+void ByteWriter::u32le(uint32_t v) {
+    u16le(uint16_t(v));
+    u16le(uint16_t(v >> 16));
+}
+
+void ByteWriter::patchU16(size_t offset, uint16_t v) {
+    if (offset > buf_.size() || buf_.size() - offset < 2) throw BoundsError("patch outside the buffer", offset);
+    uint8_t b[2];
+    if (endian_ == Endian::Little) { b[0] = uint8_t(v); b[1] = uint8_t(v >> 8); }
+    else { b[0] = uint8_t(v >> 8); b[1] = uint8_t(v); }
+    std::memcpy(buf_.data() + offset, b, 2);
+}
+
+void ByteWriter::patchU32(size_t offset, uint32_t v) {
+    if (offset > buf_.size() || buf_.size() - offset < 4) throw BoundsError("patch outside the buffer", offset);
+    if (endian_ == Endian::Little) {
+        patchU16(offset, uint16_t(v));
+        patchU16(offset + 2, uint16_t(v >> 16));
+    } else {
+        patchU16(offset, uint16_t(v >> 16));
+        patchU16(offset + 2, uint16_t(v));
+    }
+}
+
+std::span<const uint8_t> AsBytes(std::string_view s) {
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+std::string_view AsChars(std::span<const uint8_t> b) {
+    return {reinterpret_cast<const char*>(b.data()), b.size()};
+}
+
+}  // namespace platform

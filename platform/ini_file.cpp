@@ -1,0 +1,150 @@
+#include "platform/ini_file.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/file_ops.h"
+#include "platform/text_compare.h"
+
+namespace platform {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+    return s.substr(b, e - b);
+}
+
+bool SameName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
+
+}  // namespace
+
+IniFile::IniFile(std::string fileName) : fileName_(std::move(fileName)) {
+    sections_.push_back({});
+    try {
+        const auto bytes = ReadWholeFile(fileName_, 64u << 20);
+        Parse(std::string(bytes.begin(), bytes.end()));
+    } catch (const IoError&) {
+        // Missing or unreadable: every reader gets its default.
+    }
+}
+
+void IniFile::Parse(const std::string& text) {
+    sections_.assign(1, {});
+    size_t pos = 0;
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string t = Trim(line);
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            sections_.push_back({Trim(t.substr(1, t.size() - 2)), {}});
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (t.empty() || t[0] == ';' || t[0] == '#' || eq == std::string::npos || Trim(line.substr(0, eq)).empty()) {
+            sections_.back().lines.push_back({"", line});
+            continue;
+        }
+        sections_.back().lines.push_back({Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))});
+    }
+}
+
+const std::string* IniFile::Find(const std::string& section, const std::string& key) const {
+    for (size_t s = 1; s < sections_.size(); ++s) {
+        if (!SameName(sections_[s].name, section)) continue;
+        for (const auto& l : sections_[s].lines)
+            if (!l.key.empty() && SameName(l.key, key)) return &l.value;
+    }
+    return nullptr;
+}
+
+bool IniFile::ValueExists(const std::string& section, const std::string& key) const {
+    return Find(section, key) != nullptr;
+}
+
+std::string IniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+    const std::string* v = Find(section, key);
+    return v ? *v : def;
+}
+
+int32_t IniFile::ReadInteger(const std::string& section, const std::string& key, int32_t def) const {
+    const std::string* v = Find(section, key);
+    if (!v || v->empty()) return def;
+    const char* b = v->data();
+    const char* e = b + v->size();
+    if (*b == '+') ++b;
+    int32_t out = 0;
+    const auto r = std::from_chars(b, e, out);
+    if (r.ec != std::errc() || r.ptr != e) return def;
+    return out;
+}
+
+bool IniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+    const std::string* v = Find(section, key);
+    if (!v || v->empty()) return def;
+    return (*v)[0] == '1';
+}
+
+void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    if (sections_.empty()) sections_.push_back({});
+    for (size_t s = 1; s < sections_.size(); ++s) {
+        if (!SameName(sections_[s].name, section)) continue;
+        for (auto& l : sections_[s].lines)
+            if (!l.key.empty() && SameName(l.key, key)) { l.value = value; return; }
+        // New key: after the section's last key, before trailing blank lines.
+        auto& lines = sections_[s].lines;
+        size_t at = lines.size();
+        while (at > 0 && lines[at - 1].key.empty() && Trim(lines[at - 1].value).empty()) --at;
+        lines.insert(lines.begin() + long(at), {key, value});
+        return;
+    }
+    sections_.push_back({section, {{key, value}}});
+}
+
+void IniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void IniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::ToText() const {
+    std::string out;
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        if (s > 0) {
+            if (!out.empty() && !(out.size() >= 2 && out.ends_with("\n\n"))) out += "\n";
+            out += "[" + sections_[s].name + "]\n";
+        }
+        for (const auto& l : sections_[s].lines) out += l.key.empty() ? l.value + "\n" : l.key + "=" + l.value + "\n";
+    }
+    return out;
+}
+
+void IniFile::UpdateFile() const {
+    if (fileName_.empty()) return;
+    const std::string text = ToText();
+    AtomicReplaceFile(fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+std::string AppDataDirFor(const std::string& appName) {
+    std::string base;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') {
+        base = x;
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        base = std::string(h) + "/.local/share";
+    } else {
+        base = "/tmp";
+    }
+    return IncludeTrailingPathDelimiter(base) + appName + "/";
+}
+
+std::string DefaultAppDataDir() { return AppDataDirFor(ExecutableName()); }
+
+}  // namespace platform

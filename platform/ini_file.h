@@ -1,0 +1,58 @@
+#pragma once
+// The settings store: an INI file read whole when opened and held in memory.
+// Section and key names match without regard to case. Reads and writes work
+// on the copy in memory; UpdateFile writes it back (temporary file + rename).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+public:
+    // Reads `fileName`; a missing or unreadable file gives an empty store.
+    explicit IniFile(std::string fileName);
+    // An empty store bound to no file (UpdateFile then does nothing).
+    IniFile() = default;
+
+    const std::string& FileName() const { return fileName_; }
+
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
+    // Decimal integer; a value that is not a number reads as `def`.
+    int32_t ReadInteger(const std::string& section, const std::string& key, int32_t def) const;
+    // Absent or empty: `def`; otherwise true exactly when the first character is '1'.
+    bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+    bool ValueExists(const std::string& section, const std::string& key) const;
+
+    void WriteString(const std::string& section, const std::string& key, const std::string& value);
+    void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+    void WriteBool(const std::string& section, const std::string& key, bool value);
+
+    // Writes the whole store to its file; throws IoError on failure.
+    void UpdateFile() const;
+    std::string ToText() const;
+    void Parse(const std::string& text);
+
+private:
+    struct Line {
+        std::string key;    // empty for a comment or blank line
+        std::string value;  // the raw line for a comment
+    };
+    struct Section {
+        std::string name;
+        std::vector<Line> lines;
+    };
+    const std::string* Find(const std::string& section, const std::string& key) const;
+
+    std::string fileName_;
+    std::vector<Section> sections_;  // sections_[0] holds lines before the first header
+};
+
+// The per-user data folder: $XDG_DATA_HOME (or ~/.local/share), then a folder
+// named after `appName`, ending in '/'. Not created here.
+std::string AppDataDirFor(const std::string& appName);
+// AppDataDirFor(the executable's name).
+std::string DefaultAppDataDir();
+
+}  // namespace platform

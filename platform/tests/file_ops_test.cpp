@@ -1,0 +1,128 @@
+#include "platform/file_ops.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "testing/temp_dir.h"
+
+using namespace platform;
+using testing_support::TempDir;
+
+namespace {
+
+mode_t ModeOf(const std::string& p) {
+    struct stat st;
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+std::vector<std::string> Names(const TempDir& dir) {
+    std::vector<std::string> out;
+    for (const auto& p : ListFiles(dir.path(), {"*"}, true)) out.push_back(p.substr(dir.path().size() + 1));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(AtomicFileWriter, ReplacesWholeAndKeepsTheMode) {
+    TempDir dir;
+    const std::string doc = dir.file("doc.pdf");
+    testing_support::WriteText(doc, "old content");
+    ::chmod(doc.c_str(), 0640);
+    {
+        AtomicFileWriter w(doc);
+        w.write(std::string("new "));
+        w.copyFrom(doc, 4, 7);  // "content" from the old file
+        w.commit();
+    }
+    const auto bytes = ReadWholeFile(doc);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new content");
+    EXPECT_EQ(ModeOf(doc), 0640u);
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"doc.pdf"});
+}
+
+TEST(AtomicFileWriter, AFailureLeavesTheOriginalUntouched) {
+    TempDir dir;
+    const std::string doc = dir.file("doc.mp3");
+    testing_support::WriteText(doc, "original");
+    {
+        AtomicFileWriter w(doc);
+        w.write(std::string("half"));
+        // Reading past the end of the source fails mid-way.
+        EXPECT_THROW(w.copyFrom(doc, 0, 1000), IoError);
+    }  // not committed: the temporary file goes away
+    const auto bytes = ReadWholeFile(doc);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "original");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"doc.mp3"});
+    EXPECT_THROW(AtomicFileWriter(dir.file("no/such/folder/x")), IoError);
+}
+
+TEST(FileOps, CopyKeepsTimeStampsAndMode) {
+    TempDir dir;
+    const std::string a = dir.file("a.txt"), b = dir.file("b.txt");
+    testing_support::WriteText(a, "abc");
+    ::chmod(a.c_str(), 0604);
+    struct timespec times[2] = {{1000000000, 0}, {1100000000, 500}};
+    ::utimensat(AT_FDCWD, a.c_str(), times, 0);
+    CopyFileKeepTimes(a, b);
+    struct stat st;
+    ::stat(b.c_str(), &st);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1100000000);
+    EXPECT_EQ(ModeOf(b), 0604u);
+    EXPECT_EQ(ReadWholeFile(b), ReadWholeFile(a));
+}
+
+TEST(FileOps, ReadOnlyIsTheOwnersWriteBit) {
+    TempDir dir;
+    const std::string f = dir.file("x");
+    testing_support::WriteText(f, "x");
+    EXPECT_FALSE(IsReadOnly(f));
+    SetReadOnly(f, true);
+    EXPECT_TRUE(IsReadOnly(f));
+    EXPECT_EQ(ModeOf(f) & 0222, 0u);
+    SetReadOnly(f, false);
+    EXPECT_FALSE(IsReadOnly(f));
+}
+
+TEST(FileOps, ListFilesByMasks) {
+    TempDir dir;
+    ForceDirectories(dir.file("sub/deeper"));
+    for (const char* n : {"a.PDF", "b.docx", "c.txt", "sub/d.pdf", "sub/deeper/e.Docx"})
+        testing_support::WriteText(dir.file(n), "x");
+    auto list = [&](bool rec) {
+        std::vector<std::string> out;
+        for (const auto& p : ListFiles(dir.path(), {"*.pdf", "*.docx"}, rec)) out.push_back(p.substr(dir.path().size() + 1));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(list(false), (std::vector<std::string>{"a.PDF", "b.docx"}));
+    EXPECT_EQ(list(true), (std::vector<std::string>{"a.PDF", "b.docx", "sub/d.pdf", "sub/deeper/e.Docx"}));
+    EXPECT_TRUE(MatchesMask("~$x.docx", "~$*"));
+    EXPECT_FALSE(MatchesMask("x.docx", "*.doc"));
+    EXPECT_TRUE(MatchesMask("a.b.c", "*.?"));
+}
+
+TEST(FileOps, PathPieces) {
+    EXPECT_EQ(ExtractFileName("/a/b/c.pdf"), "c.pdf");
+    EXPECT_EQ(ExtractFileDir("/a/b/c.pdf"), "/a/b");
+    EXPECT_EQ(ExtractFileExt("/a/b.d/c"), "");
+    EXPECT_EQ(ExtractFileExt("/a/c.tar.gz"), ".gz");
+    EXPECT_EQ(IncludeTrailingPathDelimiter("/a"), "/a/");
+}
+
+TEST(Clock, LocalTimeAppliesTheZoneOffset) {
+    FixedClock c(1700000000, 330);  // 2023-11-14 22:13:20 UTC, zone +05:30
+    const DateTime u = c.nowUtc();
+    EXPECT_EQ(u.year, 2023);
+    EXPECT_EQ(u.hour, 22);
+    const DateTime l = c.nowLocal();
+    EXPECT_EQ(l.day, 15);
+    EXPECT_EQ(l.hour, 3);
+    EXPECT_EQ(l.minute, 43);
+    EXPECT_EQ(l.offsetMinutes, 330);
+}

@@ -1,0 +1,91 @@
+#include "platform/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/temp_dir.h"
+
+using platform::IniFile;
+using testing_support::TempDir;
+
+namespace {
+
+IniFile FromText(const TempDir& dir, const std::string& text) {
+    testing_support::WriteText(dir.file("config.ini"), text);
+    return IniFile(dir.file("config.ini"));
+}
+
+}  // namespace
+
+TEST(IniFile, NamesMatchWithoutRegardToCase) {
+    TempDir dir;
+    IniFile ini = FromText(dir, "[prompts]\nlanguage=de\n[DATEIEN]\nVERZEICHNIS=/home/x/\n");
+    EXPECT_EQ(ini.ReadString("Prompts", "Language", "en"), "de");
+    EXPECT_EQ(ini.ReadString("Dateien", "Verzeichnis", ""), "/home/x/");
+    ini.WriteString("PROMPTS", "LANGUAGE", "en");
+    EXPECT_EQ(ini.ReadString("prompts", "language", ""), "en");
+}
+
+TEST(IniFile, TypedReadsFallBackToTheirDefaults) {
+    TempDir dir;
+    IniFile ini = FromText(dir,
+                           "[Prompts]\nBackup=true\nA=1\nB=10\nC=0\nD=\nSeparator=abc\nTheme=2\nNeg=-5\n"
+                           "Big=99999999999\nHalf=12abc\n");
+    struct BoolCase {
+        const char* key;
+        bool def, expected;
+    } bools[] = {
+        {"Backup", true, false},  // the word true reads as false
+        {"A", false, true},   {"B", false, true},  // first character '1'
+        {"C", true, false},   {"D", true, true},   // empty: the default
+        {"D", false, false},  {"Missing", true, true},
+    };
+    for (const auto& c : bools) EXPECT_EQ(ini.ReadBool("Prompts", c.key, c.def), c.expected) << c.key;
+    EXPECT_EQ(ini.ReadInteger("Prompts", "Separator", 1), 1);  // letters: the default
+    EXPECT_EQ(ini.ReadInteger("Prompts", "Theme", 1), 2);
+    EXPECT_EQ(ini.ReadInteger("Prompts", "Neg", 0), -5);
+    EXPECT_EQ(ini.ReadInteger("Prompts", "Big", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("Prompts", "Half", 7), 7);
+    EXPECT_EQ(ini.ReadInteger("Prompts", "Missing", 3), 3);
+}
+
+TEST(IniFile, MissingFileIsAnEmptyStore) {
+    TempDir dir;
+    IniFile ini(dir.file("nothing.ini"));
+    EXPECT_EQ(ini.ReadString("Prompts", "Language", "en"), "en");
+    EXPECT_FALSE(ini.ValueExists("Prompts", "Language"));
+}
+
+TEST(IniFile, WritesStayInMemoryUntilWrittenBack) {
+    TempDir dir;
+    const std::string path = dir.file("config.ini");
+    IniFile ini = FromText(dir, "; kept comment\n[Prompts]\r\nSeparator=2\r\n\r\n[Form]\r\nWidth=800\r\n");
+    ini.WriteBool("Prompts", "Backup", true);
+    ini.WriteInteger("Form", "Height", 600);
+    ini.WriteString("Dateien", "Verzeichnis", "/data/docs/");
+    EXPECT_EQ(IniFile(path).ReadBool("Prompts", "Backup", false), false);  // not on disk yet
+
+    ini.UpdateFile();
+    IniFile again(path);
+    EXPECT_TRUE(again.ReadBool("Prompts", "Backup", false));
+    EXPECT_EQ(again.ReadInteger("Prompts", "Separator", 1), 2);
+    EXPECT_EQ(again.ReadInteger("Form", "Width", 0), 800);
+    EXPECT_EQ(again.ReadInteger("Form", "Height", 0), 600);
+    EXPECT_EQ(again.ReadString("Dateien", "Verzeichnis", ""), "/data/docs/");
+    const auto text = again.ToText();
+    EXPECT_EQ(text.find("; kept comment"), 0u);
+    EXPECT_LT(text.find("Backup=1"), text.find("[Form]"));  // new key joins its section
+    // Writing back twice gives the same file.
+    again.UpdateFile();
+    EXPECT_EQ(IniFile(path).ToText(), text);
+}
+
+TEST(IniFile, AppDataDirFollowsXdgDataHome) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(platform::AppDataDirFor("morvel"), "/tmp/xdg-test/morvel/");
+    setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
+    EXPECT_NE(platform::AppDataDirFor("morvel").find("/.local/share/morvel/"), std::string::npos);
+    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
+}

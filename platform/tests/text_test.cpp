@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "platform/text_codec.h"
+#include "platform/text_compare.h"
+
+using namespace platform;
+
+TEST(TextCodec, Utf16BothByteOrdersWithSurrogates) {
+    const std::string text = "Ab\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80";  // A b ä € 😀
+    for (Endian e : {Endian::Little, Endian::Big}) {
+        const auto bytes = Utf8ToUtf16(text, e);
+        EXPECT_EQ(bytes.size(), 12u);  // five units + one surrogate pair
+        EXPECT_EQ(Utf16ToUtf8(bytes, e), text);
+    }
+    const auto bom = Utf8ToUtf16("H", Endian::Big, true);
+    EXPECT_EQ(bom, (std::vector<uint8_t>{0xFE, 0xFF, 0x00, 0x48}));
+    // A lone surrogate and an odd last byte do not throw.
+    const uint8_t lone[] = {0x00, 0xD8, 0x41, 0x00, 0x42};
+    EXPECT_EQ(Utf16ToUtf8(lone, Endian::Little), "\xEF\xBF\xBD" "A");
+}
+
+TEST(TextCodec, SingleByteCodePages) {
+    struct Case {
+        std::string bytes;
+        std::string latin1, cp1252;
+    } cases[] = {
+        {"\xE4\xF6\xFC\xDF", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
+        {"\x80", "\xC2\x80", "\xE2\x82\xAC"},  // euro sign only in Windows-1252
+        {"\x93x\x94", "\xC2\x93x\xC2\x94", "\xE2\x80\x9Cx\xE2\x80\x9D"},
+        {"\x81", "\xC2\x81", "\xC2\x81"},      // unassigned in Windows-1252
+        {"plain", "plain", "plain"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Latin1ToUtf8(c.bytes), c.latin1);
+        EXPECT_EQ(Cp1252ToUtf8(c.bytes), c.cp1252);
+        EXPECT_EQ(Utf8ToLatin1(c.latin1).value(), c.bytes);
+        EXPECT_EQ(Utf8ToCp1252(c.cp1252).value(), c.bytes);
+    }
+    EXPECT_FALSE(Utf8ToLatin1("\xE2\x82\xAC").has_value());
+    EXPECT_FALSE(Utf8ToCp1252("\xE4\xB8\xAD").has_value());
+}
+
+TEST(TextCodec, Utf8ValidityAndPrefix) {
+    EXPECT_TRUE(IsValidUtf8("a\xC3\xA4"));
+    EXPECT_FALSE(IsValidUtf8("\xE4"));
+    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));          // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_EQ(DecodeUtf8("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
+    const std::string s = "ab\xE2\x82\xAC" "c";  // a b € c
+    EXPECT_EQ(Utf8Prefix(s, 2), "ab");
+    EXPECT_EQ(Utf8Prefix(s, 3), "ab");
+    EXPECT_EQ(Utf8Prefix(s, 4), "ab");
+    EXPECT_EQ(Utf8Prefix(s, 5), "ab\xE2\x82\xAC");
+    EXPECT_EQ(Utf8Prefix(s, 99), s);
+}
+
+TEST(TextCompare, IgnoresCaseAndSortsAccentsBesideTheirLetters) {
+    EXPECT_EQ(CompareText("Apfel", "apfel"), 0);
+    EXPECT_EQ(CompareText("\xC3\x84pfel", "\xC3\xA4PFEL"), 0);  // Äpfel / äPFEL
+    EXPECT_NE(CompareText("\xC3\xA4pfel", "apfel"), 0);
+    EXPECT_LT(CompareText("apfel", "\xC3\xA4pfel"), 0);
+    EXPECT_LT(CompareText("\xC3\xA4pfel", "birne"), 0);         // ä before b
+    EXPECT_LT(CompareText("a", "ab"), 0);
+    EXPECT_LT(CompareText("Zebra", "zeppelin"), 0);
+    EXPECT_EQ(FoldCase("\xC3\x9C" "BER"), "\xC3\xBC" "ber");
+}

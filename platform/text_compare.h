@@ -1,0 +1,20 @@
+#pragma once
+// Text comparison without regard to case, in a dictionary order that puts
+// accented letters beside their base letters (a, ä, b ...), as a desktop
+// user expects of sorted lists. Two texts compare equal exactly when their
+// case-folded forms are equal.
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+char32_t FoldCase(char32_t cp);
+std::string FoldCase(std::string_view utf8);
+int CompareText(std::string_view a, std::string_view b);
+inline bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+// Lower case of A..Z only, every other byte unchanged.
+std::string LowerAscii(std::string_view s);
+std::string UpperAscii(std::string_view s);
+
+}  // namespace platform

@@ -1,0 +1,129 @@
+// metatool read FILE [--ini CONFIG]
+// metatool write FILE [--ini CONFIG] Field=value ...
+//
+// Reads FILE with the reader chosen by its extension and prints the record,
+// one `Field=value` line per field (UTF-8; a line break as \n, a backslash
+// as \\). `write` reads FILE, sets the named fields and writes it with the
+// writer for its kind. Exit codes: 0 success, 1 failure (one line on
+// stderr), 2 usage error or no reader for the extension.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/metadata_io.h"
+#include "formats/info.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+using formats::Info;
+
+struct Field {
+    const char* name;
+    std::string Info::*member;
+};
+
+const Field kFields[] = {
+    {"Title", &Info::Title},         {"Author", &Info::Author},     {"Subject", &Info::Subject},
+    {"Producer", &Info::Producer},   {"Keywords", &Info::Keywords}, {"CreationDate", &Info::CreationDate},
+    {"ModDate", &Info::ModDate},     {"Creator", &Info::Creator},   {"Comments", &Info::Comments},
+    {"Category", &Info::Category},   {"Artist", &Info::Artist},     {"Album", &Info::Album},
+    {"Year", &Info::Year},
+};
+
+std::string Escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out.push_back(c);
+    }
+    return out;
+}
+
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            const char n = s[++i];
+            out.push_back(n == 'n' ? '\n' : n == 'r' ? '\r' : n);
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+int Usage() {
+    std::cerr << "usage: metatool read FILE [--ini CONFIG] | metatool write FILE [--ini CONFIG] Field=value ...\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) return Usage();
+    const std::string command = argv[1];
+    const std::string file = argv[2];
+    std::string iniPath;
+    std::vector<std::pair<std::string, std::string>> assignments;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--ini" && i + 1 < argc) {
+            iniPath = argv[++i];
+            continue;
+        }
+        const size_t eq = a.find('=');
+        if (command != "write" || eq == std::string::npos) return Usage();
+        assignments.emplace_back(a.substr(0, eq), Unescape(a.substr(eq + 1)));
+    }
+    if (command != "read" && command != "write") return Usage();
+
+    const platform::IniFile ini = iniPath.empty() ? platform::IniFile() : platform::IniFile(iniPath);
+    if (!app::HasReader(file)) {
+        std::cerr << "metatool: no reader for the extension of " << file << "\n";
+        return 2;
+    }
+
+    Info info;
+    info.FileType = -1;
+    try {
+        app::ReadMetaData(file, info, ini);
+    } catch (const std::exception& e) {
+        std::cerr << "metatool: " << e.what() << "\n";
+        return 1;
+    }
+
+    if (command == "read") {
+        std::cout << "FileType=" << info.FileType << "\n";
+        for (const Field& f : kFields) std::cout << f.name << "=" << Escape(info.*(f.member)) << "\n";
+        return 0;
+    }
+
+    for (const auto& [name, value] : assignments) {
+        bool known = false;
+        for (const Field& f : kFields)
+            if (name == f.name) {
+                info.*(f.member) = value;
+                known = true;
+            }
+        if (!known) {
+            std::cerr << "metatool: unknown field " << name << "\n";
+            return 2;
+        }
+    }
+    try {
+        if (!app::WriteMetaData(file, info, ini)) {
+            std::cerr << "metatool: the writer reported failure for " << file << "\n";
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "metatool: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
