@@ -16,6 +16,8 @@ struct SplitCase {
     std::string joined;                // the list joined again
 };
 
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << "'" << c.delimiter << "' \"" << c.text << "\""; }
+
 class TagListSplitJoin : public ::testing::TestWithParam<SplitCase> {};
 
 }  // namespace
