@@ -35,13 +35,15 @@ bool TagList::Remove(std::string_view tag) {
     return true;
 }
 
-std::string TagList::DelimitedText() const {
-    if (items_.size() == 1 && items_[0].empty()) return "\"\"";
+std::string TagList::DelimitedText() const { return JoinDelimited(items_, delimiter_); }
+
+std::string JoinDelimited(const std::vector<std::string>& tags, char delimiter) {
+    if (tags.size() == 1 && tags[0].empty()) return "\"\"";
     std::string out;
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (i) out.push_back(delimiter_);
-        const std::string& s = items_[i];
-        const bool quote = s.find(delimiter_) != std::string::npos || s.find('"') != std::string::npos ||
+    for (size_t i = 0; i < tags.size(); ++i) {
+        if (i) out.push_back(delimiter);
+        const std::string& s = tags[i];
+        const bool quote = s.find(delimiter) != std::string::npos || s.find('"') != std::string::npos ||
                            s.find('\0') != std::string::npos;
         if (!quote) {
             out += s;

@@ -54,6 +54,9 @@ TagList NewTagList(char Separator);
 char GetTagSeparator(const platform::IniFile& Ini);
 char DetectSeparator(std::string_view S);
 std::string RemoveChar(std::string_view S, char C);
+// `tags` in their order joined with `delimiter` by the tag-list rules (a tag
+// holding the delimiter, a double quote or a zero byte is quoted).
+std::string JoinDelimited(const std::vector<std::string>& tags, char delimiter);
 // The pieces of `text` split at `delimiter` by the tag-list rules, in text order.
 std::vector<std::string> SplitDelimited(std::string_view text, char delimiter);
 

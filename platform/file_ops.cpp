@@ -298,6 +298,23 @@ void AtomicFileWriter::write(const std::string& text) {
     write(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+void AtomicFileWriter::writeAt(uint64_t offset, std::span<const uint8_t> data) {
+    if (fd_ < 0) throw IoError("write after commit", target_);
+    const uint8_t* p = data.data();
+    size_t n = data.size();
+    while (n > 0) {
+        const ssize_t w = ::pwrite(fd_, p, n, off_t(offset));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            throw IoError("cannot write", tempPath_, errno);
+        }
+        p += w;
+        n -= size_t(w);
+        offset += uint64_t(w);
+    }
+    written_ = std::max(written_, offset);
+}
+
 void AtomicFileWriter::copyFrom(const std::string& source, uint64_t offset, uint64_t length) {
     if (fd_ < 0) throw IoError("write after commit", target_);
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));

@@ -71,6 +71,9 @@ public:
 
     void write(std::span<const uint8_t> data);
     void write(const std::string& text);
+    // Writes at an absolute offset of the new file (for formats whose writer
+    // goes back to patch headers); does not move the position of write().
+    void writeAt(uint64_t offset, std::span<const uint8_t> data);
     // Appends `length` bytes of another file starting at `offset`.
     void copyFrom(const std::string& source, uint64_t offset, uint64_t length);
     uint64_t written() const { return written_; }

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        if (!app::WriteMetaData(file, info, ini)) {
+        const auto printMessage = [](const std::string& text) { std::cerr << "metatool: " << text << "\n"; };
+        if (!app::WriteMetaData(file, info, ini, printMessage)) {
             std::cerr << "metatool: the writer reported failure for " << file << "\n";
             return 1;
         }

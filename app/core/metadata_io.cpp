@@ -1,6 +1,7 @@
 #include "app/core/metadata_io.h"
 
 #include "formats/mp3/mp3.h"
+#include "formats/office/office_metadata.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "platform/text_compare.h"
@@ -12,20 +13,32 @@ std::string UpperExtension(const std::string& FileName) {
     return platform::UpperAscii(ext.empty() ? ext : ext.substr(1));
 }
 
+namespace {
+
+bool IsOoxml(const std::string& ext) { return ext == "DOCX" || ext == "XLSX" || ext == "PPTX"; }
+bool IsOpenDocument(const std::string& ext) { return ext == "ODT" || ext == "ODS" || ext == "ODP" || ext == "ODG"; }
+
+}  // namespace
+
 bool HasReader(const std::string& FileName) {
     const std::string ext = UpperExtension(FileName);
-    return ext == "MP3";
+    return ext == "MP3" || IsOoxml(ext) || IsOpenDocument(ext);
 }
 
 void ReadMetaData(const std::string& FileName, formats::Info& info, const platform::IniFile& Ini) {
-    (void)Ini;
     const std::string ext = UpperExtension(FileName);
     if (ext == "MP3") formats::ReadMp3Info(info, FileName);
+    else if (IsOoxml(ext)) formats::ReadDocxInfo(info, FileName, true, Ini);
+    else if (IsOpenDocument(ext)) formats::ReadOdfInfo(info, FileName, true, Ini);
 }
 
-bool WriteMetaData(const std::string& FileName, const formats::Info& info, const platform::IniFile& Ini) {
-    (void)Ini;
+bool WriteMetaData(const std::string& FileName, const formats::Info& info, const platform::IniFile& Ini,
+                   const formats::MessageCallback& onMessage) {
     switch (info.FileType) {
+        case formats::ftOoxml:
+            return formats::WriteDocxInfo(FileName, info, Ini, onMessage);
+        case formats::ftOpenDocument:
+            return formats::WriteOdfInfo(FileName, info, Ini, onMessage);
         case formats::ftMp3:
             return formats::WriteMp3Info(FileName, info);
         default:

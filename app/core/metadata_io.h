@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/info.h"
+#include "formats/message_callback.h"
 
 namespace platform { class IniFile; }
 
@@ -22,6 +23,9 @@ void ReadMetaData(const std::string& FileName, formats::Info& info, const platfo
 
 // Writes `info` with the writer for info.FileType. False when the writer
 // reported failure or no writer exists; what a writer raises passes through.
-bool WriteMetaData(const std::string& FileName, const formats::Info& info, const platform::IniFile& Ini);
+// A writer's message for the user (an office package that could not be
+// rewritten) goes to `onMessage`.
+bool WriteMetaData(const std::string& FileName, const formats::Info& info, const platform::IniFile& Ini,
+                   const formats::MessageCallback& onMessage = {});
 
 }  // namespace app

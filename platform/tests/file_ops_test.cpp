@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/byte_reader.h"
 #include "platform/clock.h"
 #include "testing/temp_dir.h"
 
@@ -44,6 +45,22 @@ TEST(AtomicFileWriter, ReplacesWholeAndKeepsTheMode) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new content");
     EXPECT_EQ(ModeOf(doc), 0640u);
     EXPECT_EQ(Names(dir), std::vector<std::string>{"doc.pdf"});
+}
+
+TEST(AtomicFileWriter, WriteAtPatchesEarlierBytes) {
+    TempDir dir;
+    const std::string doc = dir.file("doc.zip");
+    testing_support::WriteText(doc, "old");
+    {
+        AtomicFileWriter w(doc);
+        w.writeAt(0, AsBytes("....body"));
+        w.writeAt(0, AsBytes("HEAD"));   // back to patch the header
+        w.writeAt(8, AsBytes("-end"));
+        EXPECT_EQ(w.written(), 12u);
+        w.commit();
+    }
+    const auto bytes = ReadWholeFile(doc);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "HEADbody-end");
 }
 
 TEST(AtomicFileWriter, AFailureLeavesTheOriginalUntouched) {

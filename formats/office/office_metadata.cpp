@@ -1,0 +1,263 @@
+#include "formats/office/office_metadata.h"
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "formats/office/office_package.h"
+#include "formats/office/office_xml.h"
+#include "formats/tag_list.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+#include "platform/ini_file.h"
+
+namespace formats {
+
+namespace {
+
+struct FieldElement {
+    std::string Info::*field;
+    const char* element;
+};
+
+// OOXML core properties, in the order the writer writes them.
+const FieldElement kDocxFields[] = {
+    {&Info::Keywords, "cp:keywords"},       {&Info::Author, "dc:creator"},
+    {&Info::Title, "dc:title"},             {&Info::Subject, "dc:subject"},
+    {&Info::Comments, "dc:description"},    {&Info::Category, "cp:category"},
+    {&Info::CreationDate, "dcterms:created"},
+};
+constexpr const char* kDocxModified = "dcterms:modified";
+
+// OpenDocument elements besides the keywords. The author is read only.
+const FieldElement kOdfReadFields[] = {
+    {&Info::Title, "dc:title"},          {&Info::Author, "dc:creator"},   {&Info::Subject, "dc:subject"},
+    {&Info::Comments, "dc:description"}, {&Info::CreationDate, "meta:creation-date"}, {&Info::ModDate, "dc:date"},
+};
+// In the order the writer writes them (after the keywords).
+const FieldElement kOdfWriteFields[] = {
+    {&Info::Title, "dc:title"},          {&Info::Subject, "dc:subject"},
+    {&Info::Comments, "dc:description"}, {&Info::CreationDate, "meta:creation-date"},
+    {&Info::ModDate, "dc:date"},
+};
+constexpr const char* kOdfKeyword = "meta:keyword";
+constexpr const char* kOdfMetaHolder = "office:meta";
+
+bool ChangeModifyDate(const platform::IniFile& Ini) { return Ini.ReadBool("Prompts", "ChangeModifyDate", true); }
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsBlank(std::string_view s) {
+    for (char c : s)
+        if (!IsSpace(c)) return false;
+    return true;
+}
+
+std::string Trimmed(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b])) ++b;
+    while (e > b && IsSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// A field the record holds goes into the document; an emptied field reaches
+// it only when the document holds its element, which then becomes empty.
+// Returns the element when the document had to get a new one.
+pugi::xml_node WriteField(pugi::xml_document& doc, const char* element, const std::string& value,
+                          pugi::xml_node holder) {
+    const bool existed = bool(FindElement(doc, element));
+    if (!existed && value.empty()) return {};
+    const pugi::xml_node written = ReplaceXmlElement(doc, element, value, holder);
+    return existed ? pugi::xml_node() : written;
+}
+
+// OOXML dates carry the type W3CDTF; a date element the writer adds gets it.
+void TypeNewDocxDate(pugi::xml_node date) {
+    if (!date) return;
+    date.append_attribute("xsi:type").set_value("dcterms:W3CDTF");
+    DeclarePrefixIfMissing(date, "xsi");
+}
+
+void ReadDocxPart(Info& info, std::string_view bytes, const std::string& FileName, bool ReadAll) {
+    const XmlPart part(bytes, FileName, kDocxMetadataPart);
+    for (pugi::xml_node child = part.Root().first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        const std::string text = TextContent(child);
+        if (text.empty()) continue;
+        const std::string_view name = child.name();
+        if (name == kDocxModified) {
+            info.ModDate = text;
+            continue;
+        }
+        for (const FieldElement& f : kDocxFields)
+            if (name == f.element) info.*(f.field) = text;
+        if (!ReadAll && name == "cp:keywords") return;
+    }
+}
+
+void ReadOdfPart(Info& info, std::string_view bytes, const std::string& FileName, bool ReadAll,
+                 const platform::IniFile& Ini) {
+    const XmlPart part(bytes, FileName, kOdfMetadataPart);
+    std::vector<std::string> keywords;
+    for (pugi::xml_node n = part.Doc().first_child(); n; n = NextInDocumentOrder(n)) {
+        if (n.type() != pugi::node_element) continue;
+        const std::string_view name = n.name();
+        if (name == kOdfKeyword) {
+            // One element per keyword: every one of them counts.
+            std::string text = TextContent(n);
+            if (!ReadAll) {
+                keywords.assign(1, std::move(text));
+                break;
+            }
+            if (!text.empty()) keywords.push_back(std::move(text));
+            continue;
+        }
+        for (const FieldElement& f : kOdfReadFields)
+            if (name == f.element) info.*(f.field) = TextContent(n);
+    }
+    info.Keywords = keywords.size() == 1 ? keywords[0] : JoinDelimited(keywords, GetTagSeparator(Ini));
+}
+
+template <typename ReadPart>
+void ReadPackageInfo(Info& info, std::span<const uint8_t> data, const std::string& FileName, int32_t fileType,
+                     const char* partName, ReadPart readPart) {
+    // A file that is no usable package fails here, before the record changes.
+    const OfficePackage package(data, FileName);
+    ClearInfo(info);
+    info.FileType = fileType;
+    const int64_t index = package.Find(partName);
+    if (index < 0) return;
+    readPart(package.Read(uint64_t(index)));
+}
+
+std::string TwoDigits(int v) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+std::string IsoDateTime(const platform::DateTime& t) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%s-%sT%s:%s:%s", t.year, TwoDigits(t.month).c_str(), TwoDigits(t.day).c_str(),
+                  TwoDigits(t.hour).c_str(), TwoDigits(t.minute).c_str(), TwoDigits(t.second).c_str());
+    return buf;
+}
+
+// One package cycle of a writer: check the document, take its metadata part,
+// edit it and write the new package beside the document.
+bool WritePackagePart(const std::string& FileName, const char* partName, bool openDocument,
+                      const std::function<std::string(std::string_view)>& edit, const MessageCallback& onMessage) {
+    std::string newPart;
+    try {
+        // Like a document that cannot be deleted, a read-only one is not rewritten.
+        if (platform::IsReadOnly(FileName)) return false;
+        const platform::MappedFile file(FileName);
+        const OfficePackage package(file.data(), FileName);
+        const int64_t index = package.Find(partName);
+        if (index < 0) return false;  // nothing to write into
+        newPart = edit(package.Read(uint64_t(index)));
+        try {
+            RewritePackage(FileName, package, uint64_t(index), newPart, openDocument);
+        } catch (const std::exception&) {
+            if (onMessage) onMessage(rserrorwhiletr);
+            return false;
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string DocxModifiedNow() { return IsoDateTime(platform::CurrentClock().nowUtc()) + "Z"; }
+
+std::string OdfDateNow() { return IsoDateTime(platform::CurrentClock().nowLocal()) + ".000"; }
+
+void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName, bool ReadAll,
+                      const platform::IniFile& Ini) {
+    (void)Ini;
+    ReadPackageInfo(info, package, FileName, ftOoxml, kDocxMetadataPart,
+                    [&](const std::string& part) { ReadDocxPart(info, part, FileName, ReadAll); });
+}
+
+void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName, bool ReadAll,
+                     const platform::IniFile& Ini) {
+    ReadPackageInfo(info, package, FileName, ftOpenDocument, kOdfMetadataPart,
+                    [&](const std::string& part) { ReadOdfPart(info, part, FileName, ReadAll, Ini); });
+}
+
+void ReadDocxInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
+    const platform::MappedFile file(FileName);
+    ReadDocxInfoFrom(info, file.data(), FileName, ReadAll, Ini);
+}
+
+void ReadOdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
+    const platform::MappedFile file(FileName);
+    ReadOdfInfoFrom(info, file.data(), FileName, ReadAll, Ini);
+}
+
+std::string EditDocxCorePart(std::string_view bytes, const Info& info, const std::string& FileName) {
+    XmlPart part(bytes, FileName, kDocxMetadataPart);
+    pugi::xml_document& doc = part.Doc();
+    const pugi::xml_node holder = part.Root();
+    for (const FieldElement& f : kDocxFields) {
+        const pugi::xml_node added = WriteField(doc, f.element, info.*(f.field), holder);
+        if (f.field == &Info::CreationDate) TypeNewDocxDate(added);
+    }
+    TypeNewDocxDate(WriteField(doc, kDocxModified, info.ModDate, holder));
+    return part.Serialize();
+}
+
+std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const platform::IniFile& Ini,
+                            const std::string& FileName) {
+    XmlPart part(bytes, FileName, kOdfMetadataPart);
+    pugi::xml_document& doc = part.Doc();
+    pugi::xml_node holder = FindElement(doc, kOdfMetaHolder);
+    if (!holder) {
+        holder = part.Root().append_child(kOdfMetaHolder);
+        DeclarePrefixIfMissing(holder, "office");
+    }
+
+    // One element per tag, where the first old keyword stood (or at the end
+    // of the metadata); the old elements go.
+    const std::vector<pugi::xml_node> old = FindElements(doc, kOdfKeyword);
+    std::vector<std::string> tags;
+    for (const std::string& piece : SplitDelimited(info.Keywords, GetTagSeparator(Ini))) {
+        std::string tag = Trimmed(piece);
+        if (!tag.empty()) tags.push_back(std::move(tag));
+    }
+    for (const std::string& tag : tags) {
+        pugi::xml_node k = old.empty() ? holder.append_child(kOdfKeyword)
+                                       : old.front().parent().insert_child_before(kOdfKeyword, old.front());
+        SetTextContent(k, tag);
+        DeclarePrefixIfMissing(k, "meta");
+    }
+    for (pugi::xml_node k : old) {
+        // The line break and indent that stood before an old keyword go too.
+        const pugi::xml_node before = k.previous_sibling();
+        if (before.type() == pugi::node_pcdata && IsBlank(before.value())) k.parent().remove_child(before);
+        k.parent().remove_child(k);
+    }
+
+    for (const FieldElement& f : kOdfWriteFields) WriteField(doc, f.element, info.*(f.field), holder);
+    return part.Serialize();
+}
+
+bool WriteDocxInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
+                   const MessageCallback& onMessage) {
+    if (ChangeModifyDate(Ini)) info.ModDate = DocxModifiedNow();
+    return WritePackagePart(
+        FileName, kDocxMetadataPart, false,
+        [&](std::string_view part) { return EditDocxCorePart(part, info, FileName); }, onMessage);
+}
+
+bool WriteOdfInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
+                  const MessageCallback& onMessage) {
+    if (ChangeModifyDate(Ini)) info.ModDate = OdfDateNow();
+    return WritePackagePart(
+        FileName, kOdfMetadataPart, true,
+        [&](std::string_view part) { return EditOdfMetaPart(part, info, Ini, FileName); }, onMessage);
+}
+
+}  // namespace formats

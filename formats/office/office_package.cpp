@@ -1,0 +1,382 @@
+#include "formats/office/office_package.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "formats/format_error.h"
+#include "platform/clock.h"
+#include "platform/file_ops.h"
+
+namespace formats {
+
+const char* const rserrorwhiletr = "Error while trying to rewrite document.";
+
+namespace {
+
+constexpr uint32_t kUnixFileTypeMask = 0170000;
+constexpr uint32_t kUnixSymlink = 0120000;
+constexpr uint64_t kMaxMimetypeSize = 4096;
+
+std::string ZipErrorText(zip_error_t* error) {
+    const char* text = zip_error_strerror(error);
+    return text ? text : "unknown zip error";
+}
+
+std::string ZipErrorText(int code) {
+    zip_error_t e;
+    zip_error_init_with_code(&e, code);
+    std::string text = ZipErrorText(&e);
+    zip_error_fini(&e);
+    return text;
+}
+
+// Closes an archive that was only read, or one whose writing failed.
+struct ArchiveDiscard {
+    void operator()(zip_t* za) const {
+        if (za) zip_discard(za);
+    }
+};
+using ArchivePtr = std::unique_ptr<zip_t, ArchiveDiscard>;
+
+// The write side of a new package: libzip writes the archive through this
+// source into a temporary file beside the document (going back to patch the
+// local headers), and the commit renames it over the document. The new
+// archive has nothing to read, so its read side reports "no such file".
+class PackageOutput {
+public:
+    explicit PackageOutput(std::string target) : target_(std::move(target)) { zip_error_init(&error_); }
+    ~PackageOutput() { zip_error_fini(&error_); }
+
+    static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* self = static_cast<PackageOutput*>(userdata);
+        try {
+            return self->Handle(data, len, cmd);
+        } catch (const std::exception& e) {
+            self->detail_ = e.what();
+            zip_error_set(&self->error_, cmd == ZIP_SOURCE_BEGIN_WRITE ? ZIP_ER_TMPOPEN
+                                         : cmd == ZIP_SOURCE_COMMIT_WRITE ? ZIP_ER_RENAME
+                                                                          : ZIP_ER_WRITE,
+                          0);
+            return -1;
+        }
+    }
+
+    bool Committed() const { return committed_; }
+    // What went wrong in our own code (the I/O error), if anything.
+    const std::string& Detail() const { return detail_; }
+
+private:
+    zip_int64_t Handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        switch (cmd) {
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(
+                    ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+                    ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE,
+                    ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE,
+                    ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+            case ZIP_SOURCE_STAT:
+                // A new archive: nothing exists to be read.
+                zip_error_set(&error_, ZIP_ER_READ, ENOENT);
+                return -1;
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&error_, data, len);
+            case ZIP_SOURCE_FREE:
+                return 0;
+            case ZIP_SOURCE_BEGIN_WRITE:
+                writer_ = std::make_unique<platform::AtomicFileWriter>(target_);
+                pos_ = size_ = 0;
+                return 0;
+            case ZIP_SOURCE_WRITE:
+                if (!writer_) break;
+                writer_->writeAt(pos_, {static_cast<const uint8_t*>(data), size_t(len)});
+                pos_ += len;
+                size_ = std::max(size_, pos_);
+                return zip_int64_t(len);
+            case ZIP_SOURCE_SEEK_WRITE: {
+                if (!writer_) break;
+                const zip_int64_t to = zip_source_seek_compute_offset(pos_, size_, data, len, &error_);
+                if (to < 0) return -1;
+                pos_ = uint64_t(to);
+                return 0;
+            }
+            case ZIP_SOURCE_TELL_WRITE:
+                return zip_int64_t(pos_);
+            case ZIP_SOURCE_COMMIT_WRITE:
+                if (!writer_) break;
+                writer_->commit();
+                writer_.reset();
+                committed_ = true;
+                return 0;
+            case ZIP_SOURCE_ROLLBACK_WRITE:
+                writer_.reset();  // the temporary file goes away
+                return 0;
+            default:
+                break;
+        }
+        // Reading, and removing the document (libzip asks for that only when
+        // an archive ends up empty), are not for this source.
+        zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+
+    std::string target_;
+    std::unique_ptr<platform::AtomicFileWriter> writer_;
+    uint64_t pos_ = 0, size_ = 0;
+    bool committed_ = false;
+    std::string detail_;
+    zip_error_t error_;
+};
+
+}  // namespace
+
+bool IsSafeEntryName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;  // "C:..." names a drive
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& fileName) : fileName_(fileName) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src = zip_source_buffer_create(data.data(), data.size(), 0, &error);
+    if (src) {
+        archive_ = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        if (!archive_) zip_source_free(src);
+    }
+    if (!archive_) {
+        const std::string text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        Fail("not a readable zip package (" + text + ")");
+    }
+    zip_error_fini(&error);
+
+    try {
+        const zip_int64_t n = zip_get_num_entries(archive_, 0);
+        if (n < 0) Fail("cannot list the entries of the package");
+        count_ = uint64_t(n);
+        const uint64_t limit = std::max(kMaxUnpackedSize, uint64_t(data.size()) * kMaxExpansion);
+        uint64_t unpacked = 0;
+        for (uint64_t i = 0; i < count_; ++i) {
+            zip_stat_t st;
+            if (zip_stat_index(archive_, i, ZIP_FL_ENC_RAW, &st) != 0) Fail("cannot read entry " + std::to_string(i));
+            const std::string name = Name(i);
+            if (!IsSafeEntryName(name)) Fail("the entry name '" + name + "' leads outside the package's folder");
+            zip_uint8_t opsys = 0;
+            zip_uint32_t attributes = 0;
+            if (zip_file_get_external_attributes(archive_, i, 0, &opsys, &attributes) != 0)
+                Fail("cannot read the attributes of '" + name + "'");
+            if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixFileTypeMask) == kUnixSymlink)
+                Fail("the entry '" + name + "' is a symbolic link");
+            if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+                Fail("the entry '" + name + "' is encrypted");
+            if ((st.valid & ZIP_STAT_SIZE) == 0) Fail("the entry '" + name + "' has no size");
+            unpacked += std::min<uint64_t>(st.size, limit + 1);
+            if (unpacked > limit)
+                Fail("the package would unpack to more than " + std::to_string(limit) + " bytes");
+        }
+    } catch (...) {
+        zip_discard(archive_);
+        archive_ = nullptr;
+        throw;
+    }
+}
+
+OfficePackage::~OfficePackage() {
+    if (archive_) zip_discard(archive_);
+}
+
+void OfficePackage::Fail(const std::string& message) const { throw FormatError(message, fileName_); }
+
+std::string OfficePackage::Name(uint64_t index) const {
+    const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+    if (!name) Fail("cannot read the name of entry " + std::to_string(index));
+    return name;
+}
+
+int64_t OfficePackage::Find(const std::string& name) const {
+    return zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+}
+
+bool OfficePackage::IsStored(uint64_t index) const {
+    zip_stat_t st;
+    return zip_stat_index(archive_, index, 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD) &&
+           st.comp_method == ZIP_CM_STORE;
+}
+
+std::string OfficePackage::Read(uint64_t index, uint64_t maxSize) const {
+    const std::string name = Name(index);
+    zip_file_t* f = zip_fopen_index(archive_, index, 0);
+    if (!f) Fail("cannot open the entry '" + name + "' (" + ZipErrorText(zip_get_error(archive_)) + ")");
+    std::string out;
+    char buf[65536];
+    while (true) {
+        const zip_int64_t n = zip_fread(f, buf, sizeof buf);
+        if (n < 0) {
+            const std::string text = ZipErrorText(zip_file_get_error(f));
+            zip_fclose(f);
+            Fail("the entry '" + name + "' is damaged (" + text + ")");
+        }
+        if (n == 0) break;
+        if (uint64_t(n) > maxSize - out.size()) {
+            zip_fclose(f);
+            Fail("the entry '" + name + "' unpacks to more than " + std::to_string(maxSize) + " bytes");
+        }
+        out.append(buf, size_t(n));
+    }
+    const int rc = zip_fclose(f);
+    if (rc != 0) Fail("the entry '" + name + "' is damaged (" + ZipErrorText(rc) + ")");
+    return out;
+}
+
+namespace {
+
+// Copies what describes entry `from` of `src` besides its data onto entry
+// `to` of `dst`: attributes, comment and (unless dropped) extra fields.
+void CopyEntryDetails(zip_t* src, uint64_t from, zip_t* dst, uint64_t to, bool extraFields,
+                      const OfficePackage& package) {
+    auto fail = [&](const std::string& what) {
+        throw FormatError("cannot copy the " + what + " of '" + package.Name(from) + "' (" +
+                              ZipErrorText(zip_get_error(dst)) + ")",
+                          package.FileName());
+    };
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(src, from, 0, &opsys, &attributes) != 0 ||
+        zip_file_set_external_attributes(dst, to, 0, opsys, attributes) != 0)
+        fail("attributes");
+    zip_uint32_t commentLength = 0;
+    const char* comment = zip_file_get_comment(src, from, &commentLength, ZIP_FL_ENC_RAW);
+    if (comment && commentLength > 0 && zip_file_set_comment(dst, to, comment, zip_uint16_t(commentLength), 0) != 0)
+        fail("comment");
+    if (!extraFields) return;
+    for (const zip_flags_t where : {ZIP_FL_LOCAL, ZIP_FL_CENTRAL}) {
+        const zip_int16_t n = zip_file_extra_fields_count(src, from, where);
+        for (zip_int16_t k = 0; k < n; ++k) {
+            zip_uint16_t id = 0, length = 0;
+            const zip_uint8_t* field = zip_file_extra_field_get(src, from, zip_uint16_t(k), &id, &length, where);
+            if (!field || zip_file_extra_field_set(dst, to, id, ZIP_EXTRA_FIELD_NEW, field, length, where) != 0)
+                fail("extra fields");
+        }
+    }
+}
+
+time_t EntryTime(zip_t* za, uint64_t index, time_t fallback) {
+    zip_stat_t st;
+    return (zip_stat_index(za, index, 0, &st) == 0 && (st.valid & ZIP_STAT_MTIME)) ? st.mtime : fallback;
+}
+
+// Adds `source` as entry `name` of `dst`; frees the source when that fails.
+uint64_t AddEntry(zip_t* dst, const std::string& name, zip_source_t* source, const OfficePackage& package) {
+    if (!source)
+        throw FormatError("cannot take over '" + name + "' (" + ZipErrorText(zip_get_error(dst)) + ")",
+                          package.FileName());
+    const zip_int64_t index = zip_file_add(dst, name.c_str(), source, ZIP_FL_ENC_GUESS);
+    if (index < 0) {
+        zip_source_free(source);
+        throw FormatError("cannot add '" + name + "' (" + ZipErrorText(zip_get_error(dst)) + ")", package.FileName());
+    }
+    return uint64_t(index);
+}
+
+// Adds bytes that live until the archive is closed.
+uint64_t AddBytes(zip_t* dst, const std::string& name, const std::string& bytes, zip_int32_t method,
+                  time_t mtime, const OfficePackage& package) {
+    const uint64_t index =
+        AddEntry(dst, name, zip_source_buffer(dst, bytes.data(), bytes.size(), 0), package);
+    if (zip_set_file_compression(dst, index, method, 0) != 0 || zip_file_set_mtime(dst, index, mtime, 0) != 0)
+        throw FormatError("cannot describe '" + name + "' (" + ZipErrorText(zip_get_error(dst)) + ")",
+                          package.FileName());
+    return index;
+}
+
+}  // namespace
+
+void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
+                    const std::string& partData, bool mimetypeFirst) {
+    zip_t* src = package.Archive();
+    const uint64_t count = package.Count();
+    if (partIndex >= count) throw FormatError("no such entry to replace", fileName);
+
+    // The order of the new package: the old one, with an OpenDocument
+    // "mimetype" moved to the front.
+    std::vector<uint64_t> order;
+    order.reserve(count);
+    std::optional<uint64_t> mimetype;
+    if (mimetypeFirst) {
+        const zip_int64_t m = zip_name_locate(src, "mimetype", ZIP_FL_ENC_RAW);
+        if (m >= 0) {
+            mimetype = uint64_t(m);
+            order.push_back(*mimetype);
+        }
+    }
+    for (uint64_t i = 0; i < count; ++i)
+        if (!(mimetype && i == *mimetype)) order.push_back(i);
+    // A mimetype entry already first and stored is copied like any other.
+    const bool remakeMimetype = mimetype && (*mimetype != 0 || !package.IsStored(*mimetype));
+    std::string mimetypeData;
+    if (remakeMimetype) mimetypeData = package.Read(*mimetype, kMaxMimetypeSize);
+
+    PackageOutput output(fileName);
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* out = zip_source_function_create(&PackageOutput::Callback, &output, &error);
+    ArchivePtr dst;
+    if (out) {
+        dst.reset(zip_open_from_source(out, ZIP_CREATE | ZIP_TRUNCATE, &error));
+        if (!dst) zip_source_free(out);
+    }
+    if (!dst) {
+        const std::string text = ZipErrorText(&error);
+        zip_error_fini(&error);
+        throw FormatError("cannot start a new package (" + text + ")", fileName);
+    }
+    zip_error_fini(&error);
+
+    const time_t now = platform::CurrentClock().now();
+    for (const uint64_t i : order) {
+        const std::string name = package.Name(i);
+        uint64_t added;
+        if (i == partIndex) {
+            added = AddBytes(dst.get(), name, partData, ZIP_CM_DEFLATE, now, package);
+            CopyEntryDetails(src, i, dst.get(), added, true, package);
+        } else if (remakeMimetype && i == *mimetype) {
+            added = AddBytes(dst.get(), name, mimetypeData, ZIP_CM_STORE, EntryTime(src, i, now), package);
+            // OpenDocument allows no extra field on the mimetype entry.
+            CopyEntryDetails(src, i, dst.get(), added, false, package);
+        } else {
+            // The compressed data as it is, with its method, sizes, CRC and time.
+            added = AddEntry(dst.get(), name, zip_source_zip(dst.get(), src, i, 0, 0, 0), package);
+            if ((package.IsStored(i) && zip_set_file_compression(dst.get(), added, ZIP_CM_STORE, 0) != 0) ||
+                zip_file_set_mtime(dst.get(), added, EntryTime(src, i, now), 0) != 0)
+                throw FormatError("cannot describe '" + name + "' (" + ZipErrorText(zip_get_error(dst.get())) + ")",
+                                  fileName);
+            CopyEntryDetails(src, i, dst.get(), added, true, package);
+        }
+    }
+    int commentLength = 0;
+    const char* comment = zip_get_archive_comment(src, &commentLength, ZIP_FL_ENC_RAW);
+    if (comment && commentLength > 0 && zip_set_archive_comment(dst.get(), comment, zip_uint16_t(commentLength)) != 0)
+        throw FormatError("cannot copy the package comment", fileName);
+
+    if (zip_close(dst.get()) != 0) {
+        std::string text = ZipErrorText(zip_get_error(dst.get()));
+        if (!output.Detail().empty()) text += ": " + output.Detail();
+        throw FormatError("cannot write the new package (" + text + ")", fileName);
+    }
+    dst.release();  // zip_close freed it
+    if (!output.Committed()) throw FormatError("the new package was not written", fileName);
+}
+
+}  // namespace formats

@@ -1,0 +1,78 @@
+#pragma once
+// Office documents (OOXML and OpenDocument) are zip packages whose metadata
+// sits in one XML part. OfficePackage opens a package held in memory, checks
+// every entry before anything is taken from it, and reads single entries;
+// RewritePackage writes a new package with one entry replaced beside the
+// document and renames it over the original.
+//
+// An entry whose name is absolute or climbs out with "..", a symbolic link, an
+// entry encrypted at the zip level, or a package that would unpack to more
+// than the limits below make the package count as damaged.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct zip;
+
+namespace formats {
+
+// The one message of the office module.
+extern const char* const rserrorwhiletr;  // "Error while trying to rewrite document."
+
+// The most a metadata part (or any entry read into memory) may unpack to.
+inline constexpr uint64_t kMaxPartSize = 16u << 20;
+// A package may unpack to at most this many bytes, or to kMaxExpansion times
+// its own size when that is more; beyond both it counts as a zip bomb.
+inline constexpr uint64_t kMaxUnpackedSize = uint64_t(1) << 30;
+inline constexpr uint64_t kMaxExpansion = 100;
+
+// True when an entry name stays inside the folder it would be unpacked to:
+// not empty, not absolute (no leading '/' or '\', no drive letter) and no
+// ".." piece between '/' or '\' separators.
+bool IsSafeEntryName(const std::string& name);
+
+class OfficePackage {
+public:
+    // Opens the package in `data`, which must outlive the object. Throws
+    // FormatError (naming `fileName`) when the data is not a zip package, is
+    // damaged or inconsistent, or holds an entry that is unsafe to unpack.
+    OfficePackage(std::span<const uint8_t> data, const std::string& fileName);
+    ~OfficePackage();
+    OfficePackage(const OfficePackage&) = delete;
+    OfficePackage& operator=(const OfficePackage&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+    uint64_t Count() const { return count_; }
+    // The entry's name as stored (raw bytes).
+    std::string Name(uint64_t index) const;
+    // The index of the entry named `name` (ASCII letters without regard to
+    // case, as a file system of the documents' home platform finds it), or -1.
+    int64_t Find(const std::string& name) const;
+    bool IsStored(uint64_t index) const;
+    // The entry's unpacked bytes; FormatError when it is damaged or unpacks to
+    // more than `maxSize` bytes.
+    std::string Read(uint64_t index, uint64_t maxSize = kMaxPartSize) const;
+
+    struct zip* Archive() const { return archive_; }
+
+private:
+    [[noreturn]] void Fail(const std::string& message) const;
+
+    std::string fileName_;
+    struct zip* archive_ = nullptr;
+    uint64_t count_ = 0;
+};
+
+// Writes a new package holding the entries of `package` in their order, each
+// copied as it is (compressed data, time, attributes, extra fields, comment),
+// except entry `partIndex`, whose content becomes `partData` (deflated). With
+// `mimetypeFirst` (OpenDocument), an entry named "mimetype" goes first and is
+// stored uncompressed, as OpenDocument requires. The package is written to a
+// temporary file beside `fileName` and renamed over it, keeping its mode; on
+// any failure the temporary file goes away, the document stays as it was, and
+// FormatError (or platform::IoError) is thrown.
+void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
+                    const std::string& partData, bool mimetypeFirst);
+
+}  // namespace formats

@@ -1,0 +1,124 @@
+#!/usr/bin/python3
+"""Makes the office fixtures of formats/tests/data/office (run once; the
+results are committed). Run from that folder: python3 sources/make_fixtures.py
+
+Made by office tools:
+  several-keywords.odt, plain.ods, plain.odp, plain.odg:
+      soffice --headless --convert-to odt|ods|odp|odg sources/<name>.fod?
+  plain.pptx:        soffice --headless --convert-to pptx plain.odp
+  libreoffice.docx:  soffice --headless --convert-to docx several-keywords.odt
+  w3cdtf-dates.docx, namespaces-per-element.xlsx: python-docx and openpyxl
+      (make_python_office_fixtures below; needs python3-docx, python3-openpyxl).
+Everything else is made from those with python's zipfile (make_packages).
+"""
+import datetime
+import io
+import sys
+import zipfile
+
+
+def make_python_office_fixtures():
+    import docx
+    import openpyxl
+    d = docx.Document()
+    d.add_paragraph("Hello")
+    cp = d.core_properties
+    cp.title, cp.author, cp.keywords = "Travel notes", "Max Mustermann", "travel;Berlin;2023"
+    cp.subject, cp.comments, cp.category = "Trips", "First draft", "Private"
+    cp.created = datetime.datetime(2023, 5, 1, 9, 30, 0)
+    cp.modified = datetime.datetime(2023, 5, 2, 17, 45, 0)
+    d.save("w3cdtf-dates.docx")
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = 42
+    wb.properties.title, wb.properties.keywords, wb.properties.creator = "Budget", "money,plan", "Erika"
+    wb.properties.created = datetime.datetime(2022, 1, 2, 3, 4, 5)
+    wb.save("namespaces-per-element.xlsx")
+
+
+def entries(path):
+    with zipfile.ZipFile(path) as z:
+        return [(i, z.read(i.filename)) for i in z.infolist()]
+
+
+def write(path, items):
+    """items: (ZipInfo or name, bytes, compress_type or None)"""
+    with zipfile.ZipFile(path, "w") as z:
+        for info, data, method in items:
+            if isinstance(info, str):
+                info = zipfile.ZipInfo(info, (2023, 1, 1, 0, 0, 0))
+            if method is not None:
+                info.compress_type = method
+            z.writestr(info, data)
+
+
+def copy_with(src, dst, extra=(), drop=(), replace=None):
+    items = [(i, d, None) for i, d in entries(src) if i.filename not in drop]
+    if replace:
+        items = [(i, replace.get(i.filename, d), m) for i, d, m in items]
+    write(dst, items + list(extra))
+
+
+def make_packages():
+    docx_file, odt = "libreoffice.docx", "several-keywords.odt"
+    D, S = zipfile.ZIP_DEFLATED, zipfile.ZIP_STORED
+
+    copy_with(docx_file, "no-core-part.docx", drop={"docProps/core.xml"})
+    copy_with(odt, "no-meta-part.odt", drop={"meta.xml"})
+
+    # As a rezip of the unpacked folder leaves it: mimetype deflated and last.
+    items = entries(odt)
+    mimetype = [x for x in items if x[0].filename == "mimetype"][0]
+    rest = [(i, d, D) for i, d in items if i.filename != "mimetype"]
+    write("mimetype-last-deflated.odt", rest + [(mimetype[0], mimetype[1], D)])
+
+    copy_with(docx_file, "zip-slip-dotdot.docx", extra=[("word/../../evil.txt", b"escaped", D)])
+    copy_with(odt, "zip-slip-absolute.odt", extra=[("/tmp/evil.txt", b"escaped", D)])
+    copy_with(docx_file, "zip-slip-backslash.docx", extra=[("..\\evil.txt", b"escaped", D)])
+    link = zipfile.ZipInfo("Pictures/link.png", (2023, 1, 1, 0, 0, 0))
+    link.create_system = 3
+    link.external_attr = (0o120777 << 16)
+    copy_with(odt, "symlink-entry.odt", extra=[(link, b"/etc/passwd", S)])
+
+    # 1.2 GB of zeros in bzip2: under a kilobyte in the package.
+    with zipfile.ZipFile("zip-bomb.docx", "w") as z:
+        for i, d in entries(docx_file):
+            z.writestr(i, d)
+        info = zipfile.ZipInfo("word/media/zeros.bin", (2023, 1, 1, 0, 0, 0))
+        info.compress_type = zipfile.ZIP_BZIP2
+        with z.open(info, "w", force_zip64=True) as f:
+            chunk = bytes(1 << 24)
+            for _ in range(72):
+                f.write(chunk)
+
+    # A metadata part that unpacks to more than 16 MiB.
+    core = {i.filename: d for i, d in entries(docx_file)}["docProps/core.xml"]
+    huge = core.replace(b"<dc:title>", b"<dc:title>" + b" " * (17 << 20))
+    copy_with(docx_file, "huge-core-part.docx", replace={"docProps/core.xml": huge})
+
+    copy_with(docx_file, "malformed-core.docx",
+              replace={"docProps/core.xml": core.replace(b"</dc:title>", b"</dc:titel>")})
+    meta = {i.filename: d for i, d in entries(odt)}["meta.xml"]
+    copy_with(odt, "malformed-meta.odt", replace={"meta.xml": meta[: len(meta) // 2]})
+
+    # core.xml stored, one byte of it changed after the CRC was taken.
+    buf = io.BytesIO()
+    items = [(i, d, S if i.filename == "docProps/core.xml" else None) for i, d in entries(docx_file)]
+    with zipfile.ZipFile(buf, "w") as z:
+        for info, data, method in items:
+            if method is not None:
+                info.compress_type = method
+            z.writestr(info, data)
+    raw = bytearray(buf.getvalue())
+    at = raw.find(b"Quarterly report")
+    raw[at] ^= 0x20
+    open("crc-mismatch.docx", "wb").write(bytes(raw))
+
+    whole = open(docx_file, "rb").read()
+    open("truncated.docx", "wb").write(whole[: len(whole) // 2])
+    open("not-a-zip.docx", "wb").write(b"This is plain text, not a zip package.\n")
+
+
+if __name__ == "__main__":
+    if "--office" in sys.argv:
+        make_python_office_fixtures()
+    make_packages()
