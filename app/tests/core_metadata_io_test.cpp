@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/ini_file.h"
+#include "testing/file_size_limit.h"
+#include "testing/temp_dir.h"
 
 using namespace app;
 
@@ -20,4 +22,30 @@ TEST(MetadataIo, UnknownExtensionLeavesTheRecordAsItWas) {
     EXPECT_EQ(info.Title, "kept");
     EXPECT_EQ(info.FileType, 2);
     EXPECT_FALSE(HasReader("file.jpeg"));
+}
+
+TEST(MetadataIo, OfficeExtensionsHaveReaders) {
+    for (const char* name : {"a.docx", "b.XLSX", "c.pptx", "d.odt", "e.Ods", "f.odp", "g.odg", "h.mp3"})
+        EXPECT_TRUE(HasReader(name)) << name;
+    for (const char* name : {"a.doc", "b.xls", "c.odf", "docx", "e.zip"}) EXPECT_FALSE(HasReader(name)) << name;
+}
+
+TEST(MetadataIo, AnOfficeWriterHandsItsMessageToTheCaller) {
+    testing_support::TempDir dir;
+    const std::string doc = testing_support::CopyFixture(
+        std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/office", "libreoffice.docx", dir);
+    const platform::IniFile ini;
+    formats::Info info;
+    ReadMetaData(doc, info, ini);
+    info.Keywords = "new";
+    std::vector<std::string> messages;
+    bool written = true;
+    {
+        const testing_support::FileSizeLimit limit(1000);  // the new package cannot be written
+        written = WriteMetaData(doc, info, ini, [&](const std::string& m) { messages.push_back(m); });
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(messages, std::vector<std::string>{"Error while trying to rewrite document."});
+    EXPECT_TRUE(WriteMetaData(doc, info, ini, [&](const std::string& m) { messages.push_back(m); }));
+    EXPECT_EQ(messages.size(), 1u);
 }

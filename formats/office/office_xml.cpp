@@ -9,7 +9,8 @@ namespace formats {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_full | pugi::parse_ws_pcdata;
+// Line ends stay as they are, so that the part is written back unchanged.
+constexpr unsigned kParseOptions = (pugi::parse_full | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
 
 struct StringWriter : pugi::xml_writer {
     std::string out;
@@ -40,16 +41,16 @@ XmlPart::XmlPart(std::string_view bytes, const std::string& fileName, const std:
     if (!doc_.document_element()) throw FormatError("the part '" + partName + "' holds no element", fileName);
     encoding_ = r.encoding;
     bom_ = StartsWith(bytes, "\xEF\xBB\xBF") || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF");
-    // The line break after the declaration lies outside every node; keep it.
+    // The declaration goes back as it stood, quotes and the line break
+    // after it (which lies outside every node) included.
     if (encoding_ == pugi::encoding_utf8) {
         std::string_view rest = bytes.substr(StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0);
-        if (StartsWith(rest, "<?xml")) {
-            const size_t end = rest.find("?>");
-            if (end != std::string_view::npos) {
-                rest.remove_prefix(end + 2);
-                if (StartsWith(rest, "\r\n")) breakAfterDeclaration_ = "\r\n";
-                else if (StartsWith(rest, "\n")) breakAfterDeclaration_ = "\n";
-            }
+        const size_t end = rest.find("?>");
+        if (StartsWith(rest, "<?xml") && end != std::string_view::npos) {
+            size_t stop = end + 2;
+            if (rest.substr(stop, 2) == "\r\n") stop += 2;
+            else if (rest.substr(stop, 1) == "\n") stop += 1;
+            declaration_ = rest.substr(0, stop);
         }
     }
 }
@@ -58,12 +59,11 @@ std::string XmlPart::Serialize() const {
     StringWriter w;
     doc_.save(w, "", pugi::format_raw | pugi::format_no_declaration | (bom_ ? pugi::format_write_bom : 0u),
               encoding_);
-    if (!breakAfterDeclaration_.empty()) {
+    if (!declaration_.empty()) {
         const size_t start = StartsWith(w.out, "\xEF\xBB\xBF") ? 3 : 0;
-        if (w.out.compare(start, 5, "<?xml") == 0) {
-            const size_t end = w.out.find("?>", start);
-            if (end != std::string::npos) w.out.insert(end + 2, breakAfterDeclaration_);
-        }
+        const size_t end = w.out.find("?>", start);
+        if (w.out.compare(start, 5, "<?xml") == 0 && end != std::string::npos)
+            w.out.replace(start, end + 2 - start, declaration_);
     }
     return std::move(w.out);
 }

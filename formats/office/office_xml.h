@@ -27,7 +27,7 @@ private:
     pugi::xml_document doc_;
     pugi::xml_encoding encoding_ = pugi::encoding_utf8;
     bool bom_ = false;
-    std::string breakAfterDeclaration_;
+    std::string declaration_;  // as it stood, with the line break after it
 };
 
 // The node after `node` in document order (depth first: first child, else

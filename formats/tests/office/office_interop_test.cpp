@@ -1,0 +1,127 @@
+// metatool writes office metadata; unzip, python's zipfile and exiftool, all
+// independent readers, must accept the packages and see the new values. The
+// unzip root named by "AppData" must stay empty whatever happens.
+
+#include <gtest/gtest.h>
+
+#include "formats/tests/office/office_test_support.h"
+#include "testing/temp_dir.h"
+
+using namespace testing_support;
+using office_test::kData;
+
+namespace {
+
+const std::string kMetatool = MORVEL_METATOOL;
+
+struct Workplace {
+    TempDir dir;
+    std::string root = dir.file("unzip-root") + "/";
+    std::string ini = dir.file("config.ini");
+    Workplace() {
+        platform::ForceDirectories(root);
+        WriteText(ini, "[Default]\nAppData=" + root + "\n[Prompts]\nSeparator=1\n");
+    }
+    std::vector<std::string> RootContents() const { return platform::ListFiles(root, {"*"}, true); }
+    CommandResult Metatool(const std::string& command, const std::string& file,
+                           const std::vector<std::string>& fields = {}) const {
+        std::string line = kMetatool + " " + command + " " + ShellQuote(file) + " --ini " + ShellQuote(ini);
+        for (const std::string& f : fields) line += " " + ShellQuote(f);
+        return RunCommand(line + " 2>&1");
+    }
+};
+
+bool IsOdf(const std::string& file) { return platform::ExtractFileExt(file).substr(0, 3) == ".od"; }
+
+// Entry names in order, then the testzip result, then the first entry's method.
+std::string PythonZipReport(const std::string& file) {
+    return RunCommand("python3 -c 'import sys, zipfile\n"
+                      "z = zipfile.ZipFile(sys.argv[1])\n"
+                      "print(\"\\n\".join(i.filename for i in z.infolist()))\n"
+                      "print(\"testzip:\", z.testzip())\n"
+                      "print(\"first:\", z.infolist()[0].filename, z.infolist()[0].compress_type)' " +
+                      ShellQuote(file))
+        .output;
+}
+
+std::string Exif(const std::string& tags, const std::string& file) {
+    // -a: an OpenDocument file repeats the Keyword tag, once per keyword.
+    return RunCommand("exiftool -a -s3 " + tags + " " + ShellQuote(file)).output;
+}
+
+void RequireTools() {
+    for (const char* tool : {"unzip", "python3", "exiftool"}) ASSERT_TRUE(HaveTool(tool)) << tool << " is missing: run scripts/deps";
+}
+
+}  // namespace
+
+TEST(OfficeInterop, OtherReadersSeeWhatMetatoolWrote) {
+    RequireTools();
+    for (const char* fixture : {"w3cdtf-dates.docx", "namespaces-per-element.xlsx", "plain.pptx", "several-keywords.odt",
+                                "plain.ods", "plain.odp", "plain.odg"}) {
+        Workplace s;
+        const std::string f = CopyFixture(kData, fixture, s.dir);
+        const std::string before = PythonZipReport(f);
+
+        const auto w = s.Metatool("write", f, {"Keywords=neu;zwei W\xC3\xB6rter;drei", "Title=Neuer Titel"});
+        ASSERT_EQ(w.exitCode, 0) << fixture << ": " << w.output;
+
+        EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(f) + " >/dev/null 2>&1").exitCode, 0) << fixture;
+        const std::string after = PythonZipReport(f);
+        EXPECT_EQ(after, before) << fixture << ": entry names, order, CRCs and the first entry must stay";
+        EXPECT_NE(after.find("testzip: None\n"), std::string::npos) << after;
+        if (IsOdf(fixture)) {
+            EXPECT_NE(after.find("first: mimetype 0\n"), std::string::npos) << after;
+        }
+
+        if (IsOdf(fixture)) {
+            EXPECT_EQ(Exif("-Keyword", f), "neu\nzwei W\xC3\xB6rter\ndrei\n") << fixture;
+        } else {
+            EXPECT_EQ(Exif("-Keywords", f), "neu;zwei W\xC3\xB6rter;drei\n") << fixture;
+        }
+        EXPECT_EQ(Exif("-Title", f), "Neuer Titel\n") << fixture;
+        EXPECT_EQ(s.RootContents(), std::vector<std::string>{}) << fixture;
+    }
+}
+
+TEST(OfficeInterop, SeveralKeywordElementsKeepEveryTagThroughAReadAndAWrite) {
+    RequireTools();
+    Workplace s;
+    const std::string f = CopyFixture(kData, "several-keywords.odt", s.dir);
+    const std::string tags = "alpha;beta gamma;Stra\xC3\x9F" "e";
+    EXPECT_NE(s.Metatool("read", f).output.find("Keywords=" + tags + "\n"), std::string::npos);
+    ASSERT_EQ(s.Metatool("write", f, {"Title=Only the title"}).exitCode, 0);
+    EXPECT_NE(s.Metatool("read", f).output.find("Keywords=" + tags + "\n"), std::string::npos);
+    EXPECT_EQ(Exif("-Keyword", f), "alpha\nbeta gamma\nStra\xC3\x9F" "e\n");
+    EXPECT_EQ(Exif("-Title", f), "Only the title\n");
+}
+
+TEST(OfficeInterop, DamagedAndHostilePackagesChangeNothingAndLeaveNothing) {
+    RequireTools();
+    for (const char* fixture : {"zip-slip-dotdot.docx", "zip-slip-backslash.docx", "zip-slip-absolute.odt",
+                                "symlink-entry.odt", "zip-bomb.docx", "not-a-zip.docx", "truncated.docx",
+                                "crc-mismatch.docx", "huge-core-part.docx", "malformed-core.docx", "malformed-meta.odt"}) {
+        Workplace s;
+        const std::string f = CopyFixture(kData, fixture, s.dir);
+        const auto before = ReadBytes(f);
+        const auto r = s.Metatool("read", f);
+        EXPECT_EQ(r.exitCode, 1) << fixture << ": " << r.output;
+        EXPECT_EQ(s.Metatool("write", f, {"Keywords=x"}).exitCode, 1) << fixture;
+        EXPECT_EQ(ReadBytes(f), before) << fixture;
+        EXPECT_EQ(s.RootContents(), std::vector<std::string>{}) << fixture;
+        EXPECT_EQ(platform::ListFiles(s.dir.path(), {"*"}, false).size(), 2u) << fixture << ": only the copy and config.ini";
+        EXPECT_FALSE(platform::PathExists(s.dir.file("evil.txt")) || platform::PathExists("/tmp/evil.txt")) << fixture;
+    }
+}
+
+TEST(OfficeInterop, AFolderNamedLikeTheDocumentInTheUnzipRootIsLeftAlone) {
+    Workplace s;
+    const std::string f = CopyFixture(kData, "w3cdtf-dates.docx", s.dir);
+    // Perhaps the user's own folder, when "AppData" points at a documents folder.
+    platform::ForceDirectories(s.root + "w3cdtf-dates.docx");
+    WriteText(s.root + "w3cdtf-dates.docx/mine.txt", "keep me");
+    ASSERT_EQ(s.Metatool("write", f, {"Keywords=a"}).exitCode, 0);
+    EXPECT_EQ(s.RootContents(), std::vector<std::string>{s.root + "w3cdtf-dates.docx/mine.txt"});
+    const auto kept = ReadBytes(s.root + "w3cdtf-dates.docx/mine.txt");
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
+}
