@@ -30,6 +30,17 @@ struct XRefEntry {
     int32_t StreamObj = -1;
 };
 
+// The key of an encrypted PDF, derived from the empty user password, and the
+// methods its standard security handler uses for strings and streams.
+struct PdfCryptKey {
+    enum Method : int32_t { cmNone = 0, cmRC4 = 1, cmAESV2 = 2, cmAESV3 = 3 };
+    bool Derived = false;  // false: the key could not be derived
+    std::string Key;
+    int32_t StringMethod = cmNone;
+    int32_t StreamMethod = cmNone;
+    bool EncryptMetadata = true;
+};
+
 struct Info {
     int32_t FileType = 0;
     std::string Title;
@@ -66,6 +77,15 @@ struct Info {
     std::string Artist;
     std::string Album;
     std::string Year;
+
+    // More bookkeeping of the PDF reader for the writer.
+    int64_t PdfFileSize = -1;    // size of the file that was read
+    bool XmpInPlace = false;     // the packet at XmpOffset may be rewritten at its length
+    std::string XmpPacket;       // the packet's text as read (decoded)
+    std::string TrailerKeys;     // entries of the newest trailer that an update carries over
+    std::string InfoKeys;        // entries of the Info dictionary that Morvel does not manage
+    std::string RootDict;        // the catalog dictionary, its strings decrypted
+    PdfCryptKey Crypt;           // for an encrypted document
 };
 
 // Resets every field except FileType, CurEntry and XRefEntries.

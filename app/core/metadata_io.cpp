@@ -2,6 +2,7 @@
 
 #include "formats/mp3/mp3.h"
 #include "formats/office/office_metadata.h"
+#include "formats/pdf/pdf_reader.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "platform/text_compare.h"
@@ -22,12 +23,13 @@ bool IsOpenDocument(const std::string& ext) { return ext == "ODT" || ext == "ODS
 
 bool HasReader(const std::string& FileName) {
     const std::string ext = UpperExtension(FileName);
-    return ext == "MP3" || IsOoxml(ext) || IsOpenDocument(ext);
+    return ext == "MP3" || ext == "PDF" || IsOoxml(ext) || IsOpenDocument(ext);
 }
 
 void ReadMetaData(const std::string& FileName, formats::Info& info, const platform::IniFile& Ini) {
     const std::string ext = UpperExtension(FileName);
     if (ext == "MP3") formats::ReadMp3Info(info, FileName);
+    else if (ext == "PDF") formats::ReadPdfInfo(info, FileName, true, Ini);
     else if (IsOoxml(ext)) formats::ReadDocxInfo(info, FileName, true, Ini);
     else if (IsOpenDocument(ext)) formats::ReadOdfInfo(info, FileName, true, Ini);
 }

@@ -1,0 +1,526 @@
+#include "formats/pdf/pdf_reader.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "formats/format_error.h"
+#include "formats/inflate.h"
+#include "formats/pdf/pdf_crypt.h"
+#include "formats/pdf/pdf_reader_state.h"
+#include "formats/pdf/pdf_text.h"
+#include "formats/pdf/pdf_xmp.h"
+#include "formats/pdf/pdf_xref_stream.h"
+#include "platform/file_ops.h"
+#include "platform/ini_file.h"
+
+namespace formats {
+
+namespace {
+
+constexpr uint64_t kMaxPdfSize = (uint64_t(1) << 31) - 1;
+constexpr int kMaxSections = 512;
+constexpr int kMaxLoadDepth = 8;
+
+// Keys of a trailer that an update sets itself or that belong only to a
+// cross-reference stream.
+bool IsOwnTrailerKey(const std::string& k) {
+    static const char* const keys[] = {"/Root", "/Info", "/ID", "/Size", "/Prev", "/Type", "/W",
+                                       "/Index", "/Filter", "/DecodeParms", "/Length", "/XRefStm"};
+    return std::find(std::begin(keys), std::end(keys), k) != std::end(keys);
+}
+
+const char* const kManagedInfoKeys[] = {"/Title", "/Author", "/Subject", "/Keywords",
+                                        "/Creator", "/Producer", "/CreationDate", "/ModDate"};
+
+bool IsManagedInfoKey(const std::string& k) {
+    return std::find(std::begin(kManagedInfoKeys), std::end(kManagedInfoKeys), k) != std::end(kManagedInfoKeys);
+}
+
+// What the trailers of the cross-reference chain say.
+struct Trailer {
+    PdfRef Root, Info;
+    bool HasRoot = false, HasInfo = false, HasEncrypt = false;
+    PdfRef Encrypt;
+    size_t EncryptDict = 0;  // position of a direct encryption dictionary
+    bool HasId = false;
+    int64_t Size = 0;
+};
+
+std::string_view TextAt(PdfBytes d, size_t from, size_t to) {
+    return {reinterpret_cast<const char*>(d.data()) + from, to - from};
+}
+
+// Reads a classic section at the cursor ("xref" already passed); the trailer
+// dictionary starts at s.DictStart afterwards.
+bool ParseClassicSection(PdfReadState& s) {
+    const PdfBytes d = s.Data;
+    size_t cur = s.Cur;
+    for (;;) {
+        SkipPdfSpace(d, cur, d.size());
+        if (cur >= d.size() || d[cur] < '0' || d[cur] > '9') break;
+        int64_t first, count;
+        if (!ReadPdfInteger(d, cur, d.size(), first)) return false;
+        SkipPdfSpace(d, cur, d.size());
+        if (!ReadPdfInteger(d, cur, d.size(), count)) return false;
+        if (first < 0 || count < 0 || first + count > int64_t(INT32_MAX)) return false;
+        for (int64_t i = 0; i < count; ++i) {
+            int64_t offset, gen;
+            SkipPdfSpace(d, cur, d.size());
+            if (!ReadPdfInteger(d, cur, d.size(), offset)) return false;
+            SkipPdfSpace(d, cur, d.size());
+            if (!ReadPdfInteger(d, cur, d.size(), gen)) return false;
+            SkipPdfSpace(d, cur, d.size());
+            if (cur >= d.size() || (d[cur] != 'n' && d[cur] != 'f')) return false;
+            const bool inUse = d[cur++] == 'n';
+            if (inUse && offset > 0 && uint64_t(offset) < d.size()) {
+                XRefEntry e;
+                e.ObjNum = int32_t(first + i);
+                e.Offset = int32_t(offset);
+                e.ObjStart = offset;
+                AddEntry(s, e);
+            }
+        }
+    }
+    if (!MatchText(d, cur, "trailer")) return false;
+    s.DictStart = s.Cur = cur;
+    return true;
+}
+
+void TakeTrailer(PdfReadState& s, const PdfDict& dict, bool newest, Trailer& t) {
+    const PdfBytes d = s.Data;
+    Info& info = s.info;
+    if (auto size = DictInteger(d, dict, "/Size")) t.Size = std::max(t.Size, *size);
+    if (!t.HasRoot)
+        if (auto r = DictRef(d, dict, "/Root")) t.Root = *r, t.HasRoot = true;
+    if (!t.HasInfo)
+        if (auto r = DictRef(d, dict, "/Info")) t.Info = *r, t.HasInfo = true;
+    if (!t.HasId)
+        if (const DictEntry* e = dict.Find("/ID")) {
+            const std::string_view v = ValueText(d, *e);
+            const size_t open = v.find('['), close = v.rfind(']');
+            if (open != std::string_view::npos && close != std::string_view::npos && close > open) {
+                info.FileID.assign(v.substr(open + 1, close - open - 1));
+                t.HasId = true;
+            }
+        }
+    if (!newest) return;
+    if (const DictEntry* e = dict.Find("/Encrypt")) {
+        t.HasEncrypt = true;
+        if (auto r = DictRef(d, dict, "/Encrypt")) t.Encrypt = *r;
+        else t.EncryptDict = e->ValueStart;
+    }
+    if (auto prev = DictInteger(d, dict, "/Prev"); prev && *prev >= 0 && *prev <= INT32_MAX)
+        info.PrevXRef = int32_t(*prev);
+    for (const DictEntry& e : dict.Entries)
+        if (!IsOwnTrailerKey(e.Key)) info.TrailerKeys += e.Key + " " + std::string(ValueText(d, e)) + "\r\n";
+}
+
+// Walks every cross-reference section from StartXRef through /Prev (and the
+// /XRefStm of hybrid files); newer entries hide older ones. Returns false
+// when not even the newest section could be read.
+bool ReadCrossReferences(PdfReadState& s, Trailer& t, bool& classic) {
+    const PdfBytes d = s.Data;
+    std::unordered_set<int64_t> visited;
+    int64_t pos = s.info.StartXRef;
+    for (int section = 0; section < kMaxSections; ++section) {
+        if (pos < 0 || uint64_t(pos) >= d.size() || !visited.insert(pos).second) break;
+        const bool newest = section == 0;
+        size_t cur = size_t(pos);
+        SkipPdfSpace(d, cur, d.size());
+        PdfDict dict;
+        if (MatchText(d, cur, "xref")) {
+            s.Cur = cur;
+            if (!ParseClassicSection(s) || !ReadPdfDict(d, s.DictStart, d.size(), dict)) return !newest;
+            if (newest) classic = true;
+            if (auto stm = DictInteger(d, dict, "/XRefStm"); stm && *stm > 0 && uint64_t(*stm) < d.size() &&
+                                                                visited.insert(*stm).second) {
+                size_t at = size_t(*stm);
+                int32_t num, gen;
+                if (ParseNumber(d, at, num) && ParseNumber(d, at, gen)) {
+                    s.DictStart = at;
+                    ParseXRefStream(s);
+                }
+            }
+        } else {
+            int32_t num, gen;
+            if (!ParseNumber(d, cur, num) || !ParseNumber(d, cur, gen)) return !newest;
+            s.DictStart = cur;
+            size_t dictAt = cur;
+            SkipPdfSpace(d, dictAt, d.size());
+            MatchText(d, dictAt, "obj");
+            if (!ReadPdfDict(d, dictAt, d.size(), dict)) return !newest;
+            if (!ParseXRefStream(s) && newest) return false;
+            if (newest) classic = false;
+        }
+        TakeTrailer(s, dict, newest, t);
+        const auto prev = DictInteger(d, dict, "/Prev");
+        if (!prev) break;
+        pos = *prev;
+    }
+    return true;
+}
+
+// The first string of the /ID array, for the key of an encrypted document.
+std::string FirstId(const std::string& fileId) {
+    const PdfBytes b(reinterpret_cast<const uint8_t*>(fileId.data()), fileId.size());
+    size_t cur = 0;
+    SkipPdfSpace(b, cur, b.size());
+    std::string id;
+    try {
+        if (!ReadPdfString(b, cur, b.size(), id)) id.clear();
+    } catch (const FormatError&) {
+        id.clear();
+    }
+    return id;
+}
+
+void SetupEncryption(PdfReadState& s, const Trailer& t) {
+    Info& info = s.info;
+    info.Encrypted = true;
+    info.EncryptObj = t.Encrypt.Num;
+    info.EncryptGen = t.Encrypt.Gen;
+    PdfDict dict;
+    size_t at = t.EncryptDict;
+    if (t.Encrypt.Num >= 0) {
+        if (!GotoObject(s, t.Encrypt.Num)) return;
+        at = s.Cur;
+        int32_t gen;
+        ParseNumber(s.Data, at, gen);
+        SkipPdfSpace(s.Data, at, s.Data.size());
+        MatchText(s.Data, at, "obj");
+    }
+    if (!ReadPdfDict(s.Data, at, s.Data.size(), dict)) return;
+    info.Crypt = DeriveEmptyUserKey(ReadPdfSecurity(s.Data, dict), FirstId(info.FileID));
+}
+
+// A dictionary's text with the strings decrypted where the document encrypts them.
+std::string PlainDictText(PdfReadState& s, const PdfObject& obj, size_t from, size_t to) {
+    const std::string_view text = TextAt(obj.Bytes, from, to);
+    if (!s.info.Encrypted || obj.InObjStm) return std::string(text);
+    return MapPdfStrings(text, [&](const std::string& bytes) { return DecryptString(s, obj, bytes); });
+}
+
+struct InfoValues {
+    std::string Keywords, Title, Author, Creator, Producer, Subject, CreationDate, ModDate;
+};
+
+}  // namespace
+
+// ---- the shared state ----
+
+void AddEntry(PdfReadState& s, const XRefEntry& e) {
+    s.info.XRefEntries.push_back(e);
+    s.info.CurEntry = int32_t(s.info.XRefEntries.size() - 1);
+    s.Index.try_emplace(e.ObjNum, s.info.XRefEntries.size() - 1);
+}
+
+const XRefEntry* FindEntry(const PdfReadState& s, int32_t num) {
+    const auto it = s.Index.find(num);
+    return it == s.Index.end() ? nullptr : &s.info.XRefEntries[it->second];
+}
+
+bool GotoObject(PdfReadState& s, int32_t num) {
+    const XRefEntry* e = FindEntry(s, num);
+    if (!e || e->ObjStart < 0 || uint64_t(e->ObjStart) >= s.Data.size()) return false;
+    size_t cur = size_t(e->ObjStart);
+    int32_t found;
+    if (!ParseNumber(s.Data, cur, found) || found != num) return false;
+    s.Cur = cur;
+    return true;
+}
+
+bool IsInObjStm(const PdfReadState& s, int32_t num) {
+    const XRefEntry* e = FindEntry(s, num);
+    return e && e->ObjStart < 0;
+}
+
+bool LoadObject(PdfReadState& s, int32_t num, PdfObject& obj) {
+    obj = PdfObject{};
+    obj.Num = num;
+    if (IsInObjStm(s, num)) {
+        if (!ExtractFromObjStm(s, num, obj.Owned)) return false;
+        obj.Bytes = PdfBytes(reinterpret_cast<const uint8_t*>(obj.Owned.data()), obj.Owned.size());
+        obj.InObjStm = true;
+        SkipPdfSpace(obj.Bytes, obj.Start, obj.Bytes.size());
+        return true;
+    }
+    if (!GotoObject(s, num)) return false;
+    size_t cur = s.Cur;
+    int32_t gen;
+    if (!ParseNumber(s.Data, cur, gen)) return false;
+    SkipPdfSpace(s.Data, cur, s.Data.size());
+    if (!MatchText(s.Data, cur, "obj")) return false;
+    SkipPdfSpace(s.Data, cur, s.Data.size());
+    obj.Bytes = s.Data;
+    obj.Start = cur;
+    obj.Gen = gen;
+    return true;
+}
+
+std::string DecryptString(const PdfReadState& s, const PdfObject& obj, const std::string& bytes) {
+    if (!s.info.Encrypted || obj.InObjStm) return bytes;
+    std::string out;
+    if (!PdfDecrypt(s.info.Crypt, s.info.Crypt.StringMethod, obj.Num, obj.Gen, bytes, out)) return {};
+    return out;
+}
+
+bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamData& out) {
+    const PdfBytes d = s.Data;
+    out = PdfStreamData{};
+    if (obj.InObjStm || !ReadPdfDict(d, obj.Start, d.size(), out.Dict)) return false;
+    size_t cur = out.Dict.End;
+    SkipPdfSpace(d, cur, d.size());
+    if (!MatchText(d, cur, "stream")) return false;
+    if (MatchText(d, cur, "\r\n") || MatchText(d, cur, "\n") || MatchText(d, cur, "\r")) {}
+    out.DataStart = cur;
+
+    // /Length, direct or through an indirect object.
+    std::optional<int64_t> length = DictInteger(d, out.Dict, "/Length");
+    if (auto ref = DictRef(d, out.Dict, "/Length")) {
+        length.reset();
+        PdfObject lenObj;
+        if (s.Depth < kMaxLoadDepth) {
+            ++s.Depth;
+            if (LoadObject(s, ref->Num, lenObj)) {
+                int64_t v;
+                size_t at = lenObj.Start;
+                if (ReadPdfInteger(lenObj.Bytes, at, lenObj.Bytes.size(), v)) length = v;
+            }
+            --s.Depth;
+        }
+    }
+    if (length && *length >= 0 && uint64_t(*length) <= d.size() - cur) {
+        out.Length = size_t(*length);
+        size_t after = cur + out.Length;
+        SkipPdfSpace(d, after, d.size());
+        out.LengthChecked = MatchText(d, after, "endstream");
+    } else {
+        // No usable length: the data runs to "endstream".
+        size_t at = cur;
+        if (!SearchText(d, at, d.size(), "endstream", 0, true)) return false;
+        size_t end = at - 9;
+        if (end > cur && d[end - 1] == '\n') --end;
+        if (end > cur && d[end - 1] == '\r') --end;
+        out.Length = end - cur;
+    }
+
+    // Filters: none or FlateDecode (a name or an array of names).
+    bool flate = false;
+    if (const DictEntry* f = out.Dict.Find("/Filter")) {
+        out.Filtered = true;
+        size_t at = f->ValueStart;
+        const bool array = at < f->ValueEnd && d[at] == '[';
+        if (array) ++at;
+        int filters = 0;
+        for (;;) {
+            SkipPdfSpace(d, at, f->ValueEnd);
+            std::string name;
+            if (!ReadPdfName(d, at, f->ValueEnd, name)) break;
+            if (name != "/FlateDecode" && name != "/Fl") return false;
+            flate = true;
+            if (++filters > 1 || !array) break;
+        }
+        if (array && filters == 0) out.Filtered = false;
+        if (!flate && out.Filtered) return false;
+    }
+    int64_t predictor = 1, columns = 1;
+    if (const DictEntry* p = out.Dict.Find("/DecodeParms")) {
+        size_t at = p->ValueStart;
+        if (at < p->ValueEnd && d[at] == '[') ++at;
+        PdfDict parms;
+        if (ReadPdfDict(d, at, p->ValueEnd, parms)) {
+            predictor = DictInteger(d, parms, "/Predictor").value_or(1);
+            columns = DictInteger(d, parms, "/Columns").value_or(1);
+        }
+    }
+
+    std::string_view raw = TextAt(d, out.DataStart, out.DataStart + out.Length);
+    std::string decrypted;
+    if (decrypt && s.info.Encrypted) {
+        const bool isMetadata = DictName(d, out.Dict, "/Type").value_or("") == "/Metadata";
+        if (!(isMetadata && !s.info.Crypt.EncryptMetadata)) {
+            if (!PdfDecrypt(s.info.Crypt, s.info.Crypt.StreamMethod, obj.Num, obj.Gen, raw, decrypted)) return false;
+            raw = decrypted;
+        }
+    }
+    const PdfBytes bytes(reinterpret_cast<const uint8_t*>(raw.data()), raw.size());
+    if (flate) {
+        out.Decoded = InflateBytes(bytes);
+        if (out.Decoded.empty()) return false;
+    } else {
+        out.Decoded.assign(bytes.begin(), bytes.end());
+    }
+    if (predictor >= 10 && columns > 0 && columns <= (1 << 20))
+        out.Decoded.resize(UnpredictRows(out.Decoded.data(), int32_t(columns), out.Decoded.size()));
+    return true;
+}
+
+// ---- Info dictionary ----
+
+namespace {
+
+// The value of one Info key: its strings (direct or through a reference),
+// every occurrence of the key appended.
+std::string ReadInfoString(PdfReadState& s, const PdfObject& obj, const PdfDict& dict, std::string_view key) {
+    std::string result;
+    for (const DictEntry& e : dict.Entries) {
+        if (e.Key != key) continue;
+        std::string bytes;
+        size_t at = e.ValueStart;
+        if (ReadPdfString(obj.Bytes, at, e.ValueEnd, bytes)) {
+            result += PdfTextToUtf8(DecryptString(s, obj, bytes));
+            continue;
+        }
+        PdfRef ref;
+        at = e.ValueStart;
+        PdfObject target;
+        if (ReadPdfRef(obj.Bytes, at, e.ValueEnd, ref) && LoadObject(s, ref.Num, target)) {
+            size_t t = target.Start;
+            if (ReadPdfString(target.Bytes, t, target.Bytes.size(), bytes))
+                result += PdfTextToUtf8(DecryptString(s, target, bytes));
+        }
+    }
+    return result;
+}
+
+bool ReadInfoDictionary(PdfReadState& s, InfoValues& v) {
+    Info& info = s.info;
+    PdfObject obj;
+    if (info.InfoObj < 0 || !LoadObject(s, info.InfoObj, obj)) return false;
+    PdfDict dict;
+    if (!ReadPdfDict(obj.Bytes, obj.Start, obj.Bytes.size(), dict)) return false;
+    for (const DictEntry& e : dict.Entries)
+        if (!IsManagedInfoKey(e.Key))
+            info.InfoKeys += e.Key + " " + PlainDictText(s, obj, e.ValueStart, e.ValueEnd) + "\r\n";
+    v.Keywords = ReadInfoString(s, obj, dict, "/Keywords");
+    if (!s.ReadAll) return true;
+    v.Title = ReadInfoString(s, obj, dict, "/Title");
+    v.Author = ReadInfoString(s, obj, dict, "/Author");
+    v.Creator = ReadInfoString(s, obj, dict, "/Creator");
+    v.Producer = ReadInfoString(s, obj, dict, "/Producer");
+    v.Subject = ReadInfoString(s, obj, dict, "/Subject");
+    v.CreationDate = ReadInfoString(s, obj, dict, "/CreationDate");
+    v.ModDate = ReadInfoString(s, obj, dict, "/ModDate");
+    return true;
+}
+
+void Assign(std::string& field, const std::string& value, bool onlyWhenEmpty) {
+    if (!onlyWhenEmpty || field.empty()) field = value;
+}
+
+void ParseAll(PdfReadState& s) {
+    Info& info = s.info;
+    const PdfBytes d = s.Data;
+    if (d.size() > kMaxPdfSize) throw FormatError("a PDF file of 2 GiB or more cannot be read");
+    info.PdfFileSize = int64_t(d.size());
+
+    // Header: "%PDF" at one of the offsets 0 to 4.
+    size_t cur = 0;
+    if (!SearchText(d, cur, 5, "%PDF", 0, true)) {
+        info.IsPdf = false;
+        return;
+    }
+    // The last "startxref" whose "f" lies at or before End - 5.
+    if (d.size() < 5) return;
+    cur = d.size() - 5;
+    if (!SearchText(d, cur, d.size(), "startxref", 0, false)) return;
+    int32_t startXRef;
+    if (!ParseNumber(d, cur, startXRef)) return;
+    info.StartXRef = startXRef;
+    if (uint64_t(startXRef) >= d.size()) return;
+
+    Trailer t;
+    bool classic = false;
+    if (!ReadCrossReferences(s, t, classic)) return;
+    int64_t size = t.Size;
+    if (!s.Index.empty()) {
+        int32_t maxNum = 0;
+        for (const auto& [num, index] : s.Index) maxNum = std::max(maxNum, num);
+        size = std::max<int64_t>(size, int64_t(maxNum) + 1);
+    }
+    info.XRefSize = int32_t(std::clamp<int64_t>(size, 0, INT32_MAX));
+    if (t.HasInfo) {
+        info.InfoObj = t.Info.Num;
+        info.InfoGen = t.Info.Gen;
+    }
+    if (!t.HasRoot) return;
+    info.RootObj = t.Root.Num;
+    info.RootGen = t.Root.Gen;
+    if (t.HasEncrypt) {
+        SetupEncryption(s, t);
+        if (!info.Crypt.Derived) return;  // texts stay empty
+    }
+
+    // Catalog and XMP packet.
+    XmpValues xmp;
+    PdfObject root;
+    if (LoadObject(s, info.RootObj, root)) {
+        PdfDict dict;
+        if (ReadPdfDict(root.Bytes, root.Start, root.Bytes.size(), dict)) {
+            info.RootDict = PlainDictText(s, root, dict.Start, dict.End);
+            if (auto meta = DictRef(root.Bytes, dict, "/Metadata")) {
+                info.MetadataObj = meta->Num;
+                s.Cur = root.InObjStm ? 0 : dict.End;
+                ParseXmp(s, xmp);
+                if (info.XmpOffset < 0) info.HasXmpPacket = false;
+            }
+        }
+    }
+    info.Keywords = xmp.Keywords;
+    info.Title = xmp.Title;
+    info.Author = xmp.Author;
+    info.Creator = xmp.Creator;
+    info.Producer = xmp.Producer;
+    info.Subject = xmp.Subject;
+    info.CreationDate = xmp.CreationDate;
+    info.ModDate = xmp.ModDate;
+
+    // Info dictionary: it wins in a file with a classic cross-reference
+    // table; with a stream and "XML_Prio" on, it only fills what XMP lacks.
+    InfoValues v;
+    if (!ReadInfoDictionary(s, v)) return;
+    const bool fillOnly = !classic && s.Ini.ReadBool("Prompts", "XML_Prio", true);
+    Assign(info.Keywords, v.Keywords, fillOnly);
+    if (!s.ReadAll) return;
+    Assign(info.Title, v.Title, fillOnly);
+    Assign(info.Author, v.Author, fillOnly);
+    Assign(info.Creator, v.Creator, fillOnly);
+    Assign(info.Producer, v.Producer, fillOnly);
+    Assign(info.Subject, v.Subject, fillOnly);
+    Assign(info.CreationDate, v.CreationDate, fillOnly);
+    Assign(info.ModDate, v.ModDate, fillOnly);
+}
+
+}  // namespace
+
+void ParsePdfInfo(Info& info, PdfBytes data, bool ReadAll, const platform::IniFile& Ini) {
+    ClearInfo(info);
+    info.FileType = ftPdf;
+    info.XRefEntries.clear();
+    struct Release {
+        Info& i;
+        ~Release() {
+            i.XRefEntries.clear();
+            i.XRefEntries.shrink_to_fit();
+        }
+    } release{info};
+    PdfReadState s(info, data, ReadAll, Ini);
+    ParseAll(s);
+}
+
+void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
+    const int64_t size = platform::FileSizeOf(FileName);
+    if (size >= 0 && uint64_t(size) > kMaxPdfSize) {
+        ClearInfo(info);
+        info.FileType = ftPdf;
+        throw FormatError("a PDF file of 2 GiB or more cannot be read", FileName);
+    }
+    const platform::MappedFile file(FileName, kMaxPdfSize);
+    try {
+        ParsePdfInfo(info, file.data(), ReadAll, Ini);
+    } catch (const FormatError& e) {
+        throw FormatError(e.message(), FileName, e.offset());
+    }
+}
+
+}  // namespace formats

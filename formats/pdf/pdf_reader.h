@@ -1,0 +1,22 @@
+#pragma once
+// ReadPdfInfo: the document texts of a PDF file and the bookkeeping that the
+// writer needs to append an incremental update to it.
+
+#include <string>
+
+#include "formats/info.h"
+#include "formats/pdf/pdf_scan.h"
+
+namespace platform { class IniFile; }
+
+namespace formats {
+
+// Reads the file (memory-mapped) and parses it. A file that cannot be opened
+// raises platform::IoError; one of 2 GiB or more, or a number or string the
+// parser cannot convert, raises FormatError.
+void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini);
+
+// The parser behind ReadPdfInfo: bytes in, record out.
+void ParsePdfInfo(Info& info, PdfBytes data, bool ReadAll, const platform::IniFile& Ini);
+
+}  // namespace formats

@@ -1,0 +1,353 @@
+#include "formats/pdf/xmp_packet.h"
+
+#include <pugixml.hpp>
+
+#include <functional>
+#include <sstream>
+
+namespace formats {
+
+namespace {
+
+constexpr const char* kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+constexpr const char* kDc = "http://purl.org/dc/elements/1.1/";
+constexpr const char* kXmp = "http://ns.adobe.com/xap/1.0/";
+constexpr const char* kPdf = "http://ns.adobe.com/pdf/1.3/";
+constexpr size_t kReserve = 2048;
+
+constexpr unsigned kParseOptions =
+    pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment | pugi::parse_comments | pugi::parse_pi;
+
+std::string_view PrefixOf(std::string_view qname) {
+    const size_t c = qname.find(':');
+    return c == std::string_view::npos ? std::string_view() : qname.substr(0, c);
+}
+
+std::string_view LocalOf(std::string_view qname) {
+    const size_t c = qname.find(':');
+    return c == std::string_view::npos ? qname : qname.substr(c + 1);
+}
+
+// The namespace URI bound to `prefix` where `node` stands.
+std::string NamespaceOf(pugi::xml_node node, std::string_view prefix) {
+    const std::string attr = prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix);
+    for (pugi::xml_node n = node; n; n = n.parent())
+        if (n.type() == pugi::node_element)
+            if (pugi::xml_attribute a = n.attribute(attr.c_str())) return a.value();
+    return {};
+}
+
+bool Is(pugi::xml_node n, const char* uri, std::string_view local) {
+    return n.type() == pugi::node_element && LocalOf(n.name()) == local && NamespaceOf(n, PrefixOf(n.name())) == uri;
+}
+
+bool IsAttr(pugi::xml_node owner, pugi::xml_attribute a, const char* uri, std::string_view local) {
+    const std::string_view name = a.name();
+    if (PrefixOf(name).empty() || PrefixOf(name) == "xmlns") return false;
+    return LocalOf(name) == local && NamespaceOf(owner, PrefixOf(name)) == uri;
+}
+
+void Descriptions(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (Is(c, kRdf, "Description")) out.push_back(c);
+        else Descriptions(c, out);
+    }
+}
+
+bool HasRdf(pugi::xml_node n) {
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) continue;
+        if (Is(c, kRdf, "RDF") || HasRdf(c)) return true;
+    }
+    return false;
+}
+
+struct Found {
+    pugi::xml_node Description;
+    pugi::xml_node Element;
+    pugi::xml_attribute Attribute;
+    explicit operator bool() const { return Element || Attribute; }
+};
+
+Found FindProperty(const std::vector<pugi::xml_node>& descs, const char* uri, std::string_view local) {
+    for (pugi::xml_node d : descs) {
+        for (pugi::xml_attribute a = d.first_attribute(); a; a = a.next_attribute())
+            if (IsAttr(d, a, uri, local)) return {d, {}, a};
+        for (pugi::xml_node c = d.first_child(); c; c = c.next_sibling())
+            if (Is(c, kRdf, "Description")) continue;
+            else if (Is(c, uri, local)) return {d, c, {}};
+    }
+    return {};
+}
+
+std::string Trim(std::string s) {
+    size_t b = 0, e = s.size();
+    while (b < e && uint8_t(s[b]) <= ' ') ++b;
+    while (e > b && uint8_t(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+// All character data inside a node.
+std::string TextOf(pugi::xml_node n) {
+    std::string out;
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
+        else if (c.type() == pugi::node_element) out += TextOf(c);
+    }
+    return out;
+}
+
+pugi::xml_node Container(pugi::xml_node prop) {
+    for (pugi::xml_node c = prop.first_child(); c; c = c.next_sibling())
+        if (Is(c, kRdf, "Alt") || Is(c, kRdf, "Bag") || Is(c, kRdf, "Seq")) return c;
+    return {};
+}
+
+std::vector<pugi::xml_node> Items(pugi::xml_node container) {
+    std::vector<pugi::xml_node> out;
+    for (pugi::xml_node c = container.first_child(); c; c = c.next_sibling())
+        if (Is(c, kRdf, "li")) out.push_back(c);
+    return out;
+}
+
+// A simple property's text, or the items of an array property.
+std::vector<std::string> ValuesOf(const Found& f) {
+    if (f.Attribute) return {f.Attribute.value()};
+    if (pugi::xml_node box = Container(f.Element)) {
+        std::vector<std::string> out;
+        for (pugi::xml_node li : Items(box)) out.push_back(Trim(TextOf(li)));
+        return out;
+    }
+    return {TextOf(f.Element)};
+}
+
+// The x-default item of a language alternative, else its first item.
+std::string AltText(const Found& f) {
+    if (!f) return {};
+    if (f.Element)
+        if (pugi::xml_node box = Container(f.Element)) {
+            const auto items = Items(box);
+            for (pugi::xml_node li : items)
+                if (std::string_view(li.attribute("xml:lang").value()) == "x-default") return Trim(TextOf(li));
+            return items.empty() ? std::string() : Trim(TextOf(items.front()));
+        }
+    return Trim(ValuesOf(f).front());
+}
+
+std::string Joined(const std::vector<std::string>& items, const std::string& sep) {
+    std::string out;
+    for (const std::string& s : items) {
+        if (s.empty()) continue;
+        if (!out.empty()) out += sep;
+        out += s;
+    }
+    return out;
+}
+
+std::string SimpleText(const Found& f) { return f ? Joined(ValuesOf(f), ", ") : std::string(); }
+
+struct Parsed {
+    pugi::xml_document Doc;
+    std::string Head, Tail, After;
+    bool Ok = false;
+};
+
+void Split(std::string_view packet, Parsed& p) {
+    size_t headEnd = 0;
+    const size_t begin = packet.find("<?xpacket begin=");
+    if (begin != std::string_view::npos && begin < 16) {
+        const size_t e = packet.find("?>", begin);
+        if (e != std::string_view::npos) headEnd = e + 2;
+    }
+    size_t tailStart = packet.size(), tailEnd = packet.size();
+    const size_t end = packet.rfind("<?xpacket end=");
+    if (end != std::string_view::npos && end >= headEnd) {
+        const size_t e = packet.find("?>", end);
+        if (e != std::string_view::npos) {
+            tailStart = end;
+            tailEnd = e + 2;
+        }
+    }
+    std::string_view middle = packet.substr(headEnd, tailStart - headEnd);
+    while (!middle.empty() && uint8_t(middle.back()) <= ' ') middle.remove_suffix(1);
+    p.Head.assign(packet.substr(0, headEnd));
+    p.Tail.assign(packet.substr(tailStart, tailEnd - tailStart));
+    p.After.assign(packet.substr(tailEnd));
+    p.Ok = p.Doc.load_buffer(middle.data(), middle.size(), kParseOptions, pugi::encoding_utf8) && HasRdf(p.Doc);
+}
+
+// ---- merging ----
+
+std::string PrefixFor(pugi::xml_node desc, const char* uri, const char* preferred) {
+    // A prefix already bound to the namespace where the description stands.
+    for (pugi::xml_node n = desc; n; n = n.parent())
+        if (n.type() == pugi::node_element)
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                if (std::string_view(a.name()).substr(0, 6) == "xmlns:" && std::string_view(a.value()) == uri)
+                    return std::string(a.name() + 6);
+    std::string prefix = preferred;
+    for (int i = 1; !NamespaceOf(desc, prefix).empty(); ++i) prefix = preferred + std::to_string(i);
+    desc.append_attribute(("xmlns:" + prefix).c_str()) = uri;
+    return prefix;
+}
+
+void RemoveAll(std::vector<pugi::xml_node>& descs, const char* uri, const char* local) {
+    while (Found f = FindProperty(descs, uri, local)) {
+        if (f.Attribute) f.Description.remove_attribute(f.Attribute);
+        else f.Description.remove_child(f.Element);
+    }
+}
+
+pugi::xml_node NewElement(pugi::xml_node desc, const char* uri, const char* preferred, const char* local) {
+    const std::string prefix = PrefixFor(desc, uri, preferred);
+    return desc.append_child((prefix + ":" + local).c_str());
+}
+
+void SetSimple(std::vector<pugi::xml_node>& descs, const char* uri, const char* prefix, const char* local,
+               const std::string& value) {
+    Found f = FindProperty(descs, uri, local);
+    if (value.empty()) {
+        RemoveAll(descs, uri, local);
+        return;
+    }
+    if (f && SimpleText(f) == value) return;
+    if (f.Attribute) {
+        f.Attribute.set_value(value.c_str());
+        return;
+    }
+    pugi::xml_node e = f.Element ? f.Element : NewElement(descs.front(), uri, prefix, local);
+    while (e.first_child()) e.remove_child(e.first_child());
+    e.append_child(pugi::node_pcdata).set_value(value.c_str());
+}
+
+// An array property: "Alt" with one x-default item, or "Bag"/"Seq" of items.
+void SetArray(std::vector<pugi::xml_node>& descs, const char* local, const char* kind,
+              const std::vector<std::string>& items, bool unchanged) {
+    if (items.empty()) {
+        RemoveAll(descs, kDc, local);
+        return;
+    }
+    Found f = FindProperty(descs, kDc, local);
+    const bool alt = std::string_view(kind) == "Alt";
+    if (f && unchanged) return;
+    if (f.Attribute) {
+        f.Description.remove_attribute(f.Attribute);
+        f = {};
+    }
+    pugi::xml_node prop = f.Element ? f.Element : NewElement(descs.front(), kDc, "dc", local);
+    const std::string rdf = PrefixFor(prop, kRdf, "rdf");
+    pugi::xml_node box = Container(prop);
+    if (alt && box && Is(box, kRdf, "Alt")) {
+        // Keep the other languages; set or add the default one.
+        for (pugi::xml_node li : Items(box))
+            if (std::string_view(li.attribute("xml:lang").value()) == "x-default") {
+                while (li.first_child()) li.remove_child(li.first_child());
+                li.append_child(pugi::node_pcdata).set_value(items.front().c_str());
+                return;
+            }
+        pugi::xml_node li = box.prepend_child((rdf + ":li").c_str());
+        li.append_attribute("xml:lang") = "x-default";
+        li.append_child(pugi::node_pcdata).set_value(items.front().c_str());
+        return;
+    }
+    while (prop.first_child()) prop.remove_child(prop.first_child());
+    box = prop.append_child((rdf + ":" + kind).c_str());
+    for (const std::string& item : items) {
+        pugi::xml_node li = box.append_child((rdf + ":li").c_str());
+        if (alt) li.append_attribute("xml:lang") = "x-default";
+        li.append_child(pugi::node_pcdata).set_value(item.c_str());
+    }
+}
+
+std::string ArrayKey(const Found& f) { return f ? Joined(ValuesOf(f), "\x01") : std::string(); }
+
+struct StringWriter : pugi::xml_writer {
+    std::string Out;
+    void write(const void* data, size_t size) override { Out.append(static_cast<const char*>(data), size); }
+};
+
+std::string Padding(size_t n) {
+    std::string pad(n, ' ');
+    for (size_t i = 99; i < n; i += 100) pad[i] = '\n';
+    if (n > 0) pad[n - 1] = '\n';
+    return pad;
+}
+
+const char* const kSkeleton =
+    "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+    " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+    "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+    "<dc:format>application/pdf</dc:format></rdf:Description>\n"
+    " </rdf:RDF>\n"
+    "</x:xmpmeta>\n"
+    "<?xpacket end=\"w\"?>";
+
+}  // namespace
+
+XmpValues ParseXmpPacket(std::string_view packet, char separator, bool readAll) {
+    XmpValues v;
+    Parsed p;
+    Split(packet, p);
+    if (!p.Ok) return v;
+    v.Found = true;
+    std::vector<pugi::xml_node> descs;
+    Descriptions(p.Doc, descs);
+    v.Keywords = SimpleText(FindProperty(descs, kPdf, "Keywords"));
+    if (v.Keywords.empty())
+        if (Found f = FindProperty(descs, kDc, "subject")) v.Keywords = Joined(ValuesOf(f), std::string(1, separator));
+    if (!readAll) return v;
+    v.Title = AltText(FindProperty(descs, kDc, "title"));
+    v.Subject = AltText(FindProperty(descs, kDc, "description"));
+    v.Author = SimpleText(FindProperty(descs, kDc, "creator"));
+    v.Producer = SimpleText(FindProperty(descs, kPdf, "Producer"));
+    v.Creator = SimpleText(FindProperty(descs, kXmp, "CreatorTool"));
+    v.CreationDate = Trim(SimpleText(FindProperty(descs, kXmp, "CreateDate")));
+    v.ModDate = Trim(SimpleText(FindProperty(descs, kXmp, "ModifyDate")));
+    return v;
+}
+
+std::optional<std::string> MergeXmpPacket(std::string_view packet, const XmpUpdate& u, size_t length) {
+    Parsed p;
+    Split(packet, p);
+    if (!p.Ok) return std::nullopt;
+    std::vector<pugi::xml_node> descs;
+    Descriptions(p.Doc, descs);
+    if (descs.empty()) {
+        std::function<pugi::xml_node(pugi::xml_node)> findRdf = [&](pugi::xml_node n) -> pugi::xml_node {
+            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+                if (Is(c, kRdf, "RDF")) return c;
+                if (pugi::xml_node r = findRdf(c)) return r;
+            }
+            return {};
+        };
+        pugi::xml_node rdf = findRdf(p.Doc);
+        const std::string prefix = std::string(PrefixOf(rdf.name()));
+        pugi::xml_node d = rdf.append_child((prefix + ":Description").c_str());
+        d.append_attribute((prefix + ":about").c_str()) = "";
+        descs.push_back(d);
+    }
+    SetArray(descs, "subject", "Bag", u.Tags, ArrayKey(FindProperty(descs, kDc, "subject")) == Joined(u.Tags, "\x01"));
+    if (FindProperty(descs, kPdf, "Keywords")) SetSimple(descs, kPdf, "pdf", "Keywords", u.Keywords);
+    const std::vector<std::string> none;
+    auto one = [&](const std::string& s) { return s.empty() ? none : std::vector<std::string>{s}; };
+    SetArray(descs, "title", "Alt", one(u.Title), AltText(FindProperty(descs, kDc, "title")) == u.Title);
+    SetArray(descs, "creator", "Seq", one(u.Author), SimpleText(FindProperty(descs, kDc, "creator")) == u.Author);
+    SetArray(descs, "description", "Alt", one(u.Subject), AltText(FindProperty(descs, kDc, "description")) == u.Subject);
+    SetSimple(descs, kXmp, "xmp", "CreateDate", u.CreateDate);
+    SetSimple(descs, kXmp, "xmp", "ModifyDate", u.ModifyDate);
+    SetSimple(descs, kXmp, "xmp", "CreatorTool", u.Creator);
+    SetSimple(descs, kPdf, "pdf", "Producer", u.Producer);
+
+    StringWriter w;
+    p.Doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    const size_t fixed = p.Head.size() + w.Out.size() + p.Tail.size() + p.After.size();
+    const size_t target = length == 0 ? fixed + kReserve : length;
+    if (fixed > target) return std::nullopt;
+    return p.Head + w.Out + Padding(target - fixed) + p.Tail + p.After;
+}
+
+std::string NewXmpPacket(const XmpUpdate& update) { return *MergeXmpPacket(kSkeleton, update, 0); }
+
+}  // namespace formats
