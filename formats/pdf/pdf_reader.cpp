@@ -289,13 +289,14 @@ bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamDa
             --s.Depth;
         }
     }
-    if (length && *length >= 0 && uint64_t(*length) <= d.size() - cur) {
+    if (length && (*length < 0 || uint64_t(*length) > d.size() - cur)) return false;  // past the end of the file
+    if (length) {
         out.Length = size_t(*length);
         size_t after = cur + out.Length;
         SkipPdfSpace(d, after, d.size());
         out.LengthChecked = MatchText(d, after, "endstream");
     } else {
-        // No usable length: the data runs to "endstream".
+        // No length that can be resolved: the data runs to "endstream".
         size_t at = cur;
         if (!SearchText(d, at, d.size(), "endstream", 0, true)) return false;
         size_t end = at - 9;

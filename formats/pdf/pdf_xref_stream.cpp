@@ -145,17 +145,9 @@ bool ExtractFromObjStm(PdfReadState& s, int32_t num, std::string& text) {
     const int32_t index = e->Offset;
     const PdfReadState::ObjStm& stm = LoadObjStm(s, e->StreamObj);
     if (!stm.Ok) return false;
-    size_t i = stm.Pairs.size();
-    if (index >= 0 && size_t(index) < stm.Pairs.size() && stm.Pairs[size_t(index)].first == num) {
-        i = size_t(index);
-    } else {
-        for (size_t k = 0; k < stm.Pairs.size(); ++k)
-            if (stm.Pairs[k].first == num) {
-                i = k;
-                break;
-            }
-    }
-    if (i >= stm.Pairs.size()) return false;
+    // The pair at the entry's index must name the object.
+    if (index < 0 || size_t(index) >= stm.Pairs.size() || stm.Pairs[size_t(index)].first != num) return false;
+    const size_t i = size_t(index);
     const size_t from = size_t(stm.First + stm.Pairs[i].second);
     size_t to = i + 1 < stm.Pairs.size() ? size_t(stm.First + stm.Pairs[i + 1].second) : stm.Data.size();
     if (to < from) to = stm.Data.size();

@@ -1,0 +1,71 @@
+#include "formats/pdf/xmp_packet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using formats::ParseXmpPacket;
+using formats::XmpValues;
+
+std::string Packet(const std::string& attrs, const std::string& body) {
+    return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" " +
+           attrs + ">" + body + "</rdf:Description></rdf:RDF></x:xmpmeta>\n   \n<?xpacket end=\"w\"?>";
+}
+
+const std::string kBag = "<dc:subject><rdf:Bag><rdf:li>one</rdf:li><rdf:li>two words</rdf:li></rdf:Bag></dc:subject>";
+
+TEST(XmpPacket, Reading) {
+    struct Case {
+        const char* name;
+        std::string packet;
+        char separator;
+        std::string XmpValues::*field;
+        std::string expected;
+    } cases[] = {
+        {"pdf:Keywords wins over the bag", Packet("", "<pdf:Keywords>a;b</pdf:Keywords>" + kBag), ';',
+         &XmpValues::Keywords, "a;b"},
+        {"bag items joined with the separator of the settings", Packet("", kBag), ',', &XmpValues::Keywords,
+         "one,two words"},
+        {"a trailing blank of the title is trimmed",
+         Packet("", "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Title </rdf:li></rdf:Alt></dc:title>"), ';',
+         &XmpValues::Title, "Title"},
+        {"the x-default alternative is taken",
+         Packet("", "<dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Titel</rdf:li><rdf:li xml:lang=\"x-default\">Title"
+                    "</rdf:li></rdf:Alt></dc:title>"),
+         ';', &XmpValues::Title, "Title"},
+        {"a create date attribute, whole", Packet("xmp:CreateDate=\"2020-01-02T03:04:05+01:00\"", ""), ';',
+         &XmpValues::CreationDate, "2020-01-02T03:04:05+01:00"},
+        {"a producer attribute", Packet("pdf:Producer=\"Prod\"", ""), ';', &XmpValues::Producer, "Prod"},
+        {"a creator tool attribute", Packet("xmp:CreatorTool=\"Tool\"", ""), ';', &XmpValues::Creator, "Tool"},
+        {"character references are decoded", Packet("", "<pdf:Producer>A &amp; B &lt;C&gt;</pdf:Producer>"), ';',
+         &XmpValues::Producer, "A & B <C>"},
+        {"authors of a sequence", Packet("", "<dc:creator><rdf:Seq><rdf:li>A</rdf:li><rdf:li>B</rdf:li></rdf:Seq></dc:creator>"),
+         ';', &XmpValues::Author, "A, B"},
+        {"description", Packet("", "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Sub</rdf:li></rdf:Alt></dc:description>"),
+         ';', &XmpValues::Subject, "Sub"},
+        {"modify date element", Packet("", "<xmp:ModifyDate>2021-01-01</xmp:ModifyDate>"), ';', &XmpValues::ModDate,
+         "2021-01-01"},
+        {"other prefixes bound to the same namespaces",
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><r:RDF xmlns:r=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+         "<r:Description xmlns:d=\"http://purl.org/dc/elements/1.1/\"><d:title><r:Alt><r:li>T2</r:li></r:Alt></d:title>"
+         "</r:Description></r:RDF></x:xmpmeta>",
+         ';', &XmpValues::Title, "T2"},
+        {"a bag item without its end tag makes the packet unreadable",
+         Packet("", "<dc:subject><rdf:Bag><rdf:li>one</rdf:Bag></dc:subject>"), ';', &XmpValues::Keywords, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseXmpPacket(c.packet, c.separator, true).*(c.field), c.expected) << c.name;
+}
+
+TEST(XmpPacket, ReadAllFalseAndNotAPacket) {
+    const XmpValues v = ParseXmpPacket(Packet("pdf:Producer=\"P\"", kBag), ';', false);
+    EXPECT_TRUE(v.Found);
+    EXPECT_EQ(v.Keywords, "one;two words");
+    EXPECT_EQ(v.Producer, "");
+    EXPECT_FALSE(ParseXmpPacket("plain text", ';', true).Found);
+    EXPECT_FALSE(ParseXmpPacket("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", ';', true).Found);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+// The PDF reader on arbitrary bytes: the scanner, the cross-reference chain
+// and streams, object streams, inflate, the XMP packet and the security
+// handler. Conversion errors are a clear failure; anything else is a fault.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/format_error.h"
+#include "formats/info.h"
+#include "formats/pdf/pdf_reader.h"
+#include "platform/ini_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const platform::IniFile ini;
+    formats::Info info;
+    try {
+        formats::ParsePdfInfo(info, {data, size}, true, ini);
+    } catch (const formats::FormatError&) {
+    }
+    return 0;
+}
