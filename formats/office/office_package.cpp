@@ -148,6 +148,8 @@ bool IsSafeEntryName(const std::string& name) {
 }
 
 OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& fileName) : fileName_(fileName) {
+    // libzip takes an empty file for an empty archive; a document it is not.
+    if (data.empty()) Fail("an empty file is not a zip package");
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(data.data(), data.size(), 0, &error);
@@ -156,7 +158,9 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
         if (!archive_) zip_source_free(src);
     }
     if (!archive_) {
-        const std::string text = ZipErrorText(&error);
+        const std::string text = zip_error_code_zip(&error) == ZIP_ER_EXISTS
+                                     ? "two entries have the same name"
+                                     : ZipErrorText(&error);
         zip_error_fini(&error);
         Fail("not a readable zip package (" + text + ")");
     }

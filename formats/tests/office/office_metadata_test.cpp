@@ -137,6 +137,7 @@ TEST_F(OfficeMetadata, BadInputRaisesAndKeepsOrResetsTheRecordByWhereItFails) {
         bool resetFirst;  // the package opened; its part is what failed
     } cases[] = {
         {"not-a-zip.docx", false},      {"truncated.docx", false},       {"zip-slip-dotdot.docx", false},
+        {"empty-file.docx", false},     {"duplicate-meta-entry.odt", false},
         {"zip-slip-absolute.odt", false}, {"symlink-entry.odt", false},  {"zip-bomb.docx", false},
         {"malformed-core.docx", true},  {"malformed-meta.odt", true},    {"crc-mismatch.docx", true},
         {"huge-core-part.docx", true},
@@ -253,6 +254,7 @@ TEST_F(OfficeMetadata, AWriterThatCannotWriteLeavesTheDocumentAsItWas) {
         bool readOnly;
     } cases[] = {
         {"no-core-part.docx", false},   {"no-meta-part.odt", false},     {"not-a-zip.docx", false},
+        {"empty-file.docx", false},     {"duplicate-meta-entry.odt", false},
         {"truncated.docx", false},      {"zip-slip-dotdot.docx", false}, {"zip-slip-absolute.odt", false},
         {"symlink-entry.odt", false},   {"zip-bomb.docx", false},        {"malformed-core.docx", false},
         {"malformed-meta.odt", false},  {"crc-mismatch.docx", false},    {"huge-core-part.docx", false},

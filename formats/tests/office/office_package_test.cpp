@@ -30,6 +30,8 @@ TEST(OfficePackage, RefusesDamagedAndUnsafePackages) {
     } cases[] = {
         {"not-a-zip.docx", "not a readable zip package"},
         {"truncated.docx", "not a readable zip package"},
+        {"empty-file.docx", "empty file"},
+        {"duplicate-meta-entry.odt", "two entries have the same name"},
         {"zip-slip-dotdot.docx", "word/../../evil.txt"},
         {"zip-slip-backslash.docx", "..\\evil.txt"},
         {"zip-slip-absolute.odt", "/tmp/evil.txt"},

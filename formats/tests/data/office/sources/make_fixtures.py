@@ -14,7 +14,10 @@ Everything else is made from those with python's zipfile (make_packages).
 import datetime
 import io
 import sys
+import warnings
 import zipfile
+
+warnings.simplefilter("ignore")  # zipfile warns about the duplicate name on purpose
 
 
 def make_python_office_fixtures():
@@ -112,6 +115,13 @@ def make_packages():
     at = raw.find(b"Quarterly report")
     raw[at] ^= 0x20
     open("crc-mismatch.docx", "wb").write(bytes(raw))
+
+    # Two entries of one name: which one counts would depend on the reader.
+    with zipfile.ZipFile("duplicate-meta-entry.odt", "w") as z:
+        for title in ("first", "second"):
+            z.writestr("meta.xml", "<office:document-meta xmlns:office='o' xmlns:dc='d'><office:meta>"
+                                   "<dc:title>%s</dc:title></office:meta></office:document-meta>" % title)
+    open("empty-file.docx", "wb").close()
 
     whole = open(docx_file, "rb").read()
     open("truncated.docx", "wb").write(whole[: len(whole) // 2])
