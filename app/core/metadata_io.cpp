@@ -3,6 +3,7 @@
 #include "formats/mp3/mp3.h"
 #include "formats/office/office_metadata.h"
 #include "formats/pdf/pdf_reader.h"
+#include "formats/pdf/pdf_writer.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "platform/text_compare.h"
@@ -37,6 +38,8 @@ void ReadMetaData(const std::string& FileName, formats::Info& info, const platfo
 bool WriteMetaData(const std::string& FileName, const formats::Info& info, const platform::IniFile& Ini,
                    const formats::MessageCallback& onMessage) {
     switch (info.FileType) {
+        case formats::ftPdf:
+            return formats::WritePdfInfo(FileName, info, Ini);
         case formats::ftOoxml:
             return formats::WriteDocxInfo(FileName, info, Ini, onMessage);
         case formats::ftOpenDocument:

@@ -1,0 +1,38 @@
+#pragma once
+// WritePdfInfo: stores the texts of an Info record in the PDF file they were
+// read from, without rebuilding the document: the XMP packet is rewritten in
+// place at its old length where that is safe, and an incremental update with
+// a new version of the Info dictionary (and, where needed, a new metadata
+// stream and catalog) is appended.
+
+#include <cstdint>
+#include <string>
+
+#include "formats/info.h"
+#include "formats/pdf/pdf_scan.h"
+#include "platform/clock.h"
+
+namespace platform { class IniFile; }
+
+namespace formats {
+
+// The changes of one write: bytes replaced in place and bytes appended.
+struct PdfUpdate {
+    bool Ok = false;          // false: the document must not be written
+    int64_t PatchOffset = -1;  // -1: no bytes are replaced
+    std::string Patch;
+    std::string Appended;
+};
+
+// Builds the changes for the file `original` that `info` was read from,
+// stamping `now` (local time) as the modification date when the settings ask
+// for it. Nothing is written here.
+PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now);
+
+// True when the file was replaced by its new version. False, with the file
+// byte for byte as it was, when it is not a PDF, the record lacks what an
+// update needs, an encrypted document's key is unknown, the file is read-only,
+// missing or changed since it was read, or writing fails.
+bool WritePdfInfo(const std::string& FileName, const Info& info, const platform::IniFile& Ini);
+
+}  // namespace formats
