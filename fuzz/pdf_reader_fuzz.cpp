@@ -1,6 +1,7 @@
 // The PDF reader on arbitrary bytes: the scanner, the cross-reference chain
 // and streams, object streams, inflate, the XMP packet and the security
-// handler. Conversion errors are a clear failure; anything else is a fault.
+// handler; then the writer's update for what was read, built in memory.
+// Conversion errors are a clear failure; anything else is a fault.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include "formats/format_error.h"
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
+#include "formats/pdf/pdf_writer.h"
 #include "platform/ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,6 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         formats::ParsePdfInfo(info, {data, size}, true, ini);
     } catch (const formats::FormatError&) {
+        return 0;
     }
+    info.Title = "T (new) \\";
+    info.Keywords = "a;b";
+    formats::BuildPdfUpdate({data, size}, info, ini, platform::DateTime{});
     return 0;
 }

@@ -102,7 +102,9 @@ TEST(PdfScan, ParseNumber) {
         size_t cur = 0;
         int32_t v = 0;
         EXPECT_EQ(ParseNumber(B(c.data), cur, v), c.ok) << c.data;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.data;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.data;
+        }
         EXPECT_EQ(cur, c.cursor) << c.data;
     }
     size_t cur = 0;
