@@ -16,5 +16,7 @@ inline bool SameText(std::string_view a, std::string_view b) { return CompareTex
 // Lower case of A..Z only, every other byte unchanged.
 std::string LowerAscii(std::string_view s);
 std::string UpperAscii(std::string_view s);
+// Without leading and trailing spaces and control characters (bytes up to 0x20).
+std::string_view Trim(std::string_view s);
 
 }  // namespace platform

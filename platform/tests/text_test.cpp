@@ -64,3 +64,10 @@ TEST(TextCompare, IgnoresCaseAndSortsAccentsBesideTheirLetters) {
     EXPECT_LT(CompareText("Zebra", "zeppelin"), 0);
     EXPECT_EQ(FoldCase("\xC3\x9C" "BER"), "\xC3\xBC" "ber");
 }
+
+TEST(TextCompare, TrimDropsSpacesAndControlCharactersAtBothEnds) {
+    const struct {
+        std::string_view in, out;
+    } cases[] = {{"  a b \t\r\n", "a b"}, {"", ""}, {" \x01 ", ""}, {"\xC3\xA4 ", "\xC3\xA4"}, {"x", "x"}};
+    for (const auto& c : cases) EXPECT_EQ(Trim(c.in), c.out) << c.in;
+}

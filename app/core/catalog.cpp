@@ -1,0 +1,254 @@
+#include "app/core/catalog.h"
+
+#include <algorithm>
+
+#include "platform/text_compare.h"
+
+namespace app {
+
+using platform::FieldDef;
+using platform::FieldType;
+using platform::FieldValue;
+using platform::MemoryTable;
+using platform::Record;
+using platform::RowId;
+
+namespace {
+
+constexpr uint16_t kFileSize = 1000;
+constexpr uint16_t kDateSize = 20;
+constexpr uint16_t kTagSize = 500;
+
+int32_t IdOf(const MemoryTable& t, std::optional<RowId> row) { return row ? t.GetInt(*row, 0) : -1; }
+
+std::string TextOf(const MemoryTable& t, std::optional<RowId> row, int field) {
+    return row ? t.GetText(*row, field) : std::string();
+}
+
+}  // namespace
+
+Catalog::Catalog() {
+    for (const char* name : CatalogTableNames) CreateEmptyTable(name);
+}
+
+MemoryTable& Catalog::Table(std::string_view TableName) {
+    if (TableName == "TDoks") return TDoks;
+    if (TableName == "TTags") return TTags;
+    if (TableName == "TGroups") return TGroups;
+    return TMatch;
+}
+
+const MemoryTable& Catalog::Table(std::string_view TableName) const {
+    return const_cast<Catalog*>(this)->Table(TableName);
+}
+
+void Catalog::DefineCatalogTable(std::string_view TableName) {
+    MemoryTable& t = Table(TableName);
+    t.ClearFields();
+    t.AddField({"ID", FieldType::AutoInc, 0, true});
+    t.ClearIndexes();
+    t.AddIndex({"index_ID", {"ID"}, true, true});
+    t.SetIndexName("index_ID");
+    std::string second;
+    if (&t == &TDoks) {
+        t.AddField({"File", FieldType::String, kFileSize, true});
+        t.AddField({"Erstelldatum", FieldType::String, kDateSize, false});
+        t.AddField({"Moddatum", FieldType::String, kDateSize, false});
+        second = "File";
+    } else if (&t == &TTags) {
+        t.AddField({"Tag", FieldType::String, kTagSize, true});
+        t.AddField({"GroupID", FieldType::Integer, 0, false});
+        second = "Tag";
+    } else if (&t == &TGroups) {
+        t.AddField({"Group", FieldType::String, kTagSize, true});
+        second = "Group";
+    } else {
+        t.AddField({"File", FieldType::Integer, 0, true});
+        t.AddField({"Tag", FieldType::Integer, 0, true});
+    }
+    if (!second.empty()) t.AddIndex({"Index2", {second}, false, false});
+}
+
+void Catalog::CreateEmptyTable(std::string_view TableName) {
+    DefineCatalogTable(TableName);
+    Table(TableName).CreateTable();
+    PrepareLookups(TableName);
+}
+
+void Catalog::Clear() {
+    for (const char* name : CatalogTableNames) CreateEmptyTable(name);
+}
+
+void Catalog::PrepareLookups(std::string_view TableName) {
+    const MemoryTable& t = Table(TableName);
+    auto ensure = [&](std::initializer_list<int> fields) {
+        t.EnsureLookup(std::span<const int>(fields.begin(), fields.size()));
+    };
+    ensure({0});  // ID
+    if (&t == &TDoks) {
+        ensure({dokFile});
+    } else if (&t == &TTags) {
+        ensure({tagTag});
+        ensure({tagGroupID});
+    } else if (&t == &TGroups) {
+        ensure({groupGroup});
+    } else {
+        ensure({matchFile});
+        ensure({matchTag});
+        ensure({matchFile, matchTag});
+    }
+}
+
+// ---------------------------------------------------------------- lookups
+
+std::string Catalog::FileOfDocID(int32_t ID) const { return TextOf(TDoks, TDoks.Locate(dokID, ID), dokFile); }
+
+int32_t Catalog::DocIDOfFile(const std::string& FileName) const { return IdOf(TDoks, TDoks.Locate(dokFile, FileName)); }
+
+int32_t Catalog::TagIDOfTag(const std::string& Tag) const { return IdOf(TTags, TTags.Locate(tagTag, Tag)); }
+
+std::string Catalog::TagOfTagID(int32_t ID) const { return TextOf(TTags, TTags.Locate(tagID, ID), tagTag); }
+
+int32_t Catalog::GroupIDOfGroup(const std::string& Group) const {
+    return IdOf(TGroups, TGroups.Locate(groupGroup, Group));
+}
+
+std::string Catalog::GroupOfGroupID(int32_t ID) const {
+    return TextOf(TGroups, TGroups.Locate(groupID, ID), groupGroup);
+}
+
+std::string Catalog::JoinPaths(std::vector<std::string> paths) const {
+    std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        const int c = platform::CompareText(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return formats::JoinDelimited(paths, separator_);
+}
+
+std::string Catalog::GetMatches(const std::string& Key, bool ByTag) const {
+    if (ByTag) {
+        const int32_t id = TagIDOfTag(Key);
+        if (id == -1) return {};
+        std::vector<std::string> paths;
+        for (RowId m : TMatch.FindAll(matchTag, id)) paths.push_back(FileOfDocID(TMatch.GetInt(m, matchFile)));
+        return JoinPaths(std::move(paths));
+    }
+    const int32_t id = DocIDOfFile(Key);
+    if (id == -1) return {};
+    formats::TagList tags(separator_);
+    for (RowId m : TMatch.FindAll(matchFile, id)) tags.Add(TagOfTagID(TMatch.GetInt(m, matchTag)));
+    return tags.DelimitedText();
+}
+
+std::string Catalog::CategoryOfIndexedTag(const std::string& Tag) const {
+    const auto row = TTags.Locate(tagTag, Tag);
+    if (!row || TTags.IsNull(*row, tagGroupID)) return {};
+    return GroupOfGroupID(TTags.GetInt(*row, tagGroupID));
+}
+
+std::string Catalog::FilesOfCategory(const std::string& Group) const {
+    const int32_t gid = GroupIDOfGroup(Group);
+    if (gid == -1) return {};
+    // Every tag row of the category brings its documents, also tags that
+    // differ from another of them only in case.
+    std::vector<std::string> paths;
+    for (RowId t : TTags.FindAll(tagGroupID, gid))
+        for (RowId m : TMatch.FindAll(matchTag, TTags.GetInt(t, tagID)))
+            paths.push_back(FileOfDocID(TMatch.GetInt(m, matchFile)));
+    return JoinPaths(std::move(paths));
+}
+
+// ---------------------------------------------------------------- maintenance
+
+std::string Catalog::CategoryOf(const std::string& tag) const {
+    return categoryOfTag_ ? categoryOfTag_(tag) : std::string();
+}
+
+void Catalog::AddFileToCatalog(const std::string& FileName, const formats::Info& Info) {
+    auto doc = TDoks.Locate(dokFile, FileName);
+    if (!doc) {
+        Record r = TDoks.NewRecord();
+        r[dokFile] = FieldValue::Of(FileName);
+        if (!Info.CreationDate.empty()) r[dokErstelldatum] = FieldValue::Of(PdfDateToIso(Info.CreationDate));
+        if (!Info.ModDate.empty()) r[dokModdatum] = FieldValue::Of(PdfDateToIso(Info.ModDate));
+        doc = TDoks.Append(std::move(r));
+    }
+    const int32_t docId = TDoks.GetInt(*doc, dokID);
+
+    // The pieces of the tag text, split at the separator found in it; an empty
+    // piece counts. The list drops pieces that differ only in case.
+    const std::string_view keywords = platform::Trim(Info.Keywords);
+    formats::TagList tags(separator_);
+    for (const auto& piece : formats::SplitDelimited(keywords, formats::DetectSeparator(keywords))) tags.Add(piece);
+
+    for (const std::string& entry : tags) {
+        const std::string tag(platform::Trim(formats::RemoveChar(formats::RemoveChar(entry, ','), ';')));
+        const std::string cat = CategoryOf(tag);
+        int32_t gid = -1;
+        if (!cat.empty()) {
+            auto group = TGroups.Locate(groupGroup, cat);
+            if (!group) {
+                Record r = TGroups.NewRecord();
+                r[groupGroup] = FieldValue::Of(cat);
+                group = TGroups.Append(std::move(r));
+            }
+            gid = TGroups.GetInt(*group, groupID);
+        }
+        auto tagRow = TTags.Locate(tagTag, tag);
+        if (tagRow) {
+            // A tag whose pool category is gone keeps the one it had.
+            if (gid >= 0 && (TTags.IsNull(*tagRow, tagGroupID) || TTags.GetInt(*tagRow, tagGroupID) != gid))
+                TTags.SetField(*tagRow, tagGroupID, FieldValue::Of(gid));
+        } else {
+            Record r = TTags.NewRecord();
+            r[tagTag] = FieldValue::Of(tag);
+            if (gid >= 0) r[tagGroupID] = FieldValue::Of(gid);
+            tagRow = TTags.Append(std::move(r));
+        }
+        const int32_t tagId = TTags.GetInt(*tagRow, tagID);
+        const int pair[] = {matchFile, matchTag};
+        const FieldValue values[] = {FieldValue::Of(docId), FieldValue::Of(tagId)};
+        if (!TMatch.Locate(pair, values)) {
+            Record r = TMatch.NewRecord();
+            r[matchFile] = values[0];
+            r[matchTag] = values[1];
+            TMatch.Append(std::move(r));
+        }
+    }
+}
+
+void Catalog::RemoveTagsFromCatalog(const std::string& FileName, const formats::TagList& Tags) {
+    for (const std::string& entry : Tags) {
+        const std::string tag(platform::Trim(entry));
+        const auto tagRow = TTags.Locate(tagTag, tag);
+        if (!tagRow) continue;
+        const auto doc = TDoks.Locate(dokFile, FileName);
+        if (!doc) continue;
+        const int32_t tagId = TTags.GetInt(*tagRow, tagID);
+        const int pair[] = {matchFile, matchTag};
+        const FieldValue values[] = {FieldValue::Of(TDoks.GetInt(*doc, dokID)), FieldValue::Of(tagId)};
+        if (const auto m = TMatch.Locate(pair, values)) TMatch.Delete(*m);
+        if (TMatch.CountOf(matchTag, tagId) == 0) TTags.Delete(*tagRow);
+        // The tag's current pool category goes when no tag row names it any more.
+        const std::string cat = CategoryOf(tag);
+        if (cat.empty()) continue;
+        const int32_t gid = GroupIDOfGroup(cat);
+        if (TTags.CountOf(tagGroupID, gid) == 0)
+            if (const auto group = TGroups.Locate(groupID, gid)) TGroups.Delete(*group);
+    }
+}
+
+// ---------------------------------------------------------------- dates
+
+std::string PdfDateToIso(const std::string& Date) {
+    // Characters from the 1-based position `from`, at most `count`.
+    auto copy = [&](size_t from, size_t count) { return from - 1 < Date.size() ? Date.substr(from - 1, count) : ""; };
+    const std::string s = Date.find("D:") != std::string::npos
+                              ? copy(3, 4) + "-" + copy(7, 2) + "-" + copy(9, 2)
+                              : Date.substr(0, 10);
+    const bool ok = std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
+    return ok ? s : std::string();
+}
+
+}  // namespace app

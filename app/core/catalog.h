@@ -1,0 +1,98 @@
+#pragma once
+// The search index: four in-memory tables of documents (TDoks), categories
+// (TGroups), tags (TTags) and document-tag pairs (TMatch), the operations
+// that record and withdraw a document's tags, and the lookups of the Find tab.
+//
+// Every find is by exact value (texts whole and with the same case) and goes
+// through the tables' hash lookups, so each operation costs O(1) or
+// O(size of its answer), never O(rows).
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "formats/info.h"
+#include "formats/tag_list.h"
+#include "platform/memory_table.h"
+
+namespace app {
+
+// The four tables in the order in which they are loaded, saved and rebuilt.
+inline constexpr std::array<const char*, 4> CatalogTableNames = {"TDoks", "TGroups", "TTags", "TMatch"};
+
+// A tag's category in the tag pool ("" for none).
+using CategoryOfTagFn = std::function<std::string(const std::string& tag)>;
+
+class Catalog {
+public:
+    // Field numbers, fixed by DefineCatalogTable (and checked when a table is loaded).
+    enum DoksField { dokID = 0, dokFile = 1, dokErstelldatum = 2, dokModdatum = 3 };
+    enum TagsField { tagID = 0, tagTag = 1, tagGroupID = 2 };
+    enum GroupsField { groupID = 0, groupGroup = 1 };
+    enum MatchField { matchID = 0, matchFile = 1, matchTag = 2 };
+
+    // All four tables defined and empty; separator ";", no pool categories.
+    Catalog();
+
+    platform::MemoryTable TDoks, TGroups, TTags, TMatch;
+
+    // The table of a component name: "TDoks", "TTags", "TGroups", and TMatch for any other.
+    platform::MemoryTable& Table(std::string_view TableName);
+    const platform::MemoryTable& Table(std::string_view TableName) const;
+
+    // Defines a table from scratch: the key "ID" with the unique index
+    // "index_ID" as the current order, the table's own fields, and "Index2" on
+    // its text field. The table is left empty.
+    void DefineCatalogTable(std::string_view TableName);
+    // Defines the table and creates it empty: its key counter starts at 1.
+    void CreateEmptyTable(std::string_view TableName);
+    // All four tables created empty (the start of a rebuild).
+    void Clear();
+    // Builds the lookups the operations use (after a table was loaded).
+    void PrepareLookups(std::string_view TableName);
+
+    void SetTagSeparator(char Separator) { separator_ = Separator; }
+    char TagSeparator() const { return separator_; }
+    void SetCategoryOfTag(CategoryOfTagFn fn) { categoryOfTag_ = std::move(fn); }
+
+    // ---- Lookups. The failure value is "" or -1.
+    std::string FileOfDocID(int32_t ID) const;
+    int32_t DocIDOfFile(const std::string& FileName) const;
+    int32_t TagIDOfTag(const std::string& Tag) const;
+    std::string TagOfTagID(int32_t ID) const;
+    int32_t GroupIDOfGroup(const std::string& Group) const;
+    std::string GroupOfGroupID(int32_t ID) const;
+
+    // ByTag: the paths of the documents that carry the tag Key; otherwise the
+    // tags of the document whose path is Key. Joined with the tag separator.
+    // Paths differ by case and are dropped only as exact duplicates; both
+    // lists are sorted without regard to case.
+    std::string GetMatches(const std::string& Key, bool ByTag) const;
+    // The category the index records for the tag ("" when none).
+    std::string CategoryOfIndexedTag(const std::string& Tag) const;
+    // The paths of the documents that carry at least one tag of the category.
+    std::string FilesOfCategory(const std::string& Group) const;
+
+    // ---- Maintenance.
+    // Records the document and the tags of Info.Keywords (with their pool categories).
+    void AddFileToCatalog(const std::string& FileName, const formats::Info& Info);
+    // Withdraws the listed tags from the document; a tag left without
+    // documents goes, and so does a category left without tags.
+    void RemoveTagsFromCatalog(const std::string& FileName, const formats::TagList& Tags);
+
+private:
+    std::string CategoryOf(const std::string& tag) const;
+    // Sorted without regard to case (ties in byte order), exact duplicates
+    // dropped, joined with the separator.
+    std::string JoinPaths(std::vector<std::string> paths) const;
+
+    char separator_ = ';';
+    CategoryOfTagFn categoryOfTag_;
+};
+
+// A date text of a document ("D:20240115...", "2024-01-15T09:30:00Z") in the
+// form "YYYY-MM-DD"; "" when it holds anything but digits and "-".
+std::string PdfDateToIso(const std::string& Date);
+
+}  // namespace app

@@ -1,0 +1,95 @@
+#include "app/core/catalog_files.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "app/core/index_compression.h"
+#include "platform/file_ops.h"
+
+namespace app {
+
+namespace {
+
+constexpr uint64_t kMaxFileSize = INT32_MAX;
+
+size_t TableIndex(std::string_view name) {
+    for (size_t i = 0; i < CatalogTableNames.size(); ++i)
+        if (name == CatalogTableNames[i]) return i;
+    return CatalogTableNames.size() - 1;  // any other name is TMatch
+}
+
+}  // namespace
+
+std::string CatalogFilePath(const std::string& Dir, std::string_view TableName) {
+    return Dir + std::string(TableName) + ".dat";
+}
+
+void SaveCatalog(const Catalog& catalog, const std::string& Dir) {
+    std::vector<std::unique_ptr<platform::AtomicFileWriter>> files;
+    for (const char* name : CatalogTableNames) {
+        MemoryStream stream{catalog.Table(name).SaveToStream(), 0};
+        MemoryStream packed;
+        CompressStream(stream, packed, false);
+        const std::string path = CatalogFilePath(Dir, name);
+        // Found now rather than at the rename, when other files may be in place already.
+        if (platform::PathExists(path) && !platform::FileExists(path))
+            throw platform::IoError("not a regular file", path);
+        auto file = std::make_unique<platform::AtomicFileWriter>(path);
+        file->write(packed.Data);
+        files.push_back(std::move(file));
+    }
+    for (auto& file : files) file->commit();
+}
+
+void LoadCatalogStream(Catalog& catalog, std::string_view TableName, std::span<const uint8_t> stream) {
+    platform::MemoryTable loaded;
+    loaded.LoadFromStream(stream);
+    // The stream must hold this table's fields (a file of another table, or of
+    // another program, is refused).
+    Catalog reference;
+    const auto& want = reference.Table(TableName).Fields();
+    const auto& got = loaded.Fields();
+    bool same = want.size() == got.size();
+    for (size_t i = 0; same && i < want.size(); ++i)
+        same = want[i].Name == got[i].Name && want[i].Type == got[i].Type && want[i].Size == got[i].Size;
+    if (!same) throw platform::TableError("the stream does not hold the fields of " + std::string(TableName));
+    catalog.Table(TableName) = std::move(loaded);
+    catalog.PrepareLookups(TableName);
+}
+
+void LoadCatalogTable(Catalog& catalog, std::string_view TableName, std::span<const uint8_t> fileBytes) {
+    MemoryStream packed{std::vector<uint8_t>(fileBytes.begin(), fileBytes.end()), 0};
+    MemoryStream stream;
+    DecompressStream(packed, int32_t(std::min<size_t>(fileBytes.size(), INT32_MAX)), stream, true);
+    if (packed.Position != packed.Size()) throw DecompressError("data follows the compressed stream");
+    LoadCatalogStream(catalog, TableName, stream.Data);
+}
+
+CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) {
+    CatalogLoadResult loaded{};
+    for (const char* name : CatalogTableNames) {
+        const size_t i = TableIndex(name);
+        try {
+            const auto bytes = platform::ReadWholeFile(CatalogFilePath(Dir, name), kMaxFileSize);
+            LoadCatalogTable(catalog, name, bytes);
+            loaded[i] = true;
+        } catch (const std::exception&) {
+            catalog.CreateEmptyTable(name);
+        }
+    }
+    // Keys of a table that starts empty are given anew: rows that point into it
+    // would point at other rows.
+    if (!loaded[TableIndex("TDoks")] || !loaded[TableIndex("TTags")]) {
+        catalog.CreateEmptyTable("TMatch");
+        loaded[TableIndex("TMatch")] = false;
+    }
+    if (!loaded[TableIndex("TGroups")]) {
+        auto& tags = catalog.TTags;
+        for (platform::RowId r : tags.Rows())
+            if (!tags.IsNull(r, Catalog::tagGroupID)) tags.SetField(r, Catalog::tagGroupID, platform::FieldValue{});
+    }
+    return loaded;
+}
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+// The index files: one per table, named after it with ".dat", holding the
+// table's stream as raw DEFLATE. The four are saved together or not at all,
+// and a table that cannot be loaded starts empty, together with the tables
+// whose rows point into it.
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/core/catalog.h"
+
+namespace app {
+
+// Dir + TableName + ".dat"; Dir ends with the path delimiter.
+std::string CatalogFilePath(const std::string& Dir, std::string_view TableName);
+
+// Writes the four index files into Dir. Each is written to a temporary file
+// beside it first; only when all four were written are they renamed into
+// place. Throws platform::IoError on failure, with the old files unchanged.
+void SaveCatalog(const Catalog& catalog, const std::string& Dir);
+
+// Which tables came from their files (in the order of CatalogTableNames).
+using CatalogLoadResult = std::array<bool, 4>;
+
+// Loads the four tables from Dir. A missing, unreadable or damaged file gives
+// an empty, defined table. When TDoks or TTags starts empty, so does TMatch;
+// when TGroups does, every tag loses its category (GroupID null).
+CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir);
+
+// Loads one table from the bytes of its index file / from its inflated
+// stream. Throws (platform::TableError, DecompressError) for data it refuses,
+// including a stream whose fields are not the table's; the table is then unchanged.
+void LoadCatalogTable(Catalog& catalog, std::string_view TableName, std::span<const uint8_t> fileBytes);
+void LoadCatalogStream(Catalog& catalog, std::string_view TableName, std::span<const uint8_t> stream);
+
+}  // namespace app

@@ -1,0 +1,49 @@
+#pragma once
+// Works a catalog whose table came from outside: every lookup for every row,
+// the maintenance operations, and a save and load that must keep the table.
+
+#include <cstdlib>
+#include <string>
+
+#include "app/core/catalog.h"
+#include "app/core/catalog_files.h"
+
+namespace fuzz_support {
+
+inline void ExerciseCatalog(app::Catalog& c, const char* table) {
+    using app::Catalog;
+    c.TDoks.ForEachRow([&](platform::RowId r) {
+        const std::string file = c.TDoks.GetText(r, Catalog::dokFile);
+        c.GetMatches(file, false);
+        c.DocIDOfFile(file);
+    });
+    c.TTags.ForEachRow([&](platform::RowId r) {
+        const std::string tag = c.TTags.GetText(r, Catalog::tagTag);
+        c.GetMatches(tag, true);
+        c.CategoryOfIndexedTag(tag);
+    });
+    c.TGroups.ForEachRow([&](platform::RowId r) { c.FilesOfCategory(c.TGroups.GetText(r, Catalog::groupGroup)); });
+    c.TMatch.ForEachRow([&](platform::RowId r) {
+        c.FileOfDocID(c.TMatch.GetInt(r, Catalog::matchFile));
+        c.TagOfTagID(c.TMatch.GetInt(r, Catalog::matchTag));
+    });
+
+    const auto stream = c.Table(table).SaveToStream();
+    app::Catalog back;
+    app::LoadCatalogStream(back, table, stream);
+    if (back.Table(table).SaveToStream() != stream) std::abort();
+
+    // A counter read from the stream may have run out: appending then throws.
+    try {
+        c.SetCategoryOfTag([](const std::string& tag) { return tag.empty() ? std::string() : tag.substr(0, 1); });
+        formats::Info info;
+        info.Keywords = "a;b;";
+        c.AddFileToCatalog("/fuzz/doc.pdf", info);
+        formats::TagList tags(';');
+        tags.AddDelimitedText("a;b;");
+        c.RemoveTagsFromCatalog("/fuzz/doc.pdf", tags);
+    } catch (const platform::TableError&) {
+    }
+}
+
+}  // namespace fuzz_support

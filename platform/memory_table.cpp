@@ -1,0 +1,784 @@
+#include "platform/memory_table.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "platform/byte_reader.h"
+#include "platform/text_codec.h"
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kMagic = "BinBufDataSet";
+constexpr uint8_t kVersion = 20;
+constexpr uint8_t kRowMarker = 0xFE;
+// Row states of the stream; a stored state is the sum of these.
+constexpr uint8_t kStateOriginal = 1;
+constexpr uint8_t kStateDeleted = 2;
+constexpr uint8_t kStateInserted = 4;
+constexpr uint8_t kStateUpdated = 8;
+
+constexpr int32_t kMaxCounter = std::numeric_limits<int32_t>::max();
+
+const std::string kEmpty;
+
+bool KnownType(FieldType t) {
+    return t == FieldType::String || t == FieldType::Integer || t == FieldType::AutoInc;
+}
+
+bool IsText(const FieldDef& f) { return f.Type == FieldType::String; }
+
+constexpr uint32_t kNoRow = 0xFFFFFFFF;
+constexpr uint32_t kTombstone = 0xFFFFFFFE;
+
+uint64_t Mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return x;
+}
+
+// Hashes of one field's value; equal values hash alike whether they come
+// from a row or from a search.
+constexpr uint64_t kNullHash = 0x9E3779B97F4A7C15ull;
+uint64_t IntHash(int32_t v) { return uint64_t(uint32_t(v)) + 1; }
+uint64_t TextHash(std::string_view s) { return std::hash<std::string_view>{}(s) ^ 0x5BD1E995ull; }
+
+// Appends little-endian values to a byte buffer.
+class Out {
+public:
+    explicit Out(size_t reserve) { buf_.reserve(reserve); }
+    void u8(uint8_t v) { buf_.push_back(v); }
+    void u16(uint16_t v) { raw(&v, 2); }
+    void i32(int32_t v) { raw(&v, 4); }
+    void bytes(std::string_view s) { buf_.insert(buf_.end(), s.begin(), s.end()); }
+    void text(std::string_view s) {
+        i32(int32_t(s.size()));
+        bytes(s);
+    }
+    std::vector<uint8_t> take() { return std::move(buf_); }
+
+private:
+    void raw(const void* p, size_t n) {
+        // The stream is little-endian, as is every machine this builds for.
+        static_assert(std::endian::native == std::endian::little);
+        const auto* b = static_cast<const uint8_t*>(p);
+        buf_.insert(buf_.end(), b, b + n);
+    }
+    std::vector<uint8_t> buf_;
+};
+
+[[noreturn]] void Refuse(const std::string& why) { throw TableError("table stream refused: " + why); }
+
+}  // namespace
+
+struct MemoryTable::Column {
+    std::vector<int32_t> ints;      // integer fields
+    std::vector<std::string> texts; // text fields
+    std::vector<uint8_t> nulls;
+};
+
+struct MemoryTable::Lookup {
+    // One distinct key: its rows as a chain in table order. A slot is empty
+    // (head kNoRow, count 0), a tombstone (head kTombstone, count 0) or a group.
+    struct Group {
+        uint32_t head = kNoRow, tail = kNoRow, count = 0, hash = 0;
+    };
+    std::vector<int> fields;
+    bool unique = false;
+    std::vector<Group> slots;  // open addressing, linear probing; a power of two, or none
+    size_t used = 0;           // slots that are not empty
+    size_t groups = 0;
+    std::vector<uint32_t> next, prev;  // per row: its neighbours in its chain
+};
+
+MemoryTable::MemoryTable() = default;
+MemoryTable::~MemoryTable() = default;
+MemoryTable::MemoryTable(MemoryTable&&) noexcept = default;
+MemoryTable& MemoryTable::operator=(MemoryTable&&) noexcept = default;
+
+// ---------------------------------------------------------------- definition
+
+void MemoryTable::ClearFields() {
+    fields_.clear();
+    columns_.clear();
+    indexes_.clear();
+    indexName_.clear();
+    autoInc_ = -1;
+    lookups_.clear();
+    ResetRows();
+}
+
+void MemoryTable::AddField(FieldDef def) {
+    if (def.Name.empty()) throw TableError("a field needs a name");
+    if (FieldIndex(def.Name) >= 0) throw TableError("duplicate field " + def.Name);
+    if (!KnownType(def.Type)) throw TableError("unknown type of field " + def.Name);
+    if (IsText(def) && def.Size == 0) throw TableError("text field " + def.Name + " has size 0");
+    if (!IsText(def)) def.Size = 0;
+    if (def.Type == FieldType::AutoInc) {
+        if (autoInc_ >= 0) throw TableError("a second auto-increment field " + def.Name);
+        autoInc_ = int(fields_.size());
+    }
+    fields_.push_back(std::move(def));
+    // Existing rows (none after a definition change, as a rule) get null.
+    Column c;
+    if (IsText(fields_.back())) c.texts.resize(live_.size());
+    else c.ints.resize(live_.size());
+    c.nulls.assign(live_.size(), 1);
+    columns_.push_back(std::move(c));
+}
+
+int MemoryTable::FieldIndex(std::string_view name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].Name == name) return int(i);
+    return -1;
+}
+
+int MemoryTable::FieldNo(std::string_view name) const {
+    const int i = FieldIndex(name);
+    if (i < 0) throw TableError("no field " + std::string(name));
+    return i;
+}
+
+void MemoryTable::ClearIndexes() {
+    indexes_.clear();
+    indexName_.clear();
+    for (auto& l : lookups_) l->unique = false;
+}
+
+void MemoryTable::AddIndex(IndexDef def) {
+    if (def.Name.empty()) throw TableError("an index needs a name");
+    for (const auto& i : indexes_)
+        if (i.Name == def.Name) throw TableError("duplicate index " + def.Name);
+    if (def.Fields.empty()) throw TableError("index " + def.Name + " has no field");
+    std::vector<int> nums;
+    for (const auto& f : def.Fields) nums.push_back(FieldNo(f));
+    // The auto-increment key alone is unique by construction.
+    if (!(nums.size() == 1 && nums[0] == autoInc_)) {
+        Lookup& l = LookupFor(nums);
+        if (def.Unique || def.Primary) {
+            if (l.groups != liveCount_) throw TableError("rows share a key of unique index " + def.Name);
+            l.unique = true;
+        }
+    }
+    indexes_.push_back(std::move(def));
+}
+
+void MemoryTable::SetIndexName(const std::string& name) {
+    if (!name.empty() && std::none_of(indexes_.begin(), indexes_.end(),
+                                      [&](const IndexDef& i) { return i.Name == name; }))
+        throw TableError("no index " + name);
+    indexName_ = name;
+}
+
+void MemoryTable::CreateTable() { ResetRows(); }
+
+void MemoryTable::ResetRows() {
+    for (auto& c : columns_) {
+        c.ints.clear();
+        c.texts.clear();
+        c.nulls.clear();
+    }
+    live_.clear();
+    state_.clear();
+    order_.clear();
+    originals_.clear();
+    deleted_.clear();
+    liveCount_ = 0;
+    nextKey_ = 1;
+    nextOrder_ = 0;
+    for (auto& l : lookups_) {
+        l->slots.clear();
+        l->used = l->groups = 0;
+        l->next.clear();
+        l->prev.clear();
+    }
+}
+
+// ---------------------------------------------------------------- reading rows
+
+void MemoryTable::CheckRow(RowId row) const {
+    if (!IsLive(row)) throw TableError("no row " + std::to_string(row));
+}
+
+void MemoryTable::CheckField(int field) const {
+    if (field < 0 || size_t(field) >= fields_.size()) throw TableError("no field number " + std::to_string(field));
+}
+
+std::vector<RowId> MemoryTable::Rows() const {
+    std::vector<RowId> out;
+    out.reserve(liveCount_);
+    ForEachRow([&](RowId r) { out.push_back(r); });
+    return out;
+}
+
+bool MemoryTable::IsNull(RowId row, int field) const {
+    CheckRow(row);
+    CheckField(field);
+    return columns_[size_t(field)].nulls[row] != 0;
+}
+
+int32_t MemoryTable::GetInt(RowId row, int field) const {
+    if (IsNull(row, field) || IsText(fields_[size_t(field)])) return 0;
+    return columns_[size_t(field)].ints[row];
+}
+
+const std::string& MemoryTable::GetText(RowId row, int field) const {
+    if (IsNull(row, field) || !IsText(fields_[size_t(field)])) return kEmpty;
+    return columns_[size_t(field)].texts[row];
+}
+
+FieldValue MemoryTable::Get(RowId row, int field) const {
+    if (IsNull(row, field)) return {};
+    return IsText(fields_[size_t(field)]) ? FieldValue::Of(columns_[size_t(field)].texts[row])
+                                          : FieldValue::Of(columns_[size_t(field)].ints[row]);
+}
+
+Record MemoryTable::GetRecord(RowId row) const {
+    Record rec;
+    rec.reserve(fields_.size());
+    for (size_t f = 0; f < fields_.size(); ++f) rec.push_back(Get(row, int(f)));
+    return rec;
+}
+
+Record MemoryTable::NewRecord() const { return Record(fields_.size()); }
+
+// ---------------------------------------------------------------- changing rows
+
+void MemoryTable::PrepareRecord(Record& rec) const {
+    if (rec.size() != fields_.size()) throw TableError("a record needs one value per field");
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        FieldValue& v = rec[f];
+        if (v.Null) {
+            if (fields_[f].Required) throw TableError("field " + fields_[f].Name + " is required");
+            v = FieldValue{};
+        } else if (IsText(fields_[f])) {
+            v.Int = 0;
+            if (v.Text.size() > fields_[f].Size) v.Text.resize(Utf8Prefix(v.Text, fields_[f].Size).size());
+        } else {
+            v.Text.clear();
+        }
+    }
+}
+
+RowId MemoryTable::NewSlot() {
+    if (live_.size() >= std::numeric_limits<RowId>::max()) throw TableError("too many rows");
+    const RowId row = RowId(live_.size());
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        Column& c = columns_[f];
+        if (IsText(fields_[f])) c.texts.emplace_back();
+        else c.ints.push_back(0);
+        c.nulls.push_back(1);
+    }
+    live_.push_back(1);
+    state_.push_back(uint8_t(RowState::Inserted));
+    order_.push_back(-1);
+    for (auto& l : lookups_) {
+        l->next.push_back(kNoRow);
+        l->prev.push_back(kNoRow);
+    }
+    ++liveCount_;
+    return row;
+}
+
+void MemoryTable::StoreRecord(RowId row, const Record& rec) {
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        Column& c = columns_[f];
+        const FieldValue& v = rec[f];
+        c.nulls[row] = v.Null ? 1 : 0;
+        if (IsText(fields_[f])) c.texts[row] = v.Null ? std::string() : v.Text;
+        else c.ints[row] = v.Null ? 0 : v.Int;
+    }
+}
+
+void MemoryTable::CheckUnique(const Record& rec, std::optional<RowId> self) const {
+    for (const auto& l : lookups_) {
+        if (!l->unique) continue;
+        std::vector<FieldValue> vals;
+        for (int f : l->fields) vals.push_back(rec[size_t(f)]);
+        const size_t g = FindGroup(*l, vals);
+        if (g == SIZE_MAX) continue;
+        const auto& group = l->slots[g];
+        if (group.count > 1 || !self || group.head != *self) throw TableError("duplicate key in a unique index");
+    }
+}
+
+RowId MemoryTable::Append(Record rec) {
+    if (fields_.empty()) throw TableError("the table has no fields");
+    if (rec.size() != fields_.size()) throw TableError("a record needs one value per field");
+    if (autoInc_ >= 0) {
+        if (nextKey_ >= kMaxCounter) throw TableError("the key counter has run out");
+        rec[size_t(autoInc_)] = FieldValue::Of(nextKey_);
+    }
+    if (nextOrder_ >= kMaxCounter) throw TableError("the change counter has run out");
+    PrepareRecord(rec);
+    CheckUnique(rec, std::nullopt);
+    const RowId row = NewSlot();
+    StoreRecord(row, rec);
+    IndexRow(row);
+    state_[row] = uint8_t(RowState::Inserted);
+    order_[row] = nextOrder_++;
+    if (autoInc_ >= 0) ++nextKey_;
+    return row;
+}
+
+void MemoryTable::Update(RowId row, Record rec) {
+    CheckRow(row);
+    if (rec.size() != fields_.size()) throw TableError("a record needs one value per field");
+    if (autoInc_ >= 0) rec[size_t(autoInc_)] = Get(row, autoInc_);
+    PrepareRecord(rec);
+    CheckUnique(rec, row);
+    if (state_[row] == uint8_t(RowState::Unchanged)) {
+        if (nextOrder_ >= kMaxCounter) throw TableError("the change counter has run out");
+        originals_[row] = GetRecord(row);
+        state_[row] = uint8_t(RowState::Modified);
+        order_[row] = nextOrder_++;
+    }
+    UnindexRow(row);
+    StoreRecord(row, rec);
+    IndexRow(row);
+}
+
+void MemoryTable::SetField(RowId row, int field, FieldValue value) {
+    CheckRow(row);
+    CheckField(field);
+    Record rec = GetRecord(row);
+    rec[size_t(field)] = std::move(value);
+    Update(row, std::move(rec));
+}
+
+void MemoryTable::Delete(RowId row) {
+    CheckRow(row);
+    const auto state = RowState(state_[row]);
+    // A row appended since the log began leaves no trace; any other is logged.
+    if (state != RowState::Inserted) {
+        if (nextOrder_ >= kMaxCounter) throw TableError("the change counter has run out");
+        deleted_.push_back({nextOrder_++, GetRecord(row)});
+        originals_.erase(row);
+    }
+    UnindexRow(row);
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        if (IsText(fields_[f])) std::string().swap(columns_[f].texts[row]);
+        columns_[f].nulls[row] = 1;
+    }
+    live_[row] = 0;
+    --liveCount_;
+}
+
+// ---------------------------------------------------------------- lookups
+
+uint32_t MemoryTable::RowHash(const Lookup& l, RowId row) const {
+    uint64_t h = 0;
+    for (int f : l.fields) {
+        const Column& c = columns_[size_t(f)];
+        const uint64_t v = c.nulls[row] ? kNullHash
+                           : IsText(fields_[size_t(f)]) ? TextHash(c.texts[row])
+                                                        : IntHash(c.ints[row]);
+        h = Mix(h ^ v);
+    }
+    return uint32_t(h);
+}
+
+uint32_t MemoryTable::ValuesHash(const Lookup& l, std::span<const FieldValue> values) const {
+    uint64_t h = 0;
+    for (size_t i = 0; i < l.fields.size(); ++i) {
+        const FieldDef& def = fields_[size_t(l.fields[i])];
+        const FieldValue& v = values[i];
+        const uint64_t x = v.Null ? kNullHash : IsText(def) ? TextHash(Utf8Prefix(v.Text, def.Size)) : IntHash(v.Int);
+        h = Mix(h ^ x);
+    }
+    return uint32_t(h);
+}
+
+bool MemoryTable::SameKey(const Lookup& l, RowId a, RowId b) const {
+    for (int f : l.fields) {
+        const Column& c = columns_[size_t(f)];
+        if (c.nulls[a] != c.nulls[b]) return false;
+        if (c.nulls[a]) continue;
+        if (IsText(fields_[size_t(f)]) ? c.texts[a] != c.texts[b] : c.ints[a] != c.ints[b]) return false;
+    }
+    return true;
+}
+
+bool MemoryTable::HasKey(const Lookup& l, RowId row, std::span<const FieldValue> values) const {
+    for (size_t i = 0; i < l.fields.size(); ++i) {
+        const FieldDef& def = fields_[size_t(l.fields[i])];
+        const Column& c = columns_[size_t(l.fields[i])];
+        const FieldValue& v = values[i];
+        if (bool(c.nulls[row]) != v.Null) return false;
+        if (v.Null) continue;
+        if (IsText(def) ? std::string_view(c.texts[row]) != Utf8Prefix(v.Text, def.Size) : c.ints[row] != v.Int)
+            return false;
+    }
+    return true;
+}
+
+size_t MemoryTable::FindGroup(const Lookup& l, std::span<const FieldValue> values) const {
+    if (l.slots.empty()) return SIZE_MAX;
+    const uint32_t hash = ValuesHash(l, values);
+    const size_t mask = l.slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const auto& g = l.slots[i];
+        if (g.head == kNoRow) return SIZE_MAX;
+        if (g.count && g.hash == hash && HasKey(l, g.head, values)) return i;
+    }
+}
+
+void MemoryTable::Grow(Lookup& l, size_t groups) {
+    // Room for twice the groups, tombstones dropped.
+    size_t cap = 16;
+    while (cap < (groups + 1) * 2) cap *= 2;
+    std::vector<Lookup::Group> slots(cap);
+    for (const auto& g : l.slots) {
+        if (!g.count) continue;
+        size_t i = g.hash & (cap - 1);
+        while (slots[i].count) i = (i + 1) & (cap - 1);
+        slots[i] = g;
+    }
+    l.slots = std::move(slots);
+    l.used = l.groups;
+}
+
+void MemoryTable::Link(Lookup& l, RowId row) const {
+    const uint32_t hash = RowHash(l, row);
+    if (!l.slots.empty()) {
+        const size_t mask = l.slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            auto& g = l.slots[i];
+            if (g.head == kNoRow) break;
+            if (!g.count || g.hash != hash || !SameKey(l, g.head, row)) continue;
+            // Into the chain at its place in table order: at the end, for an append.
+            uint32_t at = g.tail;
+            while (at != kNoRow && at > row) at = l.prev[at];
+            const uint32_t after = at == kNoRow ? g.head : l.next[at];
+            l.prev[row] = at;
+            l.next[row] = after;
+            if (at == kNoRow) g.head = row;
+            else l.next[at] = row;
+            if (after == kNoRow) g.tail = row;
+            else l.prev[after] = row;
+            ++g.count;
+            return;
+        }
+    }
+    // A new key: into the first slot that holds no group (kept under 70 % full).
+    if (l.slots.empty() || (l.used + 1) * 10 > l.slots.size() * 7) Grow(l, l.groups + 1);
+    const size_t mask = l.slots.size() - 1;
+    size_t i = hash & mask;
+    while (l.slots[i].count) i = (i + 1) & mask;
+    if (l.slots[i].head == kNoRow) ++l.used;
+    l.slots[i] = {row, row, 1, hash};
+    l.next[row] = l.prev[row] = kNoRow;
+    ++l.groups;
+}
+
+void MemoryTable::Unlink(Lookup& l, RowId row) const {
+    if (l.slots.empty()) return;
+    const uint32_t hash = RowHash(l, row);
+    const size_t mask = l.slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        auto& g = l.slots[i];
+        if (g.head == kNoRow) return;  // cannot happen: every live row is linked
+        if (!g.count || g.hash != hash || !SameKey(l, g.head, row)) continue;
+        const uint32_t p = l.prev[row], n = l.next[row];
+        if (p == kNoRow) g.head = n;
+        else l.next[p] = n;
+        if (n == kNoRow) g.tail = p;
+        else l.prev[n] = p;
+        l.next[row] = l.prev[row] = kNoRow;
+        if (--g.count == 0) {
+            g.head = kTombstone;
+            g.tail = kNoRow;
+            --l.groups;
+        }
+        return;
+    }
+}
+
+MemoryTable::Lookup& MemoryTable::LookupFor(std::span<const int> fields) const {
+    for (auto& l : lookups_)
+        if (std::equal(l->fields.begin(), l->fields.end(), fields.begin(), fields.end())) return *l;
+    if (fields.empty()) throw TableError("a lookup needs a field");
+    for (int f : fields) CheckField(f);
+    auto l = std::make_unique<Lookup>();
+    l->fields.assign(fields.begin(), fields.end());
+    l->next.assign(live_.size(), kNoRow);
+    l->prev.assign(live_.size(), kNoRow);
+    Grow(*l, liveCount_);
+    for (RowId r = 0; r < live_.size(); ++r)
+        if (live_[r]) Link(*l, r);
+    lookups_.push_back(std::move(l));
+    return *lookups_.back();
+}
+
+void MemoryTable::EnsureLookup(std::span<const int> fields) const { LookupFor(fields); }
+
+void MemoryTable::IndexRow(RowId row) {
+    for (auto& l : lookups_) Link(*l, row);
+}
+
+void MemoryTable::UnindexRow(RowId row) {
+    for (auto& l : lookups_) Unlink(*l, row);
+}
+
+std::pair<const MemoryTable::Lookup*, size_t> MemoryTable::FindFor(std::span<const int> fields,
+                                                                    std::span<const FieldValue> values) const {
+    if (fields.size() != values.size()) throw TableError("a lookup needs one value per field");
+    for (int f : fields) CheckField(f);
+    const Lookup& l = LookupFor(fields);
+    return {&l, FindGroup(l, values)};
+}
+
+std::optional<RowId> MemoryTable::Locate(std::span<const int> fields, std::span<const FieldValue> values) const {
+    const auto [l, g] = FindFor(fields, values);
+    if (g == SIZE_MAX) return std::nullopt;
+    return l->slots[g].head;  // the first in table order
+}
+
+std::optional<RowId> MemoryTable::Locate(int field, std::string_view text) const {
+    const FieldValue v = FieldValue::Of(text);
+    return Locate(std::span<const int>(&field, 1), std::span<const FieldValue>(&v, 1));
+}
+
+std::optional<RowId> MemoryTable::Locate(int field, int32_t value) const {
+    const FieldValue v = FieldValue::Of(value);
+    return Locate(std::span<const int>(&field, 1), std::span<const FieldValue>(&v, 1));
+}
+
+std::vector<RowId> MemoryTable::FindAll(std::span<const int> fields, std::span<const FieldValue> values) const {
+    const auto [l, g] = FindFor(fields, values);
+    std::vector<RowId> rows;
+    if (g == SIZE_MAX) return rows;
+    rows.reserve(l->slots[g].count);
+    for (uint32_t r = l->slots[g].head; r != kNoRow; r = l->next[r]) rows.push_back(r);
+    return rows;
+}
+
+std::vector<RowId> MemoryTable::FindAll(int field, int32_t value) const {
+    const FieldValue v = FieldValue::Of(value);
+    return FindAll(std::span<const int>(&field, 1), std::span<const FieldValue>(&v, 1));
+}
+
+size_t MemoryTable::CountOf(std::span<const int> fields, std::span<const FieldValue> values) const {
+    const auto [l, g] = FindFor(fields, values);
+    return g == SIZE_MAX ? 0 : l->slots[g].count;
+}
+
+size_t MemoryTable::CountOf(int field, int32_t value) const {
+    const FieldValue v = FieldValue::Of(value);
+    return CountOf(std::span<const int>(&field, 1), std::span<const FieldValue>(&v, 1));
+}
+
+// ---------------------------------------------------------------- change log
+
+RowState MemoryTable::StateOf(RowId row) const {
+    CheckRow(row);
+    return RowState(state_[row]);
+}
+
+int32_t MemoryTable::UpdateOrderOf(RowId row) const {
+    CheckRow(row);
+    return order_[row];
+}
+
+// ---------------------------------------------------------------- stream
+
+std::vector<uint8_t> MemoryTable::SaveToStream() const {
+    size_t estimate = 64;
+    for (const auto& f : fields_) estimate += 16 + 2 * f.Name.size();
+    estimate += liveCount_ * (7 + (fields_.size() + 7) / 8 + 4 * fields_.size());
+    Out out(estimate);
+    out.bytes(kMagic);
+    out.u8(kVersion);
+    out.u16(uint16_t(fields_.size()));
+    for (const auto& f : fields_) {
+        out.text(f.Name);
+        out.text(f.Name);  // display name
+        out.u16(f.Size);
+        out.u16(uint16_t(f.Type));
+        out.u8(f.ReadOnly ? 1 : 0);
+    }
+    out.i32(nextKey_);
+
+    const size_t bitmapBytes = (fields_.size() + 7) / 8;
+    std::vector<uint8_t> bitmap(bitmapBytes);
+    auto values = [&](auto nullOf, auto write) {
+        std::fill(bitmap.begin(), bitmap.end(), 0);
+        for (size_t f = 0; f < fields_.size(); ++f)
+            if (nullOf(f)) bitmap[f / 8] |= uint8_t(1u << (f % 8));
+        for (uint8_t b : bitmap) out.u8(b);
+        for (size_t f = 0; f < fields_.size(); ++f)
+            if (!nullOf(f)) write(f);
+    };
+    auto writeRecord = [&](const Record& rec) {
+        values([&](size_t f) { return rec[f].Null; },
+               [&](size_t f) {
+                   if (IsText(fields_[f])) out.text(rec[f].Text);
+                   else out.i32(rec[f].Int);
+               });
+    };
+    auto writeRow = [&](RowId r) {
+        values([&](size_t f) { return columns_[f].nulls[r] != 0; },
+               [&](size_t f) {
+                   if (IsText(fields_[f])) out.text(columns_[f].texts[r]);
+                   else out.i32(columns_[f].ints[r]);
+               });
+    };
+
+    for (RowId r = 0; r < live_.size(); ++r) {
+        if (!live_[r]) continue;
+        switch (RowState(state_[r])) {
+            case RowState::Unchanged:
+                out.u8(kRowMarker);
+                out.u8(0);
+                writeRow(r);
+                break;
+            case RowState::Inserted:
+                out.u8(kRowMarker);
+                out.u8(kStateInserted);
+                out.i32(order_[r]);
+                writeRow(r);
+                break;
+            case RowState::Modified:
+                out.u8(kRowMarker);
+                out.u8(kStateOriginal);
+                out.i32(order_[r]);
+                writeRecord(originals_.at(r));
+                out.u8(kRowMarker);
+                out.u8(kStateUpdated);
+                out.i32(order_[r]);
+                writeRow(r);
+                break;
+        }
+    }
+    for (const auto& d : deleted_) {
+        out.u8(kRowMarker);
+        out.u8(kStateDeleted);
+        out.i32(d.order);
+        writeRecord(d.values);
+    }
+    return out.take();
+}
+
+void MemoryTable::LoadFromStream(std::span<const uint8_t> data) {
+    ByteReader in(data, Endian::Little, [](const std::string& what, uint64_t offset) {
+        Refuse(what + " at offset " + std::to_string(offset));
+    });
+    if (in.size() < kMagic.size() || in.string(kMagic.size()) != kMagic) Refuse("not a table stream");
+    if (const uint8_t version = in.u8(); version != kVersion)
+        Refuse("stream version " + std::to_string(version));
+
+    MemoryTable t;
+    auto readText = [&](uint64_t maxBytes, const char* what) {
+        const int32_t n = in.i32();
+        if (n < 0) Refuse(std::string("negative length of ") + what);
+        if (uint64_t(n) > maxBytes) Refuse(std::string(what) + " longer than its field");
+        if (uint64_t(n) > in.remaining()) Refuse(std::string(what) + " runs past the end");
+        return in.string(uint64_t(n));
+    };
+
+    const uint16_t fieldCount = in.u16();
+    if (fieldCount == 0) Refuse("no fields");
+    for (uint16_t i = 0; i < fieldCount; ++i) {
+        FieldDef def;
+        def.Name = readText(UINT32_MAX, "a field name");
+        readText(UINT32_MAX, "a display name");
+        def.Size = in.u16();
+        def.Type = FieldType(in.u16());
+        def.ReadOnly = in.u8() == 1;
+        try {
+            t.AddField(std::move(def));
+        } catch (const TableError& e) {
+            Refuse(e.what());
+        }
+    }
+    const int32_t nextKey = in.i32();
+    if (t.autoInc_ >= 0 && nextKey < 1) Refuse("key counter below 1");
+    t.nextKey_ = nextKey;
+
+    const size_t fields = t.fields_.size();
+    const size_t bitmapBytes = (fields + 7) / 8;
+    int64_t highestOrder = -1;
+
+    // Reads the order, null bitmap and values of one row into a record.
+    auto readValues = [&](Record& rec) {
+        const auto bitmap = in.bytes(bitmapBytes);
+        rec.assign(fields, FieldValue{});
+        for (size_t f = 0; f < fields; ++f) {
+            if (bitmap[f / 8] & (1u << (f % 8))) continue;
+            FieldValue& v = rec[f];
+            v.Null = false;
+            if (IsText(t.fields_[f])) v.Text = readText(t.fields_[f].Size, "a text");
+            else v.Int = in.i32();
+        }
+    };
+    auto readOrder = [&] {
+        const int32_t order = in.i32();
+        if (order < 0 || order == kMaxCounter) Refuse("update order out of range");
+        highestOrder = std::max<int64_t>(highestOrder, order);
+        return order;
+    };
+    auto expectMarker = [&] {
+        if (in.u8() != kRowMarker) Refuse("no row marker where a row begins");
+    };
+
+    Record rec, before;
+    while (!in.atEnd()) {
+        expectMarker();
+        const uint8_t state = in.u8();
+        if (state == 0 || state == kStateInserted) {
+            const int32_t order = state == 0 ? -1 : readOrder();
+            readValues(rec);
+            const RowId r = t.NewSlot();
+            t.StoreRecord(r, rec);
+            t.state_[r] = state;
+            t.order_[r] = order;
+        } else if (state == kStateDeleted) {
+            const int32_t order = readOrder();
+            readValues(rec);
+            t.deleted_.push_back({order, rec});
+        } else if (state == kStateOriginal) {
+            const int32_t order = readOrder();
+            readValues(before);
+            if (in.atEnd()) Refuse("a changed row without its current values");
+            expectMarker();
+            if (in.u8() != kStateUpdated) Refuse("a changed row without its current values");
+            readOrder();
+            readValues(rec);
+            const RowId r = t.NewSlot();
+            t.StoreRecord(r, rec);
+            t.state_[r] = uint8_t(RowState::Modified);
+            t.order_[r] = order;
+            t.originals_[r] = before;
+        } else {
+            Refuse("row state " + std::to_string(state));
+        }
+    }
+    t.nextOrder_ = int32_t(highestOrder + 1);
+
+    // The auto-increment key identifies a row: present, positive and unique;
+    // the counter goes on above the highest key, so no key is given twice.
+    if (t.autoInc_ >= 0) {
+        const int key = t.autoInc_;
+        int32_t highest = 0;
+        for (RowId r = 0; r < t.live_.size(); ++r) {
+            if (t.columns_[size_t(key)].nulls[r]) Refuse("a row without its key");
+            const int32_t v = t.columns_[size_t(key)].ints[r];
+            if (v < 1 || v == kMaxCounter) Refuse("a key out of range");
+            highest = std::max(highest, v);
+        }
+        std::vector<int32_t> keys = t.columns_[size_t(key)].ints;
+        if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
+        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) Refuse("two rows with one key");
+        t.nextKey_ = std::max(t.nextKey_, highest + 1);
+    }
+    *this = std::move(t);
+}
+
+}  // namespace platform

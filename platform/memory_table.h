@@ -1,0 +1,220 @@
+#pragma once
+// An in-memory table: typed fields (texts of a maximum byte length, signed
+// 32-bit integers, an auto-increment key), named indexes, lookups by field
+// values, append / edit / delete with a change log, and saving to and loading
+// from a binary stream.
+//
+// Rows stay in the order in which they were appended (a loaded table: the
+// stream's order, then the rows appended since). The auto-increment key grows
+// with every append, so that order is also ascending key order.
+//
+// Lookups go through hash tables kept beside the rows: a named index on some
+// fields keeps one, and a lookup by fields that no index covers builds one on
+// first use and keeps it up to date from then on. Each holds, per distinct
+// key, the chain of rows with that key in table order. Finding a row by its
+// values therefore costs O(1), and listing the rows that share a value costs
+// O(number of those rows), whatever the size of the table.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+// The type codes as they stand in the stream.
+enum class FieldType : uint16_t { String = 1, Integer = 3, AutoInc = 14 };
+
+struct FieldDef {
+    std::string Name;
+    FieldType Type = FieldType::Integer;
+    uint16_t Size = 0;  // maximum bytes of a String field; 0 for the integer types
+    bool Required = false;
+    bool ReadOnly = false;
+};
+
+struct IndexDef {
+    std::string Name;
+    std::vector<std::string> Fields;
+    bool Primary = false;
+    bool Unique = false;
+};
+
+// A misuse of the table (unknown field, missing required value, duplicate
+// unique key, a counter run out) or a stream that is refused.
+class TableError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One field value: null, an integer or a text (which of the two is meant
+// follows from the field's type).
+struct FieldValue {
+    bool Null = true;
+    int32_t Int = 0;
+    std::string Text;
+
+    static FieldValue Of(int32_t v) { return FieldValue{false, v, {}}; }
+    static FieldValue Of(std::string_view s) { return FieldValue{false, 0, std::string(s)}; }
+    bool operator==(const FieldValue&) const = default;
+};
+
+// One value per field, in field order.
+using Record = std::vector<FieldValue>;
+
+// A row's handle; it stays valid until the row is deleted or the table is
+// emptied (CreateTable, ClearFields, a load).
+using RowId = uint32_t;
+
+// What the change log holds for a visible row.
+enum class RowState : uint8_t { Unchanged = 0, Inserted = 4, Modified = 8 };
+
+class MemoryTable {
+public:
+    MemoryTable();
+    ~MemoryTable();
+    MemoryTable(MemoryTable&&) noexcept;
+    MemoryTable& operator=(MemoryTable&&) noexcept;
+    MemoryTable(const MemoryTable&) = delete;
+    MemoryTable& operator=(const MemoryTable&) = delete;
+
+    // ---- Definition. Changing the fields empties the table and drops its indexes.
+    void ClearFields();
+    // Throws TableError for a duplicate or empty name, an unknown type, a text
+    // field of size 0 or a second auto-increment field.
+    void AddField(FieldDef def);
+    const std::vector<FieldDef>& Fields() const { return fields_; }
+    // The field's number, or -1.
+    int FieldIndex(std::string_view name) const;
+    // The field's number; throws TableError when there is none.
+    int FieldNo(std::string_view name) const;
+
+    void ClearIndexes();
+    // Throws TableError for an unknown field, a duplicate name, or (Unique)
+    // rows that already share a key.
+    void AddIndex(IndexDef def);
+    const std::vector<IndexDef>& Indexes() const { return indexes_; }
+    // Makes a defined index (or none, "") the current one.
+    void SetIndexName(const std::string& name);
+    const std::string& IndexName() const { return indexName_; }
+
+    // Empties the table: no rows, the key counter at 1, an empty change log.
+    void CreateTable();
+
+    // ---- Rows.
+    size_t RecordCount() const { return liveCount_; }
+    bool IsLive(RowId row) const { return row < live_.size() && live_[row]; }
+    // Every visible row, in table order.
+    std::vector<RowId> Rows() const;
+    template <class F>
+    void ForEachRow(F&& f) const {
+        for (RowId r = 0; r < live_.size(); ++r)
+            if (live_[r]) f(r);
+    }
+
+    bool IsNull(RowId row, int field) const;
+    // An integer field's value (0 when null).
+    int32_t GetInt(RowId row, int field) const;
+    // A text field's value (empty when null).
+    const std::string& GetText(RowId row, int field) const;
+    FieldValue Get(RowId row, int field) const;
+    Record GetRecord(RowId row) const;
+    // A record with every field null.
+    Record NewRecord() const;
+
+    // Appends and posts a row. The auto-increment field takes the next key
+    // whatever the record holds; texts are cut to their field's size at a
+    // UTF-8 character boundary. Throws TableError when a required field is
+    // null or a unique index would hold a key twice.
+    RowId Append(Record rec);
+    // Edits and posts a row (the auto-increment field keeps its value).
+    void Update(RowId row, Record rec);
+    void SetField(RowId row, int field, FieldValue value);
+    void Delete(RowId row);
+
+    // The first row, in table order, whose fields hold exactly these values
+    // (texts compared byte for byte after the same cut as a stored value; null
+    // matches only null).
+    std::optional<RowId> Locate(std::span<const int> fields, std::span<const FieldValue> values) const;
+    std::optional<RowId> Locate(int field, std::string_view text) const;
+    std::optional<RowId> Locate(int field, int32_t value) const;
+    // Every row with these values, in table order.
+    std::vector<RowId> FindAll(std::span<const int> fields, std::span<const FieldValue> values) const;
+    std::vector<RowId> FindAll(int field, int32_t value) const;
+    // How many rows hold these values.
+    size_t CountOf(std::span<const int> fields, std::span<const FieldValue> values) const;
+    size_t CountOf(int field, int32_t value) const;
+    // Builds the lookup for these fields now rather than at its first use.
+    void EnsureLookup(std::span<const int> fields) const;
+
+    // ---- Change log and counters.
+    int32_t NextKeyValue() const { return nextKey_; }
+    int32_t NextUpdateOrder() const { return nextOrder_; }
+    RowState StateOf(RowId row) const;
+    // The number of the change that made the row's state; -1 for Unchanged.
+    int32_t UpdateOrderOf(RowId row) const;
+    // Deleted rows that the log remembers (rows that were not appended since
+    // the log began), as they were when deleted.
+    size_t DeletedLogSize() const { return deleted_.size(); }
+
+    // ---- Stream.
+    std::vector<uint8_t> SaveToStream() const;
+    // Replaces definition, rows, key counter and change log with the stream's.
+    // Throws TableError for a stream it refuses; the table is then unchanged.
+    void LoadFromStream(std::span<const uint8_t> data);
+
+private:
+    struct Column;
+    struct Lookup;
+    struct DeletedRow {
+        int32_t order;
+        Record values;
+    };
+
+    void CheckRow(RowId row) const;
+    void CheckField(int field) const;
+    void PrepareRecord(Record& rec) const;
+    RowId NewSlot();
+    void StoreRecord(RowId row, const Record& rec);
+    Lookup& LookupFor(std::span<const int> fields) const;
+    uint32_t RowHash(const Lookup& l, RowId row) const;
+    uint32_t ValuesHash(const Lookup& l, std::span<const FieldValue> values) const;
+    bool SameKey(const Lookup& l, RowId a, RowId b) const;
+    bool HasKey(const Lookup& l, RowId row, std::span<const FieldValue> values) const;
+    // The slot of the group holding `values` (npos when none).
+    size_t FindGroup(const Lookup& l, std::span<const FieldValue> values) const;
+    // The lookup for `fields` (built when missing) and the slot of `values` in it.
+    std::pair<const Lookup*, size_t> FindFor(std::span<const int> fields, std::span<const FieldValue> values) const;
+    void Link(Lookup& l, RowId row) const;
+    void Unlink(Lookup& l, RowId row) const;
+    static void Grow(Lookup& l, size_t groups);
+    void IndexRow(RowId row);
+    void UnindexRow(RowId row);
+    void CheckUnique(const Record& rec, std::optional<RowId> self) const;
+    void ResetRows();
+
+    std::vector<FieldDef> fields_;
+    std::vector<IndexDef> indexes_;
+    std::string indexName_;
+    int autoInc_ = -1;
+
+    std::vector<Column> columns_;
+    std::vector<uint8_t> live_;
+    std::vector<uint8_t> state_;
+    std::vector<int32_t> order_;
+    std::unordered_map<RowId, Record> originals_;  // values before the first change of a Modified row
+    std::vector<DeletedRow> deleted_;
+    size_t liveCount_ = 0;
+    int32_t nextKey_ = 1;
+    int32_t nextOrder_ = 0;
+
+    mutable std::vector<std::unique_ptr<Lookup>> lookups_;
+};
+
+}  // namespace platform

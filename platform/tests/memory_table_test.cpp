@@ -1,0 +1,310 @@
+#include "platform/memory_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+
+using namespace platform;
+
+namespace {
+
+// A table with an auto-increment key, a text of 8 bytes and a nullable integer.
+MemoryTable Sample() {
+    MemoryTable t;
+    t.AddField({"ID", FieldType::AutoInc, 0, true});
+    t.AddField({"Name", FieldType::String, 8, true});
+    t.AddField({"Ref", FieldType::Integer, 0, false});
+    t.AddIndex({"index_ID", {"ID"}, true, true});
+    t.SetIndexName("index_ID");
+    t.CreateTable();
+    return t;
+}
+
+RowId Add(MemoryTable& t, const std::string& name, std::optional<int32_t> ref = std::nullopt) {
+    Record r = t.NewRecord();
+    r[1] = FieldValue::Of(name);
+    if (ref) r[2] = FieldValue::Of(*ref);
+    return t.Append(std::move(r));
+}
+
+// Builds table streams by hand, little-endian.
+struct StreamBuilder {
+    std::vector<uint8_t> b;
+    StreamBuilder& raw(std::string_view s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
+    StreamBuilder& u8(uint8_t v) { b.push_back(v); return *this; }
+    StreamBuilder& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
+    StreamBuilder& i32(int32_t v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        for (int i = 0; i < 4; ++i) u8(uint8_t(u >> (8 * i)));
+        return *this;
+    }
+    StreamBuilder& text(std::string_view s) { return i32(int32_t(s.size())).raw(s); }
+    StreamBuilder& field(std::string_view name, uint16_t size, uint16_t type) {
+        return text(name).text(name).u16(size).u16(type).u8(0);
+    }
+    // Head and the descriptors of Sample()'s three fields.
+    static StreamBuilder Head(int32_t nextKey) {
+        StreamBuilder s;
+        s.raw("BinBufDataSet").u8(20).u16(3).field("ID", 0, 14).field("Name", 8, 1).field("Ref", 0, 3).i32(nextKey);
+        return s;
+    }
+    // One row with Ref null.
+    StreamBuilder& row(uint8_t state, int32_t order, int32_t id, std::string_view name) {
+        u8(0xFE).u8(state);
+        if (state) i32(order);
+        return u8(0x04).i32(id).text(name);
+    }
+};
+
+std::vector<std::string> Names(const MemoryTable& t) {
+    std::vector<std::string> out;
+    t.ForEachRow([&](RowId r) { out.push_back(t.GetText(r, 1)); });
+    return out;
+}
+
+}  // namespace
+
+TEST(MemoryTable, AppendGivesKeysThatAreNeverReused) {
+    MemoryTable t = Sample();
+    const RowId a = Add(t, "a"), b = Add(t, "b");
+    Add(t, "c");
+    t.Delete(b);
+    const RowId d = Add(t, "d");
+    EXPECT_EQ(t.GetInt(a, 0), 1);
+    EXPECT_EQ(t.GetInt(d, 0), 4);
+    EXPECT_EQ(t.NextKeyValue(), 5);
+    EXPECT_EQ(t.RecordCount(), 3u);
+    EXPECT_EQ(Names(t), (std::vector<std::string>{"a", "c", "d"}));
+    // Every appended row stays Inserted, also after an edit; the order counts appends.
+    t.SetField(a, 1, FieldValue::Of("A"));
+    EXPECT_EQ(t.StateOf(a), RowState::Inserted);
+    EXPECT_EQ(t.UpdateOrderOf(a), 0);
+    EXPECT_EQ(t.UpdateOrderOf(d), 3);
+    EXPECT_EQ(t.DeletedLogSize(), 0u);
+}
+
+TEST(MemoryTable, TextsAreCutToTheirSizeWithoutSplittingACharacter) {
+    MemoryTable t = Sample();
+    struct Case {
+        std::string given, stored;
+    } cases[] = {
+        {"12345678", "12345678"},
+        {"123456789", "12345678"},
+        {"1234567\xC3\xA4", "1234567"},          // ä would need bytes 8 and 9
+        {"123456\xE2\x82\xAC" "x", "123456"},   // € would need bytes 7 to 9
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const RowId r = Add(t, c.given);
+        EXPECT_EQ(t.GetText(r, 1), c.stored) << c.given;
+        EXPECT_FALSE(t.IsNull(r, 1)) << "an empty text is a value, not null";
+        // A lookup key is cut the same way, so the long text finds the stored row.
+        ASSERT_TRUE(t.Locate(1, c.given)) << c.given;
+        EXPECT_EQ(t.Locate(1, c.given), t.Locate(1, c.stored)) << c.given;
+    }
+}
+
+TEST(MemoryTable, LookupsAreExactAndFollowEveryChange) {
+    MemoryTable t = Sample();
+    const RowId a = Add(t, "Tag", 7), b = Add(t, "tag", 7), c = Add(t, "x");
+    EXPECT_EQ(t.Locate(1, "Tag"), a);
+    EXPECT_EQ(t.Locate(1, "tag"), b);
+    EXPECT_FALSE(t.Locate(1, "TAG"));
+    EXPECT_FALSE(t.Locate(1, "Tag "));
+    EXPECT_EQ(t.FindAll(2, 7), (std::vector<RowId>{a, b}));
+    EXPECT_EQ(t.CountOf(2, 7), 2u);
+    // Null matches only null.
+    const int ref = 2;
+    const FieldValue null;
+    EXPECT_EQ(t.Locate(std::span<const int>(&ref, 1), std::span<const FieldValue>(&null, 1)), c);
+    EXPECT_FALSE(t.Locate(2, 0));
+    // Edits and deletes move rows between keys.
+    t.SetField(a, 2, FieldValue::Of(8));
+    t.SetField(c, 2, FieldValue::Of(7));
+    EXPECT_EQ(t.FindAll(2, 7), (std::vector<RowId>{b, c}));
+    t.Delete(b);
+    EXPECT_EQ(t.FindAll(2, 7), (std::vector<RowId>{c}));
+    EXPECT_FALSE(t.Locate(1, "tag"));
+    // A lookup on two fields, built on first use.
+    const int both[] = {1, 2};
+    const FieldValue key[] = {FieldValue::Of("Tag"), FieldValue::Of(8)};
+    EXPECT_EQ(t.Locate(both, key), a);
+    t.Delete(a);
+    EXPECT_FALSE(t.Locate(both, key));
+    EXPECT_EQ(t.Locate(0, t.GetInt(c, 0)), c);
+}
+
+TEST(MemoryTable, LookupsAgreeWithAScanThroughManyChanges) {
+    // Appends, edits and deletes at random; every lookup must give what a scan
+    // of the rows gives, in table order.
+    MemoryTable t = Sample();
+    // Few and many rows per key: a handful of names, and enough others that
+    // the lookups grow and reuse the places of keys that went.
+    std::vector<std::string> names = {"a", "b", "B", "longer-than-8", "longer-than-9", ""};
+    for (int i = 0; i < 300; ++i) names.push_back("n" + std::to_string(i));
+    std::mt19937 rng(7);
+    auto randomRef = [&]() -> FieldValue { return rng() % 4 == 0 ? FieldValue{} : FieldValue::Of(int32_t(rng() % 5)); };
+    auto check = [&](int step) {
+        for (const auto& n : names) {
+            for (int r = -1; r < 5; ++r) {
+                const FieldValue ref = r < 0 ? FieldValue{} : FieldValue::Of(r);
+                const FieldValue name = FieldValue::Of(n);
+                std::vector<RowId> byName, byRef, byBoth;
+                t.ForEachRow([&](RowId row) {
+                    const bool nameMatch = t.GetText(row, 1) == n.substr(0, 8);
+                    const bool refMatch = t.Get(row, 2) == ref;
+                    if (nameMatch) byName.push_back(row);
+                    if (refMatch) byRef.push_back(row);
+                    if (nameMatch && refMatch) byBoth.push_back(row);
+                });
+                const int one[] = {1}, two[] = {2}, both[] = {1, 2};
+                const FieldValue nameKey[] = {name}, refKey[] = {ref}, bothKey[] = {name, ref};
+                ASSERT_EQ(t.FindAll(one, nameKey), byName) << "step " << step;
+                ASSERT_EQ(t.FindAll(two, refKey), byRef) << "step " << step;
+                ASSERT_EQ(t.FindAll(both, bothKey), byBoth) << "step " << step;
+                ASSERT_EQ(t.CountOf(both, bothKey), byBoth.size()) << "step " << step;
+                ASSERT_EQ(t.Locate(both, bothKey), byBoth.empty() ? std::nullopt : std::optional(byBoth[0]));
+            }
+        }
+    };
+    // Lookups built before the rows (kept up to date) and one built midway.
+    const int one[] = {1}, two[] = {2};
+    t.EnsureLookup(one);
+    t.EnsureLookup(two);
+    for (int step = 0; step < 3000; ++step) {
+        const auto rows = t.Rows();
+        const unsigned op = rng() % 10;
+        if (rows.empty() || op < 5) {
+            Record r = t.NewRecord();
+            r[1] = FieldValue::Of(names[rng() % 3 ? rng() % 6 : rng() % names.size()]);
+            r[2] = randomRef();
+            t.Append(std::move(r));
+        } else if (op < 8) {
+            const RowId row = rows[rng() % rows.size()];
+            if (rng() % 2) t.SetField(row, 1, FieldValue::Of(names[rng() % names.size()]));
+            else t.SetField(row, 2, randomRef());
+        } else {
+            t.Delete(rows[rng() % rows.size()]);
+        }
+        if (step % 250 == 0) check(step);
+    }
+    check(3000);
+}
+
+TEST(MemoryTable, RefusesRequiredNullsAndDuplicateUniqueKeys) {
+    MemoryTable t = Sample();
+    EXPECT_THROW(t.Append(t.NewRecord()), TableError);  // Name is required
+    t.AddIndex({"byName", {"Name"}, false, true});
+    Add(t, "a");
+    EXPECT_THROW(Add(t, "a"), TableError);
+    EXPECT_EQ(t.RecordCount(), 1u);
+    EXPECT_THROW(t.AddField({"Name", FieldType::String, 5}), TableError);
+    EXPECT_THROW(t.AddField({"Blob", FieldType(2), 5}), TableError);
+    EXPECT_THROW(t.AddField({"Key2", FieldType::AutoInc}), TableError);
+    EXPECT_THROW(t.SetIndexName("nope"), TableError);
+}
+
+TEST(MemoryTable, SaveAndLoadKeepRowsKeysCountersAndNulls) {
+    MemoryTable t = Sample();
+    for (const char* n : {"a", "b", "c", "d", "e"}) Add(t, n, n[0] == 'c' ? std::nullopt : std::optional(int32_t(n[0])));
+    t.Delete(*t.Locate(1, "b"));
+    t.Delete(*t.Locate(1, "e"));
+    const auto bytes = t.SaveToStream();
+
+    MemoryTable u;
+    u.LoadFromStream(bytes);
+    EXPECT_EQ(u.SaveToStream(), bytes);
+    ASSERT_EQ(u.Fields().size(), 3u);
+    EXPECT_EQ(u.Fields()[1].Size, 8);
+    EXPECT_FALSE(u.Fields()[1].Required) << "the stream carries no required flags";
+    EXPECT_TRUE(u.Indexes().empty());
+    EXPECT_EQ(Names(u), (std::vector<std::string>{"a", "c", "d"}));
+    const RowId c = *u.Locate(1, "c");
+    EXPECT_EQ(u.GetInt(c, 0), 3);
+    EXPECT_TRUE(u.IsNull(c, 2));
+    EXPECT_EQ(u.NextKeyValue(), 6);
+    EXPECT_EQ(u.NextUpdateOrder(), 4) << "one more than the highest order read (d's 3)";
+    const RowId f = Add(u, "f");
+    EXPECT_EQ(u.GetInt(f, 0), 6);
+    EXPECT_EQ(u.UpdateOrderOf(f), 4);
+}
+
+TEST(MemoryTable, ChangeLogOfUnchangedRowsSurvivesARoundTrip) {
+    // Rows loaded as unchanged, then one edited and one deleted.
+    const auto stream = StreamBuilder::Head(3).row(0, 0, 1, "one").row(0, 0, 2, "two").b;
+    MemoryTable t;
+    t.LoadFromStream(stream);
+    EXPECT_EQ(t.NextUpdateOrder(), 0);
+    const RowId one = *t.Locate(1, "one");
+    t.SetField(one, 1, FieldValue::Of("uno"));
+    EXPECT_EQ(t.StateOf(one), RowState::Modified);
+    EXPECT_EQ(t.UpdateOrderOf(one), 0);
+    t.Delete(*t.Locate(1, "two"));
+    EXPECT_EQ(t.DeletedLogSize(), 1u);
+
+    const auto expected = StreamBuilder::Head(3)
+                              .row(1, 0, 1, "one")
+                              .row(8, 0, 1, "uno")
+                              .row(2, 1, 2, "two")
+                              .b;
+    EXPECT_EQ(t.SaveToStream(), expected);
+    MemoryTable u;
+    u.LoadFromStream(expected);
+    EXPECT_EQ(Names(u), (std::vector<std::string>{"uno"}));
+    EXPECT_EQ(u.DeletedLogSize(), 1u);
+    EXPECT_EQ(u.NextUpdateOrder(), 2);
+    EXPECT_EQ(u.SaveToStream(), expected);
+}
+
+TEST(MemoryTable, DamagedStreamsAreRefusedAndLeaveTheTableAsItWas) {
+    using B = StreamBuilder;
+    auto good = [] { return B::Head(3).row(4, 0, 1, "one"); };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"wrong head", B().raw("BinBufDataSeX").u8(20).u16(0).b},
+        {"other version", B().raw("BinBufDataSet").u8(21).u16(1).field("ID", 0, 14).i32(1).b},
+        {"no fields", B().raw("BinBufDataSet").u8(20).u16(0).i32(1).b},
+        {"unknown type", B().raw("BinBufDataSet").u8(20).u16(1).field("X", 0, 2).i32(1).b},
+        {"text of size 0", B().raw("BinBufDataSet").u8(20).u16(1).field("X", 0, 1).i32(1).b},
+        {"field name runs past the end", B().raw("BinBufDataSet").u8(20).u16(1).i32(1000).raw("ID").b},
+        {"negative name length", B().raw("BinBufDataSet").u8(20).u16(1).i32(-2).b},
+        {"cut in the descriptors", B().raw("BinBufDataSet").u8(20).u16(3).field("ID", 0, 14).b},
+        {"cut in a row", [&] { auto b = good().b; b.resize(b.size() - 2); return b; }()},
+        {"negative text length", B::Head(3).u8(0xFE).u8(4).i32(0).u8(4).i32(1).i32(-1).b},
+        {"text longer than its field", B::Head(3).row(4, 0, 1, "123456789").b},
+        {"state 1 without 8", B::Head(3).row(1, 0, 1, "one").b},
+        {"state 1 then 4", B::Head(3).row(1, 0, 1, "one").row(4, 0, 1, "uno").b},
+        {"unknown state", B::Head(3).row(3, 0, 1, "one").b},
+        {"byte after the rows", good().u8(0).b},
+        {"negative update order", B::Head(3).row(4, -1, 1, "one").b},
+        {"key counter 0", B::Head(0).b},
+        {"null key", B::Head(3).u8(0xFE).u8(4).i32(0).u8(0x05).text("one").b},
+        {"key 0", B::Head(3).row(4, 0, 0, "one").b},
+        {"two rows with one key", good().row(4, 1, 1, "two").b},
+    };
+    for (const auto& c : cases) {
+        MemoryTable t = Sample();
+        Add(t, "kept");
+        const auto before = t.SaveToStream();
+        EXPECT_THROW(t.LoadFromStream(c.bytes), TableError) << c.name;
+        EXPECT_EQ(t.SaveToStream(), before) << c.name;
+        EXPECT_EQ(Names(t), std::vector<std::string>{"kept"}) << c.name;
+    }
+    // The good stream itself loads.
+    MemoryTable t;
+    EXPECT_NO_THROW(t.LoadFromStream(good().b));
+}
+
+TEST(MemoryTable, KeyCounterGoesOnAboveTheHighestKeyRead) {
+    // A counter that lags behind the rows' keys would hand out a key twice.
+    MemoryTable t;
+    t.LoadFromStream(StreamBuilder::Head(2).row(4, 0, 5, "five").b);
+    EXPECT_EQ(t.NextKeyValue(), 6);
+    EXPECT_EQ(t.GetInt(Add(t, "six"), 0), 6);
+}
