@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/byte_reader.h"
@@ -116,8 +117,12 @@ void MemoryTable::ClearFields() {
 }
 
 void MemoryTable::AddField(FieldDef def) {
-    if (def.Name.empty()) throw TableError("a field needs a name");
     if (FieldIndex(def.Name) >= 0) throw TableError("duplicate field " + def.Name);
+    AddNewField(std::move(def));
+}
+
+void MemoryTable::AddNewField(FieldDef def) {
+    if (def.Name.empty()) throw TableError("a field needs a name");
     if (!KnownType(def.Type)) throw TableError("unknown type of field " + def.Name);
     if (IsText(def) && def.Size == 0) throw TableError("text field " + def.Name + " has size 0");
     if (!IsText(def)) def.Size = 0;
@@ -685,6 +690,7 @@ void MemoryTable::LoadFromStream(std::span<const uint8_t> data) {
 
     const uint16_t fieldCount = in.u16();
     if (fieldCount == 0) Refuse("no fields");
+    std::unordered_set<std::string> names;
     for (uint16_t i = 0; i < fieldCount; ++i) {
         FieldDef def;
         def.Name = readText(UINT32_MAX, "a field name");
@@ -692,8 +698,9 @@ void MemoryTable::LoadFromStream(std::span<const uint8_t> data) {
         def.Size = in.u16();
         def.Type = FieldType(in.u16());
         def.ReadOnly = in.u8() == 1;
+        if (!names.insert(def.Name).second) Refuse("duplicate field " + def.Name);
         try {
-            t.AddField(std::move(def));
+            t.AddNewField(std::move(def));
         } catch (const TableError& e) {
             Refuse(e.what());
         }

@@ -177,6 +177,8 @@ private:
         Record values;
     };
 
+    // AddField without the search for a field of the same name.
+    void AddNewField(FieldDef def);
     void CheckRow(RowId row) const;
     void CheckField(int field) const;
     void PrepareRecord(Record& rec) const;

@@ -12,6 +12,8 @@ namespace app {
 namespace {
 
 constexpr uint64_t kMaxFileSize = INT32_MAX;
+// No index table comes near this; a file that inflates beyond it is damaged.
+constexpr uint64_t kMaxStreamSize = uint64_t(1) << 30;
 
 size_t TableIndex(std::string_view name) {
     for (size_t i = 0; i < CatalogTableNames.size(); ++i)
@@ -26,17 +28,17 @@ std::string CatalogFilePath(const std::string& Dir, std::string_view TableName) 
 }
 
 void SaveCatalog(const Catalog& catalog, const std::string& Dir) {
+    std::vector<std::vector<uint8_t>> streams;
+    for (const char* name : CatalogTableNames) streams.push_back(catalog.Table(name).SaveToStream());
+    const auto packed = DeflateRaw({streams.begin(), streams.end()});
     std::vector<std::unique_ptr<platform::AtomicFileWriter>> files;
-    for (const char* name : CatalogTableNames) {
-        MemoryStream stream{catalog.Table(name).SaveToStream(), 0};
-        MemoryStream packed;
-        CompressStream(stream, packed, false);
-        const std::string path = CatalogFilePath(Dir, name);
+    for (size_t i = 0; i < CatalogTableNames.size(); ++i) {
+        const std::string path = CatalogFilePath(Dir, CatalogTableNames[i]);
         // Found now rather than at the rename, when other files may be in place already.
         if (platform::PathExists(path) && !platform::FileExists(path))
             throw platform::IoError("not a regular file", path);
         auto file = std::make_unique<platform::AtomicFileWriter>(path);
-        file->write(packed.Data);
+        file->write(packed[i]);
         files.push_back(std::move(file));
     }
     for (auto& file : files) file->commit();
@@ -61,7 +63,7 @@ void LoadCatalogStream(Catalog& catalog, std::string_view TableName, std::span<c
 void LoadCatalogTable(Catalog& catalog, std::string_view TableName, std::span<const uint8_t> fileBytes) {
     MemoryStream packed{std::vector<uint8_t>(fileBytes.begin(), fileBytes.end()), 0};
     MemoryStream stream;
-    DecompressStream(packed, int32_t(std::min<size_t>(fileBytes.size(), INT32_MAX)), stream, true);
+    DecompressStream(packed, int32_t(std::min<size_t>(fileBytes.size(), INT32_MAX)), stream, true, kMaxStreamSize);
     if (packed.Position != packed.Size()) throw DecompressError("data follows the compressed stream");
     LoadCatalogStream(catalog, TableName, stream.Data);
 }

@@ -76,40 +76,55 @@ void MemoryStream::Write(std::span<const uint8_t> bytes) {
     Position = end;
 }
 
-int64_t CompressStream(const MemoryStream& Source, MemoryStream& Dest, bool RestorePosition) {
-    const size_t entry = Dest.Position;
-    const std::span<const uint8_t> data(Source.Data);
+std::vector<std::vector<uint8_t>> DeflateRaw(const std::vector<std::span<const uint8_t>>& Sources) {
     // Large sources are deflated in pieces of fixed size on several threads,
     // each piece seeing the 32 KiB before it, and joined into one stream. The
     // pieces do not depend on the number of threads, so neither do the bytes.
-    const size_t pieces = std::max<size_t>(1, (data.size() + kParallelPiece - 1) / kParallelPiece);
-    if (pieces == 1) {
-        Dest.Write(DeflatePiece({}, data, true));
-        return Finish(Dest, entry, RestorePosition);
+    struct Job {
+        size_t source, start, length;
+        bool last;
+    };
+    std::vector<Job> jobs;
+    for (size_t s = 0; s < Sources.size(); ++s) {
+        const size_t size = Sources[s].size();
+        for (size_t start = 0; start == 0 || start < size; start += kParallelPiece)
+            jobs.push_back({s, start, std::min(kParallelPiece, size - start), start + kParallelPiece >= size});
     }
-    std::vector<std::vector<uint8_t>> out(pieces);
-    std::vector<std::exception_ptr> errors(pieces);
+    std::vector<std::vector<uint8_t>> pieces(jobs.size());
+    std::vector<std::exception_ptr> errors(jobs.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next++) < pieces;) {
+        for (size_t i; (i = next++) < jobs.size();) {
             try {
-                const size_t start = i * kParallelPiece;
-                const size_t len = std::min(kParallelPiece, data.size() - start);
-                const size_t window = std::min(kWindow, start);
-                out[i] = DeflatePiece(data.subspan(start - window, window), data.subspan(start, len), i + 1 == pieces);
+                const Job& j = jobs[i];
+                const auto data = Sources[j.source];
+                const size_t window = std::min(kWindow, j.start);
+                pieces[i] = DeflatePiece(data.subspan(j.start - window, window), data.subspan(j.start, j.length), j.last);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
         }
     };
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min<size_t>(pieces, kMaxThreads));
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min(jobs.size(), kMaxThreads));
     std::vector<std::thread> pool;
     for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
     for (auto& t : pool) t.join();
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
-    for (const auto& piece : out) Dest.Write(piece);
+
+    std::vector<std::vector<uint8_t>> out(Sources.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        auto& dest = out[jobs[i].source];
+        if (dest.empty()) dest = std::move(pieces[i]);
+        else dest.insert(dest.end(), pieces[i].begin(), pieces[i].end());
+    }
+    return out;
+}
+
+int64_t CompressStream(const MemoryStream& Source, MemoryStream& Dest, bool RestorePosition) {
+    const size_t entry = Dest.Position;
+    Dest.Write(DeflateRaw({std::span<const uint8_t>(Source.Data)})[0]);
     return Finish(Dest, entry, RestorePosition);
 }
 

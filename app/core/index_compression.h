@@ -30,6 +30,10 @@ public:
 // entry; with RestorePosition, Dest's position goes back to its entry value.
 int64_t CompressStream(const MemoryStream& Source, MemoryStream& Dest, bool RestorePosition);
 
+// Compresses several buffers as CompressStream does, side by side on the
+// machine's cores; returns the deflated bytes of each.
+std::vector<std::vector<uint8_t>> DeflateRaw(const std::vector<std::span<const uint8_t>>& Sources);
+
 // Inflates raw DEFLATE from Source's position into Dest at Dest's position,
 // through a buffer of BufSize bytes (a default size when BufSize < 1; never
 // more than 1 MiB). Source's position ends just after the compressed data.

@@ -59,16 +59,25 @@ void ExpectSameTables(const Catalog& a, const Catalog& b) {
 
 TEST(IndexCompression, RawDeflateThatPythonInflates) {
     if (!testing_support::HaveTool("python3")) GTEST_SKIP() << "python3 missing";
-    TempDir dir;
-    const auto stream = Sample().TDoks.SaveToStream();
-    testing_support::WriteBytes(dir.file("t.dat"), Deflate(stream));
-    testing_support::WriteBytes(dir.file("t.raw"), stream);
-    const auto r = testing_support::RunCommand(
-        "python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); "
-        "print(zlib.decompress(d, -15) == open(sys.argv[2],'rb').read())\" " +
-        testing_support::ShellQuote(dir.file("t.dat")) + " " + testing_support::ShellQuote(dir.file("t.raw")));
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.output, "True\n");
+    // A small stream (one piece) and a large one (deflated in pieces side by side).
+    Catalog large;
+    for (int d = 0; d < 5000; ++d) {
+        std::string tags;
+        for (int t = 0; t < 10; ++t) tags += "tag" + std::to_string((d * 7 + t * 13) % 700) + ";";
+        large.AddFileToCatalog("/docs/d" + std::to_string(d) + ".pdf", Doc(tags));
+    }
+    for (const auto& stream : {Sample().TDoks.SaveToStream(), large.TMatch.SaveToStream()}) {
+        TempDir dir;
+        testing_support::WriteBytes(dir.file("t.dat"), Deflate(stream));
+        testing_support::WriteBytes(dir.file("t.raw"), stream);
+        const auto r = testing_support::RunCommand(
+            "python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); "
+            "print(zlib.decompress(d, -15) == open(sys.argv[2],'rb').read())\" " +
+            testing_support::ShellQuote(dir.file("t.dat")) + " " + testing_support::ShellQuote(dir.file("t.raw")));
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.output, "True\n") << stream.size() << " bytes";
+        EXPECT_EQ(Inflate(Deflate(stream)), stream);
+    }
 }
 
 TEST(IndexCompression, InflatesWhatPythonDeflatedAtTheSameSettings) {

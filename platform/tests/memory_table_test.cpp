@@ -271,6 +271,7 @@ TEST(MemoryTable, DamagedStreamsAreRefusedAndLeaveTheTableAsItWas) {
         {"other version", B().raw("BinBufDataSet").u8(21).u16(1).field("ID", 0, 14).i32(1).b},
         {"no fields", B().raw("BinBufDataSet").u8(20).u16(0).i32(1).b},
         {"unknown type", B().raw("BinBufDataSet").u8(20).u16(1).field("X", 0, 2).i32(1).b},
+        {"duplicate field name", B().raw("BinBufDataSet").u8(20).u16(2).field("X", 0, 3).field("X", 0, 3).i32(1).b},
         {"text of size 0", B().raw("BinBufDataSet").u8(20).u16(1).field("X", 0, 1).i32(1).b},
         {"field name runs past the end", B().raw("BinBufDataSet").u8(20).u16(1).i32(1000).raw("ID").b},
         {"negative name length", B().raw("BinBufDataSet").u8(20).u16(1).i32(-2).b},
