@@ -139,6 +139,44 @@ TEST(CatalogRebuild, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
     EXPECT_TRUE(ini.ReadBool("Catalog", "Exists", false));
 }
 
+TEST(CatalogRebuild, DocumentsOfEveryReaderAndABrokenOne) {
+    const std::string data = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/";
+    TempDir dir;
+    const std::string root = dir.path() + "/";
+    const struct {
+        const char* as;
+        const char* fixture;
+    } files[] = {
+        {"report.pdf", "pdf/classic.pdf"},
+        {"letters/notes.odt", "office/several-keywords.odt"},
+        {"letters/trip.docx", "office/w3cdtf-dates.docx"},
+        {"letters/broken.docx", "office/not-a-zip.docx"},     // no zip package: its reader throws
+        {"letters/~$trip.docx", "office/not-a-zip.docx"},     // the office program's lock file
+        {"letters/.backup/trip.docx", "office/w3cdtf-dates.docx"},
+        {"song.mp3", "mp3/v11-track-zero-padded.mp3"},
+    };
+    for (const auto& f : files) {
+        platform::ForceDirectories(platform::ExtractFileDir(root + f.as));
+        platform::CopyFileKeepTimes(data + f.fixture, root + f.as);
+    }
+    platform::IniFile ini;
+    Catalog c;
+    const RebuildResult r = BuildCatalog(c, root, ini);
+    EXPECT_EQ(r.Count, 5);
+    EXPECT_EQ(r.Failures, 1);
+    EXPECT_EQ(r.FailedFiles, std::vector<std::string>{root + "letters/broken.docx"});
+    EXPECT_EQ(Docs(c), (std::vector<std::string>{root + "letters/notes.odt", root + "letters/trip.docx",
+                                                 root + "report.pdf", root + "song.mp3"}));
+    EXPECT_EQ(c.GetMatches("alpha", true), root + "letters/notes.odt;" + root + "report.pdf");
+    EXPECT_EQ(c.GetMatches(root + "letters/trip.docx", false), "2023;Berlin;travel");
+    const auto pdf = *c.TDoks.Locate(Catalog::dokFile, root + "report.pdf");
+    EXPECT_EQ(c.TDoks.GetText(pdf, Catalog::dokErstelldatum), "2021-03-04");
+    EXPECT_EQ(c.TDoks.GetText(pdf, Catalog::dokModdatum), "2022-03-04");
+    const auto docx = *c.TDoks.Locate(Catalog::dokFile, root + "letters/trip.docx");
+    EXPECT_EQ(c.TDoks.GetText(docx, Catalog::dokErstelldatum), "2023-05-01");
+    EXPECT_TRUE(ini.ReadBool("Catalog", "Exists", false));
+}
+
 TEST(CatalogRebuild, CancelStopsAfterTheCurrentDocument) {
     Tree t;
     platform::IniFile ini;
