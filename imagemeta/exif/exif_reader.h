@@ -1,0 +1,129 @@
+#pragma once
+// The EXIF reader: turns an EXIF block (a TIFF structure inside a JPEG APP1
+// segment, or a whole TIFF file) into the tags of the container's TExifData.
+// Every offset, count and length is checked against the block; directories
+// are read once, nesting and the number of entries are bounded. Damage gives
+// warnings; only a thumbnail that is no usable JPEG ends the read.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "imagemeta/container/metadata_rw.h"
+#include "imagemeta/tags/tag_defs.h"
+
+namespace imagemeta {
+
+class TExifData;
+
+// One 12-byte directory entry, numbers in machine order.
+struct TIFDRecord {
+    uint16_t TagID = 0;
+    uint16_t DataType = 0;
+    uint32_t DataCount = 0;
+    uint8_t ValueField[4] = {0, 0, 0, 0};
+    uint32_t DataValue = 0;  // the value field as a 32-bit number
+    uint64_t Position = 0;   // stream position of the entry
+};
+
+class TBasicExifReader : public TBasicMetadataReader {
+public:
+    explicit TBasicExifReader(TImgInfo& imgInfo);
+
+    int64_t TiffStart = -1;
+    bool BigEndian = false;
+
+    static constexpr int kMaxDepth = 8;
+    static constexpr int kMaxDirectories = 64;
+    static constexpr int kMaxEntries = 4096;
+
+    // Reads the directory at the stream position; `directory` is its number
+    // (0001 IFD0, 0002 IFD1, 8769 Exif, ...).
+    virtual void ReadIFD(platform::ByteReader& stream, uint16_t directory);
+    // The list position of the tag made from the entry, -1 for none.
+    virtual int ReadTag(platform::ByteReader& stream, const TIFDRecord& entry, std::span<const uint8_t> value,
+                        uint16_t directory);
+    virtual const TTagDef* FindTagDef(TTagID id) const;
+
+protected:
+    TExifData& Exif() const;
+    uint16_t Swap16(uint16_t v) const;
+    uint32_t Swap32(uint32_t v) const;
+    // Whether ReadTag follows sub-directory pointers itself.
+    virtual bool FollowsSubIFDTags() const { return false; }
+    // Moves to a directory at TiffStart + offset and reads it, when it lies
+    // inside the block.
+    void ReadIFDAt(platform::ByteReader& stream, uint64_t offset, uint16_t directory, uint64_t pointerEntry);
+
+    std::set<uint64_t> visited_;
+    int depth_ = 0;
+    int entries_ = 0;
+    bool entriesWarned_ = false;
+};
+
+class TExifReader : public TBasicExifReader {
+public:
+    explicit TExifReader(TImgInfo& imgInfo);
+
+    int64_t ThumbnailPos = -1;
+    int32_t ThumbnailLen = 0;
+    std::string ExifVersion;
+    std::string Make;
+    std::string Model;
+
+    // Reads the 8-byte TIFF header at the stream position; true (and the
+    // stream at IFD0) when it is valid.
+    bool ReadTiffHeader(platform::ByteReader& stream, bool& bigEndian);
+    // "Exif" and two zero bytes at the stream position: true and the stream
+    // after them; false and the position unchanged otherwise.
+    static bool IsExifSignature(platform::ByteReader& stream);
+
+    void ReadFromStream(platform::ByteReader& stream, TImgFormat format) override;
+    void ReadIFD(platform::ByteReader& stream, uint16_t directory) override;
+    int ReadTag(platform::ByteReader& stream, const TIFDRecord& entry, std::span<const uint8_t> value,
+                uint16_t directory) override;
+    const TTagDef* FindTagDef(TTagID id) const override;
+
+protected:
+    bool FollowsSubIFDTags() const override { return true; }
+};
+
+class TMakerNoteReader;
+using TMakerNoteReaderClass = std::unique_ptr<TMakerNoteReader> (*)(TImgInfo& imgInfo, int64_t tiffStart,
+                                                                    const std::string& make,
+                                                                    const std::string& model,
+                                                                    const std::string& exifVersion, bool bigEndian);
+
+// Reads maker notes of the cameras it knows into directory 927C. Its errors
+// only add warnings. Without definitions (as in this system) it reads
+// nothing, and the maker notes stay one raw MakerNote tag.
+class TMakerNoteReader : public TBasicExifReader {
+public:
+    TMakerNoteReader(TImgInfo& imgInfo, int64_t tiffStart, const std::string& make, const std::string& model,
+                     const std::string& exifVersion, bool bigEndian);
+
+    std::string ExifVersion;
+    std::string Make;
+    std::string Model;
+    TTagDefList TagDefs;
+    int64_t DataStart = -1;
+
+    void Error(const std::string& msg) override;
+    void ReadFromStream(platform::ByteReader& stream, TImgFormat format) override;
+    const TTagDef* FindTagDef(TTagID id) const override;
+    virtual void GetTagDefs() {}
+    virtual bool Prepare(platform::ByteReader&) { return true; }
+};
+
+struct TMakerNoteReaderEntry {
+    TMakerNoteReaderClass ReaderClass;
+    std::string Makers;  // maker names separated by ";"
+    std::string Model;
+};
+// Empty in this system.
+std::vector<TMakerNoteReaderEntry>& MakerNoteReaderRegistry();
+TMakerNoteReaderClass FindMakerNoteReaderClass(const std::string& make, const std::string& model);
+
+}  // namespace imagemeta

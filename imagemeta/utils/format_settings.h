@@ -1,0 +1,36 @@
+#pragma once
+// Number, date and time format settings. ExifFormatSettings() are the fixed,
+// locale-independent settings with which tag values are formatted and parsed;
+// UserFormatSettings() are the settings of the interface language (set by the
+// application), used only where a value is shown to the user. Nothing here
+// reads the process locale.
+
+#include <string>
+
+namespace imagemeta {
+
+struct TFormatSettings {
+    char DecimalSeparator = '.';
+    char ThousandSeparator = ',';
+    char ListSeparator = ',';
+    char DateSeparator = '-';
+    char TimeSeparator = ':';
+    std::string ShortDateFormat = "yyyy-mm-dd";
+    std::string LongDateFormat = "yyyy-mm-dd";
+    std::string ShortTimeFormat = "hh:nn";
+    std::string LongTimeFormat = "hh:nn:ss";
+};
+
+// Decimal separator ".", list separator ",", date separator "-", time
+// separator ":", dates "yyyy-mm-dd", times "hh:nn" and "hh:nn:ss".
+const TFormatSettings& ExifFormatSettings();
+
+// The settings of the interface language; English (United States) until the
+// application sets others.
+const TFormatSettings& UserFormatSettings();
+void SetUserFormatSettings(const TFormatSettings& settings);
+// English (United States) and German number and date conventions.
+TFormatSettings EnglishFormatSettings();
+TFormatSettings GermanFormatSettings();
+
+}  // namespace imagemeta

@@ -1,0 +1,370 @@
+#include "imagemeta/utils/pascal_format.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "imagemeta/utils/errors.h"
+
+namespace imagemeta {
+
+namespace {
+
+// The exact decimal expansion of |v| (finite): integer digits without leading
+// zeros ("0" for none) and fraction digits without trailing zeros.
+void ExactDecimal(double v, std::string& intPart, std::string& fracPart) {
+    // 1080 places hold every fraction digit a double can have (2^-1074).
+    static thread_local char buf[1500];
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::fixed, 1080);
+    const std::string_view s(buf, size_t(r.ptr - buf));
+    const size_t dot = s.find('.');
+    intPart = std::string(s.substr(0, dot));
+    fracPart = dot == std::string_view::npos ? std::string() : std::string(s.substr(dot + 1));
+    while (!fracPart.empty() && fracPart.back() == '0') fracPart.pop_back();
+}
+
+// Adds one to a string of decimal digits; may grow it by one digit.
+void IncrementDigits(std::string& digits) {
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            return;
+        }
+        digits[i] = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+// |v| rounded half away from zero to `decimals` places: integer and fraction digits.
+void RoundFixed(double v, int decimals, std::string& intPart, std::string& fracPart) {
+    ExactDecimal(v, intPart, fracPart);
+    const size_t d = size_t(std::max(decimals, 0));
+    const bool up = fracPart.size() > d && fracPart[d] >= '5';
+    fracPart.resize(d, '0');
+    if (up) {
+        std::string all = intPart + fracPart;
+        IncrementDigits(all);
+        intPart = all.substr(0, all.size() - d);
+        fracPart = all.substr(all.size() - d);
+    }
+}
+
+// |v| (non-zero) rounded half away from zero to `precision` significant
+// digits: value = 0.<digits> * 10^exponent; trailing zeros removed.
+void RoundSignificant(double v, int precision, std::string& digits, int& exponent) {
+    std::string ip, fp;
+    ExactDecimal(v, ip, fp);
+    std::string all;
+    if (ip != "0") {
+        all = ip + fp;
+        exponent = int(ip.size());
+    } else {
+        size_t zeros = 0;
+        while (zeros < fp.size() && fp[zeros] == '0') ++zeros;
+        all = fp.substr(zeros);
+        exponent = -int(zeros);
+    }
+    const size_t p = size_t(std::max(precision, 1));
+    if (all.size() > p) {
+        const bool up = all[p] >= '5';
+        all.resize(p);
+        if (up) {
+            IncrementDigits(all);
+            if (all.size() > p) {
+                all.resize(p);
+                ++exponent;
+            }
+        }
+    }
+    while (all.size() > 1 && all.back() == '0') all.pop_back();
+    digits = all;
+}
+
+bool SpecialFloat(double v, std::string& out) {
+    if (std::isnan(v)) out = "Nan";
+    else if (std::isinf(v)) out = v > 0 ? "Inf" : "-Inf";
+    else return false;
+    return true;
+}
+
+bool AllZero(const std::string& a, const std::string& b) {
+    return a.find_first_not_of('0') == std::string::npos && b.find_first_not_of('0') == std::string::npos;
+}
+
+std::string GroupThousands(const std::string& intPart, char sep) {
+    if (sep == 0) return intPart;
+    std::string out;
+    const size_t n = intPart.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) out.push_back(sep);
+        out.push_back(intPart[i]);
+    }
+    return out;
+}
+
+std::string FixedText(double v, int decimals, const TFormatSettings& fs, bool thousands) {
+    std::string special;
+    if (SpecialFloat(v, special)) return special;
+    std::string ip, fp;
+    RoundFixed(v, decimals, ip, fp);
+    std::string out = (std::signbit(v) && !AllZero(ip, fp)) ? "-" : "";
+    out += thousands ? GroupThousands(ip, fs.ThousandSeparator) : ip;
+    if (!fp.empty()) {
+        out.push_back(fs.DecimalSeparator);
+        out += fp;
+    }
+    return out;
+}
+
+std::string ScientificText(double v, int precision, const TFormatSettings& fs) {
+    std::string special;
+    if (SpecialFloat(v, special)) return special;
+    const int p = std::clamp(precision, 1, 18);
+    std::string digits = "0";
+    int exponent = 1;
+    if (v != 0) RoundSignificant(v, p, digits, exponent);
+    digits.resize(size_t(p), '0');
+    std::string out = std::signbit(v) && v != 0 ? "-" : "";
+    out.push_back(digits[0]);
+    if (p > 1) {
+        out.push_back(fs.DecimalSeparator);
+        out += digits.substr(1);
+    }
+    const int e = v == 0 ? 0 : exponent - 1;
+    std::string ed = std::to_string(std::abs(e));
+    while (ed.size() < 3) ed.insert(ed.begin(), '0');
+    return out + "E" + (e < 0 ? "-" : "+") + ed;
+}
+
+[[noreturn]] void InvalidFormat(std::string_view fmt) {
+    throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+}
+
+}  // namespace
+
+std::string IntToStr(int64_t value) { return std::to_string(value); }
+
+std::string FloatToStrFixed(double value, int decimals, const TFormatSettings& settings) {
+    return FixedText(value, decimals, settings, false);
+}
+
+std::string FloatToStrGeneral(double value, int precision, const TFormatSettings& settings) {
+    std::string special;
+    if (SpecialFloat(value, special)) return special;
+    if (value == 0) return "0";
+    std::string digits;
+    int e = 0;
+    RoundSignificant(value, precision, digits, e);
+    std::string out = value < 0 ? "-" : "";
+    if (e <= precision && e >= -4) {
+        if (e <= 0) {
+            out += "0";
+            out.push_back(settings.DecimalSeparator);
+            out += std::string(size_t(-e), '0') + digits;
+        } else if (int(digits.size()) <= e) {
+            out += digits + std::string(size_t(e) - digits.size(), '0');
+        } else {
+            out += digits.substr(0, size_t(e));
+            out.push_back(settings.DecimalSeparator);
+            out += digits.substr(size_t(e));
+        }
+        return out;
+    }
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+        out.push_back(settings.DecimalSeparator);
+        out += digits.substr(1);
+    }
+    return out + "E" + std::to_string(e - 1);
+}
+
+std::string Format(std::string_view fmt, const std::vector<TFormatArg>& args, const TFormatSettings& fs) {
+    std::string out;
+    size_t next = 0;
+    size_t i = 0;
+    auto readNumber = [&](int& value) {
+        if (i < fmt.size() && fmt[i] == '*') {
+            ++i;
+            if (next >= args.size() || args[next].kind() != TFormatArg::Kind::Integer) InvalidFormat(fmt);
+            value = int(std::clamp<int64_t>(args[next++].asInt(), 0, 10000));
+            return true;
+        }
+        bool any = false;
+        value = 0;
+        while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
+            value = std::min(value * 10 + (fmt[i] - '0'), 10000);
+            ++i;
+            any = true;
+        }
+        return any;
+    };
+    while (i < fmt.size()) {
+        const char c = fmt[i++];
+        if (c != '%') {
+            out.push_back(c);
+            continue;
+        }
+        if (i < fmt.size() && fmt[i] == '%') {
+            out.push_back('%');
+            ++i;
+            continue;
+        }
+        // [index ":"] ["-"] [width] ["." precision] type
+        int number = 0;
+        const size_t save = i;
+        if (readNumber(number) && i < fmt.size() && fmt[i] == ':') {
+            next = size_t(number);
+            ++i;
+        } else {
+            i = save;
+        }
+        bool left = false;
+        if (i < fmt.size() && fmt[i] == '-') {
+            left = true;
+            ++i;
+        }
+        int width = 0;
+        readNumber(width);
+        int precision = -1;
+        if (i < fmt.size() && fmt[i] == '.') {
+            ++i;
+            int p = 0;
+            readNumber(p);
+            precision = p;
+        }
+        if (i >= fmt.size()) InvalidFormat(fmt);
+        const char type = char(std::tolower(static_cast<unsigned char>(fmt[i++])));
+        if (next >= args.size()) throw EConvertError("No argument for format '" + std::string(fmt) + "'");
+        const TFormatArg& arg = args[next++];
+        std::string text;
+        switch (type) {
+            case 'd':
+            case 'u':
+            case 'x': {
+                if (arg.kind() != TFormatArg::Kind::Integer) InvalidFormat(fmt);
+                const int64_t v = arg.asInt();
+                std::string digits;
+                bool negative = false;
+                if (type == 'x') {
+                    const uint64_t u = (v >= INT32_MIN && v <= UINT32_MAX) ? uint64_t(uint32_t(v)) : uint64_t(v);
+                    char buf[32];
+                    const auto r = std::to_chars(buf, buf + sizeof buf, u, 16);
+                    digits.assign(buf, r.ptr);
+                    for (char& ch : digits) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+                } else if (type == 'u' && v < 0) {
+                    digits = std::to_string(uint64_t(uint32_t(v)));
+                } else {
+                    negative = v < 0;
+                    digits = negative ? std::to_string(uint64_t(0) - uint64_t(v)) : std::to_string(v);
+                }
+                if (precision > 0 && int(digits.size()) < precision)
+                    digits.insert(digits.begin(), size_t(precision) - digits.size(), '0');
+                text = negative ? "-" + digits : digits;
+                break;
+            }
+            case 'f':
+            case 'n':
+            case 'e':
+            case 'g':
+            case 'm': {
+                if (arg.kind() != TFormatArg::Kind::Float) InvalidFormat(fmt);
+                const double v = arg.asFloat();
+                if (type == 'f') text = FixedText(v, precision < 0 ? 2 : precision, fs, false);
+                else if (type == 'n' || type == 'm') text = FixedText(v, precision < 0 ? 2 : precision, fs, true);
+                else if (type == 'e') text = ScientificText(v, precision < 0 ? 15 : precision, fs);
+                else text = FloatToStrGeneral(v, precision < 0 ? 15 : precision, fs);
+                break;
+            }
+            case 's': {
+                if (arg.kind() != TFormatArg::Kind::String) InvalidFormat(fmt);
+                text = arg.asString();
+                if (precision >= 0 && size_t(precision) < text.size()) text.resize(size_t(precision));
+                break;
+            }
+            default:
+                InvalidFormat(fmt);
+        }
+        if (int(text.size()) < width) {
+            const std::string pad(size_t(width) - text.size(), ' ');
+            text = left ? text + pad : pad + text;
+        }
+        out += text;
+    }
+    return out;
+}
+
+bool TryStrToInt(std::string_view text, int32_t& value) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size()) return false;
+    uint64_t magnitude = 0;
+    const auto r = std::from_chars(text.data() + i, text.data() + text.size(), magnitude, base);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size()) return false;
+    if (text[i] == '+' || text[i] == '-') return false;
+    const int64_t v = negative ? -int64_t(magnitude) : int64_t(magnitude);
+    if (magnitude > uint64_t(INT32_MAX) + 1 || v < INT32_MIN || v > INT32_MAX) return false;
+    value = int32_t(v);
+    return true;
+}
+
+bool TryStrToFloat(std::string_view text, double& value, char decimalSeparator) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::string norm;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-') norm.push_back('-');
+        ++i;
+    }
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        norm.push_back(text[i++]);
+        ++digits;
+    }
+    if (i < text.size() && text[i] == decimalSeparator) {
+        ++i;
+        norm.push_back('.');
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            norm.push_back(text[i++]);
+            ++digits;
+        }
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        norm.push_back('e');
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) norm.push_back(text[i++]);
+        size_t expDigits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+            norm.push_back(text[i++]);
+            ++expDigits;
+        }
+        if (expDigits == 0) return false;
+    }
+    if (i != text.size()) return false;
+    if (norm.back() == '.') norm.pop_back();
+    double v = 0;
+    const auto r = std::from_chars(norm.data(), norm.data() + norm.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        v = norm[0] == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        // Underflow to zero is not out of range for the caller.
+        const size_t e = norm.find('e');
+        if (e != std::string::npos && norm.find('-', e) != std::string::npos) v = 0;
+    } else if (r.ec != std::errc() || r.ptr != norm.data() + norm.size()) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+}  // namespace imagemeta
