@@ -1,0 +1,397 @@
+// The EXIF reader: round trips with the writer in both byte orders, writes
+// that change only what they must, and damaged or unusual blocks.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "imagemeta/container/img_info.h"
+#include "imagemeta/exif/exif_reader.h"
+#include "imagemeta/exif/exif_tags.h"
+#include "imagemeta/exif/exif_writer.h"
+#include "imagemeta/utils/errors.h"
+#include "tiff_builder.h"
+
+using namespace imagemeta;
+using imagemeta_test::TiffBuilder;
+
+namespace {
+
+std::unique_ptr<TImgInfo> ReadBlock(const std::vector<uint8_t>& block, TImgFormat format = ifJpeg) {
+    auto info = std::make_unique<TImgInfo>();
+    info->ReadExifBlock(block, format);
+    return info;
+}
+
+// The TIFF structure of the segment the writer makes for `info`.
+std::vector<uint8_t> WriteBlock(TImgInfo& info) {
+    TExifWriter writer(info);
+    writer.BigEndian = info.ExifData->BigEndian;
+    platform::ByteWriter out;
+    writer.WriteToStream(out, ifJpeg);
+    return {out.data().begin() + 10, out.data().end()};
+}
+
+bool HasWarning(const TImgInfo& info, const std::string& part) {
+    for (const auto& w : info.Warnings)
+        if (w.find(part) != std::string::npos) return true;
+    return false;
+}
+
+void FillSample(TExifData& exif) {
+    exif.AddTagByName("Make")->SetAsString("Morvel Cam");
+    exif.AddTagByName("Model")->SetAsString("M1");
+    exif.AddTagByName("Orientation")->SetAsInteger(6);
+    exif.AddTagByName("XResolution")->SetAsRational({300, 1});
+    exif.AddTagByName("DateTime")->SetAsString("2023-07-14 09:05:00");
+    exif.AddTagByName("ExifVersion")->SetAsString("0230");
+    exif.AddTagByName("ExposureTime")->SetAsRational({1, 250});
+    exif.AddTagByName("FNumber")->SetAsRational({28, 10});
+    exif.AddTagByName("ISO")->SetAsInteger(400);
+    exif.AddTagByName("ExposureBiasValue")->SetAsRational({-2, 3});
+    exif.AddTagByName("UserComment")->SetAsString("  alpha;beta");
+    exif.AddTagByName("MakerNote")->SetRawData(std::vector<uint8_t>{'M', 'K', 0, 1, 2, 3, 4, 5, 6, 7, 8});
+    exif.AddTagByName("GPSVersionID")->SetRawData(std::vector<uint8_t>{2, 3, 0, 0});
+    exif.AddTagByName("GPSLatitudeRef")->SetAsString("N");
+    exif.AddTagByName("GPSLatitude")->SetAsFloat(48.1368);
+    exif.AddTagByName("GPSAltitude")->SetAsRational({5193, 10});
+    exif.AddTagByName("InterOpIndex")->SetAsString("R98");
+    exif.AddTagByName("InterOpVersion")->SetAsString("0100");
+    const auto thumb = imagemeta_test::TinyJpeg(333);
+    platform::ByteReader stream(thumb);
+    exif.LoadThumbnailFromStream(stream, -1, true);
+}
+
+// Every tag of `a` has a twin in `b` with the same identifier, type, count and bytes.
+void ExpectSameTags(const TExifData& a, const TExifData& b, const std::set<TTagID>& except = {}) {
+    for (int i = 0; i < a.TagCount(); ++i) {
+        const TTag* t = a.Tags(i);
+        if (except.count(t->TagID) || dynamic_cast<const TSubIFDTag*>(t)) continue;
+        if (t->TagID == 0x00020201) continue;  // the thumbnail's place is the writer's choice
+        const TTag* u = b.FindTagByID(t->TagID);
+        ASSERT_NE(u, nullptr) << t->Name;
+        EXPECT_EQ(u->TagType, t->TagType) << t->Name;
+        EXPECT_EQ(u->Count, t->Count) << t->Name;
+        EXPECT_EQ(u->RawData, t->RawData) << t->Name;
+        EXPECT_EQ(u->Name, t->Name);
+    }
+}
+
+class RoundTrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RoundTrip, WriterThenReaderKeepsEveryTag) {
+    const bool big = GetParam();
+    TImgInfo info;
+    FillSample(*info.CreateExifData(big));
+    const auto block = WriteBlock(info);
+    EXPECT_EQ(block[0], big ? 'M' : 'I');
+    auto back = ReadBlock(block);
+    ASSERT_TRUE(back->HasExif());
+    EXPECT_TRUE(back->Warnings.empty()) << back->Warnings[0];
+    EXPECT_EQ(back->ExifData->BigEndian, big);
+    for (int i = 0; i < back->ExifData->TagCount(); ++i) EXPECT_EQ(back->ExifData->Tags(i)->BigEndian(), big);
+    ExpectSameTags(*info.ExifData, *back->ExifData);
+    ExpectSameTags(*back->ExifData, *info.ExifData);
+    EXPECT_EQ(back->ExifData->Thumbnail, info.ExifData->Thumbnail);
+    const TExifData& e = *back->ExifData;
+    EXPECT_EQ(e.TagByName("UserComment")->GetAsString(), "  alpha;beta");
+    EXPECT_EQ(e.TagByName("DateTime")->GetAsString(), "2023-07-14 09:05:00");
+    EXPECT_EQ(e.TagByName("ExposureTime")->GetAsString(), "1/250s");
+    EXPECT_EQ(e.TagByName("ExposureBiasValue")->GetAsString(), "-0.666666666666667");
+    EXPECT_EQ(e.TagByName("GPSLatitudeRef")->GetAsString(), "North");
+    EXPECT_NEAR(e.TagByName("GPSLatitude")->GetAsFloat(), 48.1368, 1e-9);
+    EXPECT_EQ(e.TagByName("GPSVersionID")->GetAsString(), "2300");
+    EXPECT_EQ(e.TagByName("InterOpIndex")->GetAsString(), "R98");
+    EXPECT_EQ(e.TagByName("Orientation")->GetAsString(), "Rotate 90 CW");
+    EXPECT_EQ(e.TagByName("ThumbnailSize")->GetAsInteger(), 333);
+}
+
+TEST_P(RoundTrip, AnUnchangedContainerIsWrittenAsItWasRead) {
+    TImgInfo info;
+    FillSample(*info.CreateExifData(GetParam()));
+    const auto block = WriteBlock(info);
+    auto back = ReadBlock(block);
+    EXPECT_EQ(WriteBlock(*back), block);
+}
+
+TEST_P(RoundTrip, AChangedCommentLeavesEveryOtherByteInItsPlace) {
+    TImgInfo info;
+    FillSample(*info.CreateExifData(GetParam()));
+    const auto block = WriteBlock(info);
+    auto back = ReadBlock(block);
+    back->ExifData->TagByName("UserComment")->SetAsString("  a much longer list;of;tags;than before");
+    const auto changed = WriteBlock(*back);
+    ASSERT_GT(changed.size(), block.size());
+    // Everything but the comment's entry stays where it was: maker notes
+    // that count from the TIFF header keep working.
+    const int64_t entry = back->ExifData->TagByName("UserComment")->EntryOffset;
+    for (size_t i = 0; i < block.size(); ++i)
+        if (int64_t(i) < entry + 4 || int64_t(i) >= entry + 12) {
+            ASSERT_EQ(changed[i], block[i]) << "byte " << i;
+        }
+    auto again = ReadBlock(changed);
+    EXPECT_TRUE(again->Warnings.empty());
+    EXPECT_EQ(again->ExifData->TagByName("UserComment")->GetAsString(), "  a much longer list;of;tags;than before");
+    ExpectSameTags(*back->ExifData, *again->ExifData);
+    EXPECT_EQ(again->ExifData->Thumbnail, info.ExifData->Thumbnail);
+    // Writing the same again changes nothing; a shorter text reuses the place.
+    EXPECT_EQ(WriteBlock(*again), changed);
+    again->ExifData->TagByName("UserComment")->SetAsString("  short");
+    EXPECT_EQ(WriteBlock(*again).size(), changed.size());
+}
+
+TEST_P(RoundTrip, AddedTagsGoIntoRewrittenDirectories) {
+    TImgInfo info;
+    TExifData* exif = info.CreateExifData(GetParam());
+    exif->AddTagByName("Make")->SetAsString("Cam");
+    exif->AddTagByName("MakerNote")->SetRawData(std::vector<uint8_t>(40, 7));
+    const auto block = WriteBlock(info);
+    auto back = ReadBlock(block);
+    back->ExifData->AddTagByName("Artist")->SetAsString("Someone");                 // into IFD0
+    back->ExifData->AddTagByName("UserComment")->SetAsString("  new");             // into Exif
+    back->ExifData->AddTagByName("GPSLatitude")->SetAsRationalArray({{1, 1}, {2, 1}, {3, 1}});  // new GPS
+    back->ExifData->TagList.Delete(back->ExifData->IndexOfTagName("Make"));
+    const auto changed = WriteBlock(*back);
+    // The original bytes stay: the maker note's data keeps its offset.
+    EXPECT_TRUE(std::equal(block.begin() + 8, block.end(), changed.begin() + 8));
+    auto again = ReadBlock(changed);
+    EXPECT_TRUE(again->Warnings.empty());
+    EXPECT_EQ(again->ExifData->TagByName("Make"), nullptr);
+    EXPECT_EQ(again->ExifData->TagByName("Artist")->GetAsString(), "Someone");
+    EXPECT_EQ(again->ExifData->TagByName("UserComment")->GetAsString(), "  new");
+    EXPECT_EQ(again->ExifData->TagByName("GPSLatitude")->GetAsString(), "1\xC2\xB0 2' 3.000\"");
+    const TTag* note = again->ExifData->TagByName("MakerNote");
+    EXPECT_EQ(note->RawData, std::vector<uint8_t>(40, 7));
+    const TTag* oldNote = back->ExifData->TagByName("MakerNote");
+    EXPECT_EQ(platform::LoadU32(&changed[size_t(note->EntryOffset) + 8], GetParam() ? platform::Endian::Big : platform::Endian::Little),
+              platform::LoadU32(&block[size_t(oldNote->EntryOffset) + 8], GetParam() ? platform::Endian::Big : platform::Endian::Little));
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, RoundTrip, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "BigEndian" : "LittleEndian"; });
+
+TEST(ExifReader, SignatureAndHeader) {
+    const std::vector<uint8_t> payload = {'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+    auto s = TBasicMetadataReader::MakeStream(payload);
+    EXPECT_TRUE(TExifReader::IsExifSignature(s));
+    EXPECT_EQ(s.pos(), 6u);
+    TImgInfo info;
+    TExifReader reader(info);
+    bool big = false;
+    EXPECT_TRUE(reader.ReadTiffHeader(s, big));
+    EXPECT_TRUE(big);
+    EXPECT_EQ(reader.TiffStart, 6);
+    EXPECT_EQ(s.pos(), 14u);
+    const std::vector<uint8_t> other = {'E', 'x', 'i', 'f', 0, 1};
+    auto o = TBasicMetadataReader::MakeStream(other);
+    EXPECT_FALSE(TExifReader::IsExifSignature(o));
+    EXPECT_EQ(o.pos(), 0u);
+    for (const std::vector<uint8_t>& bad : std::vector<std::vector<uint8_t>>{
+             {'I', 'M', 42, 0, 8, 0, 0, 0}, {'I', 'I', 43, 0, 8, 0, 0, 0}, {'I', 'I', 42, 0, 99, 0, 0, 0},
+             {'I', 'I', 42}}) {
+        auto r = ReadBlock(bad);
+        EXPECT_EQ(r->ExifData, nullptr);
+    }
+}
+
+TEST(ExifReader, BigEndianTagsCarryTheirOrder) {
+    TiffBuilder b(true);
+    b.header().u16(1).entry(0x0112, ttShort, 1, 0x00060000).u32(0);
+    auto info = ReadBlock(b.bytes);
+    const TTag* t = info->ExifData->TagByName("Orientation");
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->BigEndian());
+    EXPECT_EQ(t->GetAsInteger(), 6);
+}
+
+// IFD0 with one Make entry linking to an IFD1 of `n` entries.
+std::vector<uint8_t> WithThumbnailDirectory(int n) {
+    TiffBuilder b(false);
+    b.header().u16(1).inlineEntry(0x010F, ttAscii, 2, {'X', 0}).u32(26);
+    const auto jpeg = imagemeta_test::TinyJpeg();
+    b.u16(uint16_t(n));
+    const uint32_t thumbAt = 26 + 2 + 12 * uint32_t(n) + 4;
+    b.entry(0x0201, ttLong, 1, thumbAt).entry(0x0202, ttLong, 1, uint32_t(jpeg.size()));
+    for (int i = 2; i < n; ++i) b.entry(uint16_t(0x0300 + i), ttShort, 1, 1);
+    b.u32(0);
+    b.bytes.insert(b.bytes.end(), jpeg.begin(), jpeg.end());
+    return b.bytes;
+}
+
+TEST(ExifReader, ThumbnailDirectoryOfAtMostTenEntries) {
+    auto ten = ReadBlock(WithThumbnailDirectory(10));
+    EXPECT_TRUE(ten->ExifData->HasThumbnail());
+    EXPECT_TRUE(ten->Warnings.empty());
+    auto eleven = ReadBlock(WithThumbnailDirectory(11));
+    EXPECT_FALSE(eleven->ExifData->HasThumbnail());
+    EXPECT_TRUE(HasWarning(*eleven, "More thumbnail tags than expected."));
+    EXPECT_EQ(eleven->ExifData->TagByName("Make")->GetAsString(), "X");
+}
+
+TEST(ExifReader, UnusualEntries) {
+    TiffBuilder b(false);
+    b.header().u16(9);
+    b.entry(0x0112, ttShort, 1, 3);                       // Orientation
+    b.entry(0, 0, 0, 0);                                  // all zero: skipped
+    b.entry(0x0131, 14, 1, 0);                            // type 14: warning
+    b.entry(0x1234, ttShort, 1, 7);                       // unknown SHORT
+    b.entry(0x1235, ttDouble, 1, 0);                      // unknown DOUBLE, value at 0: kept raw
+    b.entry(0x920A, ttShort, 1, 50);                      // a row of another directory: unknown here
+    b.entry(0x013B, ttAscii, 0, 0);                       // count 0: no tag
+    b.entry(0, 0, 1, 0);                                  // tag 0, type 0, count 1: the end
+    b.entry(0x0110, ttAscii, 2, 'Y');                     // never read
+    b.u32(0);
+    auto info = ReadBlock(b.bytes);
+    const TExifData& e = *info->ExifData;
+    EXPECT_EQ(e.TagByName("Orientation")->GetAsInteger(), 3);
+    EXPECT_TRUE(HasWarning(*info, "Incorrect tag type 14: Index=3, TagID=$0131, File:\"\""));
+    const TTag* unknown = e.FindTagByID(0x00011234);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_TRUE(unknown->Name.empty());
+    EXPECT_NE(dynamic_cast<const TIntegerTag*>(unknown), nullptr);
+    EXPECT_EQ(unknown->GetAsInteger(), 7);
+    const TTag* dbl = e.FindTagByID(0x00011235);
+    ASSERT_NE(dbl, nullptr);
+    EXPECT_EQ(dbl->TagType, ttDouble);
+    EXPECT_EQ(dbl->RawData.size(), 8u);
+    EXPECT_EQ(e.FindTagByID(0x0001013B), nullptr);
+    EXPECT_EQ(e.FindTagByID(0x00010110), nullptr);
+    EXPECT_EQ(e.FindTagByID(0x0001920A)->GetAsInteger(), 50);
+    EXPECT_EQ(e.TagCount(), 4);
+}
+
+TEST(ExifReader, KnownTagWithAnotherTypeKeepsItsClass) {
+    TImgInfo info;
+    info.CreateExifData(false)->AddTagByName("Make")->SetAsString("x");
+    TiffBuilder b(false);
+    b.header().u16(1).entry(0x8769, ttLong, 1, 26).u32(0);
+    b.u16(1).entry(0x920A, ttShort, 1, 50).u32(0);
+    auto read = ReadBlock(b.bytes);
+    const TTag* focal = read->ExifData->TagByName("FocalLength");
+    ASSERT_NE(focal, nullptr);
+    EXPECT_NE(dynamic_cast<const TFloatTag*>(focal), nullptr);
+    EXPECT_EQ(focal->TagType, ttShort);
+}
+
+TEST(ExifReader, SubDirectoryPointerStoredAsIfdIsReadOnce) {
+    TiffBuilder b(false);
+    b.header().u16(1).entry(0x8769, ttIFD, 1, 26).u32(0);
+    b.u16(1).entry(0xA405, ttShort, 1, 35).u32(0);
+    auto info = ReadBlock(b.bytes);
+    EXPECT_TRUE(info->Warnings.empty());
+    EXPECT_EQ(info->ExifData->TagByName("FocalLengthIn35mmFilm")->GetAsString(), "35 mm");
+    EXPECT_EQ(info->ExifData->TagCount(), 2);
+}
+
+TEST(ExifReader, CyclesEnd) {
+    // IFD0 points to itself as its Exif directory; the Exif directory's GPS
+    // entry of type IFD points back at IFD0; IFD0 links to itself as IFD1.
+    TiffBuilder b(false);
+    b.header().u16(2).entry(0x8769, ttLong, 1, 8).entry(0x8825, ttIFD, 1, 8).u32(8);
+    auto info = ReadBlock(b.bytes);
+    ASSERT_NE(info->ExifData, nullptr);
+    EXPECT_TRUE(HasWarning(*info, "already read"));
+
+    // A chain of directories, each pointing to the next, deeper than the bound.
+    TiffBuilder deep(false);
+    deep.header();
+    for (int i = 0; i < 40; ++i) deep.u16(1).entry(uint16_t(0x5000 + i), ttIFD, 1, uint32_t(8 + 18 * (i + 1))).u32(0);
+    deep.u16(0).u32(0);
+    auto nested = ReadBlock(deep.bytes);
+    EXPECT_TRUE(HasWarning(*nested, "Too many nested directories"));
+    EXPECT_LE(nested->ExifData->TagCount(), TBasicExifReader::kMaxDepth + 1);
+}
+
+TEST(ExifReader, OffsetsAndCountsOutsideTheBlock) {
+    TiffBuilder b(true);
+    b.header().u16(5);
+    b.entry(0x010E, ttAscii, 100, 1000);                  // value past the end
+    b.entry(0x0111, ttLong, 0xFFFFFFFF, 8);               // absurd count
+    b.entry(0x8769, ttLong, 1, 0x7FFFFFF0);               // directory past the end
+    b.entry(0x0131, ttAscii, 0x40000001, 0);              // count whose size wraps in 32 bits
+    b.entry(0x010F, ttAscii, 5, 8 + 2 + 60 + 4);          // fits
+    b.u32(0x7FFFFFFF);                                    // IFD1 past the end
+    b.raw("Make");
+    b.u8(0);
+    const auto start = std::chrono::steady_clock::now();
+    auto info = ReadBlock(b.bytes);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    const TExifData& e = *info->ExifData;
+    EXPECT_EQ(e.TagByName("Make")->GetAsString(), "Make");
+    EXPECT_EQ(e.TagByName("ImageDescription"), nullptr);
+    EXPECT_EQ(e.TagByName("StripOffsets"), nullptr);
+    EXPECT_EQ(e.TagByName("Software"), nullptr);
+    EXPECT_TRUE(HasWarning(*info, "lies outside the EXIF data"));
+}
+
+TEST(ExifReader, TruncatedDirectory) {
+    TiffBuilder b(false);
+    b.header().u16(65535).entry(0x0112, ttShort, 1, 1).entry(0x0128, ttShort, 1, 2);
+    b.raw({1, 2, 3});
+    auto info = ReadBlock(b.bytes);
+    EXPECT_EQ(info->ExifData->TagCount(), 2);
+    EXPECT_TRUE(HasWarning(*info, "Read incomplete IFD record at stream position 34."));
+}
+
+TEST(ExifReader, EntriesAreBounded) {
+    // Thousands of directories sharing their entries: the work stays bounded.
+    TiffBuilder b(false);
+    b.header().u16(3000);
+    for (int i = 0; i < 3000; ++i) b.entry(uint16_t(0x6000 + i), ttIFD, 1, uint32_t(8 + 12 * (i % 50)));
+    b.u32(0);
+    const auto start = std::chrono::steady_clock::now();
+    auto info = ReadBlock(b.bytes);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LE(info->ExifData->TagCount(), TBasicExifReader::kMaxEntries);
+}
+
+TEST(ExifReader, ThumbnailFailures) {
+    // The thumbnail's place lies outside the block: a warning, the rest stays.
+    TiffBuilder b(false);
+    b.header().u16(1).inlineEntry(0x010F, ttAscii, 2, {'X', 0}).u32(26);
+    b.u16(2).entry(0x0201, ttLong, 1, 5000).entry(0x0202, ttLong, 1, 100).u32(0);
+    auto outside = ReadBlock(b.bytes);
+    EXPECT_TRUE(HasWarning(*outside, "thumbnail"));
+    EXPECT_FALSE(outside->ExifData->HasThumbnail());
+
+    // A thumbnail above 65000 bytes ends the read; the container is discarded.
+    TiffBuilder big(false);
+    big.header().u16(1).inlineEntry(0x010F, ttAscii, 2, {'X', 0}).u32(26);
+    big.u16(2).entry(0x0201, ttLong, 1, 56).entry(0x0202, ttLong, 1, 65001).u32(0);
+    const auto jpeg = imagemeta_test::TinyJpeg(65001);
+    big.bytes.insert(big.bytes.end(), jpeg.begin(), jpeg.end());
+    TImgInfo info;
+    try {
+        info.ReadExifBlock(big.bytes, ifJpeg);
+        FAIL();
+    } catch (const EImgMeta& e) {
+        EXPECT_STREQ(e.what(), "Thumbnail too large.");
+    }
+    EXPECT_EQ(info.ExifData, nullptr);
+}
+
+TEST(ExifReader, MakerNoteStaysRawAndJisCommentWarns) {
+    TiffBuilder b(false);
+    b.header().u16(1).entry(0x8769, ttLong, 1, 26).u32(0);
+    b.u16(2).entry(0x927C, ttUndefined, 6, 56).entry(0x9286, ttUndefined, 10, 62).u32(0);
+    b.raw({1, 0, 0x02, 0x01, 3, 0});   // looks like a directory, is not read as one
+    b.raw(std::string("JIS\0\0\0\0\0\x30\x21", 10));
+    auto info = ReadBlock(b.bytes);
+    const TTag* note = info->ExifData->TagByName("MakerNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_NE(dynamic_cast<const TMakerNoteTag*>(note), nullptr);
+    EXPECT_EQ(note->RawData.size(), 6u);
+    for (int i = 0; i < info->ExifData->TagCount(); ++i) EXPECT_NE(info->ExifData->Tags(i)->Group, tgExifMakerNote);
+    EXPECT_EQ(info->ExifData->TagByName("UserComment")->GetAsString(), "");
+    EXPECT_TRUE(HasWarning(*info, "JIS-encoded user comment is not supported."));
+}
+
+TEST(ExifReader, TiffFileReadsWithoutKeepingTheBlock) {
+    TiffBuilder b(false);
+    b.header().u16(1).entry(0x0100, ttLong, 1, 640).u32(0);
+    auto info = ReadBlock(b.bytes, ifTiff);
+    EXPECT_EQ(info->ExifData->TagByName("ImageWidth")->GetAsInteger(), 640);
+    EXPECT_FALSE(info->ExifData->Source.has_value());
+}
+
+}  // namespace
