@@ -60,6 +60,7 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     if (!info.IsPdf || info.RootObj < 0 || info.StartXRef < 0 || info.XRefSize <= 0) return update;
     if (info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != original.size()) return update;
     if (info.Encrypted && !info.Crypt.Derived) return update;
+    if (info.XRefSize > INT32_MAX - 2) return update;  // no object number left for new objects
     const char separator = GetTagSeparator(Ini);
     const bool stamp = Ini.ReadBool("Prompts", "ChangeModifyDate", true);
 

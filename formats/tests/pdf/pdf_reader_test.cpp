@@ -137,6 +137,27 @@ TEST(PdfReader, NewestSectionWithOnlyTheFreeHeadIsWalkedPast) {
     EXPECT_EQ(Read(pdf).Title, "old");
 }
 
+TEST(PdfReader, HybridFileReadsTheObjectsOfItsStream) {
+    // The table lists the Info object as free; the stream named by /XRefStm has it.
+    std::map<int, size_t> at;
+    std::string pdf = ClassicPdf({{1, kCatalog}, {2, kPages}, {3, "<< /Title (from the stream) >>"}}, "/Root 1 0 R", &at);
+    pdf = pdf.substr(0, pdf.find("xref\n"));
+    std::string rows;
+    for (int v : {1, 0, 0, 0}) rows.push_back(char(v));
+    rows[1] = char(at[3] >> 8);
+    rows[2] = char(at[3] & 0xFF);
+    const size_t stm = pdf.size();
+    pdf += "9 0 obj\n<< /Type /XRef /W [1 2 1] /Index [3 1] /Size 10 /Length 4 >>\nstream\n" + rows + "\nendstream\nendobj\n";
+    const size_t xref = pdf.size();
+    pdf += "xref\n0 4\n0000000000 65535 f \n" + Digits10(at[1]) + " 00000 n \n" + Digits10(at[2]) +
+           " 00000 n \n0000000000 00001 f \ntrailer\n<< /Size 10 /Root 1 0 R /Info 3 0 R /XRefStm " + std::to_string(stm) +
+           " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    const Info i = Read(pdf);
+    EXPECT_EQ(i.Title, "from the stream");
+    EXPECT_EQ(i.XRefSize, 10);
+    EXPECT_EQ(i.TrailerKeys, "") << "/XRefStm belongs to this file's own table";
+}
+
 TEST(PdfReader, TrailerKeysToCarryOver) {
     const std::string pdf = ClassicPdf({{1, kCatalog}, {2, kPages}, {3, "<< /Title (T) >>"}},
                                        "/Root 1 0 R /Info 3 0 R /ID [<01><02>] /Custom (x) /XRefStm 0");

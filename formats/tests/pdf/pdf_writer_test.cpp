@@ -115,6 +115,7 @@ TEST(PdfWriter, RefusesWhatCannotBeUpdated) {
         {"no size", [](Info& i) { i.XRefSize = 0; }},
         {"changed since it was read", [](Info& i) { i.PdfFileSize = 999; }},
         {"encrypted without a key", [](Info& i) { i.Encrypted = true; }},
+        {"no object number left", [](Info& i) { i.XRefSize = INT32_MAX; i.InfoObj = -1; }},
     };
     for (const Case& c : cases) {
         Info i = Example();
