@@ -4,6 +4,7 @@
 #include "formats/office/office_metadata.h"
 #include "formats/pdf/pdf_reader.h"
 #include "formats/pdf/pdf_writer.h"
+#include "imagemeta/container/jpeg_tags.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "platform/text_compare.h"
@@ -24,7 +25,7 @@ bool IsOpenDocument(const std::string& ext) { return ext == "ODT" || ext == "ODS
 
 bool HasReader(const std::string& FileName) {
     const std::string ext = UpperExtension(FileName);
-    return ext == "MP3" || ext == "PDF" || IsOoxml(ext) || IsOpenDocument(ext);
+    return ext == "MP3" || ext == "PDF" || ext == "JPG" || IsOoxml(ext) || IsOpenDocument(ext);
 }
 
 void ReadMetaData(const std::string& FileName, formats::Info& info, const platform::IniFile& Ini) {
@@ -33,6 +34,7 @@ void ReadMetaData(const std::string& FileName, formats::Info& info, const platfo
     else if (ext == "PDF") formats::ReadPdfInfo(info, FileName, true, Ini);
     else if (IsOoxml(ext)) formats::ReadDocxInfo(info, FileName, true, Ini);
     else if (IsOpenDocument(ext)) formats::ReadOdfInfo(info, FileName, true, Ini);
+    else if (ext == "JPG") imagemeta::ReadJpgInfo(info, FileName);
 }
 
 bool WriteMetaData(const std::string& FileName, const formats::Info& info, const platform::IniFile& Ini,
@@ -44,6 +46,8 @@ bool WriteMetaData(const std::string& FileName, const formats::Info& info, const
             return formats::WriteDocxInfo(FileName, info, Ini, onMessage);
         case formats::ftOpenDocument:
             return formats::WriteOdfInfo(FileName, info, Ini, onMessage);
+        case formats::ftJpeg:
+            return imagemeta::WriteJpgKeywords(FileName, info.Keywords);
         case formats::ftMp3:
             return formats::WriteMp3Info(FileName, info);
         default:

@@ -2,7 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <cstring>
+#include <functional>
+
+#include "imagemeta/container/jpeg_segments.h"
+#include "imagemeta/container/xmp_data.h"
 #include "imagemeta/exif/exif_reader.h"
+#include "imagemeta/exif/exif_writer.h"
+#include "imagemeta/iptc/iptc_data.h"
+#include "imagemeta/iptc/iptc_rw.h"
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/pascal_format.h"
 #include "platform/file_ops.h"
@@ -11,6 +19,40 @@ namespace imagemeta {
 
 const char* const rsfilenotfounderror = "File \"%s\" not found.";
 const char* const rsunknownimageformat = "Unknown image format.";
+const char* const rsimagedatafilenotspecified =
+    "The metadata structure is not linked to an image. Specify the name of the file providing the image data.";
+const char* const rsimagedatafilenotexisting = "File \"%s\" providing the image data does not exist.";
+const char* const rscannotsavetounknownfileformat =
+    "The metadata structure cannot be saved because the file format of the receiving file is not known or not "
+    "supported.";
+const char* const rswritingnotimplemented = "Writing of %s files not yet implemented.";
+const char* const rsincompletejpegsegmentheader = "Defective JPEG structure: Incomplete segment header";
+const char* const rsjpegsegmentmarkerexpected = "Defective JPEG structure: Segment marker ($FF) expected.";
+const char* const rsjpegreadwriteerrorinsegment = "Read/write error in segment $FF%.2x";
+const char* const rsjpegcompresseddatawriting = "Writing error of compressed data.";
+const char* const rsfileisreadonly = "File \"%s\" is read-only.";
+
+namespace {
+
+const uint8_t kExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
+
+bool StartsWith(std::span<const uint8_t> payload, const void* prefix, size_t n) {
+    return payload.size() >= n && std::memcmp(payload.data(), prefix, n) == 0;
+}
+
+bool IsJfif(std::span<const uint8_t> p) { return StartsWith(p, "JFIF\0", 5); }
+bool IsJfxx(std::span<const uint8_t> p) { return StartsWith(p, "JFXX\0", 5); }
+bool IsExif(std::span<const uint8_t> p) { return StartsWith(p, kExifSignature, 6); }
+bool IsXmp(std::span<const uint8_t> p) { return StartsWith(p, kXmpSignature, kXmpSignatureSize); }
+
+void PutSegment(platform::ByteWriter& out, uint8_t code, std::span<const uint8_t> payload) {
+    out.u8(0xFF);
+    out.u8(code);
+    out.u16be(uint16_t(payload.size() + 2));
+    out.bytes(payload);
+}
+
+}  // namespace
 
 TImgInfo::TImgInfo() = default;
 TImgInfo::~TImgInfo() = default;
@@ -28,9 +70,22 @@ TExifData* TImgInfo::CreateExifData(bool bigEndian) {
     return ExifData.get();
 }
 
-bool TImgInfo::HasExif() const { return ExifData && ExifData->TagCount() > 0; }
+TIptcData* TImgInfo::CreateIptcData() {
+    Warnings.clear();
+    IptcData = std::make_unique<TIptcData>();
+    return IptcData.get();
+}
 
-bool TImgInfo::HasThumbnail() const { return ExifData && ExifData->HasThumbnail(); }
+TXMPData* TImgInfo::CreateXmpData() {
+    Warnings.clear();
+    XMPData = std::make_unique<TXMPData>();
+    return XMPData.get();
+}
+
+bool TImgInfo::HasExif() const { return ExifData && ExifData->TagCount() > 0; }
+bool TImgInfo::HasIptc() const { return IptcData && IptcData->TagCount() > 0; }
+bool TImgInfo::HasXmp() const { return XMPData != nullptr; }
+bool TImgInfo::HasThumbnail() const { return (ExifData && ExifData->HasThumbnail()) || !JfxxData.empty(); }
 
 TImgFormat TImgInfo::DetectImageFormat(std::span<const uint8_t> data) {
     if (data.size() >= 2 && data[0] == 0xFF && data[1] == 0xD8) return ifJpeg;
@@ -49,6 +104,8 @@ void TImgInfo::SetFileInfo(const std::string& fileName) {
     FileDate = double(st.st_mtim.tv_sec) / 86400.0 + 25569.0;
 }
 
+// ---- loading ----
+
 void TImgInfo::LoadFromFile(const std::string& fileName) {
     if (!platform::FileExists(fileName)) Error(Format(rsfilenotfounderror, {fileName}));
     Warnings.clear();
@@ -59,8 +116,10 @@ void TImgInfo::LoadFromFile(const std::string& fileName) {
 
 void TImgInfo::LoadFromStream(std::span<const uint8_t> data) {
     Warnings.clear();
+    loaded_ = LoadedSegments();
     ImgFormat = DetectImageFormat(data);
     switch (ImgFormat) {
+        case ifJpeg: ReadJpeg(data); break;
         case ifTiff: ReadTiff(data); break;
         default: Error(rsunknownimageformat);
     }
@@ -82,6 +141,243 @@ void TImgInfo::ReadExifBlock(std::span<const uint8_t> block, TImgFormat format) 
         ExifData.reset();
         throw;
     }
+}
+
+void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
+    const TJpegLayout layout = WalkJpegSegments(data);
+    if (layout.StrayBytes) AddWarning("Unexpected bytes between JPEG segments were skipped.");
+    if (layout.Truncated) AddWarning(Format("JPEG segment $FF%.2x runs past the end of the file.", {layout.TruncatedCode}));
+    if (layout.TooManySegments) AddWarning("Too many JPEG segments; the rest was not read.");
+    bool metApp0 = false;
+    for (size_t i = 0; i < layout.Segments.size(); ++i) {
+        const TJpegSegment& seg = layout.Segments[i];
+        const std::span<const uint8_t> payload = seg.Payload(data);
+        switch (seg.Code) {
+            case 0xC0:
+                if (payload.size() >= 5) {
+                    ImgHeight = platform::LoadU16(payload.data() + 1, platform::Endian::Big);
+                    ImgWidth = platform::LoadU16(payload.data() + 3, platform::Endian::Big);
+                }
+                break;
+            case 0xE0:
+                metApp0 = true;
+                // A JFIF header of any version: the walk goes on.
+                if (IsJfif(payload) && loaded_.Jfif == LoadedSegments::kNone) {
+                    HeaderSegment.assign(payload.begin(), payload.end());
+                    loaded_.Jfif = i;
+                } else if (IsJfxx(payload) && payload.size() > 6) {
+                    JfxxData.assign(payload.begin() + 6, payload.end());
+                }
+                break;
+            case 0xE1: {
+                if (!(MetadataKinds & (mdkExif | mdkExifNoMakerNotes | mdkXmp))) break;
+                if (IsExif(payload)) {
+                    if (loaded_.Exif != LoadedSegments::kNone) break;  // a further EXIF block stays as it is
+                    ReadExifBlock(payload.subspan(6), ifJpeg);
+                    if (ExifData) loaded_.Exif = i;
+                } else if (IsXmp(payload) && (MetadataKinds & mdkXmp) && loaded_.Xmp == LoadedSegments::kNone) {
+                    CreateXmpData();
+                    loaded_.Xmp = i;
+                    platform::ByteReader stream = TBasicMetadataReader::MakeStream(payload);
+                    stream.skip(kXmpSignatureSize);
+                    try {
+                        XMPData->LoadFromStream(stream, int64_t(payload.size() - kXmpSignatureSize));
+                    } catch (const EImgMeta& e) {
+                        // Kept as it is; only the lines are missing.
+                        AddWarning(std::string("Error reading XMP data: ") + e.what());
+                    }
+                }
+                break;
+            }
+            case 0xED:
+                if (!(MetadataKinds & mdkIptc)) break;
+                if (!IsPhotoshopSignature(payload)) {
+                    AddWarning("An APP13 segment without Photoshop image resources is kept as it is.");
+                    break;
+                }
+                if (loaded_.Iptc == LoadedSegments::kNone) {
+                    CreateIptcData();
+                    TIPTCReader reader(*this);
+                    platform::ByteReader stream = TBasicMetadataReader::MakeStream(payload);
+                    try {
+                        reader.ReadFromStream(stream, ifJpeg);
+                    } catch (...) {
+                        IptcData.reset();
+                        throw;
+                    }
+                    loaded_.Iptc = i;
+                }
+                break;
+            case 0xFE:
+                if ((MetadataKinds & mdkComment) && !payload.empty() && loaded_.Comment == LoadedSegments::kNone) {
+                    Comment.assign(payload.begin(), payload.end());
+                    loaded_.Comment = i;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    KeepApp0 = metApp0 && HasExif();
+    loaded_.Valid = true;
+    loaded_.SourceSize = data.size();
+    loaded_.HeaderSegment = HeaderSegment;
+    loaded_.CommentText = Comment;
+}
+
+// ---- saving ----
+
+void TImgInfo::Save() { SaveToFile(FileName, ""); }
+
+void TImgInfo::SaveToFile(const std::string& fileName, const std::string& imgFileName) {
+    const std::string source = imgFileName.empty() ? FileName : imgFileName;
+    if (source.empty()) Error(rsimagedatafilenotspecified);
+    if (!platform::FileExists(source)) Error(Format(rsimagedatafilenotexisting, {source}));
+    Warnings.clear();
+    std::vector<uint8_t> output;
+    {
+        const platform::MappedFile file(source);
+        TImgFormat format = ImgFormat;
+        if (format == ifUnknown) format = DetectImageFormat(file.data());
+        switch (format) {
+            case ifJpeg: output = MergeJpeg(file.data(), source == FileName); break;
+            case ifTiff: Error(Format(rswritingnotimplemented, {"TIFF"}));
+            case ifUnknown: Error(rscannotsavetounknownfileformat);
+            default: Error(rsimageformatnotsupported);
+        }
+    }
+    if (platform::FileExists(fileName) && platform::IsReadOnly(fileName)) Error(Format(rsfileisreadonly, {fileName}));
+    platform::AtomicReplaceFile(fileName, output);
+}
+
+namespace {
+
+enum class SegmentKind { Jfif, App0, Exif, Xmp, App1, Iptc, App13, Comment, Other };
+
+SegmentKind KindOf(const TJpegSegment& seg, std::span<const uint8_t> payload) {
+    switch (seg.Code) {
+        case 0xE0: return IsJfif(payload) ? SegmentKind::Jfif : SegmentKind::App0;
+        case 0xE1: return IsExif(payload) ? SegmentKind::Exif : IsXmp(payload) ? SegmentKind::Xmp : SegmentKind::App1;
+        case 0xED: return IsPhotoshopSignature(payload) ? SegmentKind::Iptc : SegmentKind::App13;
+        case 0xFE: return SegmentKind::Comment;
+        default: return SegmentKind::Other;
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool loadedSource) {
+    if (source.size() < 2 || source[0] != 0xFF || source[1] != 0xD8) Error(rsjpegsegmentmarkerexpected);
+    const TJpegLayout layout = WalkJpegSegments(source);
+    if (layout.Truncated) Error(Format(rsjpegreadwriteerrorinsegment, {layout.TruncatedCode}));
+    if (layout.TooManySegments) Error(rsincompletejpegsegmentheader);
+    const bool same = loadedSource && loaded_.Valid && loaded_.SourceSize == source.size();
+    auto loaded = [&](size_t which, size_t i) { return same && which == i; };
+    auto anyLoaded = [&](size_t which) { return same && which != LoadedSegments::kNone; };
+    const bool exifKinds = MetadataKinds & (mdkExif | mdkExifNoMakerNotes);
+
+    // The segments a container holds that no source segment held.
+    platform::ByteWriter fresh(platform::Endian::Big);
+    auto writeExif = [&](platform::ByteWriter& out) {
+        TExifWriter writer(*this);
+        writer.BigEndian = ExifData->BigEndian;
+        writer.WriteToStream(out, ifJpeg);
+    };
+    auto writeXmp = [&](platform::ByteWriter& out) { TXMPWriter(*this).WriteToStream(out, ifJpeg); };
+    auto writeIptc = [&](platform::ByteWriter& out) { TIPTCWriter(*this).WriteToStream(out, ifJpeg); };
+    auto writeComment = [&](platform::ByteWriter& out) {
+        if (Comment.size() > 65533) Error("Comment too large for one JPEG segment.");
+        PutSegment(out, 0xFE, platform::AsBytes(Comment));
+    };
+    if (HasExif() && !anyLoaded(loaded_.Exif)) writeExif(fresh);
+    if ((MetadataKinds & mdkXmp) && HasXmp() && !anyLoaded(loaded_.Xmp)) writeXmp(fresh);
+    if ((MetadataKinds & mdkIptc) && HasIptc() && !anyLoaded(loaded_.Iptc)) writeIptc(fresh);
+    if ((MetadataKinds & mdkComment) && HasComment() && !anyLoaded(loaded_.Comment)) writeComment(fresh);
+
+    // The JFIF header stays unless EXIF data come into a picture that had none,
+    // so that the EXIF segment follows the start of image directly.
+    const bool writeApp0 = !HasExif() || !exifKinds || KeepApp0;
+    size_t insertAt = 0;
+    while (insertAt < layout.Segments.size() && layout.Segments[insertAt].Code == 0xE0) ++insertAt;
+
+    platform::ByteWriter out(platform::Endian::Big);
+    out.u8(0xFF);
+    out.u8(0xD8);
+    for (size_t i = 0; i <= layout.Segments.size(); ++i) {
+        if (i == insertAt) out.bytes(fresh.data());
+        if (i == layout.Segments.size()) break;
+        const TJpegSegment& seg = layout.Segments[i];
+        const std::span<const uint8_t> payload = seg.Payload(source);
+        const std::span<const uint8_t> original = source.subspan(seg.Start, seg.End - seg.Start);
+        // A regenerated segment that equals the original is copied as it was.
+        auto replace = [&](const std::function<void(platform::ByteWriter&)>& write) {
+            platform::ByteWriter made(platform::Endian::Big);
+            write(made);
+            const std::span<const uint8_t> m(made.data());
+            const std::span<const uint8_t> asRead = source.subspan(seg.Marker, seg.End - seg.Marker);
+            if (std::equal(m.begin(), m.end(), asRead.begin(), asRead.end())) out.bytes(original);
+            else out.bytes(m);
+        };
+        switch (KindOf(seg, payload)) {
+            case SegmentKind::Jfif:
+                if (!writeApp0) break;
+                if (loaded(loaded_.Jfif, i) && HeaderSegment != loaded_.HeaderSegment) {
+                    if (HeaderSegment.size() > 65533) Error("JFIF header too large for one JPEG segment.");
+                    PutSegment(out, 0xE0, HeaderSegment);
+                } else {
+                    out.bytes(original);
+                }
+                break;
+            case SegmentKind::Exif:
+                if (!exifKinds) break;
+                if (loaded(loaded_.Exif, i)) {
+                    if (HasExif()) replace(writeExif);
+                } else if (same || !HasExif()) {
+                    out.bytes(original);  // a further EXIF block; another picture's gives way to ours
+                }
+                break;
+            case SegmentKind::Xmp:
+                if (!(MetadataKinds & mdkXmp)) {
+                    out.bytes(original);
+                } else if (loaded(loaded_.Xmp, i)) {
+                    if (HasXmp()) {
+                        if (XMPData->Packet == XMPData->LoadedPacket) out.bytes(original);
+                        else replace(writeXmp);
+                    }
+                } else if (same || !HasXmp()) {
+                    out.bytes(original);
+                }
+                break;
+            case SegmentKind::Iptc:
+                if (!(MetadataKinds & mdkIptc)) break;
+                if (loaded(loaded_.Iptc, i)) {
+                    if (IptcData && !IptcData->Changed()) out.bytes(original);
+                    else if (IptcData && (IptcData->TagCount() > 0 || IptcData->ImageResourceBlockCount() > 0))
+                        replace(writeIptc);
+                } else if (same || !HasIptc()) {
+                    out.bytes(original);
+                }
+                break;
+            case SegmentKind::App13:
+                if (MetadataKinds & mdkIptc) out.bytes(original);
+                break;
+            case SegmentKind::Comment:
+                if (!(MetadataKinds & mdkComment)) break;
+                if (loaded(loaded_.Comment, i)) {
+                    if (Comment == loaded_.CommentText) out.bytes(original);
+                    else if (HasComment()) writeComment(out);
+                } else if (same || !HasComment()) {
+                    out.bytes(original);
+                }
+                break;
+            default:
+                // Other APPn (ICC profiles, extended XMP, APP0 that is no JFIF
+                // header), tables, frame headers: as they are, in their place.
+                out.bytes(original);
+        }
+    }
+    out.bytes(source.subspan(layout.TailStart));
+    return out.take();
 }
 
 }  // namespace imagemeta

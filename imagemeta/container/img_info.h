@@ -1,7 +1,11 @@
 #pragma once
 // TImgInfo: the metadata of one image file. It loads a JPEG or TIFF picture,
-// hands each metadata block to the reader of its kind and keeps what they
-// read; a save rebuilds the picture with the changed metadata.
+// hands each metadata segment to the reader of its kind (EXIF, XMP, IPTC),
+// keeps the JPEG comment and JFIF header itself, and saves a JPEG by building
+// the whole file anew in memory: every segment in its place, those whose
+// container changed written from the container, every other one copied as it
+// was, then the compressed image data byte for byte. The result replaces the
+// file as a whole (temporary file and rename), or nothing happens.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +19,10 @@
 
 namespace imagemeta {
 
+class TIptcData;
+class TXMPData;
+struct TJpegSegment;
+
 using TMetadataKinds = uint8_t;
 inline constexpr TMetadataKinds mdkExif = 1;
 inline constexpr TMetadataKinds mdkExifNoMakerNotes = 2;
@@ -26,6 +34,15 @@ inline constexpr TMetadataKinds kDefaultMetadataKinds = mdkExif | mdkXmp | mdkIp
 // Error texts of the container.
 extern const char* const rsfilenotfounderror;
 extern const char* const rsunknownimageformat;
+extern const char* const rsimagedatafilenotspecified;
+extern const char* const rsimagedatafilenotexisting;
+extern const char* const rscannotsavetounknownfileformat;
+extern const char* const rswritingnotimplemented;
+extern const char* const rsincompletejpegsegmentheader;
+extern const char* const rsjpegsegmentmarkerexpected;
+extern const char* const rsjpegreadwriteerrorinsegment;
+extern const char* const rsjpegcompresseddatawriting;
+extern const char* const rsfileisreadonly;
 
 class TImgInfo {
 public:
@@ -43,7 +60,13 @@ public:
     // Non-fatal messages of readers and writers; at most kMaxWarnings are kept.
     std::vector<std::string> Warnings;
     TMetadataKinds MetadataKinds = kDefaultMetadataKinds;
+    std::vector<uint8_t> HeaderSegment;
+    std::vector<uint8_t> JfxxData;
+    bool KeepApp0 = false;
+    std::string Comment;
     std::unique_ptr<TExifData> ExifData;
+    std::unique_ptr<TIptcData> IptcData;
+    std::unique_ptr<TXMPData> XMPData;
 
     static constexpr size_t kMaxWarnings = 100;
     void AddWarning(const std::string& msg);
@@ -54,8 +77,23 @@ public:
     // Reads the metadata of the picture held in `data`.
     void LoadFromStream(std::span<const uint8_t> data);
 
+    // Writes the picture with its metadata back to FileName.
+    void Save();
+    // Writes the metadata with the image data of `imgFileName` (default:
+    // FileName) to `fileName`; a read-only destination raises and stays as it was.
+    void SaveToFile(const std::string& fileName, const std::string& imgFileName = "");
+    // The JPEG `source` with this container's metadata. `loadedSource` says
+    // whether `source` is the picture this container was loaded from; its
+    // segments are then kept in their places.
+    std::vector<uint8_t> MergeJpeg(std::span<const uint8_t> source, bool loadedSource = true);
+
     TExifData* CreateExifData(bool bigEndian);
+    TIptcData* CreateIptcData();
+    TXMPData* CreateXmpData();
     bool HasExif() const;
+    bool HasIptc() const;
+    bool HasXmp() const;
+    bool HasComment() const { return !Comment.empty(); }
     bool HasThumbnail() const;
 
     static TImgFormat DetectImageFormat(std::span<const uint8_t> data);
@@ -70,6 +108,19 @@ public:
 
 private:
     void ReadTiff(std::span<const uint8_t> data);
+    void ReadJpeg(std::span<const uint8_t> data);
+
+    // Which segments of the last JPEG read the containers hold, for a save of
+    // the same picture.
+    struct LoadedSegments {
+        static constexpr size_t kNone = SIZE_MAX;
+        bool Valid = false;
+        size_t SourceSize = 0;
+        size_t Jfif = kNone, Exif = kNone, Xmp = kNone, Iptc = kNone, Comment = kNone;
+        std::vector<uint8_t> HeaderSegment;
+        std::string CommentText;
+    };
+    LoadedSegments loaded_;
 };
 
 }  // namespace imagemeta

@@ -1,0 +1,21 @@
+#pragma once
+// The tags of a JPEG picture for the organizer: the whole tag text, after two
+// blanks, is the text of the picture's EXIF UserComment. Everything else in
+// the picture is kept as it was.
+
+#include <string>
+
+#include "formats/info.h"
+
+namespace imagemeta {
+
+// Resets `info`, sets FileType 3 and Keywords from the UserComment (blanks
+// and control characters at both ends removed). Load errors pass through.
+void ReadJpgInfo(formats::Info& info, const std::string& FileName);
+
+// Stores "  " + Keywords as the UserComment and saves the picture. False when
+// the save failed (the file is then unchanged); errors of the load and of
+// the tag pass through.
+bool WriteJpgKeywords(const std::string& FileName, const std::string& Keywords);
+
+}  // namespace imagemeta

@@ -1,0 +1,136 @@
+// metatool writes the tags of JPEG pictures made with ImageMagick and
+// exiftool; independent programs must see the tags, the same pixels and
+// every other piece of metadata unchanged.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "testing/temp_dir.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kData = MORVEL_TEST_DATA;
+const std::string kTool = MORVEL_METATOOL;
+
+// Where the start-of-scan marker stands, found by a walk of its own.
+size_t ScanStart(const std::vector<uint8_t>& j) {
+    size_t p = 2;
+    while (p + 4 <= j.size()) {
+        while (p < j.size() && j[p] == 0xFF && p + 1 < j.size() && j[p + 1] == 0xFF) ++p;
+        if (j[p] != 0xFF) return std::string::npos;
+        if (j[p + 1] == 0xDA) return p;
+        p += 2 + (size_t(j[p + 2]) << 8 | j[p + 3]);
+    }
+    return std::string::npos;
+}
+
+std::multiset<std::string> MetadataLines(const std::string& file) {
+    const auto r = RunCommand("exiftool -a -G1 -s -x System:all -x File:FileSize " + ShellQuote(file));
+    std::multiset<std::string> lines;
+    std::istringstream in(r.output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("ExifToolVersion") == std::string::npos) lines.insert(line);
+    return lines;
+}
+
+bool IsAllowedChange(const std::string& line, bool hadExif) {
+    if (line.rfind("[ExifIFD]       UserComment", 0) == 0) return true;
+    // A picture that gets its first EXIF block loses its JFIF header.
+    if (!hadExif && (line.rfind("[JFIF]", 0) == 0 || line.rfind("[File]          ExifByteOrder", 0) == 0)) return true;
+    return false;
+}
+
+struct Pixels {
+    bool clean;
+    std::string signature;
+};
+
+Pixels PixelsOf(const std::string& file) {
+    const auto strict = RunCommand("identify -regard-warnings -format %# " + ShellQuote(file) + " 2>/dev/null");
+    if (strict.exitCode == 0) return {true, strict.output};
+    return {false, RunCommand("identify -format %# " + ShellQuote(file) + " 2>/dev/null").output};
+}
+
+struct Case {
+    const char* fixture;
+    const char* keywords;
+};
+
+class JpegInterop : public ::testing::TestWithParam<Case> {};
+
+TEST_P(JpegInterop, TagsWrittenByMetatoolAndNothingElseChanged) {
+    ASSERT_TRUE(HaveTool("exiftool") && HaveTool("identify")) << "exiftool or ImageMagick is missing: run scripts/deps";
+    const Case c = GetParam();
+    TempDir dir;
+    const std::string f = CopyFixture(kData, c.fixture, dir);
+    const auto before = ReadBytes(f);
+    const auto metaBefore = MetadataLines(f);
+    const bool hadExif = RunCommand("exiftool -s3 -EXIF:all " + ShellQuote(f)).output.size() > 0;
+    const Pixels pixelsBefore = PixelsOf(f);
+
+    const std::string assign = std::string("Keywords=") + c.keywords;
+    ASSERT_EQ(RunCommand(kTool + " write " + ShellQuote(f) + " " + ShellQuote(assign)).exitCode, 0);
+    // exiftool shows the comment without the blanks at its end.
+    std::string comment = std::string("  ") + c.keywords;
+    while (!comment.empty() && comment.back() == ' ') comment.pop_back();
+    EXPECT_EQ(RunCommand("exiftool -s3 -EXIF:UserComment " + ShellQuote(f)).output, comment + "\n");
+    const auto read = RunCommand(kTool + " read " + ShellQuote(f));
+    EXPECT_NE(read.output.find(std::string("\nKeywords=") + c.keywords + "\n"), std::string::npos) << read.output;
+
+    const Pixels pixelsAfter = PixelsOf(f);
+    EXPECT_EQ(pixelsAfter.signature, pixelsBefore.signature);
+    if (pixelsBefore.clean) {
+        EXPECT_TRUE(pixelsAfter.clean) << "identify -regard-warnings fails after the write";
+    }
+
+    const auto after = ReadBytes(f);
+    const size_t scan = ScanStart(before);
+    ASSERT_NE(scan, std::string::npos);
+    const size_t tail = before.size() - scan;
+    ASSERT_GE(after.size(), tail);
+    EXPECT_TRUE(std::equal(before.begin() + long(scan), before.end(), after.end() - long(tail)))
+        << "the bytes from the start of scan on changed";
+    EXPECT_EQ(ScanStart(after), after.size() - tail);
+
+    const auto metaAfter = MetadataLines(f);
+    for (const auto& line : metaBefore) {
+        if (!metaAfter.count(line)) {
+            EXPECT_TRUE(IsAllowedChange(line, hadExif)) << "lost: " << line;
+        }
+    }
+    for (const auto& line : metaAfter) {
+        if (!metaBefore.count(line)) {
+            EXPECT_TRUE(IsAllowedChange(line, hadExif)) << "new: " << line;
+        }
+    }
+
+    ASSERT_EQ(RunCommand(kTool + " write " + ShellQuote(f) + " " + ShellQuote(assign)).exitCode, 0);
+    EXPECT_EQ(ReadBytes(f), after) << "a second write of the same tags changed the file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, JpegInterop,
+    ::testing::Values(Case{"jpeg-jfif-only.jpg", "alpha;beta"},
+                      Case{"jpeg-exif-le-gps-thumbnail.jpg", "alpha;beta"},
+                      Case{"jpeg-exif-le-gps-thumbnail.jpg", "Stra\xC3\x9F" "e;caf\xC3\xA9"},
+                      Case{"jpeg-exif-be-iptc-xmp-comment.jpg", "Stra\xC3\x9F" "e;caf\xC3\xA9"},
+                      Case{"jpeg-exif-be-makernote.jpg", "a longer list;of tags;than the camera's comment had room for"},
+                      Case{"jpeg-progressive-icc-comment.jpg", "alpha;beta"},
+                      Case{"jpeg-iptc-latin1-unusual.jpg", "alpha;beta"},
+                      Case{"jpeg-jfif2-exif-iptc-xmp.jpg", "alpha;beta"},
+                      Case{"jpeg-extended-xmp-fill-trailer.jpg", "alpha;beta"},
+                      Case{"jpeg-app13-not-photoshop.jpg", ""}),
+    [](const auto& info) {
+        std::string name = info.param.fixture;
+        name = name.substr(5, name.size() - 9);
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name + "_" + std::to_string(info.index);
+    });
+
+}  // namespace
