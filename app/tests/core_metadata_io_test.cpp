@@ -49,3 +49,23 @@ TEST(MetadataIo, AnOfficeWriterHandsItsMessageToTheCaller) {
     EXPECT_TRUE(WriteMetaData(doc, info, ini, [&](const std::string& m) { messages.push_back(m); }));
     EXPECT_EQ(messages.size(), 1u);
 }
+
+TEST(MetadataIo, JpegPicturesGoThroughTheJpegReaderAndWriter) {
+    EXPECT_TRUE(HasReader("a.JPG"));
+    EXPECT_TRUE(HasReader("b.jpg"));
+    testing_support::TempDir dir;
+    const std::string jpg = testing_support::CopyFixture(
+        std::string(MORVEL_SOURCE_DIR) + "/imagemeta/tests/data", "jpeg-jfif-only.jpg", dir, "picture.jpg");
+    const platform::IniFile ini;
+    formats::Info info;
+    info.Title = "from before";
+    ReadMetaData(jpg, info, ini);
+    EXPECT_EQ(info.FileType, formats::ftJpeg);
+    EXPECT_EQ(info.Title, "");
+    EXPECT_EQ(info.Keywords, "");
+    info.Keywords = "alpha;beta";
+    EXPECT_TRUE(WriteMetaData(jpg, info, ini, {}));
+    formats::Info back;
+    ReadMetaData(jpg, back, ini);
+    EXPECT_EQ(back.Keywords, "alpha;beta");
+}

@@ -9,7 +9,7 @@
 #include "imagemeta/exif/exif_tag_table.h"
 #include "imagemeta/exif/exif_tags.h"
 #include "imagemeta/utils/errors.h"
-#include "tiff_builder.h"
+#include "image_test_support.h"
 
 using namespace imagemeta;
 

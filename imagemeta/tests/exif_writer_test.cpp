@@ -6,7 +6,7 @@
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_writer.h"
 #include "imagemeta/utils/errors.h"
-#include "tiff_builder.h"
+#include "image_test_support.h"
 
 using namespace imagemeta;
 using imagemeta_test::TiffBuilder;

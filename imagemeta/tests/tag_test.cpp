@@ -8,19 +8,12 @@
 #include "imagemeta/tags/tag.h"
 #include "imagemeta/tags/tag_list.h"
 #include "imagemeta/utils/errors.h"
+#include "image_test_support.h"
 
 using namespace imagemeta;
+using imagemeta_test::ErrorOf;
 
 namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EImgMeta& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST(TagDefs, GroupsFromIdentifiers) {
     TTagDefList list;

@@ -10,7 +10,7 @@
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_helpers.h"
 #include "platform/clock.h"
-#include "tiff_builder.h"
+#include "image_test_support.h"
 
 using namespace imagemeta;
 

@@ -1,8 +1,9 @@
 #pragma once
-// Test support: builds TIFF structures byte by byte in either byte order, so
-// tests can lay out directories, values and damage exactly.
+// Test support: builds TIFF structures and JPEG pieces byte by byte, so tests
+// can lay out directories, segments, values and damage exactly.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -66,5 +67,23 @@ private:
 
 // A tiny JPEG (2x2 pixels) for thumbnails, padded to `size` bytes when asked.
 std::vector<uint8_t> TinyJpeg(size_t size = 0);
+
+using Bytes = std::vector<uint8_t>;
+Bytes ToBytes(const std::string& s);
+// FF, the code, the big-endian length and the payload.
+Bytes Segment(uint8_t code, const Bytes& payload);
+// A start of scan with some scan data, the end of image and `after` it.
+Bytes ScanAndEnd(const std::string& after = "");
+// SOI, then the given pieces in order.
+Bytes Jpeg(std::initializer_list<Bytes> pieces);
+// An IPTC dataset with a short size field.
+Bytes Dataset(uint8_t record, uint8_t number, const std::string& value);
+// A Photoshop image resource block, name and data padded to even sizes.
+Bytes ResourceBlock(uint16_t id, const std::string& name, const Bytes& data);
+// "Photoshop 3.0", a zero byte and the blocks.
+Bytes App13Payload(std::initializer_list<Bytes> blocks);
+
+// The text of the EImgMeta that `f` raises, "(no error)" when it raises none.
+std::string ErrorOf(const std::function<void()>& f);
 
 }  // namespace imagemeta_test

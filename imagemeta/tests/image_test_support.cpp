@@ -1,0 +1,67 @@
+#include "image_test_support.h"
+
+#include "imagemeta/utils/errors.h"
+
+namespace imagemeta_test {
+
+std::vector<uint8_t> TinyJpeg(size_t size) {
+    // SOI, a baseline frame header of 2x2 pixels, one component, EOI.
+    std::vector<uint8_t> j = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x02, 0x00, 0x02,
+                              0x01, 0x01, 0x11, 0x00, 0xFF, 0xD9};
+    if (size > j.size()) j.insert(j.end() - 2, size - j.size(), 0x00);
+    return j;
+}
+
+Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Segment(uint8_t code, const Bytes& payload) {
+    Bytes b = {0xFF, code, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};
+    b.insert(b.end(), payload.begin(), payload.end());
+    return b;
+}
+
+Bytes ScanAndEnd(const std::string& after) {
+    Bytes b = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0x12, 0x34, 0xFF, 0x00, 0x56, 0xFF, 0xD9};
+    b.insert(b.end(), after.begin(), after.end());
+    return b;
+}
+
+Bytes Jpeg(std::initializer_list<Bytes> pieces) {
+    Bytes b = {0xFF, 0xD8};
+    for (const Bytes& p : pieces) b.insert(b.end(), p.begin(), p.end());
+    return b;
+}
+
+Bytes Dataset(uint8_t record, uint8_t number, const std::string& value) {
+    Bytes b = {0x1C, record, number, uint8_t(value.size() >> 8), uint8_t(value.size())};
+    b.insert(b.end(), value.begin(), value.end());
+    return b;
+}
+
+Bytes ResourceBlock(uint16_t id, const std::string& name, const Bytes& data) {
+    Bytes b = {'8', 'B', 'I', 'M', uint8_t(id >> 8), uint8_t(id), uint8_t(name.size())};
+    b.insert(b.end(), name.begin(), name.end());
+    if ((1 + name.size()) % 2) b.push_back(0);
+    const uint32_t n = uint32_t(data.size());
+    b.insert(b.end(), {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+    b.insert(b.end(), data.begin(), data.end());
+    if (n % 2) b.push_back(0);
+    return b;
+}
+
+Bytes App13Payload(std::initializer_list<Bytes> blocks) {
+    Bytes b = ToBytes(std::string("Photoshop 3.0\0", 14));
+    for (const Bytes& block : blocks) b.insert(b.end(), block.begin(), block.end());
+    return b;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const imagemeta::EImgMeta& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+}  // namespace imagemeta_test

@@ -1,0 +1,139 @@
+// The tags of JPEG pictures in their EXIF UserComment: reading into Info and
+// writing the tag text.
+
+#include <gtest/gtest.h>
+
+#include "imagemeta/container/img_info.h"
+#include "imagemeta/container/jpeg_tags.h"
+#include "imagemeta/utils/errors.h"
+#include "testing/temp_dir.h"
+#include "image_test_support.h"
+
+using namespace imagemeta;
+using namespace imagemeta_test;
+using namespace testing_support;
+
+namespace {
+
+const std::string kData = MORVEL_TEST_DATA;
+
+std::string Keywords(const std::string& file) {
+    formats::Info info;
+    ReadJpgInfo(info, file);
+    return info.Keywords;
+}
+
+TEST(JpegTags, ReadingFillsOnlyTypeAndKeywords) {
+    TempDir dir;
+    formats::Info info;
+    info.Title = "old";
+    info.FileType = 0;
+    ReadJpgInfo(info, CopyFixture(kData, "jpeg-exif-le-gps-thumbnail.jpg", dir));
+    EXPECT_EQ(info.FileType, 3);
+    EXPECT_EQ(info.Title, "");
+    EXPECT_EQ(info.Keywords, "Camera comment");
+    EXPECT_EQ(Keywords(CopyFixture(kData, "jpeg-jfif-only.jpg", dir)), "");
+}
+
+TEST(JpegTags, WriteAndReadBack) {
+    const struct {
+        const char* fixture;
+        const char* tags;
+        const char* read;
+    } cases[] = {
+        {"jpeg-jfif-only.jpg", "alpha;beta", "alpha;beta"},
+        {"jpeg-exif-le-gps-thumbnail.jpg", "alpha;beta", "alpha;beta"},
+        {"jpeg-exif-be-iptc-xmp-comment.jpg", "Stra\xC3\x9F" "e;caf\xC3\xA9", "Stra\xC3\x9F" "e;caf\xC3\xA9"},
+        {"jpeg-exif-le-gps-thumbnail.jpg", "", ""},
+        {"jpeg-exif-le-gps-thumbnail.jpg", " padded ;\t", "padded ;"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string f = CopyFixture(kData, c.fixture, dir);
+        EXPECT_TRUE(WriteJpgKeywords(f, c.tags));
+        EXPECT_EQ(Keywords(f), c.read) << c.fixture;
+        TImgInfo info;
+        info.LoadFromFile(f);
+        const TTag* comment = info.ExifData->TagByName("UserComment");
+        EXPECT_EQ(comment->GetAsString(), std::string("  ") + c.tags);
+        const bool ascii = std::string(c.tags).find('\xC3') == std::string::npos;
+        EXPECT_EQ(std::string(comment->RawData.begin(), comment->RawData.begin() + 5), ascii ? "ASCII" : "UNICO");
+    }
+}
+
+TEST(JpegTags, APictureWithoutExifGetsAMinimalLittleEndianBlock) {
+    TempDir dir;
+    const std::string f = CopyFixture(kData, "jpeg-jfif-only.jpg", dir);
+    ASSERT_TRUE(WriteJpgKeywords(f, "alpha;beta"));
+    TImgInfo info;
+    info.LoadFromFile(f);
+    ASSERT_TRUE(info.HasExif());
+    EXPECT_FALSE(info.ExifData->BigEndian);
+    ASSERT_EQ(info.ExifData->TagCount(), 2);
+    EXPECT_EQ(info.ExifData->Tags(0)->Name, "ExifOffset");
+    EXPECT_EQ(info.ExifData->Tags(1)->Name, "UserComment");
+    EXPECT_TRUE(info.HeaderSegment.empty());  // the JFIF header is gone
+    const Bytes bytes = ReadBytes(f);
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0xFF, 0xD8, 0xFF, 0xE1}));
+}
+
+TEST(JpegTags, AJisCommentReadsAsNoTagsAndIsReplaced) {
+    TempDir dir;
+    TImgInfo base;
+    base.CreateExifData(true)->AddTagByName("UserComment")->SetRawData(
+        ToBytes(std::string("JIS\0\0\0\0\0\x1B$B\x30\x21", 13)));
+    const std::string f = dir.file("jis.jpg");
+    WriteBytes(f, ReadBytes(kData + "/jpeg-jfif-only.jpg"));
+    base.SaveToFile(f, f);
+    EXPECT_EQ(Keywords(f), "");
+    EXPECT_TRUE(WriteJpgKeywords(f, "tag"));
+    EXPECT_EQ(Keywords(f), "tag");
+}
+
+TEST(JpegTags, FailuresOfTheSaveGiveFalse) {
+    TempDir dir;
+    const std::string readOnly = CopyFixture(kData, "jpeg-exif-le-gps-thumbnail.jpg", dir);
+    const Bytes before = ReadBytes(readOnly);
+    platform::SetReadOnly(readOnly, true);
+    EXPECT_FALSE(WriteJpgKeywords(readOnly, "x"));
+    EXPECT_EQ(ReadBytes(readOnly), before);
+    platform::SetReadOnly(readOnly, false);
+
+    const std::string tiff = CopyFixture(kData, "tiff-le-exif-gps-interop.tif", dir, "tiff.jpg");
+    const Bytes tiffBytes = ReadBytes(tiff);
+    EXPECT_EQ(Keywords(tiff), "alpha;beta");
+    EXPECT_FALSE(WriteJpgKeywords(tiff, "x"));
+    EXPECT_EQ(ReadBytes(tiff), tiffBytes);
+
+    // A segment too large for its field: the save fails, the file stays.
+    const std::string big = CopyFixture(kData, "jpeg-exif-le-gps-thumbnail.jpg", dir, "big.jpg");
+    const Bytes bigBefore = ReadBytes(big);
+    EXPECT_FALSE(WriteJpgKeywords(big, std::string(70000, 'k')));
+    EXPECT_EQ(ReadBytes(big), bigBefore);
+}
+
+TEST(JpegTags, LoadErrorsPassThrough) {
+    TempDir dir;
+    WriteText(dir.file("text.jpg"), "not a picture");
+    const std::string pdf = dir.file("document.jpg");
+    WriteText(pdf, "%PDF-1.4\n%%EOF\n");
+    for (const std::string& f : {dir.file("text.jpg"), pdf}) {
+        formats::Info info;
+        try {
+            ReadJpgInfo(info, f);
+            FAIL();
+        } catch (const EImgMeta& e) {
+            EXPECT_STREQ(e.what(), "Unknown image format.");
+        }
+        EXPECT_EQ(info.FileType, 3);
+        EXPECT_THROW(WriteJpgKeywords(f, "x"), EImgMeta);
+    }
+    EXPECT_THROW(WriteJpgKeywords(dir.file("missing.jpg"), "x"), EImgMeta);
+    // A damaged IPTC block makes the picture unreadable with a clear error.
+    const Bytes damaged = Jpeg({Segment(0xED, App13Payload({ResourceBlock(1028, "", Bytes{0x1D, 2, 5, 0, 1, 'x'})})),
+                                ScanAndEnd()});
+    WriteBytes(dir.file("damaged.jpg"), damaged);
+    EXPECT_THROW(Keywords(dir.file("damaged.jpg")), EImgMetaReader);
+}
+
+}  // namespace
