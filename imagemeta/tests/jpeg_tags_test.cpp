@@ -105,6 +105,14 @@ TEST(JpegTags, FailuresOfTheSaveGiveFalse) {
     EXPECT_FALSE(WriteJpgKeywords(tiff, "x"));
     EXPECT_EQ(ReadBytes(tiff), tiffBytes);
 
+    // A picture cut off inside a segment reads what is there, but is not written.
+    const std::string cut = dir.file("cut.jpg");
+    const Bytes whole = ReadBytes(kData + "/jpeg-exif-le-gps-thumbnail.jpg");
+    WriteBytes(cut, Bytes(whole.begin(), whole.begin() + 300));
+    EXPECT_EQ(Keywords(cut), "");
+    EXPECT_FALSE(WriteJpgKeywords(cut, "x"));
+    EXPECT_EQ(ReadBytes(cut), Bytes(whole.begin(), whole.begin() + 300));
+
     // A segment too large for its field: the save fails, the file stays.
     const std::string big = CopyFixture(kData, "jpeg-exif-le-gps-thumbnail.jpg", dir, "big.jpg");
     const Bytes bigBefore = ReadBytes(big);
