@@ -104,14 +104,27 @@ int64_t FileSizeOf(const std::string& path) {
     return int64_t(st.st_size);
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
+namespace {
+
+// Opens a regular file for reading and returns its size; refuses other kinds
+// of files and files larger than `maxSize`.
+int OpenRegularFile(const std::string& path, uint64_t maxSize, uint64_t& size) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw IoError("cannot open", path, errno);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) throw IoError("cannot read", path, errno);
     if (!S_ISREG(st.st_mode)) throw IoError("not a regular file", path);
     if (uint64_t(st.st_size) > maxSize) throw IoError("file is too large", path);
-    std::vector<uint8_t> data(static_cast<size_t>(st.st_size));
+    size = uint64_t(st.st_size);
+    return fd.release();
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
+    uint64_t size = 0;
+    Fd fd(OpenRegularFile(path, maxSize, size));
+    std::vector<uint8_t> data(static_cast<size_t>(size));
     ReadAllAt(fd.get(), data.data(), data.size(), 0, path);
     return data;
 }
@@ -354,13 +367,9 @@ void AtomicReplaceFile(const std::string& target, std::span<const uint8_t> data)
 }
 
 MappedFile::MappedFile(const std::string& path, uint64_t maxSize) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw IoError("cannot open", path, errno);
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) throw IoError("cannot read", path, errno);
-    if (!S_ISREG(st.st_mode)) throw IoError("not a regular file", path);
-    if (uint64_t(st.st_size) > maxSize) throw IoError("file is too large", path);
-    size_ = size_t(st.st_size);
+    uint64_t size = 0;
+    Fd fd(OpenRegularFile(path, maxSize, size));
+    size_ = size_t(size);
     if (size_ == 0) return;
     // Small files are read; large ones mapped, so a big document costs no copy.
     if (size_ < (1u << 20)) {
