@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings_keys.h"
+
 namespace platform {
 
 class IniFile {
@@ -29,12 +31,22 @@ public:
     void WriteInteger(const std::string& section, const std::string& key, int32_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
+    // The same by a key of settings_keys.h.
+    std::string ReadString(settings::Key k, const std::string& def) const { return ReadString(S(k.section), S(k.name), def); }
+    int32_t ReadInteger(settings::Key k, int32_t def) const { return ReadInteger(S(k.section), S(k.name), def); }
+    bool ReadBool(settings::Key k, bool def) const { return ReadBool(S(k.section), S(k.name), def); }
+    bool ValueExists(settings::Key k) const { return ValueExists(S(k.section), S(k.name)); }
+    void WriteString(settings::Key k, const std::string& value) { WriteString(S(k.section), S(k.name), value); }
+    void WriteInteger(settings::Key k, int32_t value) { WriteInteger(S(k.section), S(k.name), value); }
+    void WriteBool(settings::Key k, bool value) { WriteBool(S(k.section), S(k.name), value); }
+
     // Writes the whole store to its file; throws IoError on failure.
     void UpdateFile() const;
     std::string ToText() const;
     void Parse(const std::string& text);
 
 private:
+    static std::string S(std::string_view v) { return std::string(v); }
     struct Line {
         std::string key;    // empty for a comment or blank line
         std::string value;  // the raw line for a comment

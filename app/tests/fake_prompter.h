@@ -1,10 +1,13 @@
 #pragma once
-// A Prompter with scripted answers that records what it was shown.
+// A Prompter with scripted answers that records what it was shown, and a
+// DocumentOpener that records what it was asked to open.
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/core/document_opener.h"
 #include "app/core/prompter.h"
 
 namespace app {
@@ -26,10 +29,52 @@ public:
         inputs.pop_front();
         return true;
     }
+    // Folder and file dialogs take their answers from `paths`: a value is
+    // the path chosen, nullopt (or nothing left) a Cancel.
+    bool ChooseFolder(const std::string& title, const std::string& startFolder, std::string& folder) override {
+        return Answer("folder: " + title, startFolder, folder);
+    }
+    bool SaveFileName(const std::string& title, const std::string&, const std::string& startFolder,
+                      std::string& fileName) override {
+        return Answer("save: " + title, startFolder, fileName);
+    }
+    bool OpenFileName(const std::string& title, const std::string&, const std::string& startFolder,
+                      std::string& fileName) override {
+        return Answer("open: " + title, startFolder, fileName);
+    }
 
     std::vector<std::string> messages, questions;
     std::deque<bool> answers;
     std::deque<std::string> inputs;
+    std::deque<std::optional<std::string>> paths;
+    std::vector<std::string> dialogs;       // "folder: <title>", "save: <title>", "open: <title>"
+    std::vector<std::string> dialogStarts;  // the start folder of each dialog
+
+private:
+    bool Answer(std::string dialog, const std::string& start, std::string& out) {
+        dialogs.push_back(std::move(dialog));
+        dialogStarts.push_back(start);
+        if (paths.empty()) return false;
+        const auto a = paths.front();
+        paths.pop_front();
+        if (!a) return false;
+        out = *a;
+        return true;
+    }
+};
+
+class FakeOpener : public DocumentOpener {
+public:
+    bool OpenPath(const std::string& path) override {
+        opened.push_back(path);
+        return result;
+    }
+    bool OpenAddress(const std::string& address) override {
+        opened.push_back(address);
+        return result;
+    }
+    std::vector<std::string> opened;
+    bool result = true;
 };
 
 }  // namespace app

@@ -1,0 +1,19 @@
+#include "app/gui/qt_document_opener.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QUrl>
+
+namespace app {
+
+bool QtDocumentOpener::OpenPath(const std::string& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+}
+
+bool QtDocumentOpener::OpenAddress(const std::string& address) {
+    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("mailto"))) return false;
+    return QDesktopServices::openUrl(url);
+}
+
+}  // namespace app

@@ -1,0 +1,36 @@
+#pragma once
+// What a tab needs from the main window for long work: one run at a time,
+// with a busy cursor, a status text, a progress bar and Cancel in the status
+// bar. While a run is busy, every registered command that changes files or
+// the index is disabled.
+
+#include <QString>
+
+class QAction;
+class QWidget;
+
+namespace app {
+
+class RunHost {
+public:
+    virtual ~RunHost() = default;
+
+    // Starts a run of `total` steps (0: unknown) with `status` in panel 0.
+    virtual void beginRun(const QString& status, int total) = 0;
+    // Step `done` of the run has finished; pending events are delivered.
+    virtual void runProgress(int done) = 0;
+    // True once the user pressed Cancel or asked to close the window.
+    virtual bool runCancelled() const = 0;
+    // Ends the run: cursor, progress bar and commands restored.
+    virtual void endRun() = 0;
+    virtual bool runBusy() const = 0;
+
+    // Commands that change files or the index: disabled while a run is busy.
+    virtual void registerChangingCommand(QAction* action) = 0;
+    virtual void registerChangingCommand(QWidget* widget) = 0;
+
+    // Status panel 0.
+    virtual void showStatus(const QString& text) = 0;
+};
+
+}  // namespace app
