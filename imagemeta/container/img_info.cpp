@@ -11,8 +11,9 @@
 #include "imagemeta/exif/exif_writer.h"
 #include "imagemeta/iptc/iptc_data.h"
 #include "imagemeta/iptc/iptc_rw.h"
+#include "imagemeta/utils/date_time.h"
 #include "imagemeta/utils/errors.h"
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 #include "platform/file_ops.h"
 
 namespace imagemeta {
@@ -101,7 +102,7 @@ void TImgInfo::SetFileInfo(const std::string& fileName) {
     if (::stat(fileName.c_str(), &st) != 0) return;
     FileName = fileName;
     FileSize = int64_t(st.st_size);
-    FileDate = double(st.st_mtim.tv_sec) / 86400.0 + 25569.0;
+    FileDate = DateSerialFromUnixSeconds(double(st.st_mtim.tv_sec));
 }
 
 // ---- loading ----
@@ -144,13 +145,13 @@ void TImgInfo::ReadExifBlock(std::span<const uint8_t> block, TImgFormat format) 
 }
 
 void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
-    const TJpegLayout layout = WalkJpegSegments(data);
+    const JpegLayout layout = WalkJpegSegments(data);
     if (layout.StrayBytes) AddWarning("Unexpected bytes between JPEG segments were skipped.");
     if (layout.Truncated) AddWarning(Format("JPEG segment $FF%.2x runs past the end of the file.", {layout.TruncatedCode}));
     if (layout.TooManySegments) AddWarning("Too many JPEG segments; the rest was not read.");
     bool metApp0 = false;
     for (size_t i = 0; i < layout.Segments.size(); ++i) {
-        const TJpegSegment& seg = layout.Segments[i];
+        const JpegSegment& seg = layout.Segments[i];
         const std::span<const uint8_t> payload = seg.Payload(data);
         switch (seg.Code) {
             case 0xC0:
@@ -254,7 +255,7 @@ namespace {
 
 enum class SegmentKind { Jfif, App0, Exif, Xmp, App1, Iptc, App13, Comment, Other };
 
-SegmentKind KindOf(const TJpegSegment& seg, std::span<const uint8_t> payload) {
+SegmentKind KindOf(const JpegSegment& seg, std::span<const uint8_t> payload) {
     switch (seg.Code) {
         case 0xE0: return IsJfif(payload) ? SegmentKind::Jfif : SegmentKind::App0;
         case 0xE1: return IsExif(payload) ? SegmentKind::Exif : IsXmp(payload) ? SegmentKind::Xmp : SegmentKind::App1;
@@ -268,7 +269,7 @@ SegmentKind KindOf(const TJpegSegment& seg, std::span<const uint8_t> payload) {
 
 std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool loadedSource) {
     if (source.size() < 2 || source[0] != 0xFF || source[1] != 0xD8) Error(rsjpegsegmentmarkerexpected);
-    const TJpegLayout layout = WalkJpegSegments(source);
+    const JpegLayout layout = WalkJpegSegments(source);
     if (layout.Truncated) Error(Format(rsjpegreadwriteerrorinsegment, {layout.TruncatedCode}));
     if (layout.TooManySegments) Error(rsincompletejpegsegmentheader);
     const bool same = loadedSource && loaded_.Valid && loaded_.SourceSize == source.size();
@@ -306,7 +307,7 @@ std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool l
     for (size_t i = 0; i <= layout.Segments.size(); ++i) {
         if (i == insertAt) out.bytes(fresh.data());
         if (i == layout.Segments.size()) break;
-        const TJpegSegment& seg = layout.Segments[i];
+        const JpegSegment& seg = layout.Segments[i];
         const std::span<const uint8_t> payload = seg.Payload(source);
         const std::span<const uint8_t> original = source.subspan(seg.Start, seg.End - seg.Start);
         // A regenerated segment that equals the original is copied as it was.

@@ -90,7 +90,7 @@ void TExifWriter::WriteTag(ByteWriter& stream, std::vector<uint8_t>& valueArea, 
     stream.bytes(entry);
 }
 
-void TExifWriter::WriteIFD(ByteWriter& stream, TInt64List& pendingPointers, uint16_t directory) {
+void TExifWriter::WriteIFD(ByteWriter& stream, std::vector<int64_t>& pendingPointers, uint16_t directory) {
     if (directory == dirMakerNote) return;
     TExifData& exif = Exif();
     const bool thumbnail = directory == dirIFD1 && exif.HasThumbnail();
@@ -146,7 +146,7 @@ bool TExifWriter::HasIFD1() const {
     return false;
 }
 
-void TExifWriter::WriteSubIFDs(ByteWriter& stream, TInt64List& pendingPointers) {
+void TExifWriter::WriteSubIFDs(ByteWriter& stream, std::vector<int64_t>& pendingPointers) {
     std::map<uint16_t, uint32_t> written;
     for (size_t next = 0; next < pendingPointers.size(); ++next) {
         const int64_t entry = pendingPointers[next];
@@ -164,7 +164,7 @@ void TExifWriter::WriteSubIFDs(ByteWriter& stream, TInt64List& pendingPointers) 
 std::vector<uint8_t> TExifWriter::BuildBlock() {
     ByteWriter block(BigEndian ? Endian::Big : Endian::Little);
     TiffStart = 0;
-    TInt64List pending;
+    std::vector<int64_t> pending;
     WriteTiffHeader(block);
     WriteIFD(block, pending, dirIFD0);
     if (HasIFD1()) WriteIFD(block, pending, dirIFD1);
@@ -210,7 +210,7 @@ struct PlannedDirectory {
 std::optional<std::vector<uint8_t>> TExifWriter::UpdateSourceBlock() {
     TExifData& exif = Exif();
     if (!exif.Source) return std::nullopt;
-    const TExifBlockSource& src = *exif.Source;
+    const ExifBlockSource& src = *exif.Source;
     if (src.BigEndian != BigEndian || src.Thumbnail != exif.Thumbnail || !src.Directories.count(dirIFD0))
         return std::nullopt;
     const Endian e = BigEndian ? Endian::Big : Endian::Little;

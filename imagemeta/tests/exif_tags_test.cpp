@@ -121,7 +121,7 @@ TEST(DateTimeTag, ReadAndWrite) {
     }
     tag->SetAsString("2024-02-29 23:59:58");
     EXPECT_EQ(tag->RawData, Raw(std::string("2024:02:29 23:59:58\0", 20)));
-    EXPECT_THROW(tag->SetAsString("29.02.2024"), EConvertError);
+    EXPECT_THROW(tag->SetAsString("29.02.2024"), EImgMetaConversion);
     EXPECT_EQ(tag->RawData, Raw(std::string("2024:02:29 23:59:58\0", 20)));
     tag->FormatString = "dd.mm.yyyy";
     EXPECT_EQ(tag->GetAsString(), "29.02.2024");
@@ -164,7 +164,7 @@ TEST(Exposure, TimesShutterAndAperture) {
     EXPECT_EQ(exposure->GetAsRational(), (TRationalValue{1, 60}));
     exposure->SetAsString("0,5 s");
     EXPECT_EQ(exposure->GetAsRational(), (TRationalValue{1, 2}));
-    EXPECT_THROW(exposure->SetAsString("1/"), EConvertError);
+    EXPECT_THROW(exposure->SetAsString("1/"), EImgMetaConversion);
     exposure->SetAsRational({5, 2});
     exposure->FormatString = "1/%.0f s;%.2f s";
     EXPECT_EQ(exposure->GetAsString(), "2.50 s");

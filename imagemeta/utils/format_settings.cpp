@@ -2,26 +2,26 @@
 
 namespace imagemeta {
 
-const TFormatSettings& ExifFormatSettings() {
-    static const TFormatSettings settings;
+const FormatSettings& ExifFormatSettings() {
+    static const FormatSettings settings;
     return settings;
 }
 
 namespace {
 
-TFormatSettings& UserSettingsStore() {
-    static TFormatSettings settings = EnglishFormatSettings();
+FormatSettings& UserSettingsStore() {
+    static FormatSettings settings = EnglishFormatSettings();
     return settings;
 }
 
 }  // namespace
 
-const TFormatSettings& UserFormatSettings() { return UserSettingsStore(); }
+const FormatSettings& UserFormatSettings() { return UserSettingsStore(); }
 
-void SetUserFormatSettings(const TFormatSettings& settings) { UserSettingsStore() = settings; }
+void SetUserFormatSettings(const FormatSettings& settings) { UserSettingsStore() = settings; }
 
-TFormatSettings EnglishFormatSettings() {
-    TFormatSettings s;
+FormatSettings EnglishFormatSettings() {
+    FormatSettings s;
     s.DecimalSeparator = '.';
     s.ThousandSeparator = ',';
     s.ListSeparator = ',';
@@ -34,8 +34,8 @@ TFormatSettings EnglishFormatSettings() {
     return s;
 }
 
-TFormatSettings GermanFormatSettings() {
-    TFormatSettings s;
+FormatSettings GermanFormatSettings() {
+    FormatSettings s;
     s.DecimalSeparator = ',';
     s.ThousandSeparator = '.';
     s.ListSeparator = ';';

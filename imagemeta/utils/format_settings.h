@@ -9,7 +9,7 @@
 
 namespace imagemeta {
 
-struct TFormatSettings {
+struct FormatSettings {
     char DecimalSeparator = '.';
     char ThousandSeparator = ',';
     char ListSeparator = ',';
@@ -23,14 +23,14 @@ struct TFormatSettings {
 
 // Decimal separator ".", list separator ",", date separator "-", time
 // separator ":", dates "yyyy-mm-dd", times "hh:nn" and "hh:nn:ss".
-const TFormatSettings& ExifFormatSettings();
+const FormatSettings& ExifFormatSettings();
 
 // The settings of the interface language; English (United States) until the
 // application sets others.
-const TFormatSettings& UserFormatSettings();
-void SetUserFormatSettings(const TFormatSettings& settings);
+const FormatSettings& UserFormatSettings();
+void SetUserFormatSettings(const FormatSettings& settings);
 // English (United States) and German number and date conventions.
-TFormatSettings EnglishFormatSettings();
-TFormatSettings GermanFormatSettings();
+FormatSettings EnglishFormatSettings();
+FormatSettings GermanFormatSettings();
 
 }  // namespace imagemeta

@@ -1,4 +1,4 @@
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -103,7 +103,7 @@ std::string GroupThousands(const std::string& intPart, char sep) {
     return out;
 }
 
-std::string FixedText(double v, int decimals, const TFormatSettings& fs, bool thousands) {
+std::string FixedText(double v, int decimals, const FormatSettings& fs, bool thousands) {
     std::string special;
     if (SpecialFloat(v, special)) return special;
     std::string ip, fp;
@@ -117,7 +117,7 @@ std::string FixedText(double v, int decimals, const TFormatSettings& fs, bool th
     return out;
 }
 
-std::string ScientificText(double v, int precision, const TFormatSettings& fs) {
+std::string ScientificText(double v, int precision, const FormatSettings& fs) {
     std::string special;
     if (SpecialFloat(v, special)) return special;
     const int p = std::clamp(precision, 1, 18);
@@ -138,18 +138,17 @@ std::string ScientificText(double v, int precision, const TFormatSettings& fs) {
 }
 
 [[noreturn]] void InvalidFormat(std::string_view fmt) {
-    throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+    throw EImgMetaConversion("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
 }
 
 }  // namespace
 
-std::string IntToStr(int64_t value) { return std::to_string(value); }
 
-std::string FloatToStrFixed(double value, int decimals, const TFormatSettings& settings) {
+std::string FixedFloatText(double value, int decimals, const FormatSettings& settings) {
     return FixedText(value, decimals, settings, false);
 }
 
-std::string FloatToStrGeneral(double value, int precision, const TFormatSettings& settings) {
+std::string GeneralFloatText(double value, int precision, const FormatSettings& settings) {
     std::string special;
     if (SpecialFloat(value, special)) return special;
     if (value == 0) return "0";
@@ -179,14 +178,14 @@ std::string FloatToStrGeneral(double value, int precision, const TFormatSettings
     return out + "E" + std::to_string(e - 1);
 }
 
-std::string Format(std::string_view fmt, const std::vector<TFormatArg>& args, const TFormatSettings& fs) {
+std::string Format(std::string_view fmt, const std::vector<FormatArg>& args, const FormatSettings& fs) {
     std::string out;
     size_t next = 0;
     size_t i = 0;
     auto readNumber = [&](int& value) {
         if (i < fmt.size() && fmt[i] == '*') {
             ++i;
-            if (next >= args.size() || args[next].kind() != TFormatArg::Kind::Integer) InvalidFormat(fmt);
+            if (next >= args.size() || args[next].kind() != FormatArg::Kind::Integer) InvalidFormat(fmt);
             value = int(std::clamp<int64_t>(args[next++].asInt(), 0, 10000));
             return true;
         }
@@ -235,14 +234,14 @@ std::string Format(std::string_view fmt, const std::vector<TFormatArg>& args, co
         }
         if (i >= fmt.size()) InvalidFormat(fmt);
         const char type = char(std::tolower(static_cast<unsigned char>(fmt[i++])));
-        if (next >= args.size()) throw EConvertError("No argument for format '" + std::string(fmt) + "'");
-        const TFormatArg& arg = args[next++];
+        if (next >= args.size()) throw EImgMetaConversion("No argument for format '" + std::string(fmt) + "'");
+        const FormatArg& arg = args[next++];
         std::string text;
         switch (type) {
             case 'd':
             case 'u':
             case 'x': {
-                if (arg.kind() != TFormatArg::Kind::Integer) InvalidFormat(fmt);
+                if (arg.kind() != FormatArg::Kind::Integer) InvalidFormat(fmt);
                 const int64_t v = arg.asInt();
                 std::string digits;
                 bool negative = false;
@@ -268,16 +267,16 @@ std::string Format(std::string_view fmt, const std::vector<TFormatArg>& args, co
             case 'e':
             case 'g':
             case 'm': {
-                if (arg.kind() != TFormatArg::Kind::Float) InvalidFormat(fmt);
+                if (arg.kind() != FormatArg::Kind::Float) InvalidFormat(fmt);
                 const double v = arg.asFloat();
                 if (type == 'f') text = FixedText(v, precision < 0 ? 2 : precision, fs, false);
                 else if (type == 'n' || type == 'm') text = FixedText(v, precision < 0 ? 2 : precision, fs, true);
                 else if (type == 'e') text = ScientificText(v, precision < 0 ? 15 : precision, fs);
-                else text = FloatToStrGeneral(v, precision < 0 ? 15 : precision, fs);
+                else text = GeneralFloatText(v, precision < 0 ? 15 : precision, fs);
                 break;
             }
             case 's': {
-                if (arg.kind() != TFormatArg::Kind::String) InvalidFormat(fmt);
+                if (arg.kind() != FormatArg::Kind::String) InvalidFormat(fmt);
                 text = arg.asString();
                 if (precision >= 0 && size_t(precision) < text.size()) text.resize(size_t(precision));
                 break;
@@ -294,7 +293,7 @@ std::string Format(std::string_view fmt, const std::vector<TFormatArg>& args, co
     return out;
 }
 
-bool TryStrToInt(std::string_view text, int32_t& value) {
+bool TryParseInt32(std::string_view text, int32_t& value) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
@@ -318,7 +317,7 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
     return true;
 }
 
-bool TryStrToFloat(std::string_view text, double& value, char decimalSeparator) {
+bool TryParseDouble(std::string_view text, double& value, char decimalSeparator) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     std::string norm;
