@@ -12,16 +12,11 @@
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/text_helpers.h"
 
 namespace formats {
 
 namespace {
-
-std::string Digits(int64_t v, size_t width) {
-    std::string s = std::to_string(v);
-    if (s.size() < width) s.insert(0, width - s.size(), '0');
-    return s;
-}
 
 // A signature covers byte ranges of the file; its bytes must never move.
 bool IsSigned(PdfBytes d) {
@@ -154,7 +149,7 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
         size_t j = i + 1;
         while (j < objects.size() && objects[j].Num == objects[j - 1].Num + 1) ++j;
         out += std::to_string(objects[i].Num) + " " + std::to_string(j - i) + "\r\n";
-        for (; i < j; ++i) out += Digits(int64_t(objects[i].Offset), 10) + " " + Digits(objects[i].Gen, 5) + " n\r\n";
+        for (; i < j; ++i) out += platform::ZeroPadded(int64_t(objects[i].Offset), 10) + " " + platform::ZeroPadded(objects[i].Gen, 5) + " n\r\n";
     }
     out += "trailer\r\n<<\r\n/Root " + std::to_string(info.RootObj) + " " + std::to_string(info.RootGen) + " R";
     out += "/Info " + std::to_string(info.InfoObj) + " " + std::to_string(infoGen) + " R";

@@ -15,6 +15,7 @@
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_text.h"
 #include "platform/file_ops.h"
+#include "platform/text_helpers.h"
 
 namespace imagemeta {
 
@@ -35,16 +36,14 @@ const char* const rsfileisreadonly = "File \"%s\" is read-only.";
 
 namespace {
 
-const uint8_t kExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
+const char kExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
 
-bool StartsWith(std::span<const uint8_t> payload, const void* prefix, size_t n) {
-    return payload.size() >= n && std::memcmp(payload.data(), prefix, n) == 0;
-}
+using platform::StartsWith;
 
-bool IsJfif(std::span<const uint8_t> p) { return StartsWith(p, "JFIF\0", 5); }
-bool IsJfxx(std::span<const uint8_t> p) { return StartsWith(p, "JFXX\0", 5); }
-bool IsExif(std::span<const uint8_t> p) { return StartsWith(p, kExifSignature, 6); }
-bool IsXmp(std::span<const uint8_t> p) { return StartsWith(p, kXmpSignature, kXmpSignatureSize); }
+bool IsJfif(std::span<const uint8_t> p) { return StartsWith(p, {"JFIF\0", 5}); }
+bool IsJfxx(std::span<const uint8_t> p) { return StartsWith(p, {"JFXX\0", 5}); }
+bool IsExif(std::span<const uint8_t> p) { return StartsWith(p, {kExifSignature, sizeof kExifSignature}); }
+bool IsXmp(std::span<const uint8_t> p) { return StartsWith(p, {kXmpSignature, kXmpSignatureSize}); }
 
 void PutSegment(platform::ByteWriter& out, uint8_t code, std::span<const uint8_t> payload) {
     out.u8(0xFF);

@@ -2,19 +2,9 @@
 
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_data.h"
+#include "platform/text_compare.h"
 
 namespace imagemeta {
-
-namespace {
-
-std::string TrimControls(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && uint8_t(s[b]) <= 32) ++b;
-    while (e > b && uint8_t(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
-
-}  // namespace
 
 void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     formats::ClearInfo(info);
@@ -22,7 +12,7 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     TImgInfo img;
     img.LoadFromFile(FileName);
     if (!img.HasExif()) return;
-    if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = TrimControls(comment->GetAsString());
+    if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = platform::Trim(comment->GetAsString());
 }
 
 bool WriteJpgKeywords(const std::string& FileName, const std::string& Keywords) {

@@ -49,12 +49,6 @@ TExifData& TBasicExifReader::Exif() const {
     return *ImgInfo.ExifData;
 }
 
-uint16_t TBasicExifReader::Swap16(uint16_t v) const { return BigEndian ? uint16_t((v >> 8) | (v << 8)) : v; }
-
-uint32_t TBasicExifReader::Swap32(uint32_t v) const {
-    return BigEndian ? ((v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24)) : v;
-}
-
 const TTagDef* TBasicExifReader::FindTagDef(TagId) const { return nullptr; }
 
 void TBasicExifReader::ReadIFDAt(ByteReader& stream, uint64_t offset, uint16_t directory, uint64_t pointerEntry) {

@@ -49,8 +49,6 @@ public:
 
 protected:
     TExifData& Exif() const;
-    uint16_t Swap16(uint16_t v) const;
-    uint32_t Swap32(uint32_t v) const;
     // Whether ReadTag follows sub-directory pointers itself.
     virtual bool FollowsSubIFDTags() const { return false; }
     // Moves to a directory at TiffStart + offset and reads it, when it lies

@@ -9,14 +9,11 @@
 #include "imagemeta/utils/format_settings.h"
 #include "imagemeta/utils/value_text.h"
 #include "platform/text_codec.h"
+#include "platform/text_helpers.h"
 
 namespace imagemeta {
 
 namespace {
-
-bool StartsWith(std::span<const uint8_t> raw, const char* prefix, size_t n) {
-    return raw.size() >= n && std::memcmp(raw.data(), prefix, n) == 0;
-}
 
 std::string_view Tail(std::span<const uint8_t> raw, size_t from) {
     if (raw.size() <= from) return {};
@@ -28,16 +25,16 @@ std::string_view Tail(std::span<const uint8_t> raw, size_t from) {
 // ---- TUserCommentTag ----
 
 bool TUserCommentTag::IsJisEncoded(std::span<const uint8_t> raw) {
-    return StartsWith(raw, "JIS", 3);
+    return platform::StartsWith(raw, "JIS");
 }
 
 std::string TUserCommentTag::GetAsString() const {
     static const uint8_t zeros[8] = {};
     const std::span<const uint8_t> raw(RawData);
     std::string result;
-    if (StartsWith(raw, "UNICODE", 7)) {
+    if (platform::StartsWith(raw, "UNICODE")) {
         if (raw.size() > 8) result = platform::Utf16ToUtf8(raw.subspan(8), ByteOrder());
-    } else if (StartsWith(raw, "ASCII", 5)) {
+    } else if (platform::StartsWith(raw, "ASCII")) {
         // Other programs put UTF-8 or their ANSI code page behind this header.
         const std::string_view text = Tail(raw, 8);
         result = platform::IsValidUtf8(text) ? std::string(text) : platform::AnsiToUtf8(text);
@@ -147,11 +144,11 @@ DateSerial TDateTimeTag::GetAsDateTime() const {
     std::string text = TStringTag::GetAsString();
     if (text.size() == 10) text += " 00:00:00";
     if (text.size() < 19) return 0;
-    int32_t parts[6];
+    int parts[6];
     static const size_t at[6] = {0, 5, 8, 11, 14, 17};
     static const size_t len[6] = {4, 2, 2, 2, 2, 2};
     for (int i = 0; i < 6; ++i)
-        if (!TryParseInt32(text.substr(at[i], len[i]), parts[i])) return 0;
+        if (!platform::ReadDigits(text, at[i], len[i], parts[i])) return 0;
     DateSerial d = 0, t = 0;
     if (!TryEncodeDate(parts[0], parts[1], parts[2], d) || !TryEncodeTime(parts[3], parts[4], parts[5], 0, t))
         return 0;

@@ -158,11 +158,11 @@ void TIntegerTag::WriteItem(int i, int32_t value, bool checkRange) {
     switch (TagType) {
         case ttByte: check(0, 255); p[0] = uint8_t(value); break;
         case ttSByte: check(-128, 127); p[0] = uint8_t(value); break;
-        case ttShort: check(0, 65535); PutU16(p, uint16_t(value), e); break;
-        case ttSShort: check(-32768, 32767); PutU16(p, uint16_t(value), e); break;
+        case ttShort: check(0, 65535); platform::StoreU16(p, uint16_t(value), e); break;
+        case ttSShort: check(-32768, 32767); platform::StoreU16(p, uint16_t(value), e); break;
         case ttLong:
-        case ttIFD: check(0, INT32_MAX); PutU32(p, uint32_t(value), e); break;
-        case ttSLong: PutU32(p, uint32_t(value), e); break;
+        case ttIFD: check(0, INT32_MAX); platform::StoreU32(p, uint32_t(value), e); break;
+        case ttSLong: platform::StoreU32(p, uint32_t(value), e); break;
         default: throw EImgMeta("TagType not allowed for TIntegerTag");
     }
 }
@@ -297,8 +297,8 @@ void TFloatTag::WriteRationalItem(int i, TRationalValue value) {
     if (i < 0 || (uint64_t(i) + 1) * 8 > RawData.size())
         throw EImgMeta(Format("Item %d lies outside the value of tag \"%s\"", {i, Name}));
     uint8_t* p = RawData.data() + size_t(i) * 8;
-    PutU32(p, uint32_t(value.Numerator), ByteOrder());
-    PutU32(p + 4, uint32_t(value.Denominator), ByteOrder());
+    platform::StoreU32(p, uint32_t(value.Numerator), ByteOrder());
+    platform::StoreU32(p + 4, uint32_t(value.Denominator), ByteOrder());
 }
 
 void TFloatTag::SetRationalItem(int i, TRationalValue value) { WriteRationalItem(i, value); }

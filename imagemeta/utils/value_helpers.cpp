@@ -8,6 +8,7 @@
 #include "imagemeta/utils/value_text.h"
 #include "platform/clock.h"
 #include "platform/text_compare.h"
+#include "platform/text_helpers.h"
 
 namespace imagemeta {
 
@@ -32,16 +33,6 @@ uint32_t ReadStreamDWord(ByteReader& stream) { return ReadRaw(stream, 4); }
 void WriteStreamByte(ByteWriter& stream, uint8_t value) { stream.u8(value); }
 void WriteStreamWord(ByteWriter& stream, uint16_t value) { stream.u16le(value); }
 void WriteStreamDWord(ByteWriter& stream, uint32_t value) { stream.u32le(value); }
-
-void PutU16(uint8_t* p, uint16_t value, platform::Endian endian) {
-    const bool little = endian == platform::Endian::Little;
-    p[little ? 0 : 1] = uint8_t(value);
-    p[little ? 1 : 0] = uint8_t(value >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t value, platform::Endian endian) {
-    for (int b = 0; b < 4; ++b) p[endian == platform::Endian::Little ? b : 3 - b] = uint8_t(value >> (8 * b));
-}
 
 namespace {
 
@@ -280,18 +271,13 @@ bool ReadJpegImageSize(ByteReader& stream, int& width, int& height) {
 
 namespace {
 
-bool DigitsAt(std::string_view text, size_t at, size_t n, int& value) {
-    int32_t v = 0;
-    if (at + n > text.size() || !TryParseInt32(text.substr(at, n), v)) return false;
-    value = v;
-    return true;
-}
+using platform::ReadDigits;
 
 }  // namespace
 
 DateSerial IptcTextToDate(std::string_view text) {
     int y = 0, m = 0, d = 0;
-    if (text.size() < 8 || !DigitsAt(text, 0, 4, y) || !DigitsAt(text, 4, 2, m) || !DigitsAt(text, 6, 2, d))
+    if (text.size() < 8 || !ReadDigits(text, 0, 4, y) || !ReadDigits(text, 4, 2, m) || !ReadDigits(text, 6, 2, d))
         return 0;
     if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return 0;
     DateSerial result = 0;
@@ -301,7 +287,7 @@ DateSerial IptcTextToDate(std::string_view text) {
 
 DateSerial IptcTextToTime(std::string_view text) {
     int h = 0, n = 0, s = 0;
-    if (text.size() < 6 || !DigitsAt(text, 0, 2, h) || !DigitsAt(text, 2, 2, n) || !DigitsAt(text, 4, 2, s)) return 0;
+    if (text.size() < 6 || !ReadDigits(text, 0, 2, h) || !ReadDigits(text, 2, 2, n) || !ReadDigits(text, 4, 2, s)) return 0;
     DateSerial result = 0;
     return TryEncodeTime(h, n, s, 0, result) ? result : 0;
 }

@@ -30,9 +30,6 @@ uint32_t ReadStreamDWord(platform::ByteReader& stream);
 void WriteStreamByte(platform::ByteWriter& stream, uint8_t value);
 void WriteStreamWord(platform::ByteWriter& stream, uint16_t value);
 void WriteStreamDWord(platform::ByteWriter& stream, uint32_t value);
-// Stores a value into bytes that are already there, in the given byte order.
-void PutU16(uint8_t* p, uint16_t value, platform::Endian endian);
-void PutU32(uint8_t* p, uint32_t value, platform::Endian endian);
 
 // UTF-16 code units between big- or little-endian storage and the machine's
 // order (little-endian).
