@@ -10,6 +10,7 @@
 #include "app/gui/slot_guard.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
+#include "platform/settings_keys.h"
 
 namespace app {
 
@@ -58,24 +59,23 @@ void TForm1::FormCreate() {
     platform::ForceDirectories(appDataDir_);
     ini_ = std::make_unique<platform::IniFile>(appDataDir_ + "config.ini");
 
-    state_.CurrentLanguage = ini_->ReadString("Prompts", "Language", "en");
+    state_.CurrentLanguage = ini_->ReadString(platform::settings::kLanguage, "en");
 
     StatusPanel0->clear();
     StatusPanel1->setText(VersionCaption());
     const int panel1Width = QFontMetrics(StatusBar1->font()).horizontalAdvance(QStringLiteral("Morvel Version 1.0.1")) + 50;
     StatusPanel1->setMinimumWidth(panel1Width);
 
-    resize(ini_->ReadInteger("Form", "Width", width()), height());
-    resize(width(), ini_->ReadInteger("Form", "Height", height()));
+    resize(ini_->ReadInteger(platform::settings::kWidth, width()), height());
+    resize(width(), ini_->ReadInteger(platform::settings::kHeight, height()));
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
         move(avail.center() - rect().center());
     }
 
-    rootFolder_ = ini_->ReadString("Dateien", "Verzeichnis", platform::ExecutableDir());
+    rootFolder_ = ini_->ReadString(platform::settings::kRootFolder, platform::ExecutableDir());
 
-    const int32_t sep = ini_->ReadInteger("Prompts", "Separator", 1);
-    if (sep >= 0 && sep <= 2) state_.TagSeparator = formats::kTagSeparators[sep];
+    state_.TagSeparator = formats::GetTagSeparator(*ini_);
 }
 
 void TForm1::FormShow() { PageControl1->setCurrentIndex(0); }
@@ -84,9 +84,9 @@ void TForm1::FormResize() {}
 
 void TForm1::FormClose() {
     if (!ini_) return;
-    ini_->WriteString("Dateien", "Verzeichnis", rootFolder_);
-    ini_->WriteInteger("Form", "Width", width());
-    ini_->WriteInteger("Form", "Height", height());
+    ini_->WriteString(platform::settings::kRootFolder, rootFolder_);
+    ini_->WriteInteger(platform::settings::kWidth, width());
+    ini_->WriteInteger(platform::settings::kHeight, height());
     ini_->UpdateFile();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tests/fake_prompter.h"
+#include "platform/settings_keys.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
@@ -37,15 +38,15 @@ TEST(MainWindow, RestoresAndSavesTheSettings) {
         EXPECT_EQ(form.height(), 600);
         EXPECT_EQ(form.RootFolder(), "/srv/docs/");
         EXPECT_EQ(form.State().TagSeparator, ' ');
-        form.Ini().WriteBool("Prompts", "Backup", true);  // in memory only until close
-        EXPECT_FALSE(platform::IniFile(dir.file("config.ini")).ValueExists("Prompts", "Backup"));
+        form.Ini().WriteBool(platform::settings::kBackup, true);  // in memory only until close
+        EXPECT_FALSE(platform::IniFile(dir.file("config.ini")).ValueExists(platform::settings::kBackup));
         form.resize(1000, 700);
         form.close();
     }
     platform::IniFile ini(dir.file("config.ini"));
-    EXPECT_EQ(ini.ReadInteger("Form", "Width", 0), 1000);
-    EXPECT_EQ(ini.ReadInteger("Form", "Height", 0), 700);
-    EXPECT_EQ(ini.ReadString("Dateien", "Verzeichnis", ""), "/srv/docs/");
-    EXPECT_TRUE(ini.ReadBool("Prompts", "Backup", false));
+    EXPECT_EQ(ini.ReadInteger(platform::settings::kWidth, 0), 1000);
+    EXPECT_EQ(ini.ReadInteger(platform::settings::kHeight, 0), 700);
+    EXPECT_EQ(ini.ReadString(platform::settings::kRootFolder, ""), "/srv/docs/");
+    EXPECT_TRUE(ini.ReadBool(platform::settings::kBackup, false));
     EXPECT_TRUE(prompter.messages.empty());
 }

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 #include "platform/text_compare.h"
 #include "platform/text_helpers.h"
 
@@ -45,7 +46,7 @@ const FieldElement kOdfWriteFields[] = {
 constexpr const char* kOdfKeyword = "meta:keyword";
 constexpr const char* kOdfMetaHolder = "office:meta";
 
-bool ChangeModifyDate(const platform::IniFile& Ini) { return Ini.ReadBool("Prompts", "ChangeModifyDate", true); }
+bool ChangeModifyDate(const platform::IniFile& Ini) { return Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault); }
 
 bool IsBlank(std::string_view s) { return platform::Trim(s).empty(); }
 

@@ -12,6 +12,7 @@
 #include "formats/pdf/pdf_xref_stream.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 
 namespace formats {
 
@@ -480,7 +481,7 @@ void ParseAll(PdfReadState& s) {
     // table; with a stream and "XML_Prio" on, it only fills what XMP lacks.
     InfoValues v;
     if (!ReadInfoDictionary(s, v)) return;
-    const bool fillOnly = !classic && s.Ini.ReadBool("Prompts", "XML_Prio", true);
+    const bool fillOnly = !classic && s.Ini.ReadBool(platform::settings::kXmlPrio, platform::settings::kXmlPrioDefault);
     Assign(info.Keywords, v.Keywords, fillOnly);
     if (!s.ReadAll) return;
     Assign(info.Title, v.Title, fillOnly);

@@ -12,6 +12,7 @@
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 #include "platform/text_helpers.h"
 
 namespace formats {
@@ -57,7 +58,7 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     if (info.Encrypted && !info.Crypt.Derived) return update;
     if (info.XRefSize > INT32_MAX - 2) return update;  // no object number left for new objects
     const char separator = GetTagSeparator(Ini);
-    const bool stamp = Ini.ReadBool("Prompts", "ChangeModifyDate", true);
+    const bool stamp = Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault);
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
     const std::string modPdf = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);

@@ -4,6 +4,7 @@
 
 #include "formats/info.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 
 using namespace formats;
 
@@ -76,7 +77,7 @@ TEST(TagSeparators, DetectAndSetting) {
     EXPECT_EQ(GetTagSeparator(ini), ';');
     const std::pair<const char*, char> stored[] = {{"0", ','}, {"1", ';'}, {"2", ' '}, {"7", ';'}, {"x", ';'}};
     for (const auto& [value, sep] : stored) {
-        ini.WriteString("Prompts", "Separator", value);
+        ini.WriteString(platform::settings::kSeparator, value);
         EXPECT_EQ(GetTagSeparator(ini), sep) << value;
     }
 }
