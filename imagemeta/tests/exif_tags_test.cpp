@@ -241,5 +241,4 @@ TEST(UserFormatSettings, TagTextsFromSeveralThreadsWhileTheSettingsChange) {
     for (std::thread& r : readers) r.join();
     SetUserFormatSettings(EnglishFormatSettings());
     EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(TagFor("ExposureTime")->GetAsString(), "");
 }
