@@ -6,6 +6,7 @@
 
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
+#include "formats/pdf/pdf_info_fields.h"
 #include "formats/pdf/pdf_syntax.h"
 #include "formats/pdf/pdf_text.h"
 #include "formats/pdf/xmp_packet.h"
@@ -113,13 +114,12 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     out += "\r\n";
     objects.push_back({info.InfoObj, infoGen, base + out.size()});
     out += std::to_string(info.InfoObj) + " " + std::to_string(infoGen) + " obj\r\n<<";
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"/Title ", &info.Title},       {"/Author ", &info.Author},   {"/Keywords ", &info.Keywords},
-        {"/Subject ", &info.Subject},   {"/Creator ", &info.Creator}, {"/Producer ", &info.Producer},
-        {"/CreationDate ", &creationPdf}, {"/ModDate ", &info.ModDate}};
-    for (const auto& [key, value] : texts)
-        if (!value->empty())
-            out += key + PdfLiteralString(encrypt(info.InfoObj, infoGen, Utf8ToPdfText(*value))) + "\r\n";
+    for (const PdfInfoField& f : kPdfInfoFields) {
+        const std::string& value = f.Field == &Info::CreationDate ? creationPdf : info.*f.Field;
+        if (!value.empty())
+            out += std::string(f.Key) + " " + PdfLiteralString(encrypt(info.InfoObj, infoGen, Utf8ToPdfText(value))) +
+                   "\r\n";
+    }
     if (!info.InfoKeys.empty()) {
         out += info.Encrypted ? MapPdfStrings(info.InfoKeys, [&](const std::string& s) { return encrypt(info.InfoObj, infoGen, s); })
                               : info.InfoKeys;
