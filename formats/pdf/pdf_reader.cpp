@@ -264,19 +264,13 @@ std::string DecryptString(const PdfReadState& s, const PdfObject& obj, const std
     return out;
 }
 
-bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamData& out) {
-    const PdfBytes d = s.Data;
-    out = PdfStreamData{};
-    if (obj.InObjStm || !ReadPdfDict(d, obj.Start, d.size(), out.Dict)) return false;
-    size_t cur = out.Dict.End;
-    SkipPdfSpace(d, cur, d.size());
-    if (!MatchText(d, cur, "stream")) return false;
-    if (MatchText(d, cur, "\r\n") || MatchText(d, cur, "\n") || MatchText(d, cur, "\r")) {}
-    out.DataStart = cur;
+namespace {
 
-    // /Length, direct or through an indirect object.
-    std::optional<int64_t> length = DictInteger(d, out.Dict, "/Length");
-    if (auto ref = DictRef(d, out.Dict, "/Length")) {
+// /Length, direct or through an indirect object; nothing when it cannot be resolved.
+std::optional<int64_t> StreamLength(PdfReadState& s, const PdfDict& dict) {
+    const PdfBytes d = s.Data;
+    std::optional<int64_t> length = DictInteger(d, dict, "/Length");
+    if (auto ref = DictRef(d, dict, "/Length")) {
         length.reset();
         PdfObject lenObj;
         if (s.Depth < kMaxLoadDepth) {
@@ -289,52 +283,75 @@ bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamDa
             --s.Depth;
         }
     }
-    if (length && (*length < 0 || uint64_t(*length) > d.size() - cur)) return false;  // past the end of the file
+    return length;
+}
+
+// The extent of the data from out.DataStart: by its length, or up to
+// "endstream" when there is no length; false past the end of the file.
+bool LocateStreamData(PdfBytes d, std::optional<int64_t> length, PdfStreamData& out) {
+    const size_t cur = out.DataStart;
+    if (length && (*length < 0 || uint64_t(*length) > d.size() - cur)) return false;
     if (length) {
         out.Length = size_t(*length);
         size_t after = cur + out.Length;
         SkipPdfSpace(d, after, d.size());
         out.LengthChecked = MatchText(d, after, "endstream");
-    } else {
-        // No length that can be resolved: the data runs to "endstream".
-        size_t at = cur;
-        if (!SearchText(d, at, d.size(), "endstream", 0, true)) return false;
-        size_t end = at - 9;
-        if (end > cur && d[end - 1] == '\n') --end;
-        if (end > cur && d[end - 1] == '\r') --end;
-        out.Length = end - cur;
+        return true;
     }
+    size_t at = cur;
+    if (!SearchText(d, at, d.size(), "endstream", 0, true)) return false;
+    size_t end = at - 9;
+    if (end > cur && d[end - 1] == '\n') --end;
+    if (end > cur && d[end - 1] == '\r') --end;
+    out.Length = end - cur;
+    return true;
+}
 
-    // Filters: none or FlateDecode (a name or an array of names).
-    bool flate = false;
-    if (const DictEntry* f = out.Dict.Find("/Filter")) {
-        out.Filtered = true;
-        size_t at = f->ValueStart;
-        const bool array = at < f->ValueEnd && d[at] == '[';
-        if (array) ++at;
-        int filters = 0;
-        for (;;) {
-            SkipPdfSpace(d, at, f->ValueEnd);
-            std::string name;
-            if (!ReadPdfName(d, at, f->ValueEnd, name)) break;
-            if (name != "/FlateDecode" && name != "/Fl") return false;
-            flate = true;
-            if (++filters > 1 || !array) break;
-        }
-        if (array && filters == 0) out.Filtered = false;
-        if (!flate && out.Filtered) return false;
+// Filters: none or FlateDecode (a name or an array of names); false for any other.
+bool ReadStreamFilter(PdfBytes d, PdfStreamData& out, bool& flate) {
+    flate = false;
+    const DictEntry* f = out.Dict.Find("/Filter");
+    if (!f) return true;
+    out.Filtered = true;
+    size_t at = f->ValueStart;
+    const bool array = at < f->ValueEnd && d[at] == '[';
+    if (array) ++at;
+    int filters = 0;
+    for (;;) {
+        SkipPdfSpace(d, at, f->ValueEnd);
+        std::string name;
+        if (!ReadPdfName(d, at, f->ValueEnd, name)) break;
+        if (name != "/FlateDecode" && name != "/Fl") return false;
+        flate = true;
+        if (++filters > 1 || !array) break;
     }
-    int64_t predictor = 1, columns = 1;
-    if (const DictEntry* p = out.Dict.Find("/DecodeParms")) {
-        size_t at = p->ValueStart;
-        if (at < p->ValueEnd && d[at] == '[') ++at;
+    if (array && filters == 0) out.Filtered = false;
+    return flate || !out.Filtered;
+}
+
+struct StreamPredictor {
+    int64_t Predictor = 1, Columns = 1;
+};
+
+StreamPredictor ReadStreamPredictor(PdfBytes d, const PdfDict& dict) {
+    StreamPredictor p;
+    if (const DictEntry* e = dict.Find("/DecodeParms")) {
+        size_t at = e->ValueStart;
+        if (at < e->ValueEnd && d[at] == '[') ++at;
         PdfDict parms;
-        if (ReadPdfDict(d, at, p->ValueEnd, parms)) {
-            predictor = DictInteger(d, parms, "/Predictor").value_or(1);
-            columns = DictInteger(d, parms, "/Columns").value_or(1);
+        if (ReadPdfDict(d, at, e->ValueEnd, parms)) {
+            p.Predictor = DictInteger(d, parms, "/Predictor").value_or(1);
+            p.Columns = DictInteger(d, parms, "/Columns").value_or(1);
         }
     }
+    return p;
+}
 
+// Decrypts (unless the metadata stays in the clear), inflates and undoes a
+// PNG predictor.
+bool DecodeStreamData(const PdfReadState& s, const PdfObject& obj, bool decrypt, bool flate,
+                      StreamPredictor predictor, PdfStreamData& out) {
+    const PdfBytes d = s.Data;
     std::string_view raw = TextAt(d, out.DataStart, out.DataStart + out.Length);
     std::string decrypted;
     if (decrypt && s.info.Encrypted) {
@@ -351,9 +368,26 @@ bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamDa
     } else {
         out.Decoded.assign(bytes.begin(), bytes.end());
     }
-    if (predictor >= 10 && columns > 0 && columns <= (1 << 20))
-        out.Decoded.resize(UnpredictRows(out.Decoded.data(), int32_t(columns), out.Decoded.size()));
+    if (predictor.Predictor >= 10 && predictor.Columns > 0 && predictor.Columns <= (1 << 20))
+        out.Decoded.resize(UnpredictRows(out.Decoded.data(), int32_t(predictor.Columns), out.Decoded.size()));
     return true;
+}
+
+}  // namespace
+
+bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamData& out) {
+    const PdfBytes d = s.Data;
+    out = PdfStreamData{};
+    if (obj.InObjStm || !ReadPdfDict(d, obj.Start, d.size(), out.Dict)) return false;
+    size_t cur = out.Dict.End;
+    SkipPdfSpace(d, cur, d.size());
+    if (!MatchText(d, cur, "stream")) return false;
+    if (MatchText(d, cur, "\r\n") || MatchText(d, cur, "\n") || MatchText(d, cur, "\r")) {}
+    out.DataStart = cur;
+    if (!LocateStreamData(d, StreamLength(s, out.Dict), out)) return false;
+    bool flate = false;
+    if (!ReadStreamFilter(d, out, flate)) return false;
+    return DecodeStreamData(s, obj, decrypt, flate, ReadStreamPredictor(d, out.Dict), out);
 }
 
 // ---- Info dictionary ----
