@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "formats/format_error.h"
@@ -58,6 +60,8 @@ public:
         } catch (const std::exception& e) {
             self->detail_ = e.what();
             if (const auto* io = dynamic_cast<const platform::IoError*>(&e)) self->errno_ = io->error();
+            // A bug of our own is no failure of the file: it goes on once libzip has returned.
+            if (dynamic_cast<const std::logic_error*>(&e)) self->bug_ = std::current_exception();
             zip_error_set(&self->error_, cmd == ZIP_SOURCE_BEGIN_WRITE ? ZIP_ER_TMPOPEN
                                          : cmd == ZIP_SOURCE_COMMIT_WRITE ? ZIP_ER_RENAME
                                                                           : ZIP_ER_WRITE,
@@ -71,6 +75,7 @@ public:
     const std::string& Detail() const { return detail_; }
     // The system's error number of that I/O error; 0 when it gave none.
     int Errno() const { return errno_; }
+    const std::exception_ptr& Bug() const { return bug_; }
 
 private:
     zip_int64_t Handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -132,6 +137,7 @@ private:
     bool committed_ = false;
     std::string detail_;
     int errno_ = 0;
+    std::exception_ptr bug_;
     zip_error_t error_;
 };
 
@@ -378,6 +384,7 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, u
         throw FormatError("cannot copy the package comment", fileName);
 
     if (zip_close(dst.get()) != 0) {
+        if (output.Bug()) std::rethrow_exception(output.Bug());
         std::string text = ZipErrorText(zip_get_error(dst.get()));
         if (output.Errno() != 0)
             throw platform::IoError("cannot write the new package (" + text + ")", fileName, output.Errno());
