@@ -1,10 +1,47 @@
 #include "imagemeta/container/jpeg_tags.h"
 
+#include <string_view>
+
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_data.h"
+#include "imagemeta/utils/errors.h"
 #include "platform/text_compare.h"
 
 namespace imagemeta {
+
+namespace {
+
+// Loads the picture and sets "  " + Keywords as its UserComment.
+void LoadWithUserComment(TImgInfo& img, const std::string& FileName, const std::string& Keywords) {
+    img.LoadFromFile(FileName);
+    TTag* comment = nullptr;
+    if (img.HasExif()) {
+        comment = img.ExifData->TagByName("UserComment");
+        if (!comment) comment = img.ExifData->AddTagByName("UserComment");
+    } else {
+        comment = img.CreateExifData(false)->AddTagByName("UserComment");
+    }
+    comment->SetAsString("  " + Keywords);
+}
+
+// Saves the loaded picture over its file; what the container refuses
+// becomes the outcome (I/O errors and the like pass to CatchWriteFailures).
+formats::WriteOutcome SaveOutcome(TImgInfo& img, const std::string& FileName) {
+    using formats::WriteFailure;
+    using formats::WriteOutcome;
+    try {
+        img.Save();
+        return WriteOutcome::Done(FileName);
+    } catch (const EImgMeta& e) {
+        if (img.ImgFormat == ifTiff) return WriteOutcome::Failed(WriteFailure::NotSupported, FileName, e.what());
+        if (WriteOutcome state = formats::CheckFileWritable(FileName); !state) return state;
+        // The container's limits: a segment can hold at most 64 KiB.
+        const bool tooLarge = std::string_view(e.what()).find("too large") != std::string_view::npos;
+        return WriteOutcome::Failed(tooLarge ? WriteFailure::TooLarge : WriteFailure::Damaged, FileName, e.what());
+    }
+}
+
+}  // namespace
 
 void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     formats::ClearInfo(info);
@@ -15,23 +52,23 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = platform::Trim(comment->GetAsString());
 }
 
+formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords) {
+    if (formats::WriteOutcome state = formats::CheckFileWritable(FileName); !state) return state;
+    return formats::CatchWriteFailures(FileName, [&] {
+        TImgInfo img;
+        try {
+            LoadWithUserComment(img, FileName, Keywords);
+        } catch (const EImgMeta& e) {
+            return formats::WriteOutcome::Failed(formats::WriteFailure::Damaged, FileName, e.what());
+        }
+        return SaveOutcome(img, FileName);
+    });
+}
+
 bool WriteJpgKeywords(const std::string& FileName, const std::string& Keywords) {
     TImgInfo img;
-    img.LoadFromFile(FileName);
-    TTag* comment = nullptr;
-    if (img.HasExif()) {
-        comment = img.ExifData->TagByName("UserComment");
-        if (!comment) comment = img.ExifData->AddTagByName("UserComment");
-    } else {
-        comment = img.CreateExifData(false)->AddTagByName("UserComment");
-    }
-    comment->SetAsString("  " + Keywords);
-    try {
-        img.Save();
-    } catch (...) {
-        return false;
-    }
-    return true;
+    LoadWithUserComment(img, FileName, Keywords);
+    return formats::CatchWriteFailures(FileName, [&] { return SaveOutcome(img, FileName); }).ok();
 }
 
 }  // namespace imagemeta

@@ -269,7 +269,8 @@ DateSerial TIptcTimeTag::GetAsTime() const {
 }
 
 void TIptcTimeTag::SetAsTime(DateSerial value) {
-    TStringTag::SetAsString(FormatDateTime("hhnnss", value, ExifFormatSettings()) + LocalTimeZoneText());
+    TStringTag::SetAsString(FormatDateTime("hhnnss", value, ExifFormatSettings()) +
+                            LocalTimeZoneText(platform::SystemClock()));
 }
 
 std::string TIptcTimeTag::TimeFormat() const {
