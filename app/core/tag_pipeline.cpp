@@ -11,17 +11,19 @@ namespace app {
 
 namespace {
 
-// The writers answer with a WriteOutcome or, in older form, with a bool.
-[[maybe_unused]] formats::WriteOutcome ToOutcome(formats::WriteOutcome outcome, const std::string&) { return outcome; }
-[[maybe_unused]] formats::WriteOutcome ToOutcome(bool ok, const std::string& FileName) {
-    return ok ? formats::WriteOutcome::Done(FileName)
-              : formats::WriteOutcome::Failed(formats::WriteFailure::Other, FileName);
-}
-
 constexpr int32_t kNoReader = -1;
 
-// What the run does with one document.
-enum class DocumentOutcome { Written, Shortened, Failed };
+using formats::WriteFailure;
+using formats::WriteOutcome;
+
+// What became of one document.
+struct DocumentOutcome {
+    WriteOutcome write;
+    bool shortened = false;
+};
+
+// Text for the failure of a step before the write.
+constexpr const char* kNoBackup = "no backup copy could be made.";
 
 struct Run {
     const std::vector<std::string>& files;
@@ -32,16 +34,19 @@ struct Run {
     const platform::IniFile& ini;
     ReadDocumentFn read;
     WriteDocumentFn write;
-    const formats::MessageCallback& message;
 
     DocumentOutcome Update(const std::string& file) const {
-        if (!platform::FileExists(file)) return DocumentOutcome::Failed;
+        if (WriteOutcome there = formats::CheckFileInPlace(file); !there.ok()) return {there};
         // A fresh record for each document, so that nothing of the previous
         // one (above all its FileType) can reach this one's writer.
         formats::Info info;
         info.FileType = kNoReader;
-        read(file, info);
-        if (info.FileType == kNoReader) return DocumentOutcome::Failed;
+        try {
+            read(file, info);
+        } catch (const std::exception& e) {
+            return {WriteOutcome::Failed(WriteFailure::Damaged, file, e.what())};
+        }
+        if (info.FileType == kNoReader) return {WriteOutcome::Failed(WriteFailure::NotSupported, file)};
 
         info.Keywords = files.size() == 1
                             ? SingleDocumentKeywords(info.Keywords, IndexedTagsOf(catalog, file), removeTags,
@@ -50,8 +55,8 @@ struct Run {
         TrimTagSeparators(info);
         bool shortened = FitKeywordsToFormat(file, info, separator);
 
-        if (!BackupFile(file, ini)) return DocumentOutcome::Failed;
-        if (!write(file, info, message).ok()) return DocumentOutcome::Failed;
+        if (!BackupFile(file, ini)) return {WriteOutcome::Failed(WriteFailure::Other, file, kNoBackup)};
+        if (WriteOutcome written = write(file, info); !written.ok()) return {written};
 
         // The index takes what the document holds now.
         formats::Info stored;
@@ -70,7 +75,7 @@ struct Run {
             catalog.RemoveTagsFromCatalog(file, one);
         }
         catalog.AddFileToCatalog(file, stored);
-        return shortened ? DocumentOutcome::Shortened : DocumentOutcome::Written;
+        return {WriteOutcome::Done(file), shortened};
     }
 };
 
@@ -109,11 +114,8 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
     ReadDocumentFn read = callbacks.ReadDocument;
     if (!read) read = [&Ini](const std::string& f, formats::Info& info) { ReadMetaData(f, info, Ini); };
     WriteDocumentFn write = callbacks.WriteDocument;
-    if (!write)
-        write = [&Ini](const std::string& f, const formats::Info& info, const formats::MessageCallback& onMessage) {
-            return ToOutcome(WriteMetaData(f, info, Ini, onMessage), f);
-        };
-    const Run run{FileNames, RemoveTags, AddTags, Separator, catalog, Ini, read, write, callbacks.Message};
+    if (!write) write = [&Ini](const std::string& f, const formats::Info& info) { return WriteMetaData(f, info, Ini); };
+    const Run run{FileNames, RemoveTags, AddTags, Separator, catalog, Ini, read, write};
 
     TagUpdateResult result;
     int done = 0;
@@ -122,18 +124,20 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
             result.Cancelled = true;
             break;
         }
-        DocumentOutcome outcome = DocumentOutcome::Failed;
+        DocumentOutcome outcome;
         try {
             outcome = run.Update(file);
+        } catch (const std::exception& e) {
+            outcome = {WriteOutcome::Failed(WriteFailure::Other, file, e.what())};
         } catch (...) {
-            outcome = DocumentOutcome::Failed;
+            outcome = {WriteOutcome::Failed(WriteFailure::Other, file)};
         }
-        if (outcome == DocumentOutcome::Failed) {
+        if (!outcome.write.ok()) {
             ++result.Errors;
-            result.FailedFiles.push_back(file);
+            result.Failures.push_back(std::move(outcome.write));
         } else {
             ++result.Written;
-            if (outcome == DocumentOutcome::Shortened) result.ShortenedFiles.push_back(file);
+            if (outcome.shortened) result.ShortenedFiles.push_back(file);
         }
         ++done;
         if (callbacks.Progress) callbacks.Progress(file, done);

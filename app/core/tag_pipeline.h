@@ -14,7 +14,6 @@
 
 #include "app/core/catalog.h"
 #include "formats/info.h"
-#include "formats/message_callback.h"
 #include "formats/write_outcome.h"
 
 namespace platform { class IniFile; }
@@ -23,9 +22,8 @@ namespace app {
 
 // Reads a document's metadata into `info` (whose FileType is -1 on entry).
 using ReadDocumentFn = std::function<void(const std::string& FileName, formats::Info& info)>;
-// Writes `info` into the document; a message for the user goes to `onMessage`.
-using WriteDocumentFn = std::function<formats::WriteOutcome(const std::string& FileName, const formats::Info& info,
-                                                            const formats::MessageCallback& onMessage)>;
+// Writes `info` into the document and says how it went.
+using WriteDocumentFn = std::function<formats::WriteOutcome(const std::string& FileName, const formats::Info& info)>;
 
 struct TagUpdateCallbacks {
     // After each document: its path and the number of documents done.
@@ -35,14 +33,15 @@ struct TagUpdateCallbacks {
     // By default ReadMetaData / WriteMetaData with the settings of the run.
     ReadDocumentFn ReadDocument;
     WriteDocumentFn WriteDocument;
-    // A writer's message for the user (an office package that could not be
-    // rewritten); the run goes on.
-    formats::MessageCallback Message;
 };
 
 struct TagUpdateResult {
     int Errors = 0;
-    std::vector<std::string> FailedFiles;
+    // Why each failed document was not written (WriteOutcomeText words it):
+    // Vanished or NotAFile, NotSupported for a kind without a reader, Damaged
+    // for a document that could not be read, Other when no backup copy could
+    // be made, or the writer's own outcome.
+    std::vector<formats::WriteOutcome> Failures;
     // Written, but the format could not hold every tag (an ID3 v1 comment holds
     // 28 to 30 bytes): the document and the index keep the tags that fit.
     std::vector<std::string> ShortenedFiles;

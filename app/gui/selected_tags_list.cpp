@@ -1,6 +1,7 @@
 #include "app/gui/selected_tags_list.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include "app/core/tag_text.h"
+#include "app/core/write_outcome_text.h"
 #include "app/gui/slot_guard.h"
 #include "platform/text_compare.h"
 
@@ -16,10 +18,8 @@ namespace app {
 
 namespace {
 
-// Texts of the core that reach the user through this list.
-[[maybe_unused]] const char* const kCoreTexts[] = {
-    QT_TRANSLATE_NOOP("app::SelectedTagsList", "Error while trying to rewrite document."),
-};
+// At most this many failed documents are named in the message of a run.
+constexpr size_t kFailuresNamed = 10;
 
 std::string Std(const QString& s) { return s.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -128,7 +128,6 @@ void SelectedTagsList::runUpdate(const std::vector<std::string>& paths, const st
     callbacks.Cancelled = [this] { return host_.runCancelled(); };
     callbacks.ReadDocument = read_;
     callbacks.WriteDocument = write_;
-    callbacks.Message = [this](const std::string& text) { prompter_.ShowMessage(Std(tr(text.c_str()))); };
 
     host_.beginRun(tr("%1 files are being updated...").arg(paths.size()), int(paths.size()));
     TagUpdateResult result;
@@ -146,10 +145,19 @@ void SelectedTagsList::runUpdate(const std::vector<std::string>& paths, const st
     // The user went to another folder meanwhile: show what is selected there.
     if (documents_.currentFolder() != folder) showCommonTags();
 
-    if (result.Errors > 0)
-        prompter_.ShowMessage(Std(tr("An error occured while updating tags. %1 file(s) may be opened by another "
-                                     "application or write-protected.")
-                                      .arg(result.Errors)));
+    if (result.Errors > 0) {
+        std::string text = Std(tr("An error occured while updating tags. %1 file(s) may be opened by another "
+                                  "application or write-protected.")
+                                   .arg(result.Errors));
+        for (size_t i = 0; i < result.Failures.size() && i < kFailuresNamed; ++i) {
+            const formats::WriteOutcome& failure = result.Failures[i];
+            text += "\n" + FillWriteOutcome(Std(QCoreApplication::translate(
+                                                "app::WriteOutcome", WriteOutcomeTemplate(failure.failure))),
+                                            failure);
+        }
+        if (result.Failures.size() > kFailuresNamed) text += "\n...";
+        prompter_.ShowMessage(text);
+    }
     if (!result.ShortenedFiles.empty()) {
         QStringList names;
         for (const std::string& file : result.ShortenedFiles) names << Q(file);

@@ -4,6 +4,7 @@
 
 #include "app/core/backup_copies.h"
 #include "app/core/tag_text.h"
+#include "app/core/write_outcome_text.h"
 #include "app/tests/fake_documents.h"
 #include "formats/mp3/mp3.h"
 #include "platform/ini_file.h"
@@ -175,7 +176,9 @@ TEST(TagPipeline, AFailedWriteAmongThreeLeavesThatDocumentAndItsIndexRows) {
     const auto before = testing_support::ReadBytes(b);
     const auto r = lib.Update({a, b, c}, "", "a;c");
     EXPECT_EQ(r.Errors, 1);
-    EXPECT_EQ(r.FailedFiles, std::vector<std::string>{b});
+    ASSERT_EQ(r.Failures.size(), 1u);
+    EXPECT_EQ(r.Failures[0].file, b);
+    EXPECT_EQ(r.Failures[0].failure, formats::WriteFailure::ReadOnly);  // the writer's own outcome
     EXPECT_EQ(r.Written, 2);
     EXPECT_EQ(ReadText(a), "a;b;c");
     EXPECT_EQ(ReadText(c), "a;c");
@@ -193,6 +196,7 @@ TEST(TagPipeline, EachDocumentIsReadIntoAFreshRecord) {
     lib.docs.unknownKinds = {odd};  // the reader leaves FileType as it found it
     const auto r = lib.Update({a, odd, c}, "", "n");
     EXPECT_EQ(r.Errors, 1);
+    EXPECT_EQ(r.Failures.at(0).failure, formats::WriteFailure::NotSupported);
     EXPECT_EQ(lib.docs.written, (std::vector<std::string>{a, c}));
     EXPECT_EQ(ReadText(odd), "b");
     EXPECT_EQ(lib.Indexed(odd), "b");
@@ -206,25 +210,15 @@ TEST(TagPipeline, VanishedDamagedAndUnreadableDocumentsAreCountedAndLeftAlone) {
     lib.docs.throwingReads = {damaged};
     const auto r = lib.Update({gone, damaged, fine}, "", "n");
     EXPECT_EQ(r.Errors, 2);
-    EXPECT_EQ(r.FailedFiles, (std::vector<std::string>{gone, damaged}));
+    ASSERT_EQ(r.Failures.size(), 2u);
+    EXPECT_EQ(r.Failures[0].file, gone);
+    EXPECT_EQ(r.Failures[0].failure, formats::WriteFailure::Vanished);
+    EXPECT_EQ(r.Failures[1].file, damaged);
+    EXPECT_EQ(r.Failures[1].failure, formats::WriteFailure::Damaged);
     EXPECT_FALSE(platform::PathExists(gone));
     EXPECT_EQ(ReadText(damaged), "d");
     EXPECT_EQ(ReadText(fine), "f;n");
     EXPECT_EQ(lib.docs.writes, 1);
-}
-
-TEST(TagPipeline, AWriterMessageReachesTheCallerAndTheRunGoesOn) {
-    Library lib;
-    const auto a = lib.Add("a.docx", "a");
-    const auto b = lib.Add("b.docx", "b");
-    lib.docs.writerMessages = {a};
-    auto callbacks = lib.docs.callbacks();
-    std::vector<std::string> messages;
-    callbacks.Message = [&](const std::string& m) { messages.push_back(m); };
-    const auto r = UpdateTagsOfSelectedFiles({a, b}, "", "n", ';', lib.catalog, lib.ini, callbacks);
-    EXPECT_EQ(messages, V({"Error while trying to rewrite document."}));
-    EXPECT_EQ(r.Written, 2);
-    EXPECT_EQ(ReadText(b), "b;n");
 }
 
 TEST(TagPipeline, CancelStopsBeforeTheNextDocument) {
@@ -253,6 +247,7 @@ TEST(TagPipeline, NoWriteWhenTheBackupCannotBeMade) {
     testing_support::WriteText(lib.dir.file(".backup"), "a file in the backup folder's place");
     const auto r = lib.Update({a}, "", "a;n");
     EXPECT_EQ(r.Errors, 1);
+    EXPECT_EQ(WriteOutcomeText(r.Failures.at(0)), "\"" + a + "\" could not be written: no backup copy could be made.");
     EXPECT_EQ(ReadText(a), "a");
     EXPECT_EQ(lib.docs.writes, 0);
     EXPECT_EQ(lib.Indexed(a), "a");

@@ -16,7 +16,6 @@ struct FakeDocuments {
     std::set<std::string> failingWrites;    // the writer answers "failed"
     std::set<std::string> unknownKinds;     // the reader leaves FileType alone
     std::set<std::string> throwingReads;    // the reader throws
-    std::set<std::string> writerMessages;   // the writer has a message, then succeeds
     std::function<void(const std::string&)> beforeWrite;
     int reads = 0, writes = 0;
     std::vector<std::string> written;
@@ -31,11 +30,10 @@ struct FakeDocuments {
         };
     }
     WriteDocumentFn writer() {
-        return [this](const std::string& file, const formats::Info& info, const formats::MessageCallback& onMessage) {
+        return [this](const std::string& file, const formats::Info& info) {
             if (beforeWrite) beforeWrite(file);
             ++writes;
             if (failingWrites.count(file)) return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
-            if (writerMessages.count(file) && onMessage) onMessage("Error while trying to rewrite document.");
             testing_support::WriteText(file, info.Keywords);
             written.push_back(file);
             return formats::WriteOutcome::Done(file);

@@ -258,7 +258,8 @@ TEST(SelectedTagsList, FailuresAreCountedInOneMessage) {
     o.list->addTypedTags();
     EXPECT_EQ(o.prompter.messages,
               std::vector<std::string>{"An error occured while updating tags. 1 file(s) may be opened by another "
-                                       "application or write-protected."});
+                                       "application or write-protected.\n\"" +
+                                       o.Path(1) + "\" could not be written: the file is read-only."});
     EXPECT_EQ(o.Tags(1), "b");
 }
 
