@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{',', "\"a,b\",c", {"a,b", "c"}, "\"a,b\",c"},
         // letters with accents sort beside their base letter
         SplitCase{';', "birne;\xC3\xA4pfel;apfel", {"apfel", "\xC3\xA4pfel", "birne"}, "apfel;\xC3\xA4pfel;birne"}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<SplitCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(TagList, AddRemoveAndFindIgnoreCase) {
     TagList list(';');
