@@ -22,19 +22,13 @@ namespace {
 
 platform::IniFile SemicolonIni() {
     platform::IniFile ini;
-    ini.WriteInteger("Prompts", "Separator", 1);
+    ini.WriteInteger(platform::settings::kSeparator, 1);
     return ini;
 }
 
 bool WellFormed(const std::string& xml) {
     pugi::xml_document doc;
     return bool(doc.load_buffer(xml.data(), xml.size()));
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
 }
 
 }  // namespace
