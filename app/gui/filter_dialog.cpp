@@ -138,6 +138,7 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
     tagBox_->setMinimumHeight(120);
+    for (QPushButton* b : {addTagButton_, removeTagButton_}) b->setFixedWidth(b->sizeHint().height() + 8);
     tagEdit_->setMinimumWidth(220);
 
     connect(tagEdit_, &QLineEdit::returnPressed, this, &FilterDialog::addTag);
