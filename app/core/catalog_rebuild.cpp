@@ -1,11 +1,11 @@
 #include "app/core/catalog_rebuild.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 
 #include "app/core/metadata_io.h"
+#include "app/core/status_text.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -59,32 +59,11 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, platform::
 
 std::string FormatSeconds(double Seconds, char DecimalSeparator) {
     // Rounded to 8 significant digits first, then shown with 4 decimals.
-    double v = Seconds;
-    if (std::isfinite(v) && v != 0) {
-        const int digits = int(std::floor(std::log10(std::fabs(v)))) + 1;
-        const double scale = std::pow(10.0, 8 - digits);
-        v = std::round(v * scale) / scale;
-    }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-    std::string s(buf, r.ptr);
-    std::replace(s.begin(), s.end(), '.', DecimalSeparator);
-    return s;
+    return FormatFixed(std::isfinite(Seconds) ? Seconds : 0.0, 4, 8, DecimalSeparator);
 }
 
 std::string CatalogBuiltText(int Count, double Seconds, char DecimalSeparator, std::string_view Template) {
-    const std::string args[] = {std::to_string(Count), FormatSeconds(Seconds, DecimalSeparator)};
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < Template.size(); ++i) {
-        if (Template[i] == '%' && i + 1 < Template.size() && Template[i + 1] == 's' && next < 2) {
-            out += args[next++];
-            ++i;
-        } else {
-            out.push_back(Template[i]);
-        }
-    }
-    return out;
+    return FillTemplate(Template, {std::to_string(Count), FormatSeconds(Seconds, DecimalSeparator)});
 }
 
 }  // namespace app

@@ -1,9 +1,9 @@
 #include "app/core/result_rows.h"
 
 #include <algorithm>
-#include <charconv>
 #include <unordered_map>
 
+#include "app/core/status_text.h"
 #include "formats/tag_list.h"
 #include "platform/text_compare.h"
 
@@ -107,33 +107,8 @@ void ResultOrder::Sort(const std::vector<ResultRow>& rows, std::vector<size_t>& 
         std::stable_sort(order.begin(), order.end(), less);
 }
 
-std::string FormatFixed(double value, int decimals, int precision, char decimalPoint) {
-    // Round to the significant digits first, then write the decimals; the
-    // conversions ignore the process's locale.
-    char buf[400];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, std::max(precision - 1, 0));
-    double rounded = value;
-    std::from_chars(buf, r.ptr, rounded);
-    r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
-    if (r.ec != std::errc()) return "0";
-    std::string out(buf, r.ptr);
-    std::replace(out.begin(), out.end(), '.', decimalPoint);
-    return out;
-}
-
 std::string FoundStatusText(std::string_view templateText, size_t count, double seconds, char decimalPoint) {
-    const std::string values[2] = {std::to_string(count), FormatFixed(seconds, 3, 7, decimalPoint)};
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < templateText.size(); ++i) {
-        if (templateText[i] == '%' && i + 1 < templateText.size() && templateText[i + 1] == 's' && next < 2) {
-            out += values[next++];
-            ++i;
-        } else {
-            out.push_back(templateText[i]);
-        }
-    }
-    return out;
+    return FillTemplate(templateText, {std::to_string(count), FormatFixed(seconds, 3, 7, decimalPoint)});
 }
 
 }  // namespace app

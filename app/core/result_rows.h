@@ -43,9 +43,6 @@ private:
     std::array<std::vector<std::string>, kResultColumns> keys_;
 };
 
-// `value` rounded to `precision` significant digits, written with `decimals`
-// decimals and `decimalPoint`.
-std::string FormatFixed(double value, int decimals, int precision, char decimalPoint);
 // The status text of a search: `templateText` is "%s document(s) found in %s
 // seconds." (or its translation); the first %s becomes the count, the second
 // the seconds with 3 decimals (precision 7).

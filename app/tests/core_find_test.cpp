@@ -2,6 +2,7 @@
 #include "app/core/find_search.h"
 #include "app/core/result_actions.h"
 #include "app/core/result_rows.h"
+#include "app/core/status_text.h"
 
 #include <gtest/gtest.h>
 
