@@ -6,6 +6,7 @@
 
 #include "app/core/metadata_io.h"
 #include "app/core/status_text.h"
+#include "app/core/text_template.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"

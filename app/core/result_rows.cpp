@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "app/core/status_text.h"
+#include "app/core/text_template.h"
 #include "formats/tag_list.h"
 #include "platform/text_compare.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <vector>
 
 namespace app {
 
@@ -16,21 +15,6 @@ std::string FormatFixed(double value, int decimals, int precision, char decimalP
     if (r.ec != std::errc()) return "0";
     std::string out(buf, r.ptr);
     std::replace(out.begin(), out.end(), '.', decimalPoint);
-    return out;
-}
-
-std::string FillTemplate(std::string_view templateText, std::initializer_list<std::string> values) {
-    const std::vector<std::string> args(values);
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < templateText.size(); ++i) {
-        if (templateText[i] == '%' && i + 1 < templateText.size() && templateText[i + 1] == 's' && next < args.size()) {
-            out += args[next++];
-            ++i;
-        } else {
-            out.push_back(templateText[i]);
-        }
-    }
     return out;
 }
 
