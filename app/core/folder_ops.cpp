@@ -1,11 +1,16 @@
 #include "app/core/folder_ops.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include "app/core/list_documents.h"
 #include "app/core/metadata_io.h"
 #include "formats/info.h"
 #include "platform/file_ops.h"
@@ -140,6 +145,23 @@ AddFolderStatus AddFolder(const std::string& Root, const std::string& Parent, co
     }
     Created = created + "/";
     return AddFolderStatus::Created;
+}
+
+std::vector<std::string> ListSubfolders(const std::string& Folder) {
+    std::vector<std::string> names;
+    const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        // The backup folders hold copies, not documents of the collection.
+        if (name == "." || name == ".." || name == ".backup") continue;
+        struct stat st;
+        if (::stat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end(), DocumentNameLess);
+    return names;
 }
 
 DeleteFolderStatus DeleteFolder(const std::string& FolderPath) {

@@ -69,6 +69,10 @@ enum class DeleteFolderStatus { Deleted, NotEmpty, Failed };
 // Removes an empty folder.
 DeleteFolderStatus DeleteFolder(const std::string& FolderPath);
 
+// The names of the folders directly in Folder (links to folders included),
+// every ".backup" (exactly so) left out, sorted like document names.
+std::vector<std::string> ListSubfolders(const std::string& Folder);
+
 // The folder that holds a folder path, ending in '/' ("/a/b/" gives "/a/").
 std::string ParentFolder(const std::string& FolderPath);
 
