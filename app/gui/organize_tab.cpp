@@ -209,13 +209,11 @@ void OrganizeTab::reloadDocuments() { documentList_->reloadDocuments(); }
 
 // ---------------------------------------------------------------- documents
 
-void OrganizeTab::openSelectedDocument() {
-    const auto paths = documentList_->selectedPaths();
-    if (paths.size() > 1) return;
+void OrganizeTab::openPath(const std::string& path) {
     bool opened = false;
-    if (paths.size() == 1) {
+    if (!path.empty()) {
         try {
-            opened = opener_.OpenPath(paths[0]);
+            opened = opener_.OpenPath(path);
         } catch (const std::exception&) {
             opened = false;
         }
@@ -223,10 +221,15 @@ void OrganizeTab::openSelectedDocument() {
     if (!opened) prompter_.ShowMessage(text(tr("Error while trying to open the document.")));
 }
 
+void OrganizeTab::openSelectedDocument() {
+    const auto paths = documentList_->selectedPaths();
+    if (paths.size() > 1) return;
+    openPath(paths.empty() ? std::string() : paths[0]);
+}
+
 void OrganizeTab::openCurrentFolder() {
     const std::string folder = folderTree_->currentFolder();
-    if (folder.empty()) return;
-    if (!opener_.OpenPath(folder)) prompter_.ShowMessage(text(tr("Error while trying to open the document.")));
+    if (!folder.empty()) openPath(folder);
 }
 
 void OrganizeTab::renameSelectedDocument() {

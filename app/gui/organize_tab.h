@@ -89,6 +89,8 @@ private:
     void connectCommands();
     void installInSlot(QVBoxLayout* slot, QLabel* label, QWidget*& current, QWidget* widget);
     void setPasteEnabled(bool enabled);
+    // Hands a document or folder to the desktop; a refusal gives the message.
+    void openPath(const std::string& path);
     // Reports a failed move once per command.
     void reportMoves(int failed);
     // Sets the root, tells the user that an index is needed, and rebuilds.
