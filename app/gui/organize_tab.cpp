@@ -258,6 +258,13 @@ void OrganizeTab::cutSelectedDocuments() {
     setPasteEnabled(true);
 }
 
+ConfirmReplaceFn OrganizeTab::confirmReplace() {
+    return [this](const std::string& name) {
+        return prompter_.Confirm(
+            text(tr("A document named %1 already exists in the target folder. Replace it?").arg(DisplayPath(name))));
+    };
+}
+
 void OrganizeTab::reportMoves(int failed) {
     if (failed > 0) prompter_.ShowMessage(text(tr("%1 document(s) could not be moved.").arg(failed)));
 }
@@ -268,10 +275,7 @@ void OrganizeTab::pasteDocuments() {
     const std::string folder = folderTree_->currentFolder();
     int failed = 0;
     if (!cut.empty() && !folder.empty()) {
-        failed = MoveDocuments(cut, folder, session_.catalog(), session_.Ini(), [this](const std::string& name) {
-                     return prompter_.Confirm(text(
-                         tr("A document named %1 already exists in the target folder. Replace it?").arg(DisplayPath(name))));
-                 }).failed;
+        failed = MoveDocuments(cut, folder, session_.catalog(), session_.Ini(), confirmReplace()).failed;
     }
     documentList_->showFolder(folder);
     cut.clear();
@@ -283,11 +287,7 @@ void OrganizeTab::moveSelectedDocumentsTo(const std::string& folder) {
     if (host_.runBusy()) return;
     const auto paths = documentList_->selectedPaths();
     if (paths.empty()) return;
-    const MoveReport report =
-        MoveDocuments(paths, folder, session_.catalog(), session_.Ini(), [this](const std::string& name) {
-            return prompter_.Confirm(text(
-                tr("A document named %1 already exists in the target folder. Replace it?").arg(DisplayPath(name))));
-        });
+    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.Ini(), confirmReplace());
     // Documents that stayed keep their selection.
     std::vector<std::string> stayed;
     for (const auto& p : paths)

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/core/document_opener.h"
+#include "app/core/folder_ops.h"
 #include "app/core/prompter.h"
 #include "app/core/session.h"
 #include "app/gui/document_list.h"
@@ -91,6 +92,8 @@ private:
     void setPasteEnabled(bool enabled);
     // Hands a document or folder to the desktop; a refusal gives the message.
     void openPath(const std::string& path);
+    // Asks before a document of the same name is replaced.
+    ConfirmReplaceFn confirmReplace();
     // Reports a failed move once per command.
     void reportMoves(int failed);
     // Sets the root, tells the user that an index is needed, and rebuilds.

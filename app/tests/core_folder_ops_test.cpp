@@ -7,25 +7,17 @@
 #include "app/core/list_documents.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "app/tests/tagged_info.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
+using app::testing::Tagged;
+using testing_support::ReadText;
 using testing_support::TempDir;
 
 namespace {
 
 const std::string kMp3 = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/mp3/";
-
-formats::Info Tagged(const std::string& keywords) {
-    formats::Info info;
-    info.Keywords = keywords;
-    return info;
-}
-
-std::string Text(const std::string& path) {
-    const auto b = platform::ReadWholeFile(path);
-    return {b.begin(), b.end()};
-}
 
 struct stat Stat(const std::string& path) {
     struct stat st {};
@@ -143,7 +135,7 @@ TEST(MoveDocuments, KeepsBytesTimesModeAndTheIndexRow) {
     EXPECT_EQ(r.moved, 1);
     EXPECT_EQ(r.failed, 0);
     EXPECT_FALSE(platform::PathExists(src));
-    EXPECT_EQ(Text(f.b + "x.pdf"), "exact bytes");
+    EXPECT_EQ(ReadText(f.b + "x.pdf"), "exact bytes");
     EXPECT_EQ(Stat(f.b + "x.pdf").st_mtim.tv_sec, 1200000000);
     EXPECT_EQ(Stat(f.b + "x.pdf").st_mode & 07777, 0640u);
     EXPECT_EQ(f.catalog.DocIDOfFile(f.b + "x.pdf"), id);
@@ -164,7 +156,7 @@ TEST(MoveDocuments, OwnFolderReplaceQuestionAndOddNames) {
     const std::string own = f.Put(f.a + "own.pdf", "own");
     EXPECT_EQ(f.Move({own}, f.a).moved, 0);
     EXPECT_EQ(f.Move({own}, f.root + "b/../a/").moved, 0);
-    EXPECT_EQ(Text(own), "own");
+    EXPECT_EQ(ReadText(own), "own");
     EXPECT_TRUE(f.asked.empty());
 
     // Same name in the target: No keeps both, Yes replaces and drops the old row.
@@ -177,13 +169,13 @@ TEST(MoveDocuments, OwnFolderReplaceQuestionAndOddNames) {
     EXPECT_EQ(r.moved, 0);
     EXPECT_EQ(r.failed, 0);
     EXPECT_EQ(r.kept.size(), 1u);
-    EXPECT_EQ(Text(src), "new");
-    EXPECT_EQ(Text(old), "old");
+    EXPECT_EQ(ReadText(src), "new");
+    EXPECT_EQ(ReadText(old), "old");
     f.answer = true;
     r = f.Move({src}, f.b);
     EXPECT_EQ(r.moved, 1);
     EXPECT_EQ(f.asked, (std::vector<std::string>{"same.pdf", "same.pdf"}));
-    EXPECT_EQ(Text(old), "new");
+    EXPECT_EQ(ReadText(old), "new");
     EXPECT_EQ(f.catalog.GetMatches(old, false), "fresh");
     EXPECT_EQ(f.catalog.TagIDOfTag("stale"), -1);
 
@@ -193,8 +185,8 @@ TEST(MoveDocuments, OwnFolderReplaceQuestionAndOddNames) {
     r = f.Move(odd, f.b);
     EXPECT_EQ(r.moved, 3);
     EXPECT_TRUE(platform::FileExists(f.b + "x;y.pdf"));
-    EXPECT_EQ(Text(f.b + "A.pdf"), "upper");
-    EXPECT_EQ(Text(f.b + "a.pdf"), "lower");
+    EXPECT_EQ(ReadText(f.b + "A.pdf"), "upper");
+    EXPECT_EQ(ReadText(f.b + "a.pdf"), "lower");
 }
 
 TEST(MoveDocuments, FailuresLeaveTheSourceAndTheIndex) {
@@ -207,12 +199,12 @@ TEST(MoveDocuments, FailuresLeaveTheSourceAndTheIndex) {
     EXPECT_EQ(r.moved, 0);
     EXPECT_EQ(r.failed, 2);
     EXPECT_EQ(r.failedPaths, (std::vector<std::string>{f.a + "gone.pdf", blocked}));
-    EXPECT_EQ(Text(blocked), "keep me");
+    EXPECT_EQ(ReadText(blocked), "keep me");
     EXPECT_EQ(f.catalog.GetMatches(blocked, false), "t");
     EXPECT_TRUE(f.asked.empty());
     // A target folder that does not exist.
     EXPECT_EQ(f.Move({blocked}, f.root + "nowhere/").failed, 1);
-    EXPECT_EQ(Text(blocked), "keep me");
+    EXPECT_EQ(ReadText(blocked), "keep me");
 }
 
 TEST(MoveDocuments, AcrossFileSystems) {
@@ -230,7 +222,7 @@ TEST(MoveDocuments, AcrossFileSystems) {
     const MoveReport r = f.Move({src}, other + "/");
     EXPECT_EQ(r.moved, 1);
     EXPECT_FALSE(platform::PathExists(src));
-    EXPECT_EQ(Text(other + "/far.pdf"), "travels");
+    EXPECT_EQ(ReadText(other + "/far.pdf"), "travels");
     EXPECT_EQ(Stat(other + "/far.pdf").st_mtim.tv_sec, 1100000000);
     EXPECT_EQ(Stat(other + "/far.pdf").st_mode & 07777, 0604u);
     EXPECT_EQ(f.catalog.GetMatches(other + "/far.pdf", false), "far");
@@ -259,9 +251,9 @@ TEST(RenameDocument, Table) {
         f.catalog.AddFileToCatalog(f.a + "doc.pdf", Tagged("k"));
         const int32_t id = f.catalog.DocIDOfFile(f.a + "doc.pdf");
         EXPECT_EQ(RenameDocument(f.a, "doc.pdf", c.newName, f.catalog, f.ini), c.want);
-        EXPECT_EQ(Text(f.a + "other.pdf"), "theirs");
+        EXPECT_EQ(ReadText(f.a + "other.pdf"), "theirs");
         const std::string now = c.want == RenameStatus::Renamed ? f.a + c.newName : f.a + "doc.pdf";
-        EXPECT_EQ(Text(now), "mine");
+        EXPECT_EQ(ReadText(now), "mine");
         EXPECT_EQ(f.catalog.DocIDOfFile(now), id);
         EXPECT_EQ(f.catalog.TDoks.RecordCount(), 1u);
         EXPECT_FALSE(platform::PathExists(f.root + "x.pdf"));

@@ -5,26 +5,14 @@
 #include "app/core/catalog_files.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
+#include "app/tests/tagged_info.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
+using app::testing::Tagged;
+using testing_support::ReadText;
 using testing_support::TempDir;
 namespace settings = platform::settings;
-
-namespace {
-
-formats::Info Tagged(const std::string& keywords) {
-    formats::Info info;
-    info.Keywords = keywords;
-    return info;
-}
-
-std::string Text(const std::string& path) {
-    const auto b = platform::ReadWholeFile(path);
-    return {b.begin(), b.end()};
-}
-
-}  // namespace
 
 TEST(Session, FirstStartCreatesTheFolderAndCloseWritesOnlyItsOwnKeys) {
     TempDir dir;
@@ -41,7 +29,7 @@ TEST(Session, FirstStartCreatesTheFolderAndCloseWritesOnlyItsOwnKeys) {
         EXPECT_EQ(s.StartRoot(), platform::ExecutableDir());
         EXPECT_TRUE(s.Close({dir.path() + "/", 800, 600}).empty());
     }
-    EXPECT_EQ(Text(data + "/config.ini"),
+    EXPECT_EQ(ReadText(data + "/config.ini"),
               "[Dateien]\nVerzeichnis=" + dir.path() + "/\n\n[Form]\nWidth=800\nHeight=600\n");
     for (const char* name : CatalogTableNames) EXPECT_TRUE(platform::FileExists(CatalogFilePath(data + "/", name)));
 
@@ -103,7 +91,7 @@ TEST(Session, AnUnreadableSettingsFileIsNeverWrittenOver) {
         EXPECT_EQ(failures[0].file, SessionFile::Settings);
         EXPECT_TRUE(failures[0].notReadAtStart);
         EXPECT_EQ(failures[0].path, dir.file("config.ini"));
-        EXPECT_EQ(Text(dir.file("config.ini")), c.content);
+        EXPECT_EQ(ReadText(dir.file("config.ini")), c.content);
         EXPECT_TRUE(platform::FileExists(CatalogFilePath(dir.path() + "/", "TDoks")));  // other steps ran
     }
     // A folder in the file's place.
@@ -131,7 +119,7 @@ TEST(Session, CloseRunsEveryStepAndNamesEachFailure) {
     EXPECT_EQ(failures[1].file, SessionFile::Settings);
     EXPECT_FALSE(failures[0].reason.empty());
     EXPECT_FALSE(failures[1].notReadAtStart);
-    EXPECT_EQ(Text(dir.file("TDoks.dat")), "old index");
+    EXPECT_EQ(ReadText(dir.file("TDoks.dat")), "old index");
 }
 
 TEST(Session, InstallCatalogKeepsTheObjectAndItsSettings) {

@@ -9,16 +9,12 @@
 #include "platform/settings_keys.h"
 
 using namespace app;
+using testing_support::ReadText;
 using app::testing::WaitFor;
 using app::testing::WindowFixture;
 namespace settings = platform::settings;
 
 namespace {
-
-std::string Text(const std::string& path) {
-    const auto b = platform::ReadWholeFile(path);
-    return {b.begin(), b.end()};
-}
 
 const std::string kRebuildQuestion =
     "This will (re)build a search index for the current root directory and subdirectories. Depending on the "
@@ -72,7 +68,7 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     f.window->resize(700, 500);
     f.Close();
     platform::IniFile ini(f.data + "config.ini");
-    EXPECT_EQ(Text(f.data + "config.ini"), "[Dateien]\nVerzeichnis=" + f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
+    EXPECT_EQ(ReadText(f.data + "config.ini"), "[Dateien]\nVerzeichnis=" + f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
     for (const char* name : CatalogTableNames) EXPECT_TRUE(platform::FileExists(CatalogFilePath(f.data, name)));
 
     f.Open();
@@ -125,7 +121,7 @@ TEST(MainWindow, SaveFailuresAtCloseGiveOneMessageNamingBoth) {
     const std::string& m = f.prompter.messages[0];
     EXPECT_NE(m.find("The search index in " + f.data), std::string::npos) << m;
     EXPECT_NE(m.find("The settings file " + f.data + "config.ini"), std::string::npos) << m;
-    EXPECT_EQ(Text(CatalogFilePath(f.data, "TDoks")), "old index");
+    EXPECT_EQ(ReadText(CatalogFilePath(f.data, "TDoks")), "old index");
 }
 
 TEST(MainWindow, AnUnreadableSettingsFileIsKept) {
@@ -139,7 +135,7 @@ TEST(MainWindow, AnUnreadableSettingsFileIsKept) {
     f.Close();
     ASSERT_EQ(f.prompter.messages.size(), 2u);
     EXPECT_NE(f.prompter.messages[1].find("was not written"), std::string::npos);
-    EXPECT_EQ(Text(f.data + "config.ini"), binary);
+    EXPECT_EQ(ReadText(f.data + "config.ini"), binary);
 }
 
 // ---------------------------------------------------------------- rebuild

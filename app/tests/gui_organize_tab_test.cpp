@@ -11,15 +11,11 @@
 #include "app/tests/gui_window_fixture.h"
 
 using namespace app;
+using testing_support::ReadText;
 using app::testing::Pump;
 using app::testing::WindowFixture;
 
 namespace {
-
-std::string Text(const std::string& path) {
-    const auto b = platform::ReadWholeFile(path);
-    return {b.begin(), b.end()};
-}
 
 std::vector<std::string> Labels(QTreeWidgetItem* node) {
     std::vector<std::string> out;
@@ -108,9 +104,9 @@ TEST(OrganizeTab, CutAndPasteMoves) {
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"A.pdf", "a.pdf", "doc.pdf", "x;y.pdf"}));
     EXPECT_FALSE(f.Tab().pasteAction()->isEnabled());
     EXPECT_TRUE(f.window->session().State().CutFiles.empty());
-    EXPECT_EQ(Text(f.root + "b/doc.pdf"), "bytes");
-    EXPECT_EQ(Text(f.root + "b/a.pdf"), "lower");
-    EXPECT_EQ(Text(f.root + "b/A.pdf"), "upper");
+    EXPECT_EQ(ReadText(f.root + "b/doc.pdf"), "bytes");
+    EXPECT_EQ(ReadText(f.root + "b/a.pdf"), "lower");
+    EXPECT_EQ(ReadText(f.root + "b/A.pdf"), "upper");
     EXPECT_FALSE(platform::PathExists(odd));
     struct stat after {};
     ::stat((f.root + "b/doc.pdf").c_str(), &after);
@@ -124,7 +120,7 @@ TEST(OrganizeTab, CutAndPasteMoves) {
     f.Select({"doc.pdf"});
     f.List().cutAction()->trigger();
     f.Tab().pasteAction()->trigger();
-    EXPECT_EQ(Text(f.root + "b/doc.pdf"), "bytes");
+    EXPECT_EQ(ReadText(f.root + "b/doc.pdf"), "bytes");
     EXPECT_TRUE(f.prompter.questions.empty());
 
     // Same name: No keeps both, Yes replaces. A vanished document fails.
@@ -136,8 +132,8 @@ TEST(OrganizeTab, CutAndPasteMoves) {
     f.prompter.answers = {false};
     f.Tab().pasteAction()->trigger();
     EXPECT_EQ(f.prompter.questions.back(), "A document named doc.pdf already exists in the target folder. Replace it?");
-    EXPECT_EQ(Text(f.root + "a/doc.pdf"), "newer");
-    EXPECT_EQ(Text(f.root + "b/doc.pdf"), "bytes");
+    EXPECT_EQ(ReadText(f.root + "a/doc.pdf"), "newer");
+    EXPECT_EQ(ReadText(f.root + "b/doc.pdf"), "bytes");
     f.Show("a");
     f.Select({"doc.pdf"});
     f.List().cutAction()->trigger();
@@ -145,7 +141,7 @@ TEST(OrganizeTab, CutAndPasteMoves) {
     f.Show("b");
     f.Tab().pasteAction()->trigger();
     EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"1 document(s) could not be moved."});
-    EXPECT_EQ(Text(f.root + "b/doc.pdf"), "bytes");
+    EXPECT_EQ(ReadText(f.root + "b/doc.pdf"), "bytes");
 }
 
 TEST(OrganizeTab, DropsMoveOnlyFromTheDocumentList) {
@@ -159,7 +155,7 @@ TEST(OrganizeTab, DropsMoveOnlyFromTheDocumentList) {
     f.prompter.answers = {true};
     f.Tab().moveSelectedDocumentsTo(f.root + "b/");
     EXPECT_TRUE(f.Names().empty());
-    EXPECT_EQ(Text(f.root + "b/two.pdf"), "2");
+    EXPECT_EQ(ReadText(f.root + "b/two.pdf"), "2");
     EXPECT_EQ(f.prompter.questions.size(), 1u);
 
     // A drag from anywhere else is refused.
@@ -203,8 +199,8 @@ TEST(OrganizeTab, RenameDocuments) {
         QTest::keyClick(&f.List(), Qt::Key_F2);
         EXPECT_EQ(f.prompter.messages, c.message.empty() ? std::vector<std::string>{}
                                                           : std::vector<std::string>{c.message});
-        EXPECT_EQ(Text(f.root + "a/" + c.nameAfter), "mine");
-        EXPECT_EQ(Text(f.root + "a/other.pdf"), "theirs");
+        EXPECT_EQ(ReadText(f.root + "a/" + c.nameAfter), "mine");
+        EXPECT_EQ(ReadText(f.root + "a/other.pdf"), "theirs");
         current = c.nameAfter;
         EXPECT_EQ(f.List().selectedPaths(), std::vector<std::string>{f.root + "a/" + current});
     }
