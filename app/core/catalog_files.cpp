@@ -19,8 +19,12 @@ size_t TableIndex(CatalogTable table) { return size_t(table); }
 
 }  // namespace
 
+std::string CatalogFilePath(const std::string& Dir, std::string_view TableName) {
+    return Dir + std::string(TableName) + ".dat";
+}
+
 std::string CatalogFilePath(const std::string& Dir, CatalogTable table) {
-    return Dir + CatalogTableName(table) + ".dat";
+    return CatalogFilePath(Dir, CatalogTableName(table));
 }
 
 void SaveCatalog(const Catalog& catalog, const std::string& Dir) {

@@ -14,6 +14,7 @@
 namespace app {
 
 // Dir + the table's name + ".dat"; Dir ends with the path delimiter.
+std::string CatalogFilePath(const std::string& Dir, std::string_view TableName);
 std::string CatalogFilePath(const std::string& Dir, CatalogTable table);
 
 // Writes the four index files into Dir. Each is written to a temporary file
