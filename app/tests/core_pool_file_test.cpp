@@ -207,3 +207,11 @@ TEST(PoolRestore, ReplacesThePoolOnlyWithAGoodFile) {
     EXPECT_EQ(SerializePool(pool), kPool);
     EXPECT_EQ(pool.CategoryOfTag("Alpha"), "Projects");
 }
+
+TEST(PoolStore, TheShippedExampleIsAGoodPoolFile) {
+    const std::string example = std::string(MORVEL_SOURCE_DIR) + "/app/resources/Example.dat";
+    const PoolParseResult r = ReadPoolFile(example);
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.pool.empty());
+    EXPECT_EQ(SerializePool(r.pool), ReadText(example));  // sorted and in the file's own form
+}
