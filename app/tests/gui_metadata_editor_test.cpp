@@ -15,7 +15,7 @@
 #include "app/core/metadata_io.h"
 #include "app/gui/metadata_command.h"
 #include "app/gui/run_host.h"
-#include "app/tests/fake_documents.h"
+#include "app/tests/fake_document_selection.h"
 #include "app/tests/fake_prompter.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -83,7 +83,7 @@ struct CommandFixture {
     platform::IniFile ini;
     Catalog catalog;
     FakePrompter prompter;
-    FakeDocuments documents;
+    FakeDocumentSelection documents;
     MetadataEditor editor;
     MetadataCommand command{documents, editor, prompter, ini, catalog, nullptr};
     std::vector<std::string> backups;

@@ -11,7 +11,7 @@
 
 #include "app/gui/pool_drag.h"
 #include "app/gui/run_host.h"
-#include "app/tests/fake_documents.h"
+#include "app/tests/fake_document_selection.h"
 #include "app/tests/fake_prompter.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
@@ -47,7 +47,7 @@ struct PoolFixture {
     TempDir data, program;
     platform::IniFile ini;
     FakePrompter prompter;
-    FakeDocuments documents;
+    FakeDocumentSelection documents;
     TagPool pool;
     PoolStore store{data.path()};
     std::unique_ptr<PoolTree> tree;

@@ -8,7 +8,7 @@
 
 namespace app {
 
-class FakeDocuments : public DocumentSelection {
+class FakeDocumentSelection : public DocumentSelection {
 public:
     std::string currentFolder() const override { return folder; }
     std::vector<std::string> selectedPaths() const override { return selected; }
