@@ -152,6 +152,13 @@ std::string TagPool::CategoryOfTag(std::string_view tag) const {
     return it == lookup->end() ? std::string() : it->second;
 }
 
+std::function<std::string(const std::string&)> TagPool::CategorySnapshot() const {
+    return [lookup = lookup_.load(std::memory_order_acquire)](const std::string& tag) {
+        const auto it = lookup->find(std::string(platform::Trim(tag)));
+        return it == lookup->end() ? std::string() : it->second;
+    };
+}
+
 void TagPool::endBatch() {
     batch_ = false;
     // Stable: equal texts keep the order in which they were added.

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +74,9 @@ public:
     // The category of the first tag (level 1) in pool order whose trimmed
     // text equals the trimmed `tag`, with the same case; "" when none.
     std::string CategoryOfTag(std::string_view tag) const;
+    // A frozen copy of that lookup: callable on any thread, unaffected by
+    // later changes of the pool (for an index rebuild on a worker thread).
+    std::function<std::string(const std::string& tag)> CategorySnapshot() const;
 
     // Counts every change; a view compares it to know when to rebuild.
     uint64_t revision() const { return revision_; }

@@ -135,8 +135,10 @@ TEST(TagPoolLookup, CategoryOfTagIsTheFirstCategoryInPoolOrder) {
     EXPECT_EQ(pool.CategoryOfTag("Projects"), "");  // a category is no tag
     EXPECT_EQ(pool.Categories(), (std::vector<std::string>{"Projects", "Years"}));
 
-    // Rebuilt on every change.
+    // Rebuilt on every change; a snapshot keeps what it saw.
+    const auto snapshot = pool.CategorySnapshot();
     pool.remove(Category(pool, "Projects"));
+    EXPECT_EQ(snapshot(" Alpha"), "Projects");
     EXPECT_EQ(pool.CategoryOfTag("Alpha"), "Years");
     const auto* a = pool.add(nullptr, "A first");
     pool.add(a, "Alpha");
