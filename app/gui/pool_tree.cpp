@@ -152,15 +152,7 @@ bool PoolTree::busy() const { return host_ && host_->runBusy(); }
 void PoolTree::addCategoryToPool() {
     std::string answer;
     if (!prompter_.InputQuery("Morvel", S(tr("Add a category name")), answer)) return;
-    const PoolResult r = AddCategoryToPool(pool_, answer);
-    switch (r.outcome) {
-        case PoolOutcome::BadName: prompter_.ShowMessage(S(tr("A tag or category cannot contain tabs or line breaks."))); return;
-        case PoolOutcome::CategoryExists: prompter_.ShowMessage(S(tr("Category already exists."))); return;
-        case PoolOutcome::Done: break;
-        default: return;
-    }
-    poolChanged();
-    savePool();
+    finishAdd(AddCategoryToPool(pool_, answer));
 }
 
 void PoolTree::addTagToPool() {
@@ -168,15 +160,23 @@ void PoolTree::addTagToPool() {
     if (!category || !category->isCategory()) return;
     std::string answer;
     if (!prompter_.InputQuery("Morvel", S(tr("Add a tag")), answer)) return;
-    const PoolResult r = AddTagToPool(pool_, category, answer);
-    switch (r.outcome) {
-        case PoolOutcome::BadName: prompter_.ShowMessage(S(tr("A tag or category cannot contain tabs or line breaks."))); return;
+    finishAdd(AddTagToPool(pool_, category, answer));
+}
+
+void PoolTree::finishAdd(const PoolResult& result) {
+    switch (result.outcome) {
+        case PoolOutcome::Done:
+            poolChanged();
+            savePool();
+            return;
+        case PoolOutcome::BadName:
+            prompter_.ShowMessage(S(tr("A tag or category cannot contain tabs or line breaks.")));
+            return;
+        case PoolOutcome::CategoryExists: prompter_.ShowMessage(S(tr("Category already exists."))); return;
         case PoolOutcome::TagExists: prompter_.ShowMessage(S(tr("This tag already exists."))); return;
-        case PoolOutcome::Done: break;
-        default: return;
+        case PoolOutcome::Nothing:
+        case PoolOutcome::Unchanged: return;
     }
-    poolChanged();
-    savePool();
 }
 
 void PoolTree::deleteItemFromPool() {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "app/core/pool_commands.h"
 #include "app/core/pool_file.h"
 #include "app/core/tag_pool.h"
 
@@ -94,6 +95,8 @@ private:
     void poolChanged();
     void announceCategories();
     void applyDoubleClicked(QTreeWidgetItem* item);
+    // After an add: the message for a refusal, or the new pool shown and written.
+    void finishAdd(const PoolResult& result);
     QString readErrorText(const std::string& file, PoolReadError error, int line, const std::string& detail) const;
     QString writeErrorText(const PoolWriteResult& write) const;
 

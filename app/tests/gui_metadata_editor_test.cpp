@@ -14,7 +14,7 @@
 
 #include "app/core/metadata_io.h"
 #include "app/gui/metadata_command.h"
-#include "app/gui/run_host.h"
+#include "app/tests/fake_run_host.h"
 #include "app/tests/fake_document_selection.h"
 #include "app/tests/fake_prompter.h"
 #include "platform/ini_file.h"
@@ -62,20 +62,6 @@ int64_t MTimeNs(const std::string& path) {
     ::stat(path.c_str(), &st);
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
-
-class BusyHost : public RunHost {
-public:
-    void beginRun(const QString&, int) override {}
-    void runProgress(int) override {}
-    bool runCancelled() const override { return false; }
-    void endRun() override {}
-    bool runBusy() const override { return busy; }
-    void registerChangingCommand(QAction* a) override { registered.push_back(a); }
-    void registerChangingCommand(QWidget*) override {}
-    void showStatus(const QString&) override {}
-    bool busy = false;
-    std::vector<QAction*> registered;
-};
 
 // The F3 command over one temporary folder, with its steps recorded.
 struct CommandFixture {
@@ -269,7 +255,7 @@ TEST(MetadataCommand, RefusalsAndFailures) {
 
 TEST(MetadataCommand, IdleWhileARunIsBusy) {
     CommandFixture f;
-    BusyHost host;
+    FakeRunHost host;
     f.command.setRunHost(&host);
     EXPECT_EQ(host.registered, std::vector<QAction*>{f.command.action()});
     host.busy = true;

@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 
 #include "app/gui/pool_drag.h"
-#include "app/gui/run_host.h"
+#include "app/tests/fake_run_host.h"
 #include "app/tests/fake_document_selection.h"
 #include "app/tests/fake_prompter.h"
 #include "platform/ini_file.h"
@@ -28,19 +28,6 @@ std::string ReadText(const std::string& path) {
     const auto bytes = platform::ReadWholeFile(path);
     return {bytes.begin(), bytes.end()};
 }
-
-class BusyHost : public RunHost {
-public:
-    void beginRun(const QString&, int) override {}
-    void runProgress(int) override {}
-    bool runCancelled() const override { return false; }
-    void endRun() override {}
-    bool runBusy() const override { return busy; }
-    void registerChangingCommand(QAction*) override {}
-    void registerChangingCommand(QWidget*) override {}
-    void showStatus(const QString&) override {}
-    bool busy = false;
-};
 
 // A pool tree over keywords.dat in a temporary data folder.
 struct PoolFixture {
@@ -288,7 +275,7 @@ TEST(PoolTree, DoubleClickAppliesATagToTheSelectedDocuments) {
     EXPECT_EQ(f.applied.size(), 1u);
     EXPECT_TRUE(f.item("Years")->isExpanded());
 
-    BusyHost host;
+    FakeRunHost host;
     f.tree->setRunHost(&host);
     host.busy = true;
     f.doubleClick("2024");
