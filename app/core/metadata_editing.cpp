@@ -11,12 +11,6 @@ namespace {
 
 using formats::Info;
 
-// WriteMetaData's answer as a WriteOutcome, whichever form it has.
-[[maybe_unused]] formats::WriteOutcome AsOutcome(bool ok, const std::string& file) {
-    return ok ? formats::WriteOutcome::Done(file) : formats::WriteOutcome::Failed(formats::WriteFailure::Other, file);
-}
-[[maybe_unused]] formats::WriteOutcome AsOutcome(formats::WriteOutcome outcome, const std::string&) { return outcome; }
-
 constexpr MetaRow kTitle{MetaField::Title, "Title", &Info::Title};
 constexpr MetaRow kSubject{MetaField::Subject, "Subject", &Info::Subject};
 constexpr MetaRow kAuthor{MetaField::Author, "Author", &Info::Author};
@@ -50,10 +44,8 @@ bool SameMetaData(const Info& A, const Info& B) {
            A.Album == B.Album && A.Year == B.Year;
 }
 
-MetaDataWriter DefaultMetaDataWriter(const platform::IniFile& ini, formats::MessageCallback onMessage) {
-    return [&ini, onMessage = std::move(onMessage)](const std::string& file, const Info& info) {
-        return AsOutcome(WriteMetaData(file, info, ini, onMessage), file);
-    };
+MetaDataWriter DefaultMetaDataWriter(const platform::IniFile& ini) {
+    return [&ini](const std::string& file, const Info& info) { return WriteMetaData(file, info, ini); };
 }
 
 FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataEditing& with) {
@@ -92,7 +84,7 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
 
     formats::WriteOutcome written;
     try {
-        written = with.writer ? with.writer(FileName, New) : DefaultMetaDataWriter(with.ini, with.onMessage)(FileName, New);
+        written = with.writer ? with.writer(FileName, New) : WriteMetaData(FileName, New, with.ini);
     } catch (const std::exception& e) {
         return finish(FullMetaDataResult::WriteFailed, e.what());
     }

@@ -10,7 +10,6 @@
 
 #include "app/core/catalog.h"
 #include "formats/info.h"
-#include "formats/message_callback.h"
 #include "formats/write_outcome.h"
 
 namespace platform { class IniFile; }
@@ -47,8 +46,7 @@ struct MetaDataEditing {
     MetaDataEditStep edit;
     TrimSeparatorsStep trimTagSeparators;
     BackupStep backupFile;
-    MetaDataWriter writer;                // empty: WriteMetaData
-    formats::MessageCallback onMessage;   // a writer's own message for the user
+    MetaDataWriter writer;  // empty: WriteMetaData
 };
 
 struct FullMetaDataResult {
@@ -73,7 +71,7 @@ struct FullMetaDataResult {
 // that could not be written leaves the index alone.
 FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataEditing& with);
 
-// WriteMetaData with the settings store and the writer's message callback.
-MetaDataWriter DefaultMetaDataWriter(const platform::IniFile& ini, formats::MessageCallback onMessage = {});
+// WriteMetaData with the settings store.
+MetaDataWriter DefaultMetaDataWriter(const platform::IniFile& ini);
 
 }  // namespace app

@@ -1,7 +1,6 @@
 #include "app/gui/metadata_command.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QWidget>
 
 #include "app/core/prompter.h"
@@ -69,9 +68,6 @@ void MetadataCommand::showFullMetaData() {
         trim_,
         backup_,
         writer_,
-        [this](const std::string& text) {
-            prompter_.ShowMessage(S(QCoreApplication::translate("formats", text.c_str())));
-        },
     };
     const FullMetaDataResult r = ShowFullMetaData(selected.front(), with);
     switch (r.kind) {

@@ -52,8 +52,7 @@ struct Editing {
                                  backups.push_back(f);
                                  return backupResult;
                              },
-                             writer,
-                             {}};
+                             writer};
         return ShowFullMetaData(file, with);
     }
     std::string Tags(const std::string& file) const { return catalog.GetMatches(file, false); }
