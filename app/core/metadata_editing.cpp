@@ -1,6 +1,8 @@
 #include "app/core/metadata_editing.h"
 
+#include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
+#include "app/core/tag_text.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/text_compare.h"
@@ -73,11 +75,12 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     with.edit(New);
     if (SameMetaData(New, Old)) return finish(FullMetaDataResult::Unchanged);
 
-    with.trimTagSeparators(New);
+    if (with.trimTagSeparators) with.trimTagSeparators(New);
+    else TrimTagSeparators(New);
 
     bool backedUp = false;
     try {
-        backedUp = with.backupFile(FileName);
+        backedUp = with.backupFile ? with.backupFile(FileName) : BackupFile(FileName, with.ini);
     } catch (const std::exception&) {
     }
     if (!backedUp) return finish(FullMetaDataResult::BackupFailed);

@@ -44,9 +44,9 @@ struct MetaDataEditing {
     const platform::IniFile& ini;
     Catalog& catalog;
     MetaDataEditStep edit;
-    TrimSeparatorsStep trimTagSeparators;
-    BackupStep backupFile;
-    MetaDataWriter writer;  // empty: WriteMetaData
+    TrimSeparatorsStep trimTagSeparators;  // empty: TrimTagSeparators
+    BackupStep backupFile;                 // empty: BackupFile with `ini`
+    MetaDataWriter writer;                 // empty: WriteMetaData
 };
 
 struct FullMetaDataResult {

@@ -58,7 +58,6 @@ void MetadataCommand::showFullMetaData() {
     if (host_ && host_->runBusy()) return;
     const std::vector<std::string> selected = documents_.selectedPaths();
     if (selected.size() != 1) return;
-    if (!trim_ || !backup_) throw std::logic_error("the metadata command has no trim and backup steps");
     const BusyCursor busy(busyWidget_);
 
     const MetaDataEditing with{

@@ -33,7 +33,7 @@ public:
     QAction* action() const { return action_; }
     // Disabled (and ignored) while a run of the host is busy.
     void setRunHost(RunHost* host);
-    // The pipeline's steps before a write: trimming the tag text and the backup copy.
+    // Replaces the steps before a write (default: TrimTagSeparators and BackupFile).
     void setSteps(TrimSeparatorsStep trimTagSeparators, BackupStep backupFile);
     // Replaces the document writer (default: WriteMetaData).
     void setWriter(MetaDataWriter writer) { writer_ = std::move(writer); }

@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
+#include "app/core/tag_text.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
 
@@ -44,9 +46,8 @@ struct Editing {
                                  change(info);
                              },
                              [&](formats::Info& info) {
-                                 // Stands in for the pipeline's trim: one stray ';' at the end.
                                  ++trims;
-                                 if (!info.Keywords.empty() && info.Keywords.back() == ';') info.Keywords.pop_back();
+                                 TrimTagSeparators(info);
                              },
                              [&](const std::string& f) {
                                  backups.push_back(f);
@@ -208,16 +209,24 @@ TEST(MetadataEditing, AFailedWriteLeavesTheIndexAlone) {
     }
 }
 
-TEST(MetadataEditing, AnMp3YearIsWritten) {
+TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
     TempDir dir;
-    Editing e;
+    const platform::IniFile ini;
+    Catalog catalog;
     const std::string mp3 = testing_support::CopyFixture(kFormats + "mp3", "latin1-space-padded.mp3", dir, "song.mp3");
-    e.change = [](formats::Info& info) {
-        EXPECT_EQ(info.FileType, formats::ftMp3);
-        info.Year = "1999";
-    };
-    EXPECT_EQ(e.Run(mp3).kind, FullMetaDataResult::Written);
+    const auto before = testing_support::ReadBytes(mp3);
+    // The default steps: the pipeline's trim, the backup copy, WriteMetaData.
+    const MetaDataEditing with{ini, catalog, [](formats::Info& info) {
+                                   EXPECT_EQ(info.FileType, formats::ftMp3);
+                                   info.Year = "1999";
+                                   info.Keywords = ";x;";
+                               },
+                               {}, {}, {}};
+    EXPECT_EQ(ShowFullMetaData(mp3, with).kind, FullMetaDataResult::Written);
     formats::Info back;
-    ReadMetaData(mp3, back, e.ini);
+    ReadMetaData(mp3, back, ini);
     EXPECT_EQ(back.Year, "1999");
+    EXPECT_EQ(back.Keywords, "x");
+    EXPECT_EQ(testing_support::ReadBytes(BackupCopyPath(mp3, 0)), before);
+    EXPECT_EQ(catalog.GetMatches(mp3, false), "x");
 }

@@ -12,10 +12,11 @@
 
 #include <sys/stat.h>
 
+#include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
+#include "app/core/tag_text.h"
 #include "app/gui/metadata_command.h"
-#include "app/tests/fake_run_host.h"
-#include "app/tests/fake_document_selection.h"
+#include "app/tests/fake_tag_list_seams.h"
 #include "app/tests/fake_prompter.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -69,23 +70,33 @@ struct CommandFixture {
     platform::IniFile ini;
     Catalog catalog;
     FakePrompter prompter;
-    FakeDocumentSelection documents;
+    FakeDocumentList documents;
     MetadataEditor editor;
     MetadataCommand command{documents, editor, prompter, ini, catalog, nullptr};
     std::vector<std::string> backups;
     int trims = 0;
 
     CommandFixture() {
-        command.setSteps([this](formats::Info&) { ++trims; },
-                         [this](const std::string& f) {
-                             backups.push_back(f);
-                             return true;
-                         });
+        command.setSteps(
+            [this](formats::Info& info) {
+                ++trims;
+                TrimTagSeparators(info);
+            },
+            [this](const std::string& f) {
+                backups.push_back(f);
+                return BackupFile(f, ini);
+            });
+    }
+    // The list shows `paths`, all of them selected.
+    void Choose(std::vector<std::string> paths) {
+        documents.Show(dir.path() + "/", paths);
+        for (const auto& p : paths) documents.selected.insert(p);
+        documents.current = paths.front();
     }
     std::string copy(const std::string& fixture, const std::string& as) {
         const std::string path = testing_support::CopyFixture(kFormats + fixture.substr(0, fixture.find('/')),
                                                                fixture.substr(fixture.find('/') + 1), dir, as);
-        documents.selected = {path};
+        Choose({path});
         return path;
     }
 };
@@ -191,6 +202,9 @@ TEST(MetadataCommand, InteropMp3YearAndPdfSubject) {
     EXPECT_EQ(f.backups, (std::vector<std::string>{mp3, pdf}));
     EXPECT_EQ(f.trims, 2);
     EXPECT_TRUE(f.prompter.messages.empty());
+    // Each was backed up before the write.
+    for (const std::string& file : {mp3, pdf})
+        EXPECT_TRUE(platform::FileExists(BackupCopyPath(file, 0))) << file;
 }
 
 TEST(MetadataCommand, NoChangeWritesNothing) {
@@ -211,20 +225,20 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     CommandFixture f;
     // A JPEG picture.
     testing_support::WriteText(f.dir.file("picture.jpg"), "x");
-    f.documents.selected = {f.dir.file("picture.jpg")};
+    f.Choose({f.dir.file("picture.jpg")});
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"This function is not available for JPG files."});
 
     // Two documents, or none: nothing.
     const std::string pdf = f.copy("pdf/classic.pdf", "report.pdf");
-    f.documents.selected = {pdf, pdf};
+    f.Choose({pdf, f.dir.file("other.pdf")});
     f.command.action()->trigger();
-    f.documents.selected = {};
+    f.documents.selected.clear();
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.size(), 1u);
 
     // A document that vanished.
-    f.documents.selected = {f.dir.file("gone.pdf")};
+    f.Choose({f.dir.file("gone.pdf")});
     f.command.action()->trigger();
     ASSERT_EQ(f.prompter.messages.size(), 2u);
     EXPECT_NE(f.prompter.messages[1].find("gone.pdf"), std::string::npos);
@@ -238,7 +252,7 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     f.command.setWriter([](const std::string& file, const formats::Info&) {
         return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
     });
-    f.documents.selected = {pdf};
+    f.Choose({pdf});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.back(), failed);
@@ -257,7 +271,7 @@ TEST(MetadataCommand, IdleWhileARunIsBusy) {
     CommandFixture f;
     FakeRunHost host;
     f.command.setRunHost(&host);
-    EXPECT_EQ(host.registered, std::vector<QAction*>{f.command.action()});
+    EXPECT_EQ(host.actions, std::vector<QAction*>{f.command.action()});
     host.busy = true;
     f.copy("pdf/classic.pdf", "report.pdf");
     bool opened = false;

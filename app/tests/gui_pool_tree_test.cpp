@@ -10,8 +10,7 @@
 #include <QMouseEvent>
 
 #include "app/gui/pool_drag.h"
-#include "app/tests/fake_run_host.h"
-#include "app/tests/fake_document_selection.h"
+#include "app/tests/fake_tag_list_seams.h"
 #include "app/tests/fake_prompter.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
@@ -34,7 +33,7 @@ struct PoolFixture {
     TempDir data, program;
     platform::IniFile ini;
     FakePrompter prompter;
-    FakeDocumentSelection documents;
+    FakeDocumentList documents;
     TagPool pool;
     PoolStore store{data.path()};
     std::unique_ptr<PoolTree> tree;
@@ -267,7 +266,8 @@ TEST(PoolTree, DoubleClickAppliesATagToTheSelectedDocuments) {
     f.doubleClick("Alpha ");  // no document selected
     EXPECT_TRUE(f.applied.empty());
 
-    f.documents.selected = {"/docs/a.pdf"};
+    f.documents.Show("/docs/", {"/docs/a.pdf"});
+    f.documents.Select({0});
     f.doubleClick("Alpha ");
     EXPECT_EQ(f.applied, std::vector<std::string>{"Alpha"});
 
