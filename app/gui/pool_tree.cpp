@@ -290,14 +290,7 @@ bool PoolTree::acceptsDrag(const QMimeData* mime) const {
     return false;
 }
 
-void PoolTree::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptsDrag(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
+void PoolTree::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void PoolTree::dragMoveEvent(QDragMoveEvent* event) {
     if (acceptsDrag(event->mimeData())) {
