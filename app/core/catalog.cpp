@@ -278,6 +278,35 @@ void Catalog::RemoveTagsFromCatalog(const std::string& FileName, const formats::
     }
 }
 
+bool Catalog::MoveDocument(const std::string& A, const std::string& B) {
+    if (A == B) return TDoks.Locate(dokFile, A).has_value();
+    if (!TDoks.Locate(dokFile, A)) return false;
+    RemoveDocument(B);
+    const auto doc = TDoks.Locate(dokFile, A);
+    TDoks.SetField(*doc, dokFile, FieldValue::Of(B));
+    return true;
+}
+
+bool Catalog::RemoveDocument(const std::string& FileName) {
+    const auto doc = TDoks.Locate(dokFile, FileName);
+    if (!doc) return false;
+    const int32_t docId = TDoks.GetInt(*doc, dokID);
+    for (RowId m : TMatch.FindAll(matchFile, docId)) {
+        const int32_t tagId = TMatch.GetInt(m, matchTag);
+        TMatch.Delete(m);
+        if (TMatch.CountOf(matchTag, tagId) != 0) continue;
+        const auto tagRow = TTags.Locate(tagID, tagId);
+        if (!tagRow) continue;
+        const bool hasGroup = !TTags.IsNull(*tagRow, tagGroupID);
+        const int32_t gid = TTags.GetInt(*tagRow, tagGroupID);
+        TTags.Delete(*tagRow);
+        if (hasGroup && TTags.CountOf(tagGroupID, gid) == 0)
+            if (const auto group = TGroups.Locate(groupID, gid)) TGroups.Delete(*group);
+    }
+    TDoks.Delete(*doc);
+    return true;
+}
+
 // ---------------------------------------------------------------- dates
 
 std::string PdfDateToIso(const std::string& Date) {

@@ -86,6 +86,14 @@ public:
     // Withdraws the listed tags from the document; a tag left without
     // documents goes, and so does a category left without tags.
     void RemoveTagsFromCatalog(const std::string& FileName, const formats::TagList& Tags);
+    // A document moved from A to B: A's row takes the path B and keeps its ID,
+    // so its tags stay linked. A row that B had before is withdrawn first.
+    // False (and nothing changed) when A is not indexed.
+    bool MoveDocument(const std::string& A, const std::string& B);
+    // Withdraws the document's row and its pairs; a tag left without
+    // documents goes, and so does a category left without tags. False when
+    // the document is not indexed.
+    bool RemoveDocument(const std::string& FileName);
 
 private:
     std::string CategoryOf(const std::string& tag) const;
