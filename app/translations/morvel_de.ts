@@ -5,141 +5,209 @@
     <name>app::AboutTab</name>
     <message>
         <source>How to use this app</source>
-        <translation type="unfinished"></translation>
+        <translation>So benutzen Sie diese App</translation>
     </message>
     <message>
         <source>Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as Windows Search, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!</source>
-        <translation type="unfinished"></translation>
+        <translation>Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa eine Desktopsuche, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!</translation>
     </message>
     <message>
         <source>The app is currently restricted to the following document files: PDF, Microsoft Office (since 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG pictures (tags only), and MP3 audio files (ID 3.1 only).</source>
-        <translation type="unfinished"></translation>
+        <translation>Die App unterstützt derzeit folgende Dokumentdateien: PDF, Microsoft Office (ab 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG-Bilder (nur Tags) und MP3-Audiodateien (nur ID3.1).</translation>
     </message>
     <message>
         <source>File browser:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateibrowser:</translation>
     </message>
     <message>
         <source>First select the root directory of your document collection. Select one or multiple files to show or modify tags. Double-click will open a selected file. Use the context menu (right click) to make changes.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wählen Sie zuerst den Stammordner Ihrer Dokumentensammlung. Markieren Sie eine oder mehrere Dateien, um ihre Tags anzuzeigen oder zu ändern. Ein Doppelklick öffnet eine markierte Datei. Änderungen nehmen Sie über das Kontextmenü (Rechtsklick) vor.</translation>
     </message>
     <message>
         <source>Pool of tags:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tag-Sammlung:</translation>
     </message>
     <message>
         <source>Create your personal pool of most frequently used tags and drag &amp; drop tags to the list box above. Selected files will automatically be tagged. You can also drag &amp;&amp; drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.</source>
-        <translation type="unfinished"></translation>
+        <translation>Legen Sie Ihre persönliche Sammlung häufig benutzter Tags an und ziehen Sie Tags in die Liste darüber. Die markierten Dateien erhalten die Tags automatisch. Vorhandene Tags können Sie ebenso in Ihre Tag-Sammlung zurückziehen. Alternativ fügen Sie Tags über das Rechtsklickmenü hinzu oder löschen sie.</translation>
     </message>
     <message>
         <source>If a PDF file is encrypted, existing tags cannot be read but new tags can be added. (If your PDF application asks you if you want to save changes to the encrypted file after opening, reply &quot;no&quot;.)</source>
-        <translation type="unfinished"></translation>
+        <translation>Ist eine PDF-Datei verschlüsselt, können vorhandene Tags nicht gelesen, neue Tags aber hinzugefügt werden. (Fragt Ihr PDF-Programm nach dem Öffnen, ob Änderungen an der verschlüsselten Datei gespeichert werden sollen, antworten Sie mit „Nein“.)</translation>
     </message>
     <message>
         <source>Choose among Options if and how many backups you want to keep of a file in a hidden folder named &apos;.backup&apos; just below the original file directory.</source>
-        <translation type="unfinished"></translation>
+        <translation>Legen Sie unter Optionen fest, ob und wie viele Sicherungskopien einer Datei im versteckten Ordner „.backup“ direkt unterhalb ihres Ordners aufbewahrt werden.</translation>
     </message>
     <message>
         <source>Index and find documents:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dokumente indizieren und finden:</translation>
     </message>
     <message>
         <source>About Morvel</source>
-        <translation type="unfinished"></translation>
+        <translation>Über Morvel</translation>
     </message>
 </context>
 <context>
     <name>app::OptionsTab</name>
     <message>
         <source>Prompt for confirmation before deleting </source>
-        <translation type="unfinished"></translation>
+        <translation>Vor dem Löschen nachfragen </translation>
     </message>
     <message>
         <source>Include subdirectories when building index</source>
-        <translation type="unfinished"></translation>
+        <translation>Unterordner beim Erstellen des Suchindex einbeziehen</translation>
     </message>
     <message>
         <source>Change &quot;ModifyDate&quot; to current date when updating metadata (does not apply to music and picture files)</source>
-        <translation type="unfinished"></translation>
+        <translation>„ModifyDate“ beim Aktualisieren der Metadaten auf das aktuelle Datum setzen (gilt nicht für Musik- und Bilddateien)</translation>
     </message>
     <message>
         <source>Backups to hidden folder &apos;.backup&apos;: </source>
-        <translation type="unfinished"></translation>
+        <translation>Sicherungskopien im versteckten Ordner „.backup“: </translation>
     </message>
     <message>
         <source>Number of older backups to keep</source>
-        <translation type="unfinished"></translation>
+        <translation>Anzahl älterer Sicherungskopien</translation>
     </message>
     <message>
         <source>Prioritize XML tags in PDF (if exist)</source>
-        <translation type="unfinished"></translation>
+        <translation>XML-Tags in PDF-Dateien bevorzugen (falls vorhanden)</translation>
     </message>
     <message>
         <source>Tag separator</source>
-        <translation type="unfinished"></translation>
+        <translation>Tag-Trennzeichen</translation>
     </message>
     <message>
         <source>comma (,)</source>
-        <translation type="unfinished"></translation>
+        <translation>Komma (,)</translation>
     </message>
     <message>
         <source>semicolon (;)</source>
-        <translation type="unfinished"></translation>
+        <translation>Semikolon (;)</translation>
     </message>
     <message>
         <source>space ( )</source>
-        <translation type="unfinished"></translation>
+        <translation>Leerzeichen ( )</translation>
     </message>
     <message>
         <source>Theme (restart this app to take effect)</source>
-        <translation type="unfinished"></translation>
+        <translation>Design (wirkt nach einem Neustart der App)</translation>
     </message>
     <message>
         <source>Light</source>
-        <translation type="unfinished"></translation>
+        <translation>Hell</translation>
     </message>
     <message>
         <source>Dark</source>
-        <translation type="unfinished"></translation>
+        <translation>Dunkel</translation>
     </message>
     <message>
         <source>Interface language</source>
-        <translation type="unfinished"></translation>
+        <translation>Sprache der Oberfläche</translation>
     </message>
     <message>
         <source>Send feedback</source>
-        <translation type="unfinished"></translation>
+        <translation>Feedback senden</translation>
     </message>
     <message>
         <source>Morvel on the web</source>
-        <translation type="unfinished"></translation>
+        <translation>Morvel im Web</translation>
     </message>
     <message>
         <source>This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Damit wird ein Suchindex für den aktuellen Stammordner und seine Unterordner (neu) erstellt. Je nach Anzahl der Dateien kann das eine Weile dauern. Fortfahren?</translation>
     </message>
     <message>
         <source>The address %1 could not be opened.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Adresse %1 konnte nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>app::SelectedTagsList</name>
+    <message>
+        <source>Tag(s) of file(s) selected</source>
+        <translation>Tag(s) der markierten Datei(en)</translation>
+    </message>
+    <message>
+        <source>Add tag(s) (separate with &apos;;&apos;)</source>
+        <translation>Tag(s) hinzufügen (mit „;“ trennen)</translation>
+    </message>
+    <message>
+        <source>Delete selected tag(s)</source>
+        <translation>Markierte Tag(s) löschen</translation>
+    </message>
+    <message>
+        <source>Copy tag(s) to clipboard</source>
+        <translation>Tag(s) in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Paste tag(s) from clipboard</source>
+        <translation>Tag(s) aus der Zwischenablage einfügen</translation>
+    </message>
+    <message>
+        <source>Replace tag(s) with clipboard</source>
+        <translation>Tag(s) durch die Zwischenablage ersetzen</translation>
+    </message>
+    <message>
+        <source>%1 files are being updated...</source>
+        <translation>%1 Dateien werden aktualisiert …</translation>
+    </message>
+    <message>
+        <source>An error occured while updating tags. %1 file(s) may be opened by another application or write-protected.</source>
+        <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Not every tag fits into these files; they keep the tags that fit:
+%1</source>
+        <translation>Nicht alle Tags passen in diese Dateien; sie behalten die Tags, die passen:
+%1</translation>
+    </message>
+    <message>
+        <source>Add a tag to selected files</source>
+        <translation>Tag zu den markierten Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>This will delete tag(s) from the file(s) selected. Continue?</source>
+        <translation>Damit werden Tag(s) aus den markierten Dateien gelöscht. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>The file is already tagged with this tag.</source>
+        <translation>Die Datei hat dieses Tag bereits.</translation>
+    </message>
+</context>
+<context>
+    <name>app::StartupUpdateCheck</name>
+    <message>
+        <source>New Morvel version available. Do you want to open your browser to download it?</source>
+        <translation>Eine neue Version von Morvel ist verfügbar. Möchten Sie Ihren Browser öffnen, um sie herunterzuladen?</translation>
+    </message>
+    <message>
+        <source>After download is completed, please close Morvel and reinstall.</source>
+        <translation>Schließen Sie Morvel nach dem Herunterladen bitte und installieren Sie es neu.</translation>
+    </message>
+    <message>
+        <source>Error while trying to open browser for download: %s</source>
+        <translation>Fehler beim Öffnen des Browsers für den Download: %s</translation>
     </message>
 </context>
 <context>
     <name>app::TForm1</name>
     <message>
         <source>Organize</source>
-        <translation type="unfinished"></translation>
+        <translation>Organisieren</translation>
     </message>
     <message>
         <source>Find</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchen</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation type="unfinished"></translation>
+        <translation>Optionen</translation>
     </message>
     <message>
         <source>About</source>
-        <translation type="unfinished"></translation>
+        <translation>Info</translation>
     </message>
 </context>
 </TS>
