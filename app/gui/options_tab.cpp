@@ -79,34 +79,27 @@ void OptionsTab::buildWidgets() {
     connect(backupCount, &QSpinBox::valueChanged, this,
             [this](int n) { Guarded(prompter_, [&] { ini_.WriteInteger(keys::kBackups, n); }); });
 
-    separatorFrame = new QGroupBox(this);
-    separatorGroup = new QButtonGroup(this);
-    separatorGroup->setExclusive(true);
-    auto* separatorRow = new QHBoxLayout(separatorFrame);
-    for (int id = 0; id < 3; ++id) {
-        auto* button = new QRadioButton(separatorFrame);
-        separatorGroup->addButton(button, id);
-        separatorRow->addWidget(button);
-    }
-    separatorRow->addStretch(1);
+    // A framed row of radio buttons with ids 0..count-1, one checked at most.
+    const auto radioGroup = [this, layout](QGroupBox*& frame, QButtonGroup*& group, int count) {
+        frame = new QGroupBox(this);
+        group = new QButtonGroup(this);
+        group->setExclusive(true);
+        auto* row = new QHBoxLayout(frame);
+        for (int id = 0; id < count; ++id) {
+            auto* button = new QRadioButton(frame);
+            group->addButton(button, id);
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+        layout->addWidget(frame);
+    };
+    radioGroup(separatorFrame, separatorGroup, 3);
     // Only a click by the user asks; a button checked by the program does not.
     connect(separatorGroup, &QButtonGroup::idClicked, this,
             [this](int id) { Guarded(prompter_, [&] { changeSeparator(id); }); });
-    layout->addWidget(separatorFrame);
-
-    themeFrame = new QGroupBox(this);
-    themeGroup = new QButtonGroup(this);
-    themeGroup->setExclusive(true);
-    auto* themeRow = new QHBoxLayout(themeFrame);
-    for (int id = 0; id < 2; ++id) {
-        auto* button = new QRadioButton(themeFrame);
-        themeGroup->addButton(button, id);
-        themeRow->addWidget(button);
-    }
-    themeRow->addStretch(1);
+    radioGroup(themeFrame, themeGroup, 2);
     connect(themeGroup, &QButtonGroup::idClicked, this,
             [this](int id) { Guarded(prompter_, [&] { changeTheme(id); }); });
-    layout->addWidget(themeFrame);
 
     languageBox = new QComboBox(this);
     languageBox->setEditable(false);
