@@ -106,7 +106,10 @@ void QtHttpsFetcher::finish(Request* r, FetchResult result) {
     // Delete later: we may be inside one of the reply's signals.
     if (owned->manager) owned->manager->deleteLater();
     if (owned->deadline) owned->deadline->deleteLater();
-    if (owned->done) owned->done(result);
+    // The answer goes out from the event loop, not from inside the reply's
+    // signal: a question it leads to may run a loop of its own.
+    if (owned->done)
+        QTimer::singleShot(0, this, [done = std::move(owned->done), result = std::move(result)] { done(result); });
 }
 
 }  // namespace app
