@@ -74,6 +74,12 @@ public:
     // The paths of the documents that carry at least one tag of the category.
     std::string FilesOfCategory(const std::string& Group) const;
 
+    // ---- Lookups by key: document IDs in ascending order, each once, only of
+    // documents that have a row. Tags and categories are exact keys.
+    std::vector<int32_t> DocIDsOfTag(const std::string& Tag) const;
+    std::vector<int32_t> DocIDsOfCategory(const std::string& Group) const;
+    std::vector<int32_t> AllDocIDs() const;
+
     // ---- Maintenance.
     // Records the document and the tags of Info.Keywords (with their pool categories).
     void AddFileToCatalog(const std::string& FileName, const formats::Info& Info);

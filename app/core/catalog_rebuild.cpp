@@ -1,11 +1,11 @@
 #include "app/core/catalog_rebuild.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 
 #include "app/core/metadata_io.h"
+#include "app/core/status_text.h"
 #include "app/core/text_template.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
@@ -60,17 +60,7 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, platform::
 
 std::string FormatSeconds(double Seconds, char DecimalSeparator) {
     // Rounded to 8 significant digits first, then shown with 4 decimals.
-    double v = Seconds;
-    if (std::isfinite(v) && v != 0) {
-        const int digits = int(std::floor(std::log10(std::fabs(v)))) + 1;
-        const double scale = std::pow(10.0, 8 - digits);
-        v = std::round(v * scale) / scale;
-    }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-    std::string s(buf, r.ptr);
-    std::replace(s.begin(), s.end(), '.', DecimalSeparator);
-    return s;
+    return FormatFixed(std::isfinite(Seconds) ? Seconds : 0.0, 4, 8, DecimalSeparator);
 }
 
 std::string CatalogBuiltText(int Count, double Seconds, char DecimalSeparator, std::string_view Template) {
