@@ -49,6 +49,140 @@
     </message>
 </context>
 <context>
+    <name>app::FilterDialog</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Logic</source>
+        <translation>Verknüpfung</translation>
+    </message>
+    <message>
+        <source>AND (all conditions must be met)</source>
+        <translation>UND (alle Bedingungen müssen erfüllt sein)</translation>
+    </message>
+    <message>
+        <source>OR (one condition must be met)</source>
+        <translation>ODER (eine Bedingung muss erfüllt sein)</translation>
+    </message>
+    <message>
+        <source>Tags:</source>
+        <translation>Tags:</translation>
+    </message>
+    <message>
+        <source>Add tag</source>
+        <translation>Tag hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove tag</source>
+        <translation>Tag entfernen</translation>
+    </message>
+    <message>
+        <source>Chosen tags</source>
+        <translation>Gewählte Tags</translation>
+    </message>
+    <message>
+        <source>Categories:</source>
+        <translation>Kategorien:</translation>
+    </message>
+    <message>
+        <source>Additonal condition:</source>
+        <translation>Zusätzliche Bedingung:</translation>
+    </message>
+    <message>
+        <source>CreateDate between</source>
+        <translation>Erstellt zwischen</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>und</translation>
+    </message>
+    <message>
+        <source>ModeDate between</source>
+        <translation>Geändert zwischen</translation>
+    </message>
+    <message>
+        <source>CreateDate until</source>
+        <translation>Erstellt bis</translation>
+    </message>
+    <message>
+        <source>ModeDate until</source>
+        <translation>Geändert bis</translation>
+    </message>
+    <message>
+        <source>Document type</source>
+        <translation>Dokumenttyp</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>app::FindTab</name>
+    <message>
+        <source>Tag or part of file name:</source>
+        <translation>Tag oder Teil des Dateinamens:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Category:</source>
+        <translation>Kategorie:</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Open Document (double click)</source>
+        <translation>Dokument öffnen (Doppelklick)</translation>
+    </message>
+    <message>
+        <source>Navigate to organizer</source>
+        <translation>Im Organizer anzeigen</translation>
+    </message>
+    <message>
+        <source>Open location in file manager</source>
+        <translation>Speicherort im Dateimanager öffnen</translation>
+    </message>
+    <message>
+        <source>%s document(s) found in %s seconds.</source>
+        <translation>%s Dokument(e) in %s Sekunden gefunden.</translation>
+    </message>
+    <message>
+        <source>The document %1 no longer exists.</source>
+        <translation>Das Dokument %1 existiert nicht mehr.</translation>
+    </message>
+    <message>
+        <source>The folder %1 no longer exists.</source>
+        <translation>Der Ordner %1 existiert nicht mehr.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not below the root folder.</source>
+        <translation>Der Ordner %1 liegt nicht unterhalb des Stammordners.</translation>
+    </message>
+    <message>
+        <source>Error while trying to open the folder.</source>
+        <translation>Fehler beim Öffnen des Ordners.</translation>
+    </message>
+    <message>
+        <source>Error while trying to open the document.</source>
+        <translation>Fehler beim Öffnen des Dokuments.</translation>
+    </message>
+</context>
+<context>
     <name>app::OptionsTab</name>
     <message>
         <source>Prompt for confirmation before deleting </source>
@@ -121,6 +255,21 @@
     <message>
         <source>The address %1 could not be opened.</source>
         <translation>Die Adresse %1 konnte nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>app::ResultModel</name>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>CreateDate</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>ModifyDate</source>
+        <translation>Geändert</translation>
     </message>
 </context>
 <context>
