@@ -110,6 +110,52 @@ GERMAN = {
     "Tags": "Tags",
     "CreateDate": "Erstellt",
     "ModifyDate": "Geändert",
+    # Tag pool and metadata window
+    "My pool of tags": "Meine Tag-Sammlung",
+    "Add category": "Kategorie hinzufügen",
+    "Delete item": "Eintrag löschen",
+    "Backup Pool of Tags": "Tag-Sammlung sichern",
+    "Restore Pool of Tags": "Tag-Sammlung wiederherstellen",
+    "Add a category name": "Namen einer Kategorie eingeben",
+    "Add a tag": "Tag eingeben",
+    "A tag or category cannot contain tabs or line breaks.":
+        "Ein Tag oder eine Kategorie darf keine Tabulatoren oder Zeilenumbrüche enthalten.",
+    "Category already exists.": "Die Kategorie gibt es schon.",
+    "This tag already exists.": "Diesen Tag gibt es schon.",
+    "Are you sure you want to delete this item?": "Möchten Sie diesen Eintrag wirklich löschen?",
+    "Backup your Pool of Tags": "Tag-Sammlung sichern",
+    "Pool of tags (*.dat)": "Tag-Sammlung (*.dat)",
+    "Restore your Pool of Tag from previously saved file": "Tag-Sammlung aus einer gesicherten Datei wiederherstellen",
+    "The pool of tags was left as it was.": "Die Tag-Sammlung bleibt unverändert.",
+    "%1, line %2: the line is more than one level deeper than the line before it.":
+        "%1, Zeile %2: Die Zeile liegt mehr als eine Ebene tiefer als die Zeile davor.",
+    "%1, line %2: this is not a pool of tags.": "%1, Zeile %2: Das ist keine Tag-Sammlung.",
+    "%1 is not a pool of tags.": "%1 ist keine Tag-Sammlung.",
+    "%1 could not be read: %2": "%1 konnte nicht gelesen werden: %2",
+    "The pool of tags was not written to %1: the damaged file there could not be kept.":
+        "Die Tag-Sammlung wurde nicht nach %1 geschrieben: Die beschädigte Datei dort konnte nicht aufbewahrt werden.",
+    "The pool of tags could not be written to %1: %2": "Die Tag-Sammlung konnte nicht nach %1 geschrieben werden: %2",
+    "The tags read before the fault are kept; the file was copied to %1.":
+        "Die Tags vor der fehlerhaften Stelle wurden übernommen; die Datei wurde nach %1 kopiert.",
+    "The file could not be copied, so the pool of tags will not be written over it.":
+        "Die Datei konnte nicht kopiert werden; die Tag-Sammlung wird daher nicht darüber geschrieben.",
+    "Show / edit full meta data": "Alle Metadaten anzeigen / bearbeiten",
+    "This function is not available for JPG files.": "Diese Funktion steht für JPG-Dateien nicht zur Verfügung.",
+    "%1 is no longer there.": "%1 ist nicht mehr vorhanden.",
+    "PDF Meta Data": "PDF-Metadaten",
+    "Meta data": "Metadaten",
+    "Title": "Titel",
+    "Subject": "Thema",
+    "Author": "Autor",
+    "Creator": "Erstellt mit",
+    "Producer": "Erzeugt mit",
+    "Date of creation": "Erstellungsdatum",
+    "Date of modification": "Änderungsdatum",
+    "Comments": "Kommentare",
+    "Category": "Kategorie",
+    "Artist": "Interpret",
+    "Album": "Album",
+    "Year": "Jahr",
 }
 
 
