@@ -156,6 +156,59 @@ GERMAN = {
     "Artist": "Interpret",
     "Album": "Album",
     "Year": "Jahr",
+    # Organize tab, folder tree, document list and the main window's runs
+    "Filename": "Dateiname",
+    "Open PDF (double click)": "PDF öffnen (Doppelklick)",
+    "Rename file": "Datei umbenennen",
+    "Cut File(s)": "Datei(en) ausschneiden",
+    "%1 document(s) in folder": "%1 Dokument(e) im Ordner",
+    "%1 document(s) selected": "%1 Dokument(e) ausgewählt",
+    "Progress": "Fortschritt",
+    "Cancel": "Abbrechen",
+    "The search index could not be read. Please rebuild it.":
+        "Der Suchindex konnte nicht gelesen werden. Bitte erstellen Sie ihn neu.",
+    "The settings file %1 could not be read (%2). The settings of this session will not be saved.":
+        "Die Einstellungsdatei %1 konnte nicht gelesen werden (%2). Die Einstellungen dieser Sitzung werden nicht gespeichert.",
+    "Not everything could be saved:": "Nicht alles konnte gespeichert werden:",
+    "The tag pool %1: %2": "Die Tag-Sammlung %1: %2",
+    "The search index in %1: %2": "Der Suchindex in %1: %2",
+    "The settings file %1 was not written because it could not be read at start (%2).":
+        "Die Einstellungsdatei %1 wurde nicht geschrieben, weil sie beim Start nicht gelesen werden konnte (%2).",
+    "The settings file %1: %2": "Die Einstellungsdatei %1: %2",
+    "Building the search index…": "Der Suchindex wird erstellt …",
+    "Index build cancelled after %1 files.": "Indexerstellung nach %1 Dateien abgebrochen.",
+    "Index for %s files built in %s seconds.": "Index für %s Dateien in %s Sekunden erstellt.",
+    "The search index could not be built: %1": "Der Suchindex konnte nicht erstellt werden: %1",
+    "%1 file(s) could not be read and are not in the index.":
+        "%1 Datei(en) konnten nicht gelesen werden und sind nicht im Index.",
+    "Choose root folder": "Stammordner wählen",
+    "Rebuild search index": "Suchindex neu erstellen",
+    "Folders": "Ordner",
+    "Documents": "Dokumente",
+    "Tag(s) of file(s) selected:": "Tag(s) der ausgewählten Datei(en):",
+    "My pool of tags:": "Meine Tag-Sammlung:",
+    "Rename folder": "Ordner umbenennen",
+    "Add folder": "Ordner hinzufügen",
+    "Delete folder": "Ordner löschen",
+    "Paste File(s)": "Datei(en) einfügen",
+    "Root folder:": "Stammordner:",
+    "Root folder": "Stammordner",
+    "Enter new filename": "Neuen Dateinamen eingeben",
+    "File could not be renamed.": "Die Datei konnte nicht umbenannt werden.",
+    "A document named %1 already exists in the target folder. Replace it?":
+        "Im Zielordner gibt es bereits ein Dokument namens %1. Ersetzen?",
+    "%1 document(s) could not be moved.": "%1 Dokument(e) konnten nicht verschoben werden.",
+    "The index must be rebuilt after renaming folders. Do you want to continue?":
+        "Nach dem Umbenennen von Ordnern muss der Index neu erstellt werden. Möchten Sie fortfahren?",
+    "Rename": "Umbenennen",
+    "New directory name:": "Neuer Ordnername:",
+    "Folder could not be renamed.": "Der Ordner konnte nicht umbenannt werden.",
+    "Add directory": "Ordner hinzufügen",
+    "Folder could not be created.": "Der Ordner konnte nicht erstellt werden.",
+    "Directory does not seem to be empty.": "Der Ordner scheint nicht leer zu sein.",
+    "Folder could not be deleted.": "Der Ordner konnte nicht gelöscht werden.",
+    "Morvel has to create a search index for the current root directory. This may take some time.":
+        "Morvel muss einen Suchindex für den aktuellen Stammordner erstellen. Das kann einige Zeit dauern.",
 }
 
 

@@ -52,7 +52,7 @@
     <name>app::DocumentList</name>
     <message>
         <source>Filename</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiname</translation>
     </message>
     <message>
         <source>Tags</source>
@@ -60,23 +60,23 @@
     </message>
     <message>
         <source>Open PDF (double click)</source>
-        <translation type="unfinished"></translation>
+        <translation>PDF öffnen (Doppelklick)</translation>
     </message>
     <message>
         <source>Rename file</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei umbenennen</translation>
     </message>
     <message>
         <source>Cut File(s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei(en) ausschneiden</translation>
     </message>
     <message>
         <source>%1 document(s) in folder</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Dokument(e) im Ordner</translation>
     </message>
     <message>
         <source>%1 document(s) selected</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Dokument(e) ausgewählt</translation>
     </message>
 </context>
 <context>
@@ -233,39 +233,39 @@
     </message>
     <message>
         <source>Progress</source>
-        <translation type="unfinished"></translation>
+        <translation>Fortschritt</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>The search index could not be read. Please rebuild it.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Suchindex konnte nicht gelesen werden. Bitte erstellen Sie ihn neu.</translation>
     </message>
     <message>
         <source>The settings file %1 could not be read (%2). The settings of this session will not be saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden (%2). Die Einstellungen dieser Sitzung werden nicht gespeichert.</translation>
     </message>
     <message>
         <source>Not everything could be saved:</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht alles konnte gespeichert werden:</translation>
     </message>
     <message>
         <source>The tag pool %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Tag-Sammlung %1: %2</translation>
     </message>
     <message>
         <source>The search index in %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Suchindex in %1: %2</translation>
     </message>
     <message>
         <source>The settings file %1 was not written because it could not be read at start (%2).</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungsdatei %1 wurde nicht geschrieben, weil sie beim Start nicht gelesen werden konnte (%2).</translation>
     </message>
     <message>
         <source>The settings file %1: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Einstellungsdatei %1: %2</translation>
     </message>
     <message>
         <source>This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?</source>
@@ -273,23 +273,23 @@
     </message>
     <message>
         <source>Building the search index…</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Suchindex wird erstellt …</translation>
     </message>
     <message>
         <source>Index build cancelled after %1 files.</source>
-        <translation type="unfinished"></translation>
+        <translation>Indexerstellung nach %1 Dateien abgebrochen.</translation>
     </message>
     <message>
         <source>Index for %s files built in %s seconds.</source>
-        <translation type="unfinished"></translation>
+        <translation>Index für %s Dateien in %s Sekunden erstellt.</translation>
     </message>
     <message>
         <source>The search index could not be built: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Suchindex konnte nicht erstellt werden: %1</translation>
     </message>
     <message>
         <source>%1 file(s) could not be read and are not in the index.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Datei(en) konnten nicht gelesen werden und sind nicht im Index.</translation>
     </message>
 </context>
 <context>
@@ -457,43 +457,43 @@
     <name>app::OrganizeTab</name>
     <message>
         <source>Choose root folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Stammordner wählen</translation>
     </message>
     <message>
         <source>Rebuild search index</source>
-        <translation type="unfinished"></translation>
+        <translation>Suchindex neu erstellen</translation>
     </message>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner</translation>
     </message>
     <message>
         <source>Documents</source>
-        <translation type="unfinished"></translation>
+        <translation>Dokumente</translation>
     </message>
     <message>
         <source>Tag(s) of file(s) selected:</source>
-        <translation type="unfinished"></translation>
+        <translation>Tag(s) der ausgewählten Datei(en):</translation>
     </message>
     <message>
         <source>My pool of tags:</source>
-        <translation type="unfinished"></translation>
+        <translation>Meine Tag-Sammlung:</translation>
     </message>
     <message>
         <source>Rename folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner umbenennen</translation>
     </message>
     <message>
         <source>Add folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner hinzufügen</translation>
     </message>
     <message>
         <source>Delete folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner löschen</translation>
     </message>
     <message>
         <source>Paste File(s)</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei(en) einfügen</translation>
     </message>
     <message>
         <source>Open location in file manager</source>
@@ -501,7 +501,7 @@
     </message>
     <message>
         <source>Root folder:</source>
-        <translation type="unfinished"></translation>
+        <translation>Stammordner:</translation>
     </message>
     <message>
         <source>Error while trying to open the document.</source>
@@ -509,59 +509,59 @@
     </message>
     <message>
         <source>Enter new filename</source>
-        <translation type="unfinished"></translation>
+        <translation>Neuen Dateinamen eingeben</translation>
     </message>
     <message>
         <source>File could not be renamed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei konnte nicht umbenannt werden.</translation>
     </message>
     <message>
         <source>A document named %1 already exists in the target folder. Replace it?</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Zielordner gibt es bereits ein Dokument namens %1. Ersetzen?</translation>
     </message>
     <message>
         <source>%1 document(s) could not be moved.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 Dokument(e) konnten nicht verschoben werden.</translation>
     </message>
     <message>
         <source>The index must be rebuilt after renaming folders. Do you want to continue?</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach dem Umbenennen von Ordnern muss der Index neu erstellt werden. Möchten Sie fortfahren?</translation>
     </message>
     <message>
         <source>Rename</source>
-        <translation type="unfinished"></translation>
+        <translation>Umbenennen</translation>
     </message>
     <message>
         <source>New directory name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Neuer Ordnername:</translation>
     </message>
     <message>
         <source>Folder could not be renamed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner konnte nicht umbenannt werden.</translation>
     </message>
     <message>
         <source>Add directory</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner hinzufügen</translation>
     </message>
     <message>
         <source>Folder could not be created.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner konnte nicht erstellt werden.</translation>
     </message>
     <message>
         <source>Directory does not seem to be empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner scheint nicht leer zu sein.</translation>
     </message>
     <message>
         <source>Folder could not be deleted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner konnte nicht gelöscht werden.</translation>
     </message>
     <message>
         <source>Morvel has to create a search index for the current root directory. This may take some time.</source>
-        <translation type="unfinished"></translation>
+        <translation>Morvel muss einen Suchindex für den aktuellen Stammordner erstellen. Das kann einige Zeit dauern.</translation>
     </message>
     <message>
         <source>Root folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Stammordner</translation>
     </message>
 </context>
 <context>
