@@ -12,8 +12,12 @@
 
 #include "app/core/catalog_rebuild.h"
 #include "app/core/version_info.h"
+#include "app/gui/document_list.h"
 #include "app/gui/folder_tree.h"
+#include "app/gui/metadata_command.h"
+#include "app/gui/metadata_editor.h"
 #include "app/gui/organize_tab.h"
+#include "app/gui/pool_tree.h"
 #include "app/gui/slot_guard.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
@@ -71,6 +75,7 @@ void MainWindow::buildWidgets() {
     setCentralWidget(tabs_);
     connect(organizeTab_, &OrganizeTab::rebuildRequested, this,
             [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
+    buildPoolAndMetadata();
 
     auto* bar = new QStatusBar(this);
     statusText_ = new QLabel(bar);
@@ -91,6 +96,22 @@ void MainWindow::buildWidgets() {
     bar->addPermanentWidget(cancel_);
     bar->addPermanentWidget(version_);
     setStatusBar(bar);
+}
+
+void MainWindow::buildPoolAndMetadata() {
+    DocumentList* documents = organizeTab_->documentList();
+    poolTree_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, session_.ProgramDir());
+    poolTree_->setRunHost(this);
+    poolTree_->setDocumentSelection(documents);
+    organizeTab_->setPoolWidget(poolTree_);
+    // The rebuild's worker thread gets a frozen copy of the pool's categories.
+    setCategorySnapshot([this] { return session_.pool().CategorySnapshot(); });
+
+    metadataEditor_ = new MetadataEditor(this);
+    metadataCommand_ =
+        new MetadataCommand(*documents, *metadataEditor_, prompter_, session_.Ini(), session_.catalog(), documents, this);
+    metadataCommand_->setRunHost(this);
+    documents->insertMetadataAction(metadataCommand_->action());
 }
 
 void MainWindow::replaceTab(int index, QWidget* tab) {
@@ -129,6 +150,7 @@ void MainWindow::startUp() {
 
 void MainWindow::firstShow() {
     tabs_->setCurrentIndex(0);
+    poolTree_->expandAll();
     FolderTree* tree = organizeTab_->folderTree();
     organizeTab_->showFolder(tree->root());
     tree->setFocus();
@@ -136,6 +158,8 @@ void MainWindow::firstShow() {
 }
 
 void MainWindow::reportStartProblems() {
+    if (const auto& notice = session_.poolStartNotice())
+        prompter_.ShowMessage(poolTree_->startNoticeText(*notice).toStdString());
     if (session_.indexRefused())
         prompter_.ShowMessage(tr("The search index could not be read. Please rebuild it.").toStdString());
     if (session_.settingsRefused())

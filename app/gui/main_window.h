@@ -26,7 +26,10 @@ class QThread;
 
 namespace app {
 
+class MetadataCommand;
+class MetadataEditor;
 class OrganizeTab;
+class PoolTree;
 
 struct MainWindowOptions {
     // The application-data folder; empty for the per-user default.
@@ -46,6 +49,10 @@ public:
     DocumentOpener& opener() { return opener_; }
     QTabWidget* tabs() const { return tabs_; }
     OrganizeTab* organizeTab() const { return organizeTab_; }
+    // The tag pool on the Organize tab, and the metadata window with its F3 command.
+    PoolTree* poolTree() const { return poolTree_; }
+    MetadataEditor* metadataEditor() const { return metadataEditor_; }
+    MetadataCommand* metadataCommand() const { return metadataCommand_; }
     QLabel* statusLabel() const { return statusText_; }
     QLabel* versionLabel() const { return version_; }
     QProgressBar* progressBar() const { return progress_; }
@@ -87,6 +94,8 @@ private:
     struct BusyCursor;
 
     void buildWidgets();
+    // The tag pool in its slot of the Organize tab; F3 on the document list.
+    void buildPoolAndMetadata();
     void replaceTab(int index, QWidget* tab);
     // Start-up: session, locale, status bar, size, root folder.
     void startUp();
@@ -104,6 +113,9 @@ private:
     Session session_;
     QTabWidget* tabs_ = nullptr;
     OrganizeTab* organizeTab_ = nullptr;
+    PoolTree* poolTree_ = nullptr;
+    MetadataEditor* metadataEditor_ = nullptr;
+    MetadataCommand* metadataCommand_ = nullptr;
     QLabel* statusText_ = nullptr;
     QLabel* version_ = nullptr;
     QProgressBar* progress_ = nullptr;

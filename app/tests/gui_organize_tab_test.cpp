@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "app/gui/metadata_command.h"
+#include "app/gui/pool_tree.h"
 #include "app/tests/gui_window_fixture.h"
 
 using namespace app;
@@ -373,9 +375,8 @@ TEST(OrganizeTab, ContextMenuOrderWithTheOtherPartsActions) {
     f.Open();
     auto* copy = new QAction("Copy tag(s) to clipboard", f.window.get());
     auto* paste = new QAction("Paste tag(s) from Clipboard", f.window.get());
-    auto* metadata = new QAction("Show / edit full meta data", f.window.get());
+    QAction* metadata = f.window->metadataCommand()->action();  // the window inserted it
     f.List().insertTagClipboardActions({copy, paste});
-    f.List().insertMetadataAction(metadata);
     std::vector<std::string> order;
     for (QAction* a : f.List().contextMenu()->actions()) order.push_back(a->text().toStdString());
     EXPECT_EQ(order, (std::vector<std::string>{"Open PDF (double click)", "Rename file", "Cut File(s)", "Paste File(s)",
@@ -383,9 +384,10 @@ TEST(OrganizeTab, ContextMenuOrderWithTheOtherPartsActions) {
                                                "Paste tag(s) from Clipboard", "Open location in file manager"}));
     EXPECT_TRUE(f.List().actions().contains(metadata));
     EXPECT_EQ(metadata->shortcutContext(), Qt::WidgetWithChildrenShortcut);
-    // The pool and tag list slots hold placeholders until their widgets come.
+    // The tag list slot holds a placeholder until its widget comes; the pool is in its slot.
     auto* tags = new QListWidget;
     f.Tab().setTagListWidget(tags);
     EXPECT_EQ(f.Tab().tagListWidget(), tags);
-    EXPECT_FALSE(f.Tab().poolWidget()->isEnabled());
+    EXPECT_EQ(f.Tab().poolWidget(), f.window->poolTree());
+    EXPECT_EQ(metadata->shortcut(), QKeySequence(Qt::Key_F3));
 }
