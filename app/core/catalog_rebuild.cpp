@@ -4,6 +4,10 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 #include "app/core/metadata_io.h"
 #include "formats/tag_list.h"
@@ -28,22 +32,160 @@ bool SkippedByRebuild(const std::string& Path) {
     return Path.find(".backup") != std::string::npos || platform::ExtractFileName(Path).starts_with("~$");
 }
 
-RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, platform::IniFile& Ini,
-                           const RebuildCallbacks& callbacks) {
+namespace {
+
+using ReadFn = std::function<void(const std::string& Path, formats::Info& Info)>;
+
+// What reading one document gave.
+struct ReadOutcome {
+    formats::Info Info;             // a fresh record: nothing of another document carries over
+    bool Failed = false;            // the reader raised a std::exception
+    std::exception_ptr Unexpected;  // anything else it raised, passed on in list order
+};
+
+ReadOutcome ReadOne(const ReadFn& read, const std::string& path) {
+    ReadOutcome r;
+    try {
+        read(path, r.Info);
+    } catch (const std::exception&) {
+        r.Failed = true;
+    } catch (...) {
+        r.Unexpected = std::current_exception();
+    }
+    return r;
+}
+
+// Reads the documents of a list on a number of threads and hands them out in
+// list order. The readers run at most a window of documents ahead of the one
+// taken last, so the records waiting to be taken stay few. Without threads,
+// Take reads the document itself on the calling thread.
+class OrderedReader {
+public:
+    OrderedReader(const std::vector<std::string>& paths, ReadFn read, unsigned threads)
+        : paths_(paths), read_(std::move(read)), window_(std::max<size_t>(64, size_t(threads) * 64)) {
+        if (threads == 0) return;
+        slots_.resize(window_);
+        ready_.assign(window_, 0);
+        try {
+            for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+        } catch (...) {
+            Stop();
+            throw;
+        }
+    }
+    ~OrderedReader() { Stop(); }
+    OrderedReader(const OrderedReader&) = delete;
+    OrderedReader& operator=(const OrderedReader&) = delete;
+
+    // Document i, which must be the one after the last taken. False when
+    // `cancelled` said so while the document was still being read.
+    bool Take(size_t i, ReadOutcome& out, const std::function<bool()>& cancelled) {
+        if (threads_.empty()) {
+            out = ReadOne(read_, paths_[i]);
+            return true;
+        }
+        std::unique_lock lock(mutex_);
+        const size_t slot = i % window_;
+        while (!ready_[slot]) {
+            if (documentRead_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout && cancelled) {
+                lock.unlock();
+                const bool stop = cancelled();
+                lock.lock();
+                if (stop) return false;
+            }
+        }
+        out = std::move(slots_[slot]);
+        slots_[slot] = ReadOutcome{};
+        ready_[slot] = 0;
+        ++taken_;
+        lock.unlock();
+        roomFreed_.notify_all();
+        return true;
+    }
+
+    // No further document is started; the ones being read finish, and the threads end.
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        roomFreed_.notify_all();
+        for (auto& t : threads_)
+            if (t.joinable()) t.join();
+    }
+
+private:
+    void Work() {
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock lock(mutex_);
+                roomFreed_.wait(lock, [&] { return stop_ || next_ >= paths_.size() || next_ < taken_ + window_; });
+                if (stop_ || next_ >= paths_.size()) return;
+                i = next_++;
+            }
+            ReadOutcome r = ReadOne(read_, paths_[i]);
+            {
+                std::lock_guard lock(mutex_);
+                slots_[i % window_] = std::move(r);
+                ready_[i % window_] = 1;
+            }
+            documentRead_.notify_one();
+        }
+    }
+
+    const std::vector<std::string>& paths_;
+    const ReadFn read_;
+    const size_t window_;
+    std::vector<std::thread> threads_;
+
+    std::mutex mutex_;  // guards everything below
+    std::condition_variable documentRead_, roomFreed_;
+    std::vector<ReadOutcome> slots_;  // document i waits in slot i % window_
+    std::vector<uint8_t> ready_;
+    size_t next_ = 0;   // the next document to start
+    size_t taken_ = 0;  // documents taken so far
+    bool stop_ = false;
+};
+
+unsigned ReaderThreads(int readers, size_t documents) {
+    if (readers == 1 || documents < 2) return 0;
+    const size_t wanted = readers > 1 ? size_t(readers) : std::max(1u, std::thread::hardware_concurrency());
+    return unsigned(std::min(wanted, documents));
+}
+
+}  // namespace
+
+RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const platform::IniFile& Settings,
+                           const RebuildCallbacks& callbacks, int Readers) {
     const auto start = std::chrono::steady_clock::now();
     RebuildResult result;
-    const auto files = ListCatalogFiles(Root, Ini.ReadBool("Prompts", "Include_subs", true));
+    std::vector<std::string> documents = ListCatalogFiles(Root, Settings.ReadBool(platform::settings::kIncludeSubs, true));
+    std::erase_if(documents, SkippedByRebuild);
     catalog.Clear();
-    for (const auto& path : files) {
-        if (SkippedByRebuild(path)) continue;
+
+    ReadFn read = callbacks.ReadDocument;
+    if (!read) read = [&Settings](const std::string& path, formats::Info& info) { ReadMetaData(path, info, Settings); };
+    OrderedReader reader(documents, std::move(read), ReaderThreads(Readers, documents.size()));
+    for (size_t i = 0; i < documents.size(); ++i) {
+        const std::string& path = documents[i];
+        ReadOutcome doc;
+        if (!reader.Take(i, doc, callbacks.Cancelled)) {
+            result.Cancelled = true;
+            break;
+        }
         ++result.Count;
         if (callbacks.Progress) callbacks.Progress(path, result.Count);
-        try {
-            formats::Info info;  // a fresh record: nothing of the last document carries over
-            if (callbacks.ReadDocument) callbacks.ReadDocument(path, info);
-            else ReadMetaData(path, info, Ini);
-            catalog.AddFileToCatalog(path, info);
-        } catch (const std::exception&) {
+        if (doc.Unexpected) std::rethrow_exception(doc.Unexpected);
+        bool indexed = false;
+        if (!doc.Failed) {
+            try {
+                catalog.AddFileToCatalog(path, doc.Info);
+                indexed = true;
+            } catch (const std::exception&) {
+            }
+        }
+        if (!indexed) {
             ++result.Failures;
             result.FailedFiles.push_back(path);
         }
@@ -52,9 +194,19 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, platform::
             break;
         }
     }
+    reader.Stop();
     result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!result.Cancelled) Ini.WriteBool("Catalog", "Exists", true);
     return result;
+}
+
+bool AdoptRebuiltCatalog(Catalog& live, Catalog&& fresh, const RebuildResult& result, platform::IniFile& Settings) {
+    if (result.Cancelled) return false;
+    live.TDoks = std::move(fresh.TDoks);
+    live.TGroups = std::move(fresh.TGroups);
+    live.TTags = std::move(fresh.TTags);
+    live.TMatch = std::move(fresh.TMatch);
+    Settings.WriteBool(platform::settings::kCatalogExists, true);
+    return true;
 }
 
 std::string FormatSeconds(double Seconds, char DecimalSeparator) {
