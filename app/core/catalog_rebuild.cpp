@@ -6,6 +6,9 @@
 #include <cmath>
 #include <condition_variable>
 #include <exception>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <thread>
 
@@ -59,6 +62,17 @@ ReadOutcome ReadOne(const ReadFn& read, const std::string& path) {
 // list order. The readers run at most a window of documents ahead of the one
 // taken last, so the records waiting to be taken stay few. Without threads,
 // Take reads the document itself on the calling thread.
+// A damaged document may make its reader allocate a lot before it gives up
+// (a package part that unpacks to its size limit). The C library then keeps
+// such blocks in the reading thread's heap, one heap per thread, and raises its
+// threshold for handing large blocks back to the system; with a reader per core
+// that memory adds up. Failures are rare, so each one hands free memory back.
+void ReleaseFreeMemory() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
 class OrderedReader {
 public:
     OrderedReader(const std::vector<std::string>& paths, ReadFn read, unsigned threads)
@@ -125,6 +139,7 @@ private:
                 i = next_++;
             }
             ReadOutcome r = ReadOne(read_, paths_[i]);
+            if (r.Failed) ReleaseFreeMemory();
             {
                 std::lock_guard lock(mutex_);
                 slots_[i % window_] = std::move(r);
