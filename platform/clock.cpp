@@ -1,7 +1,5 @@
 #include "platform/clock.h"
 
-#include <mutex>
-
 namespace platform {
 
 namespace {
@@ -9,9 +7,6 @@ namespace {
 DateTime FromTm(const std::tm& tm, int offset) {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, offset};
 }
-
-std::mutex g_clockMutex;
-std::shared_ptr<const Clock> g_clock;
 
 }  // namespace
 
@@ -35,17 +30,6 @@ int SystemClock::localOffsetMinutes(std::time_t t) const {
     std::tm tm{};
     localtime_r(&t, &tm);
     return int(tm.tm_gmtoff / 60);
-}
-
-const Clock& CurrentClock() {
-    static const SystemClock system;
-    std::lock_guard lock(g_clockMutex);
-    return g_clock ? *g_clock : system;
-}
-
-void SetCurrentClock(std::shared_ptr<const Clock> clock) {
-    std::lock_guard lock(g_clockMutex);
-    g_clock = std::move(clock);
 }
 
 }  // namespace platform

@@ -1,9 +1,9 @@
 #pragma once
-// Wall clock and local time zone. Writers take the time from CurrentClock(),
-// which tests replace with a fixed clock so stamped dates are reproducible.
+// Wall clock and local time zone. Code that stamps a time takes a Clock from
+// its caller: the application passes a SystemClock, tests a FixedClock, so
+// stamped dates are reproducible. There is no process-wide clock.
 
 #include <ctime>
-#include <memory>
 
 namespace platform {
 
@@ -42,9 +42,5 @@ private:
     std::time_t t_;
     int offset_;
 };
-
-const Clock& CurrentClock();
-// Replaces the process's clock (tests); nullptr restores the system clock.
-void SetCurrentClock(std::shared_ptr<const Clock> clock);
 
 }  // namespace platform

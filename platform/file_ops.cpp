@@ -113,8 +113,8 @@ int OpenRegularFile(const std::string& path, uint64_t maxSize, uint64_t& size) {
     if (fd.get() < 0) throw IoError("cannot open", path, errno);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) throw IoError("cannot read", path, errno);
-    if (!S_ISREG(st.st_mode)) throw IoError("not a regular file", path);
-    if (uint64_t(st.st_size) > maxSize) throw IoError("file is too large", path);
+    if (!S_ISREG(st.st_mode)) throw IoError("not a regular file", path, S_ISDIR(st.st_mode) ? EISDIR : 0);
+    if (uint64_t(st.st_size) > maxSize) throw IoError("file is too large", path, EFBIG);
     size = uint64_t(st.st_size);
     return fd.release();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/core/metadata_io.h"
+#include "app/core/write_outcome_text.h"
 #include "formats/info.h"
 #include "platform/ini_file.h"
 
@@ -117,9 +118,9 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        const auto printMessage = [](const std::string& text) { std::cerr << "metatool: " << text << "\n"; };
-        if (!app::WriteMetaData(file, info, ini, printMessage)) {
-            std::cerr << "metatool: the writer reported failure for " << file << "\n";
+        const formats::WriteOutcome outcome = app::WriteMetaData(file, info, ini);
+        if (!outcome) {
+            std::cerr << "metatool: " << app::WriteOutcomeText(outcome) << "\n";
             return 1;
         }
     } catch (const std::exception& e) {

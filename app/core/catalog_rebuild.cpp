@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/core/metadata_io.h"
+#include "app/core/text_template.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -240,18 +241,7 @@ std::string FormatSeconds(double Seconds, char DecimalSeparator) {
 }
 
 std::string CatalogBuiltText(int Count, double Seconds, char DecimalSeparator, std::string_view Template) {
-    const std::string args[] = {std::to_string(Count), FormatSeconds(Seconds, DecimalSeparator)};
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < Template.size(); ++i) {
-        if (Template[i] == '%' && i + 1 < Template.size() && Template[i + 1] == 's' && next < 2) {
-            out += args[next++];
-            ++i;
-        } else {
-            out.push_back(Template[i]);
-        }
-    }
-    return out;
+    return FillTemplate(Template, {std::to_string(Count), FormatSeconds(Seconds, DecimalSeparator)});
 }
 
 }  // namespace app

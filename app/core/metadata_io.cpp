@@ -37,21 +37,21 @@ void ReadMetaData(const std::string& FileName, formats::Info& info, const platfo
     else if (ext == "JPG") imagemeta::ReadJpgInfo(info, FileName);
 }
 
-bool WriteMetaData(const std::string& FileName, const formats::Info& info, const platform::IniFile& Ini,
-                   const formats::MessageCallback& onMessage) {
+formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
+                                    const platform::IniFile& Ini, const platform::Clock& clock) {
     switch (info.FileType) {
         case formats::ftPdf:
-            return formats::WritePdfInfo(FileName, info, Ini);
+            return formats::WritePdfInfoOutcome(FileName, info, Ini, clock);
         case formats::ftOoxml:
-            return formats::WriteDocxInfo(FileName, info, Ini, onMessage);
+            return formats::WriteDocxInfoOutcome(FileName, info, Ini, clock);
         case formats::ftOpenDocument:
-            return formats::WriteOdfInfo(FileName, info, Ini, onMessage);
+            return formats::WriteOdfInfoOutcome(FileName, info, Ini, clock);
         case formats::ftJpeg:
-            return imagemeta::WriteJpgKeywords(FileName, info.Keywords);
+            return imagemeta::WriteJpgKeywordsOutcome(FileName, info.Keywords);
         case formats::ftMp3:
-            return formats::WriteMp3Info(FileName, info);
+            return formats::WriteMp3InfoOutcome(FileName, info);
         default:
-            return false;
+            return formats::WriteOutcome::Failed(formats::WriteFailure::NotSupported, FileName);
     }
 }
 

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "formats/info.h"
-#include "formats/message_callback.h"
+#include "formats/write_outcome.h"
+#include "platform/clock.h"
 
 namespace platform { class IniFile; }
 
@@ -21,11 +22,14 @@ bool HasReader(const std::string& FileName);
 // a reader leaves `info` as it was. What a reader raises passes through.
 void ReadMetaData(const std::string& FileName, formats::Info& info, const platform::IniFile& Ini);
 
-// Writes `info` with the writer for info.FileType. False when the writer
-// reported failure or no writer exists; what a writer raises passes through.
-// A writer's message for the user (an office package that could not be
-// rewritten) goes to `onMessage`.
-bool WriteMetaData(const std::string& FileName, const formats::Info& info, const platform::IniFile& Ini,
-                   const formats::MessageCallback& onMessage = {});
+// Writes `info` with the writer for info.FileType; a writer that stamps a
+// modification date takes the time from `clock`. The outcome says whether the
+// document was written and, when not, why (WriteOutcomeText words it for the
+// user); a failed write leaves the document as it was. What a writer raises
+// becomes the outcome, except bugs (std::logic_error and its kin), which pass
+// through.
+formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
+                                    const platform::IniFile& Ini,
+                                    const platform::Clock& clock = platform::SystemClock());
 
 }  // namespace app

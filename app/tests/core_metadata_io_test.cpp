@@ -30,7 +30,7 @@ TEST(MetadataIo, OfficeExtensionsHaveReaders) {
     for (const char* name : {"a.doc", "b.xls", "c.odf", "docx", "e.zip"}) EXPECT_FALSE(HasReader(name)) << name;
 }
 
-TEST(MetadataIo, AnOfficeWriterHandsItsMessageToTheCaller) {
+TEST(MetadataIo, AnOfficePackageThatCannotBeWrittenGivesAnOutcomeNotAMessage) {
     testing_support::TempDir dir;
     const std::string doc = testing_support::CopyFixture(
         std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/office", "libreoffice.docx", dir);
@@ -38,16 +38,16 @@ TEST(MetadataIo, AnOfficeWriterHandsItsMessageToTheCaller) {
     formats::Info info;
     ReadMetaData(doc, info, ini);
     info.Keywords = "new";
-    std::vector<std::string> messages;
-    bool written = true;
+    const auto before = testing_support::ReadBytes(doc);
+    formats::WriteOutcome outcome;
     {
-        const testing_support::FileSizeLimit limit(1000);  // the new package cannot be written
-        written = WriteMetaData(doc, info, ini, [&](const std::string& m) { messages.push_back(m); });
+        const testing_support::FileSizeLimit limit(1000);  // the new package cannot grow past 1000 bytes
+        outcome = WriteMetaData(doc, info, ini);
     }
-    EXPECT_FALSE(written);
-    EXPECT_EQ(messages, std::vector<std::string>{"Error while trying to rewrite document."});
-    EXPECT_TRUE(WriteMetaData(doc, info, ini, [&](const std::string& m) { messages.push_back(m); }));
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(outcome.failure, formats::WriteFailure::TooLarge);
+    EXPECT_EQ(outcome.file, doc);
+    EXPECT_EQ(testing_support::ReadBytes(doc), before);
+    EXPECT_TRUE(WriteMetaData(doc, info, ini).ok());
 }
 
 TEST(MetadataIo, JpegPicturesGoThroughTheJpegReaderAndWriter) {
@@ -64,7 +64,7 @@ TEST(MetadataIo, JpegPicturesGoThroughTheJpegReaderAndWriter) {
     EXPECT_EQ(info.Title, "");
     EXPECT_EQ(info.Keywords, "");
     info.Keywords = "alpha;beta";
-    EXPECT_TRUE(WriteMetaData(jpg, info, ini, {}));
+    EXPECT_TRUE(WriteMetaData(jpg, info, ini).ok());
     formats::Info back;
     ReadMetaData(jpg, back, ini);
     EXPECT_EQ(back.Keywords, "alpha;beta");

@@ -237,8 +237,10 @@ void ReadMp3Info(Info& info, const std::string& FileName) {
     info.Title = mp3.Title();
 }
 
-bool WriteMp3Info(const std::string& FileName, const Info& info) {
-    try {
+WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info) {
+    // A read-only file is no failure yet: Save clears the attribute first.
+    if (WriteOutcome state = CheckFileInPlace(FileName); !state) return state;
+    return CatchWriteFailures(FileName, [&] {
         TMP3Info mp3;
         mp3.SetFilename(FileName);
         // The comment holds the tags: an empty one is written too, so the last
@@ -249,10 +251,14 @@ bool WriteMp3Info(const std::string& FileName, const Info& info) {
         if (!info.Artist.empty()) mp3.SetArtist(info.Artist);
         if (!info.Album.empty()) mp3.SetAlbum(info.Album);
         mp3.Save();
-        return mp3.Saved();
-    } catch (const std::exception&) {
-        return false;
-    }
+        if (mp3.Saved()) return WriteOutcome::Done(FileName);
+        if (mp3.Error() == rscantwriteid3) return WriteOutcome::Failed(WriteFailure::ReadOnly, FileName, mp3.Error());
+        // The file went away, or its last bytes could not be read as a block.
+        if (WriteOutcome state = CheckFileInPlace(FileName); !state) return state;
+        return WriteOutcome::Failed(WriteFailure::Damaged, FileName, mp3.Error());
+    });
 }
+
+bool WriteMp3Info(const std::string& FileName, const Info& info) { return WriteMp3InfoOutcome(FileName, info).ok(); }
 
 }  // namespace formats

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/info.h"
+#include "formats/write_outcome.h"
 
 namespace formats {
 
@@ -84,6 +85,11 @@ private:
 };
 
 void ReadMp3Info(Info& info, const std::string& FileName);
+// Writes the comment (the tags; also when empty) and the other fields of
+// `info` that are not empty into the file's block. Done when the block was
+// saved; otherwise the file is unchanged and the outcome says why.
+WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info);
+// The same as a bool: true when the block was saved.
 bool WriteMp3Info(const std::string& FileName, const Info& info);
 
 }  // namespace formats

@@ -1,13 +1,14 @@
 #include "formats/office/office_metadata.h"
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "formats/office/office_package.h"
 #include "formats/office/office_xml.h"
 #include "formats/tag_list.h"
-#include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 
@@ -144,35 +145,57 @@ std::string IsoDateTime(const platform::DateTime& t) {
 }
 
 // One package cycle of a writer: check the document, take its metadata part,
-// edit it and write the new package beside the document.
-bool WritePackagePart(const std::string& FileName, const char* partName, bool openDocument,
-                      const std::function<std::string(std::string_view)>& edit, const MessageCallback& onMessage) {
-    std::string newPart;
-    try {
-        // Like a document that cannot be deleted, a read-only one is not rewritten.
-        if (platform::IsReadOnly(FileName)) return false;
+// edit it and write the new package beside the document. `rewriteFailed`
+// tells whether it was the writing of the new package that failed.
+WriteOutcome WritePackagePart(const std::string& FileName, const char* partName, bool openDocument,
+                              const std::function<std::string(std::string_view)>& edit, std::time_t now,
+                              bool& rewriteFailed) {
+    rewriteFailed = false;
+    // Like a document that cannot be deleted, a read-only one is not rewritten.
+    if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
+    return CatchWriteFailures(FileName, [&] {
         const platform::MappedFile file(FileName);
         const OfficePackage package(file.data(), FileName);
         const int64_t index = package.Find(partName);
-        if (index < 0) return false;  // nothing to write into
-        newPart = edit(package.Read(uint64_t(index)));
+        if (index < 0) return WriteOutcome::Failed(WriteFailure::NoMetadata, FileName);
+        const std::string newPart = edit(package.Read(uint64_t(index)));
         try {
-            RewritePackage(FileName, package, uint64_t(index), newPart, openDocument);
-        } catch (const std::exception&) {
-            if (onMessage) onMessage(rserrorwhiletr);
-            return false;
+            RewritePackage(FileName, package, uint64_t(index), newPart, openDocument, now);
+        } catch (...) {
+            rewriteFailed = true;
+            throw;
         }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+        return WriteOutcome::Done(FileName);
+    });
+}
+
+WriteOutcome WriteDocxPackage(const std::string& FileName, Info info, const platform::IniFile& Ini,
+                              const platform::Clock& clock, bool& rewriteFailed) {
+    if (ChangeModifyDate(Ini)) info.ModDate = DocxModifiedNow(clock);
+    return WritePackagePart(
+        FileName, kDocxMetadataPart, false,
+        [&](std::string_view part) { return EditDocxCorePart(part, info, FileName); }, clock.now(), rewriteFailed);
+}
+
+WriteOutcome WriteOdfPackage(const std::string& FileName, Info info, const platform::IniFile& Ini,
+                             const platform::Clock& clock, bool& rewriteFailed) {
+    if (ChangeModifyDate(Ini)) info.ModDate = OdfDateNow(clock);
+    return WritePackagePart(
+        FileName, kOdfMetadataPart, true,
+        [&](std::string_view part) { return EditOdfMetaPart(part, info, Ini, FileName); }, clock.now(),
+        rewriteFailed);
+}
+
+bool ReportRewriteFailure(const WriteOutcome& outcome, bool rewriteFailed, const MessageCallback& onMessage) {
+    if (rewriteFailed && onMessage) onMessage(rserrorwhiletr);
+    return outcome.ok();
 }
 
 }  // namespace
 
-std::string DocxModifiedNow() { return IsoDateTime(platform::CurrentClock().nowUtc()) + "Z"; }
+std::string DocxModifiedNow(const platform::Clock& clock) { return IsoDateTime(clock.nowUtc()) + "Z"; }
 
-std::string OdfDateNow() { return IsoDateTime(platform::CurrentClock().nowLocal()) + ".000"; }
+std::string OdfDateNow(const platform::Clock& clock) { return IsoDateTime(clock.nowLocal()) + ".000"; }
 
 void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName, bool ReadAll,
                       const platform::IniFile& Ini) {
@@ -244,20 +267,30 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const plat
     return part.Serialize();
 }
 
+WriteOutcome WriteDocxInfoOutcome(const std::string& FileName, Info info, const platform::IniFile& Ini,
+                                  const platform::Clock& clock) {
+    bool rewriteFailed = false;
+    return WriteDocxPackage(FileName, std::move(info), Ini, clock, rewriteFailed);
+}
+
+WriteOutcome WriteOdfInfoOutcome(const std::string& FileName, Info info, const platform::IniFile& Ini,
+                                 const platform::Clock& clock) {
+    bool rewriteFailed = false;
+    return WriteOdfPackage(FileName, std::move(info), Ini, clock, rewriteFailed);
+}
+
 bool WriteDocxInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                   const MessageCallback& onMessage) {
-    if (ChangeModifyDate(Ini)) info.ModDate = DocxModifiedNow();
-    return WritePackagePart(
-        FileName, kDocxMetadataPart, false,
-        [&](std::string_view part) { return EditDocxCorePart(part, info, FileName); }, onMessage);
+                   const MessageCallback& onMessage, const platform::Clock& clock) {
+    bool rewriteFailed = false;
+    const WriteOutcome outcome = WriteDocxPackage(FileName, std::move(info), Ini, clock, rewriteFailed);
+    return ReportRewriteFailure(outcome, rewriteFailed, onMessage);
 }
 
 bool WriteOdfInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                  const MessageCallback& onMessage) {
-    if (ChangeModifyDate(Ini)) info.ModDate = OdfDateNow();
-    return WritePackagePart(
-        FileName, kOdfMetadataPart, true,
-        [&](std::string_view part) { return EditOdfMetaPart(part, info, Ini, FileName); }, onMessage);
+                  const MessageCallback& onMessage, const platform::Clock& clock) {
+    bool rewriteFailed = false;
+    const WriteOutcome outcome = WriteOdfPackage(FileName, std::move(info), Ini, clock, rewriteFailed);
+    return ReportRewriteFailure(outcome, rewriteFailed, onMessage);
 }
 
 }  // namespace formats

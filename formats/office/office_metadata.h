@@ -14,6 +14,8 @@
 
 #include "formats/info.h"
 #include "formats/message_callback.h"
+#include "formats/write_outcome.h"
+#include "platform/clock.h"
 
 namespace platform { class IniFile; }
 
@@ -29,14 +31,23 @@ inline constexpr const char* kOdfMetadataPart = "meta.xml";
 void ReadDocxInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini);
 void ReadOdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini);
 
-// Write the fields of `info` into the document's metadata part. False when
-// the document is not a usable package, has no metadata part, is read-only,
-// or the new package cannot be written; in that last case `onMessage` also
-// receives rserrorwhiletr. On false the document is unchanged.
+// Write the fields of `info` into the document's metadata part, stamping the
+// time of `clock` as the modification date when "ChangeModifyDate" is on.
+// Done when the document was replaced by its new package; otherwise the
+// document is unchanged and the outcome says why: not a usable package or a
+// damaged metadata part (Damaged), no metadata part (NoMetadata), read-only,
+// missing, a folder, or the new package could not be written.
+WriteOutcome WriteDocxInfoOutcome(const std::string& FileName, Info info, const platform::IniFile& Ini,
+                                  const platform::Clock& clock);
+WriteOutcome WriteOdfInfoOutcome(const std::string& FileName, Info info, const platform::IniFile& Ini,
+                                 const platform::Clock& clock);
+
+// The same as a bool: true when the document was rewritten. When the new
+// package could not be written `onMessage` also receives rserrorwhiletr.
 bool WriteDocxInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                   const MessageCallback& onMessage = {});
+                   const MessageCallback& onMessage = {}, const platform::Clock& clock = platform::SystemClock());
 bool WriteOdfInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                  const MessageCallback& onMessage = {});
+                  const MessageCallback& onMessage = {}, const platform::Clock& clock = platform::SystemClock());
 
 // The same readers over a package already in memory.
 void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName, bool ReadAll,
@@ -53,8 +64,8 @@ std::string EditOdfMetaPart(std::string_view part, const Info& info, const platf
 
 // The modification dates the writers stamp: OOXML in UTC with "Z"
 // ("2024-03-05T13:07:09Z"), OpenDocument in local time with milliseconds and
-// no zone ("2024-03-05T14:07:09.000"), both from platform::CurrentClock().
-std::string DocxModifiedNow();
-std::string OdfDateNow();
+// no zone ("2024-03-05T14:07:09.000"), both the time of `clock`.
+std::string DocxModifiedNow(const platform::Clock& clock);
+std::string OdfDateNow(const platform::Clock& clock);
 
 }  // namespace formats

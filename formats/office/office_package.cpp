@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "formats/format_error.h"
-#include "platform/clock.h"
 #include "platform/file_ops.h"
 
 namespace formats {
@@ -58,6 +59,9 @@ public:
             return self->Handle(data, len, cmd);
         } catch (const std::exception& e) {
             self->detail_ = e.what();
+            if (const auto* io = dynamic_cast<const platform::IoError*>(&e)) self->errno_ = io->error();
+            // A bug of our own is no failure of the file: it goes on once libzip has returned.
+            if (dynamic_cast<const std::logic_error*>(&e)) self->bug_ = std::current_exception();
             zip_error_set(&self->error_, cmd == ZIP_SOURCE_BEGIN_WRITE ? ZIP_ER_TMPOPEN
                                          : cmd == ZIP_SOURCE_COMMIT_WRITE ? ZIP_ER_RENAME
                                                                           : ZIP_ER_WRITE,
@@ -69,6 +73,9 @@ public:
     bool Committed() const { return committed_; }
     // What went wrong in our own code (the I/O error), if anything.
     const std::string& Detail() const { return detail_; }
+    // The system's error number of that I/O error; 0 when it gave none.
+    int Errno() const { return errno_; }
+    const std::exception_ptr& Bug() const { return bug_; }
 
 private:
     zip_int64_t Handle(void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -129,6 +136,8 @@ private:
     uint64_t pos_ = 0, size_ = 0;
     bool committed_ = false;
     std::string detail_;
+    int errno_ = 0;
+    std::exception_ptr bug_;
     zip_error_t error_;
 };
 
@@ -308,7 +317,7 @@ uint64_t AddBytes(zip_t* dst, const std::string& name, const std::string& bytes,
 }  // namespace
 
 void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
-                    const std::string& partData, bool mimetypeFirst) {
+                    const std::string& partData, bool mimetypeFirst, std::time_t partTime) {
     zip_t* src = package.Archive();
     const uint64_t count = package.Count();
     if (partIndex >= count) throw FormatError("no such entry to replace", fileName);
@@ -348,7 +357,7 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, u
     }
     zip_error_fini(&error);
 
-    const time_t now = platform::CurrentClock().now();
+    const time_t now = partTime;
     for (const uint64_t i : order) {
         const std::string name = package.Name(i);
         uint64_t added;
@@ -375,7 +384,10 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, u
         throw FormatError("cannot copy the package comment", fileName);
 
     if (zip_close(dst.get()) != 0) {
+        if (output.Bug()) std::rethrow_exception(output.Bug());
         std::string text = ZipErrorText(zip_get_error(dst.get()));
+        if (output.Errno() != 0)
+            throw platform::IoError("cannot write the new package (" + text + ")", fileName, output.Errno());
         if (!output.Detail().empty()) text += ": " + output.Detail();
         throw FormatError("cannot write the new package (" + text + ")", fileName);
     }

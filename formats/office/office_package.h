@@ -10,6 +10,7 @@
 // than the limits below make the package count as damaged.
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <string>
 
@@ -71,8 +72,9 @@ private:
 // stored uncompressed, as OpenDocument requires. The package is written to a
 // temporary file beside `fileName` and renamed over it, keeping its mode; on
 // any failure the temporary file goes away, the document stays as it was, and
-// FormatError (or platform::IoError) is thrown.
+// FormatError (or platform::IoError, with the system's error number) is
+// thrown. The new part is dated `partTime`, as are entries without a time.
 void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
-                    const std::string& partData, bool mimetypeFirst);
+                    const std::string& partData, bool mimetypeFirst, std::time_t partTime);
 
 }  // namespace formats

@@ -166,14 +166,24 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     return update;
 }
 
-bool WritePdfInfo(const std::string& FileName, const Info& info, const platform::IniFile& Ini) {
-    if (!info.IsPdf) return false;
-    try {
-        if (!platform::FileExists(FileName) || platform::IsReadOnly(FileName)) return false;
+WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
+                                 const platform::Clock& clock) {
+    if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
+    if (!info.IsPdf) return WriteOutcome::Failed(WriteFailure::Damaged, FileName, "not a PDF file");
+    if (info.Encrypted && !info.Crypt.Derived) return WriteOutcome::Failed(WriteFailure::Encrypted, FileName);
+    return CatchWriteFailures(FileName, [&] {
         const platform::MappedFile file(FileName);
-        const PdfUpdate update = BuildPdfUpdate(file.data(), info, Ini, platform::CurrentClock().nowLocal());
-        if (!update.Ok) return false;
         const uint64_t size = file.size();
+        if (info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != size)
+            return WriteOutcome::Failed(WriteFailure::Changed, FileName);
+        const PdfUpdate update = BuildPdfUpdate(file.data(), info, Ini, clock.nowLocal());
+        if (!update.Ok) {
+            // No object number left for the new objects, or a structure the
+            // update cannot point to.
+            const bool full = info.XRefSize > INT32_MAX - 2;
+            return WriteOutcome::Failed(full ? WriteFailure::TooLarge : WriteFailure::Damaged, FileName,
+                                        full ? "no object number left" : "the document's structure cannot take an update");
+        }
         platform::AtomicFileWriter w(FileName);
         if (update.PatchOffset >= 0) {
             const uint64_t at = uint64_t(update.PatchOffset), after = at + update.Patch.size();
@@ -185,10 +195,13 @@ bool WritePdfInfo(const std::string& FileName, const Info& info, const platform:
         }
         WriteStringToStream(w, update.Appended);
         w.commit();
-        return true;
-    } catch (const platform::IoError&) {
-        return false;
-    }
+        return WriteOutcome::Done(FileName);
+    });
+}
+
+bool WritePdfInfo(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
+                  const platform::Clock& clock) {
+    return WritePdfInfoOutcome(FileName, info, Ini, clock).ok();
 }
 
 }  // namespace formats

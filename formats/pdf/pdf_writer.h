@@ -10,6 +10,7 @@
 
 #include "formats/info.h"
 #include "formats/pdf/pdf_scan.h"
+#include "formats/write_outcome.h"
 #include "platform/clock.h"
 
 namespace platform { class IniFile; }
@@ -29,10 +30,17 @@ struct PdfUpdate {
 // for it. Nothing is written here.
 PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now);
 
-// True when the file was replaced by its new version. False, with the file
-// byte for byte as it was, when it is not a PDF, the record lacks what an
-// update needs, an encrypted document's key is unknown, the file is read-only,
-// missing or changed since it was read, or writing fails.
-bool WritePdfInfo(const std::string& FileName, const Info& info, const platform::IniFile& Ini);
+// Writes `info` into the PDF file it was read from, stamping the time of
+// `clock` when the settings ask for it. Done when the file was replaced by
+// its new version; otherwise the file is byte for byte as it was and the
+// outcome says why: not a PDF or the record lacks what an update needs
+// (Damaged), an encrypted document's key is unknown (Encrypted), the file is
+// read-only, missing, a folder, changed since it was read, or writing failed.
+WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
+                                 const platform::Clock& clock);
+
+// The same as a bool: true when the file was replaced by its new version.
+bool WritePdfInfo(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
+                  const platform::Clock& clock = platform::SystemClock());
 
 }  // namespace formats

@@ -1,7 +1,10 @@
 #include "imagemeta/container/jpeg_tags.h"
 
+#include <string_view>
+
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_data.h"
+#include "imagemeta/utils/errors.h"
 
 namespace imagemeta {
 
@@ -12,6 +15,36 @@ std::string TrimControls(const std::string& s) {
     while (b < e && uint8_t(s[b]) <= 32) ++b;
     while (e > b && uint8_t(s[e - 1]) <= 32) --e;
     return s.substr(b, e - b);
+}
+
+// Loads the picture and sets "  " + Keywords as its UserComment.
+void LoadWithUserComment(TImgInfo& img, const std::string& FileName, const std::string& Keywords) {
+    img.LoadFromFile(FileName);
+    TTag* comment = nullptr;
+    if (img.HasExif()) {
+        comment = img.ExifData->TagByName("UserComment");
+        if (!comment) comment = img.ExifData->AddTagByName("UserComment");
+    } else {
+        comment = img.CreateExifData(false)->AddTagByName("UserComment");
+    }
+    comment->SetAsString("  " + Keywords);
+}
+
+// Saves the loaded picture over its file; what the container refuses
+// becomes the outcome (I/O errors and the like pass to CatchWriteFailures).
+formats::WriteOutcome SaveOutcome(TImgInfo& img, const std::string& FileName) {
+    using formats::WriteFailure;
+    using formats::WriteOutcome;
+    try {
+        img.Save();
+        return WriteOutcome::Done(FileName);
+    } catch (const EImgMeta& e) {
+        if (img.ImgFormat == ifTiff) return WriteOutcome::Failed(WriteFailure::NotSupported, FileName, e.what());
+        if (WriteOutcome state = formats::CheckFileWritable(FileName); !state) return state;
+        // The container's limits: a segment can hold at most 64 KiB.
+        const bool tooLarge = std::string_view(e.what()).find("too large") != std::string_view::npos;
+        return WriteOutcome::Failed(tooLarge ? WriteFailure::TooLarge : WriteFailure::Damaged, FileName, e.what());
+    }
 }
 
 }  // namespace
@@ -25,23 +58,23 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = TrimControls(comment->GetAsString());
 }
 
+formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords) {
+    if (formats::WriteOutcome state = formats::CheckFileWritable(FileName); !state) return state;
+    return formats::CatchWriteFailures(FileName, [&] {
+        TImgInfo img;
+        try {
+            LoadWithUserComment(img, FileName, Keywords);
+        } catch (const EImgMeta& e) {
+            return formats::WriteOutcome::Failed(formats::WriteFailure::Damaged, FileName, e.what());
+        }
+        return SaveOutcome(img, FileName);
+    });
+}
+
 bool WriteJpgKeywords(const std::string& FileName, const std::string& Keywords) {
     TImgInfo img;
-    img.LoadFromFile(FileName);
-    TTag* comment = nullptr;
-    if (img.HasExif()) {
-        comment = img.ExifData->TagByName("UserComment");
-        if (!comment) comment = img.ExifData->AddTagByName("UserComment");
-    } else {
-        comment = img.CreateExifData(false)->AddTagByName("UserComment");
-    }
-    comment->SetAsString("  " + Keywords);
-    try {
-        img.Save();
-    } catch (...) {
-        return false;
-    }
-    return true;
+    LoadWithUserComment(img, FileName, Keywords);
+    return formats::CatchWriteFailures(FileName, [&] { return SaveOutcome(img, FileName); }).ok();
 }
 
 }  // namespace imagemeta

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "formats/info.h"
+#include "formats/write_outcome.h"
 
 namespace imagemeta {
 
@@ -13,9 +14,15 @@ namespace imagemeta {
 // and control characters at both ends removed). Load errors pass through.
 void ReadJpgInfo(formats::Info& info, const std::string& FileName);
 
-// Stores "  " + Keywords as the UserComment and saves the picture. False when
-// the save failed (the file is then unchanged); errors of the load and of
-// the tag pass through.
+// Stores "  " + Keywords as the UserComment and saves the picture. Done when
+// the picture was saved; otherwise it is unchanged and the outcome says why:
+// read-only, missing, a folder, not a picture that can be loaded (Damaged),
+// a TIFF picture (NotSupported), more than a segment holds (TooLarge), or
+// the save failed.
+formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords);
+
+// The same as a bool: false when the save failed (the file is then
+// unchanged); errors of the load and of the tag pass through.
 bool WriteJpgKeywords(const std::string& FileName, const std::string& Keywords);
 
 }  // namespace imagemeta

@@ -269,7 +269,8 @@ TDateTime TIptcTimeTag::GetAsTime() const {
 }
 
 void TIptcTimeTag::SetAsTime(TDateTime value) {
-    TStringTag::SetAsString(FormatDateTime("hhnnss", value, ExifFormatSettings()) + LocalTimeZoneText());
+    TStringTag::SetAsString(FormatDateTime("hhnnss", value, ExifFormatSettings()) +
+                            LocalTimeZoneText(platform::SystemClock()));
 }
 
 std::string TIptcTimeTag::TimeFormat() const {

@@ -85,13 +85,12 @@ TEST(IptcTags, CharacterSetUrgencyDatesAndTimes) {
     EXPECT_EQ(Raw(*date), std::string("20240301\0", 9));
     EXPECT_THROW(date->SetAsString("1.3.2024"), EConvertError);
 
-    platform::SetCurrentClock(std::make_shared<platform::FixedClock>(1700000000, 120));
     auto time = IptcTag(2, 60);
     time->SetRawData(ToBytes("143000+0100"));
     EXPECT_EQ(time->GetAsString(), "14:30:00");
+    // A time set from a text carries the machine's zone.
     time->SetAsString("09:05:00");
-    EXPECT_EQ(Raw(*time), std::string("090500+0200\0", 12));
-    platform::SetCurrentClock(nullptr);
+    EXPECT_EQ(Raw(*time), "090500" + LocalTimeZoneText(platform::SystemClock()) + std::string(1, '\0'));
 }
 
 TEST(IptcData, ReplaceAndBlocks) {

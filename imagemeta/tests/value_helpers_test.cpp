@@ -180,11 +180,7 @@ TEST(Iptc, DatesTimesAndZone) {
         int offset;
         const char* text;
     } zones[] = {{0, "+0000"}, {60, "+0100"}, {-300, "-0500"}, {330, "+0530"}, {-570, "-0930"}};
-    for (const auto& z : zones) {
-        platform::SetCurrentClock(std::make_shared<platform::FixedClock>(1700000000, z.offset));
-        EXPECT_EQ(LocalTimeZoneText(), z.text);
-    }
-    platform::SetCurrentClock(nullptr);
+    for (const auto& z : zones) EXPECT_EQ(LocalTimeZoneText(platform::FixedClock(1700000000, z.offset)), z.text);
 }
 
 TEST(DateTime, FormatAndScanByPattern) {

@@ -306,8 +306,7 @@ TDateTime IptcTextToTime(std::string_view text) {
     return TryEncodeTime(h, n, s, 0, result) ? result : 0;
 }
 
-std::string LocalTimeZoneText() {
-    const platform::Clock& clock = platform::CurrentClock();
+std::string LocalTimeZoneText(const platform::Clock& clock) {
     const int offset = clock.localOffsetMinutes(clock.now());
     const int a = std::abs(offset);
     return (offset >= 0 ? "+" : "-") + Format("%.2d%.2d", {a / 60, a % 60});

@@ -12,6 +12,7 @@
 
 #include "imagemeta/utils/date_time.h"
 #include "platform/byte_reader.h"
+#include "platform/clock.h"
 
 namespace imagemeta {
 
@@ -74,8 +75,8 @@ bool ReadJpegImageSize(platform::ByteReader& stream, int& width, int& height);
 // "yyyymmdd" and "hhnnss" (anything after them ignored); 0 when invalid.
 TDateTime IptcTextToDate(std::string_view text);
 TDateTime IptcTextToTime(std::string_view text);
-// The local zone's offset as a sign and four digits ("+0100"), from the
-// platform clock.
-std::string LocalTimeZoneText();
+// The local zone's offset as a sign and four digits ("+0100") at the time of
+// `clock`.
+std::string LocalTimeZoneText(const platform::Clock& clock);
 
 }  // namespace imagemeta

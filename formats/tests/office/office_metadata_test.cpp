@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <memory>
-
 #include "formats/format_error.h"
 #include "formats/office/office_package.h"
 #include "formats/tests/office/office_test_support.h"
@@ -24,10 +22,10 @@ namespace {
 // 2024-03-05T13:07:09Z; local time one hour ahead.
 constexpr std::time_t kNow = 1709644029;
 
+const platform::FixedClock kClock(kNow, 60);
+
 class OfficeMetadata : public ::testing::Test {
 protected:
-    void SetUp() override { platform::SetCurrentClock(std::make_shared<platform::FixedClock>(kNow, 60)); }
-    void TearDown() override { platform::SetCurrentClock(nullptr); }
 
     static bool IsOdf(const std::string& file) {
         const std::string ext = platform::ExtractFileExt(file);
@@ -44,7 +42,8 @@ protected:
     }
     static bool Write(const std::string& path, const Info& info, const platform::IniFile& ini = {},
                       const MessageCallback& onMessage = {}) {
-        return IsOdf(path) ? WriteOdfInfo(path, info, ini, onMessage) : WriteDocxInfo(path, info, ini, onMessage);
+        return IsOdf(path) ? WriteOdfInfo(path, info, ini, onMessage, kClock)
+                           : WriteDocxInfo(path, info, ini, onMessage, kClock);
     }
     static std::string Part(const std::string& path) {
         return ReadEntry(path, IsOdf(path) ? kOdfMetadataPart : kDocxMetadataPart);
@@ -388,6 +387,6 @@ TEST_F(OfficeMetadata, OdfWritesNeitherAuthorNorCategory) {
 }
 
 TEST_F(OfficeMetadata, StampedDates) {
-    EXPECT_EQ(DocxModifiedNow(), "2024-03-05T13:07:09Z");
-    EXPECT_EQ(OdfDateNow(), "2024-03-05T14:07:09.000");
+    EXPECT_EQ(DocxModifiedNow(kClock), "2024-03-05T13:07:09Z");
+    EXPECT_EQ(OdfDateNow(kClock), "2024-03-05T14:07:09.000");
 }

@@ -95,7 +95,7 @@ TEST(RewritePackage, CopiesEveryOtherEntryAsItIsInItsOrder) {
     {
         const platform::MappedFile file(doc);
         const OfficePackage package(file.data(), doc);
-        RewritePackage(doc, package, 1, "<new>part</new>", false);
+        RewritePackage(doc, package, 1, "<new>part</new>", false, 1709644029);
     }
     const auto after = ListEntries(doc);
     ASSERT_EQ(after.size(), before.size());
@@ -128,7 +128,7 @@ TEST(RewritePackage, PutsTheOpenDocumentMimetypeFirstAndStored) {
         {
             const platform::MappedFile file(doc);
             const OfficePackage package(file.data(), doc);
-            RewritePackage(doc, package, c.metaIndex, "<m>new</m>", true);
+            RewritePackage(doc, package, c.metaIndex, "<m>new</m>", true, 1709644029);
         }
         const auto after = ListEntries(doc);
         ASSERT_EQ(after.size(), c.entries.size());

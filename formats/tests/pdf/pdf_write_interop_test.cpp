@@ -157,13 +157,17 @@ TEST(PdfWriteRefusal, RefusedDocumentsStayUntouched) {
     for (const char* name : {"encrypted-user-password.pdf"}) {
         const std::string path = CopyFixture(kData, name, dir);
         const auto before = ReadBytes(path);
-        const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) + " Keywords=x 2>/dev/null");
+        const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) + " Keywords=x 2>&1");
         EXPECT_EQ(r.exitCode, 1) << name;
+        EXPECT_EQ(r.output, "metatool: \"" + path + "\" could not be written: the file is protected by a password.\n");
         EXPECT_EQ(ReadBytes(path), before) << name;
     }
     const std::string fake = dir.file("not-a-pdf.pdf");
     WriteText(fake, "just text, no PDF at all\n");
-    EXPECT_EQ(RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(fake) + " Keywords=x 2>/dev/null").exitCode, 1);
+    const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(fake) + " Keywords=x 2>&1");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.output,
+              "metatool: \"" + fake + "\" could not be written: the file is damaged or is not what its name says.\n");
     EXPECT_EQ(ReadBytes(fake), std::vector<uint8_t>({'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', ',', ' ', 'n', 'o', ' ',
                                                      'P', 'D', 'F', ' ', 'a', 't', ' ', 'a', 'l', 'l', '\n'}));
 }

@@ -1,0 +1,16 @@
+#pragma once
+// Message templates of the core: English texts with "%s" where a value goes.
+// The window translates a template first and fills it afterwards, so the
+// core hands over templates and the values separately.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// `Template` with its "%s" replaced by `Args` in order; a "%s" beyond the
+// last argument stays as it is, and the values are not searched for "%s".
+std::string FillTemplate(std::string_view Template, std::initializer_list<std::string_view> Args);
+
+}  // namespace app

@@ -1,0 +1,85 @@
+#include "formats/write_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "formats/format_error.h"
+#include "platform/file_ops.h"
+#include "testing/temp_dir.h"
+
+using namespace formats;
+using testing_support::TempDir;
+
+TEST(WriteOutcome, ErrorNumbersNameTheirFailure) {
+    const struct {
+        int err;
+        WriteFailure failure;
+    } cases[] = {
+        {EACCES, WriteFailure::ReadOnly}, {EPERM, WriteFailure::ReadOnly},    {EROFS, WriteFailure::ReadOnly},
+        {ENOENT, WriteFailure::Vanished}, {ENOTDIR, WriteFailure::Vanished},  {ENOSPC, WriteFailure::DiskFull},
+        {EDQUOT, WriteFailure::DiskFull}, {EFBIG, WriteFailure::TooLarge},    {EISDIR, WriteFailure::NotAFile},
+        {EIO, WriteFailure::Other},       {0, WriteFailure::Other},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FailureOfErrno(c.err), c.failure) << c.err;
+}
+
+TEST(WriteOutcome, TheStateOfThePathBeforeAWrite) {
+    TempDir dir;
+    const std::string file = dir.file("a.pdf");
+    testing_support::WriteText(file, "x");
+    EXPECT_TRUE(CheckFileWritable(file).ok());
+    platform::SetReadOnly(file, true);
+    EXPECT_TRUE(CheckFileInPlace(file).ok());
+    EXPECT_EQ(CheckFileWritable(file).failure, WriteFailure::ReadOnly);
+    EXPECT_EQ(CheckFileWritable(dir.file("gone.pdf")).failure, WriteFailure::Vanished);
+    platform::ForceDirectories(dir.file("folder.pdf"));
+    EXPECT_EQ(CheckFileWritable(dir.file("folder.pdf")).failure, WriteFailure::NotAFile);
+    EXPECT_EQ(CheckFileWritable(dir.file("a.pdf/below")).failure, WriteFailure::Vanished);  // ENOTDIR
+    EXPECT_EQ(CheckFileWritable(dir.file("gone.pdf")).file, dir.file("gone.pdf"));
+}
+
+TEST(WriteOutcome, WhatAWriterRaisesBecomesTheOutcome) {
+    TempDir dir;
+    const std::string file = dir.file("a.docx");
+    testing_support::WriteText(file, "x");
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        WriteFailure failure;
+    } cases[] = {
+        {"errno", [&] { throw platform::IoError("cannot write", file, ENOSPC); }, WriteFailure::DiskFull},
+        {"no errno, file there", [&] { throw platform::IoError("odd", file); }, WriteFailure::Other},
+        {"damaged", [&] { throw FormatError("bad zip", file); }, WriteFailure::Damaged},
+        {"memory", [] { throw std::bad_alloc(); }, WriteFailure::TooLarge},
+        {"system_error", [] { throw std::system_error(EROFS, std::generic_category()); }, WriteFailure::ReadOnly},
+        {"runtime_error", [] { throw std::runtime_error("zip said no"); }, WriteFailure::Other},
+    };
+    for (const auto& c : cases) {
+        const WriteOutcome o = CatchWriteFailures(file, [&]() -> WriteOutcome {
+            c.raise();
+            return WriteOutcome::Done(file);
+        });
+        EXPECT_EQ(o.failure, c.failure) << c.name;
+        EXPECT_EQ(o.file, file) << c.name;
+        EXPECT_FALSE(o.detail.empty()) << c.name;
+    }
+    // An I/O error without a number is read from the state of the file.
+    const std::string gone = dir.file("gone.docx");
+    EXPECT_EQ(CatchWriteFailures(gone, [&]() -> WriteOutcome { throw platform::IoError("lost", gone); }).failure,
+              WriteFailure::Vanished);
+    EXPECT_EQ(CatchWriteFailures(file, [&] { return WriteOutcome::Done(file); }).failure, WriteFailure::None);
+}
+
+TEST(WriteOutcome, BugsAreNotTurnedIntoFailuresOfTheFile) {
+    const auto raising = [](auto exception) {
+        return [exception]() -> WriteOutcome { throw exception; };
+    };
+    EXPECT_THROW(CatchWriteFailures("f", raising(std::logic_error("bug"))), std::logic_error);
+    EXPECT_THROW(CatchWriteFailures("f", raising(std::out_of_range("index"))), std::out_of_range);
+    EXPECT_THROW(CatchWriteFailures("f", raising(std::bad_function_call())), std::bad_function_call);
+}
