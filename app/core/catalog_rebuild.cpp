@@ -24,12 +24,29 @@ namespace app {
 std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeSubs) {
     std::vector<std::string> masks;
     for (const auto& m : formats::SplitDelimited(kCatalogMasks, ';')) masks.push_back(m);
-    auto files = platform::ListFiles(Root, masks, IncludeSubs);
-    std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
-        const int c = platform::CompareText(a, b);
-        return c != 0 ? c < 0 : a < b;
+    std::vector<std::string> files = platform::ListFiles(Root, masks, IncludeSubs);
+    // Sorted by CompareText, ties in byte order. A path of plain ASCII folds to
+    // its lower case, so for two such paths comparing their lower-case forms
+    // (folded once per path rather than once per comparison) gives the same order.
+    struct SortKey {
+        bool ascii;
+        std::string folded;  // lower case of an ASCII path
+        std::string* path;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(files.size());
+    for (std::string& f : files) {
+        const bool ascii = std::all_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        keys.push_back({ascii, ascii ? platform::LowerAscii(f) : std::string(), &f});
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
+        const int c = a.ascii && b.ascii ? a.folded.compare(b.folded) : platform::CompareText(*a.path, *b.path);
+        return c != 0 ? c < 0 : *a.path < *b.path;
     });
-    return files;
+    std::vector<std::string> sorted;
+    sorted.reserve(files.size());
+    for (SortKey& k : keys) sorted.push_back(std::move(*k.path));
+    return sorted;
 }
 
 bool SkippedByRebuild(const std::string& Path) {

@@ -73,16 +73,19 @@ std::vector<uint8_t> IndexFileBytes(const Catalog& c, const char* table) {
 TEST(CatalogRebuild, ListsDocumentsByMaskSortedWithoutRegardToCase) {
     TempDir dir;
     const char* names[] = {"x.pdf", "Y.DOCX", "z.xlsx", "p.Pptx", "o.odt", "s.ods", "q.odp", "g.odg",
-                           "j.jpg", "m.mp3", "k.jpeg", "n.mp4", "t.txt", "noext", "sub/w.pdf"};
+                           "j.jpg", "m.mp3", "k.jpeg", "n.mp4", "t.txt", "noext", "sub/w.pdf",
+                           "\xC3\xA4.pdf", "B.mp3", "a.pdf"};
     for (const char* n : names) {
         platform::ForceDirectories(platform::ExtractFileDir(dir.file(n)));
         testing_support::WriteText(dir.file(n), "x");
     }
     std::vector<std::string> want;
-    for (const char* n : {"g.odg", "j.jpg", "m.mp3", "o.odt", "p.Pptx", "q.odp", "s.ods", "x.pdf", "Y.DOCX", "z.xlsx"})
+    // "ä" beside its base letter, after "a"; "B" among the lower-case letters.
+    for (const char* n : {"a.pdf", "\xC3\xA4.pdf", "B.mp3", "g.odg", "j.jpg", "m.mp3", "o.odt", "p.Pptx", "q.odp",
+                          "s.ods", "x.pdf", "Y.DOCX", "z.xlsx"})
         want.push_back(dir.file(n));
     EXPECT_EQ(ListCatalogFiles(dir.path(), false), want);
-    want.insert(want.begin() + 7, dir.file("sub/w.pdf"));  // "sub/" sorts between "s.ods" and "x.pdf"
+    want.insert(want.begin() + 10, dir.file("sub/w.pdf"));  // "sub/" sorts between "s.ods" and "x.pdf"
     EXPECT_EQ(ListCatalogFiles(dir.path(), true), want);
 }
 
