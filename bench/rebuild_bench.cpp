@@ -13,6 +13,9 @@
 //   growth_MB        that peak minus the child's resident memory at the fork
 //                    (/proc/self/statm): the memory the rebuild itself took
 //   peak_ratio, growth_ratio  (parallel only) its figures over the sequential run's
+//   machine_speedup  (parallel only) what the machine gives at that moment: the
+//                    speedup of a plain compute loop split over as many threads
+//                    (on a shared, busy machine it falls well below the core count)
 // Both memory figures come from children forked before this process runs any
 // rebuild itself, so both start from the same state.
 
@@ -27,6 +30,7 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "app/core/catalog_rebuild.h"
 #include "app/core/metadata_io.h"
@@ -158,6 +162,25 @@ const MemoryFigures& MemoryOfBothRuns() {
     return figures;
 }
 
+// The speedup of a plain compute loop on every core over one core, now.
+double MachineSpeedup() {
+    auto loop = [](uint64_t n) {
+        uint64_t x = 1;
+        for (uint64_t i = 0; i < n; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
+        benchmark::DoNotOptimize(x);
+    };
+    constexpr uint64_t kSteps = 400'000'000;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    auto timed = [&](unsigned n) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < n; ++t) pool.emplace_back(loop, kSteps / n);
+        for (auto& t : pool) t.join();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    return timed(1) / timed(threads);
+}
+
 // The sequential run's documents per second, for the parallel run's ratio
 // (the sequential run is registered first).
 double sequentialDocsPerSecond = 0;
@@ -187,6 +210,7 @@ void BM_Rebuild(benchmark::State& state) {
         state.SetLabel("sequential");
     } else {
         if (sequentialDocsPerSecond > 0) state.counters["speedup"] = docsPerSecond / sequentialDocsPerSecond;
+        state.counters["machine_speedup"] = MachineSpeedup();
         if (memory.sequential.peakMiB > 0) state.counters["peak_ratio"] = m.peakMiB / memory.sequential.peakMiB;
         if (memory.sequential.growthMiB > 0) state.counters["growth_ratio"] = m.growthMiB / memory.sequential.growthMiB;
         state.SetLabel("parallel, " + std::to_string(std::thread::hardware_concurrency()) + " readers");

@@ -76,21 +76,35 @@ ReadOutcome ReadOne(const ReadFn& read, const std::string& path) {
     return r;
 }
 
-// Reads the documents of a list on a number of threads and hands them out in
-// list order. The readers run at most a window of documents ahead of the one
-// taken last, so the records waiting to be taken stay few. Without threads,
-// Take reads the document itself on the calling thread.
-// A damaged document may make its reader allocate a lot before it gives up
-// (a package part that unpacks to its size limit). The C library then keeps
-// such blocks in the reading thread's heap, one heap per thread, and raises its
-// threshold for handing large blocks back to the system; with a reader per core
-// that memory adds up. Failures are rare, so each one hands free memory back.
-void ReleaseFreeMemory() {
+// The C library's heap on many threads. By default it raises, for the whole
+// process, the size from which blocks are mapped one by one each time such a
+// block is handed back, and with it the free space each thread's heap keeps
+// before returning memory to the system. One damaged document whose reader
+// allocates a lot before it gives up (a package part that unpacks to its size
+// limit) then leaves every reader's heap holding tens of megabytes it no
+// longer uses. Fixed thresholds keep that in bounds: blocks of 1 MiB and more
+// are mapped and returned as soon as they are freed, and a heap keeps at most
+// 2 MiB free at its top. The limit lies above the buffers that readers take
+// for every document (256 KiB for an inflated stream), which are thus reused
+// rather than mapped and unmapped each time, work that does not scale across
+// threads.
+void FixHeapThresholds() {
 #if defined(__GLIBC__)
-    ::malloc_trim(0);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        constexpr int kLargeBlock = 1 << 20;
+        ::mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+        ::mallopt(M_TRIM_THRESHOLD, 2 * kLargeBlock);
+    });
 #endif
 }
 
+// Reads the documents of a list on a number of threads and hands them out in
+// list order. A reader claims a run of documents at a time, reads them and
+// hands them over together; the caller takes every document that is ready in
+// one go. The readers run at most a window of documents ahead of the caller,
+// so the records waiting to be taken stay few. Without threads, Take reads the
+// document itself on the calling thread.
 class OrderedReader {
 public:
     OrderedReader(const std::vector<std::string>& paths, ReadFn read, unsigned threads)
@@ -116,22 +130,10 @@ public:
             out = ReadOne(read_, paths_[i]);
             return true;
         }
-        std::unique_lock lock(mutex_);
-        const size_t slot = i % window_;
-        while (!ready_[slot]) {
-            if (documentRead_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout && cancelled) {
-                lock.unlock();
-                const bool stop = cancelled();
-                lock.lock();
-                if (stop) return false;
-            }
+        if (takenFirst_ + taken_.size() <= i) {
+            if (!TakeReady(i, cancelled)) return false;
         }
-        out = std::move(slots_[slot]);
-        slots_[slot] = ReadOutcome{};
-        ready_[slot] = 0;
-        ++taken_;
-        lock.unlock();
-        roomFreed_.notify_all();
+        out = std::move(taken_[i - takenFirst_]);
         return true;
     }
 
@@ -147,21 +149,64 @@ public:
     }
 
 private:
+    // Documents a reader claims at a time.
+    static constexpr size_t kRun = 16;
+
+    // Waits for document i, then moves it and every ready one after it out of the window.
+    bool TakeReady(size_t i, const std::function<bool()>& cancelled) {
+        taken_.clear();
+        takenFirst_ = i;
+        std::unique_lock lock(mutex_);
+        while (!ready_[i % window_]) {
+            if (documentRead_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout && cancelled) {
+                lock.unlock();
+                const bool stop = cancelled();
+                lock.lock();
+                if (stop) return false;
+            }
+        }
+        for (size_t k = i; k < paths_.size() && ready_[k % window_]; ++k) {
+            taken_.push_back(std::move(slots_[k % window_]));
+            slots_[k % window_] = ReadOutcome{};
+            ready_[k % window_] = 0;
+        }
+        freed_ += taken_.size();
+        // Waiting readers are woken once a good part of the window is free
+        // again, not for every slot, so they do not wake only to sleep again.
+        const bool wake = waiting_ > 0 && freed_ >= window_ / 4;
+        if (wake) freed_ = 0;
+        takenCount_ += taken_.size();
+        lock.unlock();
+        if (wake) roomFreed_.notify_all();
+        return true;
+    }
+
     void Work() {
+        std::vector<ReadOutcome> run;
         for (;;) {
-            size_t i;
+            size_t first, count;
             {
                 std::unique_lock lock(mutex_);
-                roomFreed_.wait(lock, [&] { return stop_ || next_ >= paths_.size() || next_ < taken_ + window_; });
+                while (!stop_ && next_ < paths_.size() && next_ >= takenCount_ + window_) {
+                    ++waiting_;
+                    roomFreed_.wait(lock);
+                    --waiting_;
+                }
                 if (stop_ || next_ >= paths_.size()) return;
-                i = next_++;
+                first = next_;
+                count = std::min({kRun, paths_.size() - next_, takenCount_ + window_ - next_});
+                next_ += count;
             }
-            ReadOutcome r = ReadOne(read_, paths_[i]);
-            if (r.Failed) ReleaseFreeMemory();
+            run.clear();
+            for (size_t k = 0; k < count; ++k) {
+                run.push_back(ReadOne(read_, paths_[first + k]));
+            }
             {
                 std::lock_guard lock(mutex_);
-                slots_[i % window_] = std::move(r);
-                ready_[i % window_] = 1;
+                for (size_t k = 0; k < count; ++k) {
+                    slots_[(first + k) % window_] = std::move(run[k]);
+                    ready_[(first + k) % window_] = 1;
+                }
             }
             documentRead_.notify_one();
         }
@@ -172,12 +217,18 @@ private:
     const size_t window_;
     std::vector<std::thread> threads_;
 
+    // The caller's side: the documents taken last, from number takenFirst_ on.
+    std::vector<ReadOutcome> taken_;
+    size_t takenFirst_ = 0;
+
     std::mutex mutex_;  // guards everything below
     std::condition_variable documentRead_, roomFreed_;
     std::vector<ReadOutcome> slots_;  // document i waits in slot i % window_
     std::vector<uint8_t> ready_;
-    size_t next_ = 0;   // the next document to start
-    size_t taken_ = 0;  // documents taken so far
+    size_t next_ = 0;        // the next document to claim
+    size_t takenCount_ = 0;  // documents taken so far
+    size_t freed_ = 0;       // slots freed since readers were last woken
+    size_t waiting_ = 0;     // readers waiting for room
     bool stop_ = false;
 };
 
@@ -196,6 +247,7 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
     std::vector<std::string> documents = ListCatalogFiles(Root, Settings.ReadBool(platform::settings::kIncludeSubs, true));
     std::erase_if(documents, SkippedByRebuild);
     catalog.Clear();
+    FixHeapThresholds();
 
     ReadFn read = callbacks.ReadDocument;
     if (!read) read = [&Settings](const std::string& path, formats::Info& info) { ReadMetaData(path, info, Settings); };

@@ -74,6 +74,9 @@ inline constexpr int kAllCores = 0;
 //   same, byte for byte, as those of a sequential run.
 // - When the run completes, the caller takes the catalog in (AdoptRebuiltCatalog)
 //   and records [Catalog] "Exists"; when it was cancelled, the caller drops it.
+// - The first rebuild fixes the C library's heap thresholds for the process
+//   (large blocks mapped from 1 MiB on), so that many reading threads do not
+//   pile up freed memory.
 RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const platform::IniFile& Settings,
                            const RebuildCallbacks& callbacks = {}, int Readers = kAllCores);
 
