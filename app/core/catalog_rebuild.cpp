@@ -1,6 +1,7 @@
 #include "app/core/catalog_rebuild.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -139,6 +140,7 @@ public:
 
     // No further document is started; the ones being read finish, and the threads end.
     void Stop() {
+        stopping_ = true;
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
@@ -199,6 +201,7 @@ private:
             }
             run.clear();
             for (size_t k = 0; k < count; ++k) {
+                if (stopping_.load(std::memory_order_relaxed)) return;  // the rest of the run is not started
                 run.push_back(ReadOne(read_, paths_[first + k]));
             }
             {
@@ -216,6 +219,7 @@ private:
     const ReadFn read_;
     const size_t window_;
     std::vector<std::thread> threads_;
+    std::atomic<bool> stopping_{false};  // Stop was called: a reader checks it between documents
 
     // The caller's side: the documents taken last, from number takenFirst_ on.
     std::vector<ReadOutcome> taken_;
