@@ -1,72 +1,17 @@
 // The search index at scale: 100,000 documents with 10 tags each out of
-// 5,000 distinct tags (generated in memory), built, saved, loaded and searched.
+// 5,000 distinct tags (generated in memory, bench/catalog_corpus.h), built,
+// saved, loaded and searched.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <random>
-
+#include "bench/catalog_corpus.h"
 #include "app/core/catalog.h"
 #include "app/core/catalog_files.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
-constexpr int kDocuments = 100'000;
-constexpr int kTagsPerDocument = 10;
-constexpr int kDistinctTags = 5'000;
-constexpr int kCategories = 50;
-
-std::string TagName(int i) { return "tag-" + std::to_string(i); }
-
-struct Corpus {
-    std::vector<std::string> paths;
-    std::vector<formats::Info> infos;
-    Corpus() {
-        std::mt19937 rng(42);
-        for (int d = 0; d < kDocuments; ++d) {
-            paths.push_back("/home/user/Documents/folder-" + std::to_string(d % 997) + "/document-" + std::to_string(d) +
-                            ".pdf");
-            formats::Info info;
-            std::vector<int> chosen;
-            while (int(chosen.size()) < kTagsPerDocument) {
-                const int t = int(rng() % kDistinctTags);
-                if (std::find(chosen.begin(), chosen.end(), t) == chosen.end()) chosen.push_back(t);
-            }
-            for (int t : chosen) info.Keywords += (info.Keywords.empty() ? "" : ";") + TagName(t);
-            info.CreationDate = "D:20240115093000+01'00'";
-            info.ModDate = "2024-02-01T10:00:00Z";
-            infos.push_back(std::move(info));
-        }
-    }
-};
-
-const Corpus& TheCorpus() {
-    static const Corpus corpus;
-    return corpus;
-}
-
-// Every tenth tag sits in one of the pool's categories.
-std::string CategoryOfTag(const std::string& tag) {
-    const int n = std::atoi(tag.c_str() + 4);
-    return n % 10 == 0 ? "category-" + std::to_string(n % kCategories) : std::string();
-}
-
-void Build(app::Catalog& c) {
-    const Corpus& corpus = TheCorpus();
-    c.SetCategoryOfTag(CategoryOfTag);
-    c.Clear();
-    for (size_t i = 0; i < corpus.paths.size(); ++i) c.AddFileToCatalog(corpus.paths[i], corpus.infos[i]);
-}
-
-const app::Catalog& BuiltCatalog() {
-    static const app::Catalog catalog = [] {
-        app::Catalog c;
-        Build(c);
-        return c;
-    }();
-    return catalog;
-}
+using namespace bench_corpus;
 
 void BM_BuildIndex(benchmark::State& state) {
     TheCorpus();

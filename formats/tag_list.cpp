@@ -121,4 +121,21 @@ std::string RemoveChar(std::string_view S, char C) {
     return out;
 }
 
+std::optional<Completion> AutoComplete(std::string_view Typed, std::span<const std::string> Candidates) {
+    if (Typed.empty()) return std::nullopt;
+    const std::string typed = platform::LowerAscii(Typed);
+    for (const std::string& candidate : Candidates) {
+        if (candidate.size() < typed.size()) continue;
+        const std::string head = platform::LowerAscii(std::string_view(candidate).substr(0, typed.size()));
+        if (head != typed) continue;
+        if (candidate.size() == typed.size()) return std::nullopt;  // already complete
+        Completion c;
+        c.Text = std::string(Typed) + candidate.substr(Typed.size());
+        c.SelStart = Typed.size();
+        c.SelLength = candidate.size() - Typed.size();
+        return c;
+    }
+    return std::nullopt;
+}
+
 }  // namespace formats

@@ -2,6 +2,8 @@
 // Tag lists and separators. A tag list is kept sorted, compares without
 // regard to case, ignores duplicates and splits strictly at its one delimiter.
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,5 +61,21 @@ std::string RemoveChar(std::string_view S, char C);
 std::string JoinDelimited(const std::vector<std::string>& tags, char delimiter);
 // The pieces of `text` split at `delimiter` by the tag-list rules, in text order.
 std::vector<std::string> SplitDelimited(std::string_view text, char delimiter);
+
+// A completed tag input: the new text and its selected tail, in bytes.
+struct Completion {
+    std::string Text;
+    size_t SelStart = 0;
+    size_t SelLength = 0;
+    bool operator==(const Completion&) const = default;
+};
+
+// Completes `Typed` from the first candidate, in list order, that begins with
+// it (compared with A..Z folded to a..z only). The typed part keeps the
+// user's spelling, the added part is the candidate's and is selected, so
+// typing on replaces it. Nothing (nullopt) when `Typed` is empty, when a
+// candidate equals it (it is already complete) before any longer one fits,
+// or when no candidate fits.
+std::optional<Completion> AutoComplete(std::string_view Typed, std::span<const std::string> Candidates);
 
 }  // namespace formats

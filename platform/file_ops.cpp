@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -194,6 +195,26 @@ void MoveFile(const std::string& from, const std::string& to) {
     if (errno != EXDEV) throw IoError("cannot move", from, errno);
     CopyFileKeepTimes(from, to);
     DeleteFileAt(from);
+}
+
+void RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+    const int err = errno;
+    if (err == EEXIST && SameFile(from, to)) {
+        // Another spelling of the same name on a file system that ignores case.
+        if (::rename(from.c_str(), to.c_str()) == 0) return;
+        throw IoError("cannot rename", from, errno);
+    }
+    if (err != EINVAL && err != ENOSYS) throw IoError("cannot rename", from, err);
+    // A file system without RENAME_NOREPLACE: check first.
+    if (PathExists(to)) throw IoError("cannot rename", from, EEXIST);
+    if (::rename(from.c_str(), to.c_str()) != 0) throw IoError("cannot rename", from, errno);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 bool IsReadOnly(const std::string& path) {

@@ -38,6 +38,11 @@ void DeleteFileAt(const std::string& path);
 void RemoveTree(const std::string& path);
 // Renames; across file systems copies (keeping time stamps) and deletes.
 void MoveFile(const std::string& from, const std::string& to);
+// Renames a file or folder, refusing (IoError, EEXIST) when `to` exists;
+// a change of case only is allowed on file systems that ignore case.
+void RenameNoReplace(const std::string& from, const std::string& to);
+// True when both paths name the same file or folder (links followed).
+bool SameFile(const std::string& a, const std::string& b);
 // Copies with overwrite, keeping the source's mode and time stamps; the copy
 // appears complete or not at all.
 void CopyFileKeepTimes(const std::string& from, const std::string& to);

@@ -70,6 +70,32 @@ int CompareText(std::string_view a, std::string_view b) {
     return secondary;
 }
 
+std::string CompareKey(std::string_view utf8) {
+    // The base letters (the primary order), then, when they differ from them,
+    // the folded letters after a zero byte (the secondary order). A key that
+    // ends where another goes on sorts first, as the shorter text does.
+    std::string primary, secondary;
+    primary.reserve(utf8.size());
+    bool ascii = true;
+    for (char c : utf8) ascii &= static_cast<unsigned char>(c) < 0x80;
+    if (ascii) {
+        for (char c : utf8) primary.push_back(char(FoldCase(char32_t(c))));
+        return primary;
+    }
+    bool differs = false;
+    for (char32_t c : DecodeUtf8(utf8)) {
+        const char32_t folded = FoldCase(c), base = BaseLetter(folded);
+        AppendUtf8(primary, base);
+        AppendUtf8(secondary, folded);
+        differs |= base != folded;
+    }
+    if (differs) {
+        primary.push_back('\0');
+        primary += secondary;
+    }
+    return primary;
+}
+
 std::string LowerAscii(std::string_view s) {
     std::string out(s);
     for (char& c : out)

@@ -13,6 +13,10 @@ char32_t FoldCase(char32_t cp);
 std::string FoldCase(std::string_view utf8);
 int CompareText(std::string_view a, std::string_view b);
 inline bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+// A key whose byte order is the order of CompareText (for texts without zero
+// bytes): made once per text, it sorts long lists without folding at every
+// comparison.
+std::string CompareKey(std::string_view utf8);
 // Lower case of A..Z only, every other byte unchanged.
 std::string LowerAscii(std::string_view s);
 std::string UpperAscii(std::string_view s);

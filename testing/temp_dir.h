@@ -33,6 +33,11 @@ private:
 
 inline std::vector<uint8_t> ReadBytes(const std::string& path) { return platform::ReadWholeFile(path); }
 
+inline std::string ReadText(const std::string& path) {
+    const auto b = platform::ReadWholeFile(path);
+    return {b.begin(), b.end()};
+}
+
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& data) {
     platform::AtomicReplaceFile(path, data);
 }

@@ -159,6 +159,45 @@ std::string Catalog::FilesOfCategory(const std::string& Group) const {
     return JoinPaths(std::move(paths));
 }
 
+// ---------------------------------------------------------------- lookups by key
+
+namespace {
+
+// The document IDs of the pairs, sorted, without duplicates, of live documents only.
+std::vector<int32_t> LiveDocIDs(const MemoryTable& doks, std::vector<int32_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::erase_if(ids, [&](int32_t id) { return !doks.Locate(Catalog::dokID, id); });
+    return ids;
+}
+
+}  // namespace
+
+std::vector<int32_t> Catalog::DocIDsOfTag(const std::string& Tag) const {
+    const int32_t id = TagIDOfTag(Tag);
+    if (id == -1) return {};
+    std::vector<int32_t> ids;
+    for (RowId m : TMatch.FindAll(matchTag, id)) ids.push_back(TMatch.GetInt(m, matchFile));
+    return LiveDocIDs(TDoks, std::move(ids));
+}
+
+std::vector<int32_t> Catalog::DocIDsOfCategory(const std::string& Group) const {
+    const int32_t gid = GroupIDOfGroup(Group);
+    if (gid == -1) return {};
+    std::vector<int32_t> ids;
+    for (RowId t : TTags.FindAll(tagGroupID, gid))
+        for (RowId m : TMatch.FindAll(matchTag, TTags.GetInt(t, tagID))) ids.push_back(TMatch.GetInt(m, matchFile));
+    return LiveDocIDs(TDoks, std::move(ids));
+}
+
+std::vector<int32_t> Catalog::AllDocIDs() const {
+    std::vector<int32_t> ids;
+    ids.reserve(TDoks.RecordCount());
+    TDoks.ForEachRow([&](RowId r) { ids.push_back(TDoks.GetInt(r, dokID)); });
+    std::sort(ids.begin(), ids.end());  // already ascending unless the table was loaded out of order
+    return ids;
+}
+
 // ---------------------------------------------------------------- maintenance
 
 std::string Catalog::CategoryOf(const std::string& tag) const {
@@ -237,6 +276,35 @@ void Catalog::RemoveTagsFromCatalog(const std::string& FileName, const formats::
         if (TTags.CountOf(tagGroupID, gid) == 0)
             if (const auto group = TGroups.Locate(groupID, gid)) TGroups.Delete(*group);
     }
+}
+
+bool Catalog::MoveDocument(const std::string& A, const std::string& B) {
+    if (A == B) return TDoks.Locate(dokFile, A).has_value();
+    if (!TDoks.Locate(dokFile, A)) return false;
+    RemoveDocument(B);
+    const auto doc = TDoks.Locate(dokFile, A);
+    TDoks.SetField(*doc, dokFile, FieldValue::Of(B));
+    return true;
+}
+
+bool Catalog::RemoveDocument(const std::string& FileName) {
+    const auto doc = TDoks.Locate(dokFile, FileName);
+    if (!doc) return false;
+    const int32_t docId = TDoks.GetInt(*doc, dokID);
+    for (RowId m : TMatch.FindAll(matchFile, docId)) {
+        const int32_t tagId = TMatch.GetInt(m, matchTag);
+        TMatch.Delete(m);
+        if (TMatch.CountOf(matchTag, tagId) != 0) continue;
+        const auto tagRow = TTags.Locate(tagID, tagId);
+        if (!tagRow) continue;
+        const bool hasGroup = !TTags.IsNull(*tagRow, tagGroupID);
+        const int32_t gid = TTags.GetInt(*tagRow, tagGroupID);
+        TTags.Delete(*tagRow);
+        if (hasGroup && TTags.CountOf(tagGroupID, gid) == 0)
+            if (const auto group = TGroups.Locate(groupID, gid)) TGroups.Delete(*group);
+    }
+    TDoks.Delete(*doc);
+    return true;
 }
 
 // ---------------------------------------------------------------- dates

@@ -74,12 +74,26 @@ public:
     // The paths of the documents that carry at least one tag of the category.
     std::string FilesOfCategory(const std::string& Group) const;
 
+    // ---- Lookups by key: document IDs in ascending order, each once, only of
+    // documents that have a row. Tags and categories are exact keys.
+    std::vector<int32_t> DocIDsOfTag(const std::string& Tag) const;
+    std::vector<int32_t> DocIDsOfCategory(const std::string& Group) const;
+    std::vector<int32_t> AllDocIDs() const;
+
     // ---- Maintenance.
     // Records the document and the tags of Info.Keywords (with their pool categories).
     void AddFileToCatalog(const std::string& FileName, const formats::Info& Info);
     // Withdraws the listed tags from the document; a tag left without
     // documents goes, and so does a category left without tags.
     void RemoveTagsFromCatalog(const std::string& FileName, const formats::TagList& Tags);
+    // A document moved from A to B: A's row takes the path B and keeps its ID,
+    // so its tags stay linked. A row that B had before is withdrawn first.
+    // False (and nothing changed) when A is not indexed.
+    bool MoveDocument(const std::string& A, const std::string& B);
+    // Withdraws the document's row and its pairs; a tag left without
+    // documents goes, and so does a category left without tags. False when
+    // the document is not indexed.
+    bool RemoveDocument(const std::string& FileName);
 
 private:
     std::string CategoryOf(const std::string& tag) const;

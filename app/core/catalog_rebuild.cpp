@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "app/core/metadata_io.h"
+#include "app/core/status_text.h"
 #include "app/core/text_template.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
@@ -288,29 +288,9 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
     return result;
 }
 
-bool AdoptRebuiltCatalog(Catalog& live, Catalog&& fresh, const RebuildResult& result, platform::IniFile& Settings) {
-    if (result.Cancelled) return false;
-    live.TDoks = std::move(fresh.TDoks);
-    live.TGroups = std::move(fresh.TGroups);
-    live.TTags = std::move(fresh.TTags);
-    live.TMatch = std::move(fresh.TMatch);
-    Settings.WriteBool(platform::settings::kCatalogExists, true);
-    return true;
-}
-
 std::string FormatSeconds(double Seconds, char DecimalSeparator) {
     // Rounded to 8 significant digits first, then shown with 4 decimals.
-    double v = Seconds;
-    if (std::isfinite(v) && v != 0) {
-        const int digits = int(std::floor(std::log10(std::fabs(v)))) + 1;
-        const double scale = std::pow(10.0, 8 - digits);
-        v = std::round(v * scale) / scale;
-    }
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
-    std::string s(buf, r.ptr);
-    std::replace(s.begin(), s.end(), '.', DecimalSeparator);
-    return s;
+    return FormatFixed(std::isfinite(Seconds) ? Seconds : 0.0, 4, 8, DecimalSeparator);
 }
 
 std::string CatalogBuiltText(int Count, double Seconds, char DecimalSeparator, std::string_view Template) {

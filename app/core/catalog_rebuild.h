@@ -72,19 +72,14 @@ inline constexpr int kAllCores = 0;
 // - Documents are read on `Readers` threads (kAllCores: one per core) and enter
 //   the catalog in list order, so keys, rows and the saved index files are the
 //   same, byte for byte, as those of a sequential run.
-// - When the run completes, the caller takes the catalog in (AdoptRebuiltCatalog)
-//   and records [Catalog] "Exists"; when it was cancelled, the caller drops it.
+// - When the run completes, the caller takes the tables in on its own thread
+//   (Session::InstallCatalog) and records [Catalog] "Exists"; when it was
+//   cancelled, the caller drops the catalog and the live index stays as it was.
 // - The first rebuild fixes the C library's heap thresholds for the process
 //   (large blocks mapped from 1 MiB on), so that many reading threads do not
 //   pile up freed memory.
 RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const platform::IniFile& Settings,
                            const RebuildCallbacks& callbacks = {}, int Readers = kAllCores);
-
-// The end of a rebuild, on the thread that owns the live index: a complete run
-// moves the four tables of `fresh` into `live` (which keeps its own tag
-// separator and CategoryOfTag) and writes [Catalog] "Exists" := true into
-// Settings; a cancelled run changes neither. True when the tables were taken.
-bool AdoptRebuiltCatalog(Catalog& live, Catalog&& fresh, const RebuildResult& result, platform::IniFile& Settings);
 
 // Elapsed seconds for the closing status text: fixed-point with 4 decimals
 // (8 significant digits), with the given decimal separator; no locale involved.

@@ -3,6 +3,7 @@
 // language, the internal tag clipboard and the documents cut for moving.
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -10,7 +11,9 @@ struct MainState {
     char TagSeparator = '\0';
     std::string CurrentLanguage = "en";
     std::string ClipboardTags;
-    std::string CutFiles;
+    // Full paths of the documents cut for moving, in list order; a path may
+    // hold any byte but NUL, and paths differing only in case are distinct.
+    std::vector<std::string> CutFiles;
 };
 
 }  // namespace app

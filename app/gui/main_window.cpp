@@ -1,114 +1,365 @@
 #include "app/gui/main_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QThread>
+#include <QTimer>
+#include <chrono>
 
+#include "app/core/catalog_rebuild.h"
 #include "app/core/version_info.h"
+#include "app/gui/document_list.h"
+#include "app/gui/folder_tree.h"
+#include "app/gui/metadata_command.h"
+#include "app/gui/metadata_editor.h"
+#include "app/gui/organize_tab.h"
+#include "app/gui/pool_tree.h"
 #include "app/gui/slot_guard.h"
-#include "formats/tag_list.h"
 #include "platform/file_ops.h"
+#include "platform/settings_keys.h"
 
 namespace app {
 
+namespace settings = platform::settings;
+
 QString VersionCaption() { return QStringLiteral("Morvel Version ") + QString::fromStdString(GetVersionString()); }
 
-TForm1::TForm1(Prompter& prompter, TForm1Options options, QWidget* parent)
-    : QMainWindow(parent), prompter_(prompter), options_(std::move(options)) {
+// The busy cursor of a run, restored however the run ends.
+struct MainWindow::BusyCursor {
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// What the rebuild's thread works on: its own catalog and settings copy.
+struct MainWindow::RebuildJob {
+    Catalog catalog;
+    platform::IniFile ini;
+    std::string root;
+    std::atomic<bool> cancel{false};
+    RebuildResult result;
+    std::string error;  // what ended the rebuild early, if anything
+};
+
+MainWindow::MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOptions options, QWidget* parent)
+    : QMainWindow(parent), prompter_(prompter), opener_(opener), session_(options.appDataDir) {
     setWindowTitle(QStringLiteral("Morvel"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(1233, 709);
-    BuildWidgets();
-    Guarded(prompter_, [this] { FormCreate(); });
-    if (!ini_) ini_ = std::make_unique<platform::IniFile>();
+    Guarded(prompter_, [this] { session_.Open(); });
+    buildWidgets();
+    Guarded(prompter_, [this] { startUp(); });
 }
 
-TForm1::~TForm1() = default;
-
-void TForm1::BuildWidgets() {
-    PageControl1 = new QTabWidget(this);
-    PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    TabSheet1 = new QWidget;
-    TabSheet2 = new QWidget;
-    TabSheet3 = new QWidget;
-    TabSheet4 = new QWidget;
-    PageControl1->addTab(TabSheet1, tr("Organize"));
-    PageControl1->addTab(TabSheet2, tr("Find"));
-    PageControl1->addTab(TabSheet3, tr("Options"));
-    PageControl1->addTab(TabSheet4, tr("About"));
-    setCentralWidget(PageControl1);
-
-    StatusBar1 = new QStatusBar(this);
-    StatusPanel0 = new QLabel(StatusBar1);
-    StatusPanel1 = new QLabel(StatusBar1);
-    StatusPanel1->setAlignment(Qt::AlignCenter);
-    StatusBar1->addWidget(StatusPanel0, 1);
-    StatusBar1->addPermanentWidget(StatusPanel1);
-    setStatusBar(StatusBar1);
+MainWindow::~MainWindow() {
+    if (rebuildThread_) {
+        rebuildJob_->cancel = true;
+        rebuildThread_->wait();
+        delete rebuildThread_;
+    }
 }
 
-void TForm1::FormCreate() {
-    state_.ClipboardTags.clear();
-    state_.CutFiles.clear();
+void MainWindow::buildWidgets() {
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(QStringLiteral("tabs"));
+    organizeTab_ = new OrganizeTab(session_, prompter_, opener_, *this);
+    tabs_->addTab(organizeTab_, tr("Organize"));
+    tabs_->addTab(new QWidget, tr("Find"));
+    tabs_->addTab(new QWidget, tr("Options"));
+    tabs_->addTab(new QWidget, tr("About"));
+    setCentralWidget(tabs_);
+    connect(organizeTab_, &OrganizeTab::rebuildRequested, this,
+            [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
+    buildPoolAndMetadata();
 
-    appDataDir_ = options_.appDataDir.empty() ? platform::DefaultAppDataDir()
-                                              : platform::IncludeTrailingPathDelimiter(options_.appDataDir);
-    platform::ForceDirectories(appDataDir_);
-    ini_ = std::make_unique<platform::IniFile>(appDataDir_ + "config.ini");
+    auto* bar = new QStatusBar(this);
+    statusText_ = new QLabel(bar);
+    statusText_->setObjectName(QStringLiteral("statusText"));
+    statusText_->setMinimumWidth(1);
+    progress_ = new QProgressBar(bar);
+    progress_->setMaximumWidth(200);
+    progress_->setAccessibleName(tr("Progress"));
+    progress_->hide();
+    cancel_ = new QPushButton(tr("Cancel"), bar);
+    cancel_->setObjectName(QStringLiteral("cancelRun"));
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, &MainWindow::requestCancel);
+    version_ = new QLabel(bar);
+    version_->setAlignment(Qt::AlignCenter);
+    bar->addWidget(statusText_, 1);
+    bar->addPermanentWidget(progress_);
+    bar->addPermanentWidget(cancel_);
+    bar->addPermanentWidget(version_);
+    setStatusBar(bar);
+}
 
-    state_.CurrentLanguage = ini_->ReadString("Prompts", "Language", "en");
+void MainWindow::buildPoolAndMetadata() {
+    DocumentList* documents = organizeTab_->documentList();
+    poolTree_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, session_.ProgramDir());
+    poolTree_->setRunHost(this);
+    poolTree_->setDocumentSelection(documents);
+    organizeTab_->setPoolWidget(poolTree_);
+    // The rebuild's worker thread gets a frozen copy of the pool's categories.
+    setCategorySnapshot([this] { return session_.pool().CategorySnapshot(); });
 
-    StatusPanel0->clear();
-    StatusPanel1->setText(VersionCaption());
-    const int panel1Width = QFontMetrics(StatusBar1->font()).horizontalAdvance(QStringLiteral("Morvel Version 1.0.1")) + 50;
-    StatusPanel1->setMinimumWidth(panel1Width);
+    metadataEditor_ = new MetadataEditor(this);
+    metadataCommand_ =
+        new MetadataCommand(*documents, *metadataEditor_, prompter_, session_.Ini(), session_.catalog(), documents, this);
+    metadataCommand_->setRunHost(this);
+    documents->insertMetadataAction(metadataCommand_->action());
+}
 
-    resize(ini_->ReadInteger("Form", "Width", width()), height());
-    resize(width(), ini_->ReadInteger("Form", "Height", height()));
+void MainWindow::replaceTab(int index, QWidget* tab) {
+    const QString title = tabs_->tabText(index);
+    QWidget* old = tabs_->widget(index);
+    tabs_->removeTab(index);
+    tabs_->insertTab(index, tab, title);
+    if (old) old->deleteLater();
+}
+
+void MainWindow::startUp() {
+    const std::string language = session_.Ini().ReadString(settings::kLanguage, "en");
+    session_.State().CurrentLanguage = language;
+    QLocale::setDefault(QLocale(language == "de" ? QLocale::German : QLocale::English,
+                                language == "de" ? QLocale::Germany : QLocale::UnitedStates));
+
+    statusText_->clear();
+    version_->setText(VersionCaption());
+    version_->setMinimumWidth(QFontMetrics(statusBar()->font()).horizontalAdvance(QStringLiteral("Morvel Version 1.0.1")) + 50);
+
+    // The stored size, within the screen.
+    int w = session_.Ini().ReadInteger(settings::kWidth, width());
+    int h = session_.Ini().ReadInteger(settings::kHeight, height());
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
+        w = std::clamp(w, std::min(400, avail.width()), avail.width());
+        h = std::clamp(h, std::min(300, avail.height()), avail.height());
+        resize(w, h);
         move(avail.center() - rect().center());
+    } else {
+        resize(std::max(w, 400), std::max(h, 300));
     }
 
-    rootFolder_ = ini_->ReadString("Dateien", "Verzeichnis", platform::ExecutableDir());
-
-    const int32_t sep = ini_->ReadInteger("Prompts", "Separator", 1);
-    if (sep >= 0 && sep <= 2) state_.TagSeparator = formats::kTagSeparators[sep];
+    organizeTab_->setRoot(session_.StartRoot());
 }
 
-void TForm1::FormShow() { PageControl1->setCurrentIndex(0); }
-
-void TForm1::FormResize() {}
-
-void TForm1::FormClose() {
-    if (!ini_) return;
-    ini_->WriteString("Dateien", "Verzeichnis", rootFolder_);
-    ini_->WriteInteger("Form", "Width", width());
-    ini_->WriteInteger("Form", "Height", height());
-    ini_->UpdateFile();
+void MainWindow::firstShow() {
+    tabs_->setCurrentIndex(0);
+    poolTree_->expandAll();
+    FolderTree* tree = organizeTab_->folderTree();
+    organizeTab_->showFolder(tree->root());
+    tree->setFocus();
+    QTimer::singleShot(0, this, [this] { Guarded(prompter_, [this] { reportStartProblems(); }); });
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::reportStartProblems() {
+    if (const auto& notice = session_.poolStartNotice())
+        prompter_.ShowMessage(poolTree_->startNoticeText(*notice).toStdString());
+    if (session_.indexRefused())
+        prompter_.ShowMessage(tr("The search index could not be read. Please rebuild it.").toStdString());
+    if (session_.settingsRefused())
+        prompter_.ShowMessage(tr("The settings file %1 could not be read (%2). The settings of this session will not be saved.")
+                                  .arg(DisplayPath(session_.SettingsPath()), QString::fromStdString(session_.settingsProblem()))
+                                  .toStdString());
+}
+
+void MainWindow::shutDown() {
+    const auto failures = session_.Close({organizeTab_->root(), width(), height()});
+    if (failures.empty()) return;
+    QString message = tr("Not everything could be saved:");
+    for (const CloseFailure& f : failures) {
+        const QString path = DisplayPath(f.path), reason = QString::fromStdString(f.reason);
+        QString line;
+        switch (f.file) {
+        case SessionFile::Pool: line = tr("The tag pool %1: %2").arg(path, reason); break;
+        case SessionFile::Index: line = tr("The search index in %1: %2").arg(path, reason); break;
+        case SessionFile::Settings:
+            line = f.notReadAtStart
+                       ? tr("The settings file %1 was not written because it could not be read at start (%2).").arg(path, reason)
+                       : tr("The settings file %1: %2").arg(path, reason);
+            break;
+        }
+        message += QLatin1Char('\n') + line;
+    }
+    prompter_.ShowMessage(message.toStdString());
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (busy_) {
+        // The run stops at its next document; the window closes after it.
+        closeAfterRun_ = true;
+        requestCancel();
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
-        Guarded(prompter_, [this] { FormClose(); });
+        Guarded(prompter_, [this] { shutDown(); });
     }
     event->accept();
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shown_) {
         shown_ = true;
-        Guarded(prompter_, [this] { FormShow(); });
+        Guarded(prompter_, [this] { firstShow(); });
     }
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    Guarded(prompter_, [this] { FormResize(); });
+// ---------------------------------------------------------------- runs
+
+void MainWindow::registerChangingCommand(QAction* action) {
+    changingActions_.emplace_back(action);
+    actionStates_.push_back(action->isEnabled());
+    if (busy_) action->setEnabled(false);
+}
+
+void MainWindow::registerChangingCommand(QWidget* widget) {
+    changingWidgets_.emplace_back(widget);
+    widgetStates_.push_back(widget->isEnabled());
+    if (busy_) widget->setEnabled(false);
+}
+
+void MainWindow::beginRun(const QString& status, int total) {
+    busy_ = true;
+    cancelRequested_ = false;
+    busyCursor_ = std::make_unique<BusyCursor>();
+    for (size_t i = 0; i < changingActions_.size(); ++i)
+        if (changingActions_[i]) {
+            actionStates_[i] = changingActions_[i]->isEnabled();
+            changingActions_[i]->setEnabled(false);
+        }
+    for (size_t i = 0; i < changingWidgets_.size(); ++i)
+        if (changingWidgets_[i]) {
+            widgetStates_[i] = changingWidgets_[i]->isEnabled();
+            changingWidgets_[i]->setEnabled(false);
+        }
+    progress_->setRange(0, std::max(total, 0));
+    progress_->setValue(0);
+    progress_->show();
+    cancel_->setEnabled(true);
+    cancel_->show();
+    showStatus(status);
+}
+
+void MainWindow::runProgress(int done) {
+    if (progress_->maximum() > 0) progress_->setValue(std::min(done, progress_->maximum()));
+    QCoreApplication::processEvents();
+}
+
+void MainWindow::endRun() {
+    for (size_t i = 0; i < changingActions_.size(); ++i)
+        if (changingActions_[i]) changingActions_[i]->setEnabled(actionStates_[i]);
+    for (size_t i = 0; i < changingWidgets_.size(); ++i)
+        if (changingWidgets_[i]) changingWidgets_[i]->setEnabled(widgetStates_[i]);
+    progress_->hide();
+    cancel_->hide();
+    busyCursor_.reset();
+    busy_ = false;
+    cancelRequested_ = false;
+    organizeTab_->updateFolderCommands();
+    if (closeAfterRun_) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+void MainWindow::requestCancel() {
+    cancelRequested_ = true;
+    cancel_->setEnabled(false);
+    if (rebuildJob_) rebuildJob_->cancel = true;
+}
+
+void MainWindow::showStatus(const QString& text) { statusText_->setText(text); }
+
+// ---------------------------------------------------------------- rebuild
+
+void MainWindow::rebuildIndex(bool askFirst) {
+    if (busy_) return;
+    if (askFirst &&
+        !prompter_.Confirm(tr("This will (re)build a search index for the current root directory and subdirectories. "
+                              "Depending on the number of files, it might take a while. Continue?")
+                               .toStdString()))
+        return;
+    std::string root = organizeTab_->root();
+    if (root.empty()) return;
+    if (root.size() > 1) root.pop_back();
+
+    auto job = std::make_shared<RebuildJob>();
+    job->catalog.SetTagSeparator(session_.catalog().TagSeparator());
+    if (categorySnapshot_) job->catalog.SetCategoryOfTag(categorySnapshot_());
+    job->ini = session_.Ini();
+    job->root = root;
+    rebuildJob_ = job;
+    beginRun(tr("Building the search index…"), 0);
+
+    rebuildThread_ = QThread::create([this, job] {
+        RebuildCallbacks callbacks;
+        auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        callbacks.Progress = [this, &last](const std::string& path, int count) {
+            // At most about 20 updates a second reach the window.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last < std::chrono::milliseconds(50)) return;
+            last = now;
+            QMetaObject::invokeMethod(
+                this, [this, p = DisplayPath(path), count] { rebuildProgress(p, count); }, Qt::QueuedConnection);
+        };
+        callbacks.Cancelled = [job] { return job->cancel.load(); };
+        try {
+            job->result = BuildCatalog(job->catalog, job->root, job->ini, callbacks);
+        } catch (const std::exception& e) {
+            job->error = e.what();
+        } catch (...) {
+            job->error = "unknown error";
+        }
+    });
+    connect(rebuildThread_, &QThread::finished, this, [this] { Guarded(prompter_, [this] { finishRebuild(); }); });
+    rebuildThread_->start();
+}
+
+void MainWindow::rebuildProgress(const QString& path, int count) {
+    if (!rebuildJob_) return;
+    showStatus(path);
+    progress_->setFormat(QString::number(count));
+}
+
+void MainWindow::finishRebuild() {
+    rebuildThread_->wait();
+    delete rebuildThread_;
+    rebuildThread_ = nullptr;
+    const std::shared_ptr<RebuildJob> job = std::move(rebuildJob_);
+    const RebuildResult& r = job->result;
+    const bool cancelled = r.Cancelled || job->cancel.load();
+    if (!job->error.empty()) {
+        showStatus(QString());
+    } else if (cancelled) {
+        showStatus(tr("Index build cancelled after %1 files.").arg(r.Count));
+    } else {
+        session_.InstallCatalog(std::move(job->catalog));
+        session_.Ini().WriteBool(settings::kCatalogExists, true);
+        const QString point = QLocale().decimalPoint();
+        showStatus(QString::fromStdString(CatalogBuiltText(
+            r.Count, r.Seconds, point.isEmpty() ? '.' : point.at(0).toLatin1(),
+            tr("Index for %s files built in %s seconds.").toStdString())));
+    }
+    endRun();
+    if (!job->error.empty()) {
+        prompter_.ShowMessage(tr("The search index could not be built: %1").arg(QString::fromStdString(job->error)).toStdString());
+        return;
+    }
+    if (cancelled) return;
+    organizeTab_->reloadDocuments();
+    emit indexRebuilt();
+    if (!r.FailedFiles.empty()) {
+        QString message = tr("%1 file(s) could not be read and are not in the index.").arg(r.FailedFiles.size());
+        const size_t shown = std::min<size_t>(r.FailedFiles.size(), 10);
+        for (size_t i = 0; i < shown; ++i) message += QLatin1Char('\n') + DisplayPath(r.FailedFiles[i]);
+        if (r.FailedFiles.size() > shown) message += QStringLiteral("\n…");
+        prompter_.ShowMessage(message.toStdString());
+    }
 }
 
 }  // namespace app

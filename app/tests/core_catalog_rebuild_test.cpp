@@ -347,43 +347,6 @@ TEST(CatalogRebuild, ParallelIndexFilesAreByteIdenticalToSequentialOnes) {
         EXPECT_EQ(IndexFileBytes(parallel, table), IndexFileBytes(sequential, table)) << table;
 }
 
-// The end of a run: a complete one replaces the live index and records
-// "Exists"; a cancelled one leaves the live index and the settings as they were.
-TEST(CatalogRebuild, OnlyACompleteRunReplacesTheLiveIndex) {
-    Tree t;
-    for (bool cancelled : {false, true}) {
-        Catalog live;
-        int liveCategoryCalls = 0;
-        live.SetCategoryOfTag([&](const std::string&) {
-            ++liveCategoryCalls;
-            return std::string();
-        });
-        live.AddFileToCatalog("/old/doc.mp3", formats::Info{});
-        platform::IniFile settings;
-        const platform::IniFile runCopy = settings;
-
-        Catalog fresh;
-        RebuildCallbacks cb;
-        cb.Cancelled = [&] { return cancelled; };
-        const RebuildResult r = BuildCatalog(fresh, t.root, runCopy, cb);
-        ASSERT_EQ(r.Cancelled, cancelled);
-        EXPECT_EQ(AdoptRebuiltCatalog(live, std::move(fresh), r, settings), !cancelled);
-        if (cancelled) {
-            EXPECT_EQ(Docs(live), std::vector<std::string>{"/old/doc.mp3"});
-            EXPECT_FALSE(settings.ValueExists(platform::settings::kCatalogExists));
-        } else {
-            EXPECT_EQ(Docs(live), t.Paths({"A.MP3", "b.mp3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"}));
-            EXPECT_TRUE(settings.ReadBool(platform::settings::kCatalogExists, false));
-            // The live index keeps its own link to the pool.
-            const int before = liveCategoryCalls;
-            formats::Info info;
-            info.Keywords = "new";
-            live.AddFileToCatalog("/new/doc.mp3", info);
-            EXPECT_GT(liveCategoryCalls, before);
-        }
-    }
-}
-
 TEST(CatalogRebuild, StatusTextShowsCountAndSecondsWithFourDecimals) {
     const struct {
         double seconds;

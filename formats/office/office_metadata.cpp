@@ -72,6 +72,32 @@ pugi::xml_node WriteField(pugi::xml_document& doc, const char* element, const st
     return existed ? pugi::xml_node() : written;
 }
 
+// True when an element around `node` (the document element aside) is one the
+// OpenDocument writer empties or removes: a keyword or the element of a field
+// it writes.
+bool InsideRewrittenElement(pugi::xml_node node) {
+    for (pugi::xml_node n = node.parent(); n.type() == pugi::node_element && n.parent().type() == pugi::node_element;
+         n = n.parent()) {
+        const std::string_view name = n.name();
+        if (name == kOdfKeyword) return true;
+        for (const FieldElement& f : kOdfWriteFields)
+            if (name == f.element) return true;
+    }
+    return false;
+}
+
+// The element that holds the metadata of an OpenDocument part: the first one
+// that no edit empties, else a new one at the end of the document element.
+pugi::xml_node OdfMetaHolder(pugi::xml_document& doc) {
+    for (pugi::xml_node n = doc.first_child(); n; n = NextInDocumentOrder(n))
+        if (n.type() == pugi::node_element && std::string_view(n.name()) == kOdfMetaHolder &&
+            !InsideRewrittenElement(n))
+            return n;
+    pugi::xml_node holder = doc.document_element().append_child(kOdfMetaHolder);
+    DeclarePrefixIfMissing(holder, "office");
+    return holder;
+}
+
 // OOXML dates carry the type W3CDTF; a date element the writer adds gets it.
 void TypeNewDocxDate(pugi::xml_node date) {
     if (!date) return;
@@ -236,23 +262,27 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const plat
                             const std::string& FileName) {
     XmlPart part(bytes, FileName, kOdfMetadataPart);
     pugi::xml_document& doc = part.Doc();
-    pugi::xml_node holder = FindElement(doc, kOdfMetaHolder);
-    if (!holder) {
-        holder = part.Root().append_child(kOdfMetaHolder);
-        DeclarePrefixIfMissing(holder, "office");
-    }
+    OdfMetaHolder(doc);  // made now when missing, so that new elements follow it
 
     // One element per tag, where the first old keyword stood (or at the end
-    // of the metadata); the old elements go.
-    const std::vector<pugi::xml_node> old = FindElements(doc, kOdfKeyword);
+    // of the metadata); the old elements go, with every keyword element a
+    // damaged part has nested inside them.
+    const std::vector<pugi::xml_node> old = FindOutermostElements(doc, kOdfKeyword);
     std::vector<std::string> tags;
     for (const std::string& piece : SplitDelimited(info.Keywords, GetTagSeparator(Ini))) {
         std::string tag = Trimmed(piece);
         if (!tag.empty()) tags.push_back(std::move(tag));
     }
+    pugi::xml_node anchor;
+    for (pugi::xml_node k : old)
+        if (!InsideRewrittenElement(k)) {
+            anchor = k;
+            break;
+        }
+    pugi::xml_node holder = anchor ? pugi::xml_node() : OdfMetaHolder(doc);
     for (const std::string& tag : tags) {
-        pugi::xml_node k = old.empty() ? holder.append_child(kOdfKeyword)
-                                       : old.front().parent().insert_child_before(kOdfKeyword, old.front());
+        pugi::xml_node k = anchor ? anchor.parent().insert_child_before(kOdfKeyword, anchor)
+                                  : holder.append_child(kOdfKeyword);
         SetTextContent(k, tag);
         DeclarePrefixIfMissing(k, "meta");
     }
@@ -263,7 +293,9 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const plat
         k.parent().remove_child(k);
     }
 
-    for (const FieldElement& f : kOdfWriteFields) WriteField(doc, f.element, info.*(f.field), holder);
+    // Each field empties an element, which may have held the metadata
+    // element of a damaged part: it is looked up anew for each.
+    for (const FieldElement& f : kOdfWriteFields) WriteField(doc, f.element, info.*(f.field), OdfMetaHolder(doc));
     return part.Serialize();
 }
 

@@ -99,6 +99,23 @@ std::vector<pugi::xml_node> FindElements(const pugi::xml_document& doc, std::str
     return found;
 }
 
+std::vector<pugi::xml_node> FindOutermostElements(const pugi::xml_document& doc, std::string_view name) {
+    std::vector<pugi::xml_node> found;
+    const pugi::xml_node root = doc.document_element();
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element && name == n.name()) {
+            found.push_back(n);
+            // Past the element's subtree: what lies inside goes with it.
+            while (n && n != root && !n.next_sibling()) n = n.parent();
+            n = n && n != root ? n.next_sibling() : pugi::xml_node();
+        } else {
+            n = NextWithin(n, root);
+        }
+    }
+    return found;
+}
+
 std::string TextContent(pugi::xml_node node) {
     std::string text;
     for (pugi::xml_node n = node.first_child(); n; n = NextWithin(n, node))

@@ -38,6 +38,11 @@ pugi::xml_node NextInDocumentOrder(pugi::xml_node node);
 pugi::xml_node FindElement(const pugi::xml_document& doc, std::string_view name);
 // Every element named `name`, in document order.
 std::vector<pugi::xml_node> FindElements(const pugi::xml_document& doc, std::string_view name);
+// Every element named `name` below the document element that lies inside no
+// other element of that name, in document order. Removing one of them frees
+// its descendants, never another of them: the list stays valid while its
+// elements are removed one by one.
+std::vector<pugi::xml_node> FindOutermostElements(const pugi::xml_document& doc, std::string_view name);
 // The texts of all descendants of `node`, joined in document order.
 std::string TextContent(pugi::xml_node node);
 // Gives `element` the text `value` as its only content.

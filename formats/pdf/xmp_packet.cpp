@@ -2,7 +2,6 @@
 
 #include <pugixml.hpp>
 
-#include <functional>
 #include <sstream>
 
 namespace formats {
@@ -14,6 +13,10 @@ constexpr const char* kDc = "http://purl.org/dc/elements/1.1/";
 constexpr const char* kXmp = "http://ns.adobe.com/xap/1.0/";
 constexpr const char* kPdf = "http://ns.adobe.com/pdf/1.3/";
 constexpr size_t kReserve = 2048;
+// Writers nest a packet's elements a dozen levels deep; a packet nested far
+// deeper is taken as damaged (the namespace look-ups climb the ancestors of
+// every element).
+constexpr size_t kMaxDepth = 100;
 
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_fragment | pugi::parse_comments | pugi::parse_pi;
@@ -47,18 +50,51 @@ bool IsAttr(pugi::xml_node owner, pugi::xml_attribute a, const char* uri, std::s
     return LocalOf(name) == local && NamespaceOf(owner, PrefixOf(name)) == uri;
 }
 
+// The walks below go without recursion: a packet may nest elements as deep as
+// its size allows.
+
+// The node after `node` in document order within `scope`; `descend` false
+// skips what lies inside `node`.
+pugi::xml_node NextWithin(pugi::xml_node node, pugi::xml_node scope, bool descend = true) {
+    if (descend)
+        if (pugi::xml_node child = node.first_child()) return child;
+    for (; node && node != scope; node = node.parent())
+        if (pugi::xml_node next = node.next_sibling()) return next;
+    return {};
+}
+
+// The descriptions below `n`, none of them inside another.
 void Descriptions(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (Is(c, kRdf, "Description")) out.push_back(c);
-        else Descriptions(c, out);
+    for (pugi::xml_node c = n.first_child(); c;) {
+        const bool description = Is(c, kRdf, "Description");
+        if (description) out.push_back(c);
+        c = NextWithin(c, n, !description);
     }
 }
 
-bool HasRdf(pugi::xml_node n) {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element) continue;
-        if (Is(c, kRdf, "RDF") || HasRdf(c)) return true;
+// The first rdf:RDF element below `n`.
+pugi::xml_node FindRdf(pugi::xml_node n) {
+    for (pugi::xml_node c = n.first_child(); c; c = NextWithin(c, n))
+        if (Is(c, kRdf, "RDF")) return c;
+    return {};
+}
+
+bool HasRdf(pugi::xml_node n) { return bool(FindRdf(n)); }
+
+bool NestsDeeperThan(const pugi::xml_document& doc, size_t limit) {
+    size_t depth = 0;
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        if (pugi::xml_node child = n.first_child()) {
+            if (++depth > limit) return true;
+            n = child;
+            continue;
+        }
+        while (n && !n.next_sibling()) {
+            n = n.parent();
+            if (n == doc) return false;
+            --depth;
+        }
+        n = n.next_sibling();
     }
     return false;
 }
@@ -91,10 +127,8 @@ std::string Trim(std::string s) {
 // All character data inside a node.
 std::string TextOf(pugi::xml_node n) {
     std::string out;
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = n.first_child(); c; c = NextWithin(c, n))
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
-        else if (c.type() == pugi::node_element) out += TextOf(c);
-    }
     return out;
 }
 
@@ -174,7 +208,8 @@ void Split(std::string_view packet, Parsed& p) {
     p.Head.assign(packet.substr(0, headEnd));
     p.Tail.assign(packet.substr(tailStart, tailEnd - tailStart));
     p.After.assign(packet.substr(tailEnd));
-    p.Ok = p.Doc.load_buffer(middle.data(), middle.size(), kParseOptions, pugi::encoding_utf8) && HasRdf(p.Doc);
+    p.Ok = p.Doc.load_buffer(middle.data(), middle.size(), kParseOptions, pugi::encoding_utf8) &&
+           !NestsDeeperThan(p.Doc, kMaxDepth) && HasRdf(p.Doc);
 }
 
 // ---- merging ----
@@ -315,14 +350,7 @@ std::optional<std::string> MergeXmpPacket(std::string_view packet, const XmpUpda
     std::vector<pugi::xml_node> descs;
     Descriptions(p.Doc, descs);
     if (descs.empty()) {
-        std::function<pugi::xml_node(pugi::xml_node)> findRdf = [&](pugi::xml_node n) -> pugi::xml_node {
-            for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-                if (Is(c, kRdf, "RDF")) return c;
-                if (pugi::xml_node r = findRdf(c)) return r;
-            }
-            return {};
-        };
-        pugi::xml_node rdf = findRdf(p.Doc);
+        pugi::xml_node rdf = FindRdf(p.Doc);
         const std::string prefix = std::string(PrefixOf(rdf.name()));
         pugi::xml_node d = rdf.append_child((prefix + ":Description").c_str());
         d.append_attribute((prefix + ":about").c_str()) = "";

@@ -87,6 +87,38 @@ TEST(TagSeparators, RemoveChar) {
     EXPECT_EQ(RemoveChar("", ';'), "");
 }
 
+TEST(AutoComplete, CompletesFromTheFirstFittingCandidate) {
+    const std::vector<std::string> sorted = {"Art", "Artwork", "Beer"};
+    const std::vector<std::string> idOrder = {"Work", "wood"};  // the index's tags by ID
+    const std::vector<std::string> byName = {"wood", "Work"};   // the same, sorted
+    const std::string mueller = "M\xC3\xBCller";
+    struct Case {
+        std::string typed;
+        const std::vector<std::string>* candidates;
+        std::optional<Completion> expected;
+    } cases[] = {
+        // the first letters, in any case, complete to the shorter tag; the typed part keeps its spelling
+        {"ar", &sorted, Completion{"art", 2, 1}},
+        {"ARTw", &sorted, Completion{"ARTwork", 4, 3}},
+        // the whole shorter tag is complete: a longer one that follows is not proposed
+        {"Art", &sorted, std::nullopt},
+        {"aRT", &sorted, std::nullopt},
+        {"", &sorted, std::nullopt},
+        {"x", &sorted, std::nullopt},
+        {"Beers", &sorted, std::nullopt},
+        // the candidates' order decides: ID order in the Find tab, sorted in the filter
+        {"wo", &idOrder, Completion{"work", 2, 2}},
+        {"wo", &byName, Completion{"wood", 2, 2}},
+        // only A..Z are folded; the added part is the rest of the candidate in bytes
+        {"M\xC3\xBC", nullptr, Completion{mueller, 3, 4}},
+        {"m\xC3\xBC", nullptr, Completion{"m\xC3\xBCller", 3, 4}},
+        {"M\xC3\x9C", nullptr, std::nullopt},
+    };
+    const std::vector<std::string> umlaut = {mueller};
+    for (const auto& c : cases)
+        EXPECT_EQ(AutoComplete(c.typed, c.candidates ? *c.candidates : umlaut), c.expected) << c.typed;
+}
+
 TEST(Info, ClearInfoResetsAllButTheKindAndTheReadersScratch) {
     Info info;
     info.FileType = ftOoxml;

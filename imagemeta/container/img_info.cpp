@@ -148,7 +148,6 @@ void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
     if (layout.StrayBytes) AddWarning("Unexpected bytes between JPEG segments were skipped.");
     if (layout.Truncated) AddWarning(Format("JPEG segment $FF%.2x runs past the end of the file.", {layout.TruncatedCode}));
     if (layout.TooManySegments) AddWarning("Too many JPEG segments; the rest was not read.");
-    bool metApp0 = false;
     for (size_t i = 0; i < layout.Segments.size(); ++i) {
         const TJpegSegment& seg = layout.Segments[i];
         const std::span<const uint8_t> payload = seg.Payload(data);
@@ -160,7 +159,6 @@ void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
                 }
                 break;
             case 0xE0:
-                metApp0 = true;
                 // A JFIF header of any version: the walk goes on.
                 if (IsJfif(payload) && loaded_.Jfif == LoadedSegments::kNone) {
                     HeaderSegment.assign(payload.begin(), payload.end());
@@ -218,7 +216,6 @@ void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
                 break;
         }
     }
-    KeepApp0 = metApp0 && HasExif();
     loaded_.Valid = true;
     loaded_.SourceSize = data.size();
     loaded_.HeaderSegment = HeaderSegment;
@@ -294,9 +291,9 @@ std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool l
     if ((MetadataKinds & mdkIptc) && HasIptc() && !anyLoaded(loaded_.Iptc)) writeIptc(fresh);
     if ((MetadataKinds & mdkComment) && HasComment() && !anyLoaded(loaded_.Comment)) writeComment(fresh);
 
-    // The JFIF header stays unless EXIF data come into a picture that had none,
-    // so that the EXIF segment follows the start of image directly.
-    const bool writeApp0 = !HasExif() || !exifKinds || KeepApp0;
+    // New segments follow the APP0 segments at the start: a JFIF header stays
+    // in front of a first EXIF block, as other writers place it and every
+    // reader accepts, and keeps the picture's density.
     size_t insertAt = 0;
     while (insertAt < layout.Segments.size() && layout.Segments[insertAt].Code == 0xE0) ++insertAt;
 
@@ -320,7 +317,6 @@ std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool l
         };
         switch (KindOf(seg, payload)) {
             case SegmentKind::Jfif:
-                if (!writeApp0) break;
                 if (loaded(loaded_.Jfif, i) && HeaderSegment != loaded_.HeaderSegment) {
                     if (HeaderSegment.size() > 65533) Error("JFIF header too large for one JPEG segment.");
                     PutSegment(out, 0xE0, HeaderSegment);

@@ -62,7 +62,6 @@ public:
     TMetadataKinds MetadataKinds = kDefaultMetadataKinds;
     std::vector<uint8_t> HeaderSegment;
     std::vector<uint8_t> JfxxData;
-    bool KeepApp0 = false;
     std::string Comment;
     std::unique_ptr<TExifData> ExifData;
     std::unique_ptr<TIptcData> IptcData;

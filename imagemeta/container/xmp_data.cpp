@@ -33,10 +33,18 @@ void TXMPData::LoadFromStream(platform::ByteReader& stream, int64_t size) {
 
 namespace {
 
+// The texts below `node` in document order, walked without recursion: a
+// packet may nest elements as deep as its segment allows.
 void CollectText(const pugi::xml_node& node, std::string& out) {
-    for (const pugi::xml_node& child : node.children()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) out += child.value();
-        else if (child.type() == pugi::node_element) CollectText(child, out);
+    for (pugi::xml_node n = node.first_child(); n;) {
+        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) out += n.value();
+        if (n.type() == pugi::node_element && n.first_child()) {
+            n = n.first_child();
+            continue;
+        }
+        while (n != node && !n.next_sibling()) n = n.parent();
+        if (n == node) break;
+        n = n.next_sibling();
     }
 }
 

@@ -106,7 +106,6 @@ TEST(JpegRead, WhatEachSegmentGives) {
     EXPECT_EQ(info->HeaderSegment, Bytes(kJfif.begin() + 4, kJfif.end()));
     EXPECT_EQ(info->JfxxData, (Bytes{0xFF, 0xD8, 0xFF, 0xD9}));
     EXPECT_TRUE(info->HasThumbnail());
-    EXPECT_TRUE(info->KeepApp0);
     EXPECT_EQ(info->ExifData->TagByName("UserComment")->GetAsString(), "  a;b");
     EXPECT_EQ(info->Comment, "second");  // an empty comment is no comment
     EXPECT_EQ(info->MergeJpeg(jpeg), jpeg);
@@ -120,7 +119,6 @@ TEST(JpegRead, AJfifHeaderOfAnotherVersionDoesNotEndTheRead) {
     auto info = Loaded(jpeg);
     ASSERT_TRUE(info->HasExif());
     EXPECT_TRUE(info->HasIptc());
-    EXPECT_TRUE(info->KeepApp0);
     info->ExifData->TagByName("UserComment")->SetAsString("  y");
     const Bytes saved = info->MergeJpeg(jpeg);
     EXPECT_TRUE(StartsWith(saved, {jfif2}));
@@ -138,12 +136,23 @@ TEST(JpegSave, UnchangedPicturesStayTheSame) {
     for (const Bytes& jpeg : pictures) EXPECT_EQ(Loaded(jpeg)->MergeJpeg(jpeg), jpeg);
 }
 
-TEST(JpegSave, NewExifFollowsTheStartOfImage) {
-    const Bytes jpeg = Jpeg({kJfif, kTables, Segment(0xFE, ToBytes("c")), kFrame, ScanAndEnd()});
+TEST(JpegSave, NewExifFollowsTheJfifHeader) {
+    const Bytes jfxx = Segment(0xE0, Bytes{'J', 'F', 'X', 'X', 0, 0x10, 0xFF, 0xD8, 0xFF, 0xD9});
+    const Bytes jpeg = Jpeg({kJfif, jfxx, kTables, Segment(0xFE, ToBytes("c")), kFrame, ScanAndEnd()});
     auto info = Loaded(jpeg);
     info->CreateExifData(false)->AddTagByName("UserComment")->SetAsString("  t");
     const Bytes saved = info->MergeJpeg(jpeg);
-    EXPECT_TRUE(StartsWith(saved, {ExifSegment("  t"), kTables, Segment(0xFE, ToBytes("c")), kFrame}));
+    EXPECT_TRUE(StartsWith(saved, {kJfif, jfxx, ExifSegment("  t"), kTables, Segment(0xFE, ToBytes("c")), kFrame}));
+    // Saved again, the JFIF header keeps its place in front of the EXIF block.
+    auto again = Loaded(saved);
+    EXPECT_EQ(again->HeaderSegment, Bytes(kJfif.begin() + 4, kJfif.end()));
+    again->ExifData->TagByName("UserComment")->SetAsString("  u");
+    EXPECT_TRUE(StartsWith(again->MergeJpeg(saved), {kJfif, jfxx, ExifSegment("  u"), kTables}));
+    // Without a JFIF header the EXIF block follows the start of image.
+    const Bytes bare = Jpeg({kTables, kFrame, ScanAndEnd()});
+    auto plain = Loaded(bare);
+    plain->CreateExifData(false)->AddTagByName("UserComment")->SetAsString("  t");
+    EXPECT_TRUE(StartsWith(plain->MergeJpeg(bare), {ExifSegment("  t"), kTables}));
     // A picture that keeps its JFIF header gets the new segment after it.
     const Bytes other = Jpeg({kJfif, kTables, kFrame, ScanAndEnd()});
     auto keep = Loaded(other);
@@ -206,7 +215,8 @@ TEST(JpegSave, AnotherPicturesMetadataGivesWay) {
     info.CreateExifData(false)->AddTagByName("UserComment")->SetAsString("  new");
     info.Comment = "new";
     const Bytes saved = info.MergeJpeg(source, false);
-    EXPECT_EQ(saved, Jpeg({ExifSegment("  new"), Segment(0xFE, ToBytes("new")), kFrame, ScanAndEnd()}));
+    // The JFIF header describes the picture's own pixels: it stays.
+    EXPECT_EQ(saved, Jpeg({kJfif, ExifSegment("  new"), Segment(0xFE, ToBytes("new")), kFrame, ScanAndEnd()}));
 }
 
 TEST(JpegSave, FilesAndErrors) {

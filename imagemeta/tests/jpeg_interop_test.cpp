@@ -41,8 +41,7 @@ std::multiset<std::string> MetadataLines(const std::string& file) {
 
 bool IsAllowedChange(const std::string& line, bool hadExif) {
     if (line.rfind("[ExifIFD]       UserComment", 0) == 0) return true;
-    // A picture that gets its first EXIF block loses its JFIF header.
-    if (!hadExif && (line.rfind("[JFIF]", 0) == 0 || line.rfind("[File]          ExifByteOrder", 0) == 0)) return true;
+    if (!hadExif && line.rfind("[File]          ExifByteOrder", 0) == 0) return true;
     return false;
 }
 
@@ -117,6 +116,7 @@ TEST_P(JpegInterop, TagsWrittenByMetatoolAndNothingElseChanged) {
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, JpegInterop,
     ::testing::Values(Case{"jpeg-jfif-only.jpg", "alpha;beta"},
+                      Case{"jpeg-jfif-300dpi.jpg", "alpha;beta"},
                       Case{"jpeg-exif-le-gps-thumbnail.jpg", "alpha;beta"},
                       Case{"jpeg-exif-le-gps-thumbnail.jpg", "Stra\xC3\x9F" "e;caf\xC3\xA9"},
                       Case{"jpeg-exif-be-iptc-xmp-comment.jpg", "Stra\xC3\x9F" "e;caf\xC3\xA9"},
@@ -132,5 +132,28 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '-', '_');
         return name + "_" + std::to_string(info.index);
     });
+
+TEST(JpegJfifInterop, AFirstExifBlockKeepsTheJfifDensity) {
+    ASSERT_TRUE(HaveTool("exiftool") && HaveTool("identify") && HaveTool("convert"))
+        << "exiftool or ImageMagick is missing: run scripts/deps";
+    TempDir dir;
+    const std::string f = CopyFixture(kData, "jpeg-jfif-300dpi.jpg", dir);
+    const auto density = [&] { return RunCommand("identify -format \"%x %y %U\" " + ShellQuote(f)).output; };
+    const auto jfif = [&] { return RunCommand("exiftool -s -JFIF:all " + ShellQuote(f)).output; };
+    const auto pixels = [&] { return RunCommand("convert " + ShellQuote(f) + " rgb:- | od -An -tx1 | md5sum").output; };
+    ASSERT_EQ(RunCommand("exiftool -s3 -EXIF:all " + ShellQuote(f)).output, "") << "the fixture has no EXIF block";
+    const std::string densityBefore = density(), jfifBefore = jfif(), pixelsBefore = pixels();
+    ASSERT_EQ(densityBefore, "300 300 PixelsPerInch");
+    ASSERT_NE(jfifBefore.find("XResolution                     : 300"), std::string::npos) << jfifBefore;
+
+    for (const char* tags : {"Keywords=first;write", "Keywords=second;write"}) {
+        ASSERT_EQ(RunCommand(kTool + " write " + ShellQuote(f) + " " + ShellQuote(tags)).exitCode, 0) << tags;
+        EXPECT_EQ(density(), densityBefore) << tags;
+        EXPECT_EQ(jfif(), jfifBefore) << tags;
+        EXPECT_EQ(pixels(), pixelsBefore) << tags;
+    }
+    EXPECT_EQ(RunCommand("exiftool -s3 -EXIF:UserComment " + ShellQuote(f)).output, "  second;write\n");
+    EXPECT_EQ(RunCommand("identify -regard-warnings " + ShellQuote(f) + " >/dev/null 2>&1").exitCode, 0);
+}
 
 }  // namespace

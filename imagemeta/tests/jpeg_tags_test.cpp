@@ -72,9 +72,14 @@ TEST(JpegTags, APictureWithoutExifGetsAMinimalLittleEndianBlock) {
     ASSERT_EQ(info.ExifData->TagCount(), 2);
     EXPECT_EQ(info.ExifData->Tags(0)->Name, "ExifOffset");
     EXPECT_EQ(info.ExifData->Tags(1)->Name, "UserComment");
-    EXPECT_TRUE(info.HeaderSegment.empty());  // the JFIF header is gone
+    // The JFIF header stays in front of the new EXIF block.
+    ASSERT_GE(info.HeaderSegment.size(), 5u);
+    EXPECT_EQ(std::string(info.HeaderSegment.begin(), info.HeaderSegment.begin() + 5), std::string("JFIF\0", 5));
     const Bytes bytes = ReadBytes(f);
-    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0xFF, 0xD8, 0xFF, 0xE1}));
+    ASSERT_GT(bytes.size(), 6 + info.HeaderSegment.size());
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 4), (Bytes{0xFF, 0xD8, 0xFF, 0xE0}));
+    const size_t exifAt = 4 + info.HeaderSegment.size() + 2;
+    EXPECT_EQ(Bytes(bytes.begin() + long(exifAt), bytes.begin() + long(exifAt) + 2), (Bytes{0xFF, 0xE1}));
 }
 
 TEST(JpegTags, AJisCommentReadsAsNoTagsAndIsReplaced) {

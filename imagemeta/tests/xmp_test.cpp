@@ -2,6 +2,7 @@
 // segment written back.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/container/xmp_data.h"
@@ -44,6 +45,43 @@ TEST(Xmp, LinesOfTheDescriptions) {
         "rdf:about=second", "xmlns:dc=http://purl.org/dc/elements/1.1/", "dc:format=image/jpeg"};
     EXPECT_EQ(xmp->Lines, expected);
     EXPECT_TRUE(Load("<rdf:RDF xmlns:rdf='x'><rdf:Description a='1'/></rdf:RDF>")->Lines.empty());
+}
+
+TEST(Xmp, APacketNestedAsDeepAsASegmentAllowsIsReadOnASmallStack) {
+    // 9000 levels fill one APP1 segment; a worker thread may have far less
+    // stack than the main thread.
+    std::string deep = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                       "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description a='1'>";
+    deep += "<p>";
+    for (int i = 0; i < 9000; ++i) deep += "<a>";
+    deep += "x";
+    for (int i = 0; i < 9000; ++i) deep += "</a>";
+    deep += "</p><q>y<b>z</b></q></rdf:Description></rdf:RDF></x:xmpmeta>";
+    ASSERT_LT(deep.size() + kXmpSignatureSize, 65533u);
+    struct Job {
+        std::string packet;
+        std::vector<std::string> lines;
+    } job{deep, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 256 * 1024);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* arg) -> void* {
+                      Job& j = *static_cast<Job*>(arg);
+                      TXMPData xmp;
+                      const Bytes bytes = ToBytes(j.packet);
+                      platform::ByteReader stream(bytes);
+                      xmp.LoadFromStream(stream, -1);
+                      j.lines = xmp.Lines;
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.lines, (std::vector<std::string>{"a=1", "p=x", "q=yz"}));
 }
 
 TEST(Xmp, RepairsOnLoad) {

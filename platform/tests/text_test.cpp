@@ -65,6 +65,21 @@ TEST(TextCompare, IgnoresCaseAndSortsAccentsBesideTheirLetters) {
     EXPECT_EQ(FoldCase("\xC3\x9C" "BER"), "\xC3\xBC" "ber");
 }
 
+TEST(TextCompare, CompareKeysSortAsCompareTextDoes) {
+    // Every pair of short texts over letters that fold, carry accents or are
+    // plain, compared both ways.
+    const std::vector<std::string> letters = {"a", "A", "\xC3\xA4", "\xC3\x84", "s", "\xC3\x9F", "b", "z", " ", "\xFF"};
+    std::vector<std::string> texts = {""};
+    for (const auto& x : letters) {
+        texts.push_back(x);
+        for (const auto& y : letters) texts.push_back(x + y);
+    }
+    auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const auto& a : texts)
+        for (const auto& b : texts)
+            ASSERT_EQ(sign(CompareKey(a).compare(CompareKey(b))), sign(CompareText(a, b))) << a << " / " << b;
+}
+
 TEST(TextCompare, TrimDropsSpacesAndControlCharactersAtBothEnds) {
     const struct {
         std::string_view in, out;

@@ -96,6 +96,21 @@ TEST(OfficeInterop, SeveralKeywordElementsKeepEveryTagThroughAReadAndAWrite) {
     EXPECT_EQ(Exif("-Title", f), "Only the title\n");
 }
 
+TEST(OfficeInterop, NestedKeywordElementsAreWrittenFlatForEveryReader) {
+    RequireTools();
+    Workplace s;
+    const std::string f = CopyFixture(kData, "nested-keywords.odt", s.dir);
+    const auto read = s.Metatool("read", f);
+    ASSERT_EQ(read.exitCode, 0) << read.output;
+    const auto w = s.Metatool("write", f, {"Keywords=eins;zwei;drei", "Title=Flach"});
+    ASSERT_EQ(w.exitCode, 0) << w.output;
+    EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(f) + " >/dev/null 2>&1").exitCode, 0);
+    EXPECT_NE(PythonZipReport(f).find("testzip: None\n"), std::string::npos);
+    EXPECT_EQ(Exif("-Keyword", f), "eins\nzwei\ndrei\n");
+    EXPECT_EQ(Exif("-Title", f), "Flach\n");
+    EXPECT_NE(s.Metatool("read", f).output.find("Keywords=eins;zwei;drei\n"), std::string::npos);
+}
+
 TEST(OfficeInterop, DamagedAndHostilePackagesChangeNothingAndLeaveNothing) {
     RequireTools();
     for (const char* fixture : {"zip-slip-dotdot.docx", "zip-slip-backslash.docx", "zip-slip-absolute.odt",

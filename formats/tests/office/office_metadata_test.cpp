@@ -56,12 +56,6 @@ protected:
     }
 };
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 }  // namespace
 
 TEST_F(OfficeMetadata, ReadsWhatOfficeToolsWrote) {

@@ -80,4 +80,11 @@ inline std::string ReadEntry(const std::string& path, const std::string& name) {
     return out;
 }
 
+// How often `what` occurs in `text` (overlapping occurrences count).
+inline size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 }  // namespace office_test

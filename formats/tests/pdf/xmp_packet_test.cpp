@@ -69,3 +69,39 @@ TEST(XmpPacket, ReadAllFalseAndNotAPacket) {
 }
 
 }  // namespace
+
+TEST(XmpPacket, ElementsNestedFarDeeperThanAnyWriterAreTakenAsDamage) {
+    const auto nested = [](int depth, const std::string& name, const std::string& inner) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += "<" + name + ">";
+            close += "</" + name + ">";
+        }
+        return open + inner + close;
+    };
+    // A packet in a PDF has no size limit: half a million levels are a few MB.
+    constexpr int kDeep = 500000;
+    const std::string rdfOpen = "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">";
+    struct Case {
+        const char* where;
+        std::string packet;
+    } cases[] = {
+        {"around the packet", nested(kDeep, "a", Packet("", kBag))},
+        {"inside a property", Packet("", "<dc:title>" + nested(kDeep, "a", "x") + "</dc:title>" + kBag)},
+        {"descriptions of another namespace", Packet("", nested(kDeep, "q:Description", "") + kBag)},
+        {"beside the RDF", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">" + nested(kDeep, "a", "") + rdfOpen +
+                               "</rdf:RDF></x:xmpmeta>"},
+        {"no RDF at all", nested(kDeep, "a", "")},
+    };
+    formats::XmpUpdate u;
+    u.Tags = {"t"};
+    u.Title = "new";
+    for (const Case& c : cases) {
+        EXPECT_FALSE(ParseXmpPacket(c.packet, ';', true).Found) << c.where;
+        EXPECT_FALSE(formats::MergeXmpPacket(c.packet, u, 0)) << c.where;
+    }
+    // Twenty levels inside a property are still a packet.
+    const std::string modest = Packet("", "<dc:title>" + nested(20, "a", "x") + "</dc:title>" + kBag);
+    EXPECT_EQ(ParseXmpPacket(modest, ';', true).Keywords, "one;two words");
+    EXPECT_TRUE(formats::MergeXmpPacket(modest, u, 0));
+}

@@ -9,7 +9,8 @@ Made by office tools:
   libreoffice.docx:  soffice --headless --convert-to docx several-keywords.odt
   w3cdtf-dates.docx, namespaces-per-element.xlsx: python-docx and openpyxl
       (make_python_office_fixtures below; needs python3-docx, python3-openpyxl).
-Everything else is made from those with python's zipfile (make_packages).
+Everything else is made from those with python's zipfile (make_packages,
+make_nested_keywords; the latter alone: python3 sources/make_fixtures.py --nested).
 """
 import datetime
 import io
@@ -128,7 +129,29 @@ def make_packages():
     open("not-a-zip.docx", "wb").write(b"This is plain text, not a zip package.\n")
 
 
+# Keyword elements inside keyword elements, deeper than any office suite
+# writes them, and the metadata element itself inside a keyword and a title.
+NESTED_META = (b'<?xml version="1.0" encoding="UTF-8"?>\n'
+    b'<office:document-meta xmlns:meta="urn:oasis:names:tc:opendocument:xmlns:meta:1.0" '
+    b'xmlns:dc="http://purl.org/dc/elements/1.1/" '
+    b'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" office:version="1.3"><office:meta>\n'
+    b'  <dc:title>Nested</dc:title>\n'
+    b'  <meta:keyword>outer<meta:keyword>inner</meta:keyword></meta:keyword>\n'
+    b'  <meta:keyword><meta:keyword><meta:keyword>deep</meta:keyword>\n'
+    b'   <meta:keyword>twin</meta:keyword></meta:keyword></meta:keyword>\n'
+    b'  <meta:keyword>plain</meta:keyword>\n'
+    b' <meta:generator>hand-made</meta:generator></office:meta></office:document-meta>')
+
+
+def make_nested_keywords():
+    copy_with("several-keywords.odt", "nested-keywords.odt", replace={"meta.xml": NESTED_META})
+
+
 if __name__ == "__main__":
+    if "--nested" in sys.argv:
+        make_nested_keywords()
+        sys.exit(0)
     if "--office" in sys.argv:
         make_python_office_fixtures()
     make_packages()
+    make_nested_keywords()

@@ -1,0 +1,142 @@
+#include "app/core/find_filter.h"
+
+#include <algorithm>
+#include <iterator>
+#include <unordered_set>
+
+#include "app/core/catalog_rebuild.h"
+#include "app/core/find_search.h"
+#include "formats/tag_list.h"
+#include "platform/file_ops.h"
+#include "platform/text_compare.h"
+
+namespace app {
+
+CalendarDay DayOf(int year, int month, int day) {
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return 0;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return 0;
+    return year * 10000 + month * 100 + day;
+}
+
+std::optional<CalendarDay> ReadIndexDay(std::string_view text) {
+    if (text.empty()) return 0;
+    auto number = [&](size_t from, size_t count) -> int {
+        if (from + count > text.size()) return -1;
+        int v = 0;
+        for (size_t i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9') return -1;
+            v = v * 10 + (text[i] - '0');
+        }
+        return v;
+    };
+    const CalendarDay day = DayOf(number(0, 4), number(5, 2), number(8, 2));
+    if (day == 0) return std::nullopt;
+    return day;
+}
+
+std::vector<std::string> FilterDocumentTypes() {
+    std::vector<std::string> types;
+    for (const auto& mask : formats::SplitDelimited(kCatalogMasks, ';')) types.push_back(mask.substr(2));
+    return types;
+}
+
+namespace {
+
+using Ids = std::vector<int32_t>;  // ascending, each once
+
+Ids Unite(const Ids& a, const Ids& b) {
+    Ids out;
+    out.reserve(a.size() + b.size());
+    std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+Ids Intersect(const Ids& a, const Ids& b) {
+    Ids out;
+    std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+// The chosen keys without exact duplicates (keys differing in case stay apart).
+std::vector<std::string> Distinct(std::vector<std::string> keys) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+}  // namespace
+
+FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) {
+    const auto& doks = catalog.TDoks;
+    const std::vector<std::string> tags = Distinct(choice.Tags);
+    const std::vector<std::string> categories = Distinct(choice.Categories);
+    Ids result;
+    bool full = false;
+
+    if (!choice.LogicAnd) {
+        for (const auto& tag : tags) result = Unite(result, catalog.DocIDsOfTag(tag));
+        for (const auto& group : categories) result = Unite(result, catalog.DocIDsOfCategory(group));
+    } else {
+        if (tags.empty()) {
+            result = catalog.AllDocIDs();
+            full = true;
+        } else {
+            // Every tag must be carried: one that no document carries leaves none.
+            result = catalog.DocIDsOfTag(tags[0]);
+            for (size_t i = 1; i < tags.size() && !result.empty(); ++i)
+                result = Intersect(result, catalog.DocIDsOfTag(tags[i]));
+        }
+        const std::unordered_set<std::string> types(choice.Types.begin(), choice.Types.end());
+        std::erase_if(result, [&](int32_t id) {
+            const auto row = doks.Locate(Catalog::dokID, id);
+            if (!row) return true;
+            const std::string ext = platform::ExtractFileExt(doks.GetText(*row, Catalog::dokFile));
+            return ext.empty() || !types.count(platform::UpperAscii(ext.substr(1)));
+        });
+        if (!categories.empty() && !result.empty()) {
+            Ids ofCategories;
+            for (const auto& group : categories) ofCategories = Unite(ofCategories, catalog.DocIDsOfCategory(group));
+            result = Intersect(result, ofCategories);
+        }
+    }
+
+    if (choice.CreatedFrom || choice.CreatedTo || choice.ModifiedFrom || choice.ModifiedTo) {
+        std::erase_if(result, [&](int32_t id) {
+            CalendarDay created = 0, modified = 0;
+            if (const auto row = doks.Locate(Catalog::dokID, id)) {
+                const auto c = ReadIndexDay(doks.GetText(*row, Catalog::dokErstelldatum));
+                const auto m = ReadIndexDay(doks.GetText(*row, Catalog::dokModdatum));
+                // A date that does not read voids both of the document's dates.
+                if (c && m) {
+                    created = *c;
+                    modified = *m;
+                }
+            }
+            // A missing date (0) is before every lower bound and no upper bound.
+            if (choice.CreatedFrom && created < choice.CreatedFrom) return true;
+            if (choice.CreatedTo && created > choice.CreatedTo) return true;
+            if (choice.ModifiedFrom && modified < choice.ModifiedFrom) return true;
+            if (choice.ModifiedTo && modified > choice.ModifiedTo) return true;
+            return false;
+        });
+    }
+
+    FilterOutcome outcome;
+    // AND without tags that removed nothing leaves the grid as it is.
+    outcome.Show = !(full && result.size() == doks.RecordCount());
+    if (outcome.Show) outcome.Paths = PathsOfDocIDs(catalog, result);
+    return outcome;
+}
+
+std::vector<std::string> SplitTagInput(std::string_view text, char separator) {
+    std::vector<std::string> pieces;
+    for (const auto& piece : formats::SplitDelimited(text, separator)) {
+        const std::string_view trimmed = platform::Trim(piece);
+        if (!trimmed.empty()) pieces.emplace_back(trimmed);
+    }
+    return pieces;
+}
+
+}  // namespace app

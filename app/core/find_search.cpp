@@ -1,0 +1,84 @@
+#include "app/core/find_search.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "platform/text_compare.h"
+
+namespace app {
+
+using platform::RowId;
+
+void SortUniqueTexts(std::vector<std::string>& texts) {
+    // One folded key per text; the comparisons then are plain byte compares.
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (const auto& t : texts) keys.push_back(platform::CompareKey(t));
+    std::vector<size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : texts[a] < texts[b];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (size_t i : order)
+        if (sorted.empty() || sorted.back() != texts[i]) sorted.push_back(std::move(texts[i]));
+    texts = std::move(sorted);
+}
+
+std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids) {
+    std::vector<std::string> paths;
+    paths.reserve(ids.size());
+    for (int32_t id : ids)
+        if (const auto row = catalog.TDoks.Locate(Catalog::dokID, id))
+            paths.push_back(catalog.TDoks.GetText(*row, Catalog::dokFile));
+    SortUniqueTexts(paths);
+    return paths;
+}
+
+std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S) {
+    if (S.empty()) return {};
+    std::vector<int32_t> ids = catalog.DocIDsOfTag(S);
+    const auto& doks = catalog.TDoks;
+    doks.ForEachRow([&](RowId r) {
+        if (doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos) ids.push_back(doks.GetInt(r, Catalog::dokID));
+    });
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return PathsOfDocIDs(catalog, ids);
+}
+
+std::vector<std::string> CategoryResults(const Catalog& catalog, const std::string& Group) {
+    return PathsOfDocIDs(catalog, catalog.DocIDsOfCategory(Group));
+}
+
+namespace {
+
+std::vector<std::string> TextsOf(const platform::MemoryTable& table, int field) {
+    std::vector<std::string> texts;
+    texts.reserve(table.RecordCount());
+    table.ForEachRow([&](RowId r) { texts.push_back(table.GetText(r, field)); });
+    return texts;
+}
+
+}  // namespace
+
+std::vector<std::string> TagsInIdOrder(const Catalog& catalog) {
+    // Rows stay in ascending ID order (appends only, and a loaded file's order).
+    return TextsOf(catalog.TTags, Catalog::tagTag);
+}
+
+std::vector<std::string> IndexedTags(const Catalog& catalog) {
+    auto tags = TextsOf(catalog.TTags, Catalog::tagTag);
+    SortUniqueTexts(tags);
+    return tags;
+}
+
+std::vector<std::string> IndexedCategories(const Catalog& catalog) {
+    auto groups = TextsOf(catalog.TGroups, Catalog::groupGroup);
+    SortUniqueTexts(groups);
+    return groups;
+}
+
+}  // namespace app

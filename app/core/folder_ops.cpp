@@ -1,0 +1,172 @@
+#include "app/core/folder_ops.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "app/core/list_documents.h"
+#include "app/core/metadata_io.h"
+#include "formats/info.h"
+#include "platform/file_ops.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder with symbolic links resolved, ending in '/'; "" when it does not exist.
+std::string CanonicalFolder(const std::string& folder) {
+    char buf[PATH_MAX];
+    if (!::realpath(folder.c_str(), buf)) return {};
+    return platform::IncludeTrailingPathDelimiter(buf);
+}
+
+std::string WithoutTrailingDelimiter(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+bool IsAcceptableName(const std::string& Name) {
+    return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string::npos &&
+           Name.find('\0') == std::string::npos;
+}
+
+std::string ParentFolder(const std::string& FolderPath) {
+    return platform::IncludeTrailingPathDelimiter(platform::ExtractFileDir(WithoutTrailingDelimiter(FolderPath)));
+}
+
+void UpdateIndexAfterMove(Catalog& catalog, const platform::IniFile& Ini, const std::string& A, const std::string& B) {
+    if (catalog.MoveDocument(A, B)) return;
+    // B's old row (a replaced document) would carry the old tags.
+    catalog.RemoveDocument(B);
+    try {
+        formats::Info info;
+        ReadMetaData(B, info, Ini);
+        catalog.AddFileToCatalog(B, info);
+    } catch (const std::exception&) {
+        // The document moved; it joins the index at the next rebuild.
+    }
+}
+
+MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::string& TargetFolder, Catalog& catalog,
+                         const platform::IniFile& Ini, const ConfirmReplaceFn& ConfirmReplace) {
+    MoveReport report;
+    const std::string target = platform::IncludeTrailingPathDelimiter(TargetFolder);
+    const std::string canonicalTarget = CanonicalFolder(target);
+    auto fail = [&](const std::string& path) {
+        ++report.failed;
+        report.failedPaths.push_back(path);
+    };
+    for (const std::string& source : Sources) {
+        if (canonicalTarget.empty() || !platform::FileExists(source)) {
+            fail(source);
+            continue;
+        }
+        // Into its own folder: nothing to do (a copy-then-delete would lose it).
+        if (CanonicalFolder(platform::ExtractFileDir(source) + "/") == canonicalTarget) continue;
+        const std::string name = platform::ExtractFileName(source);
+        const std::string to = target + name;
+        if (platform::PathExists(to)) {
+            if (platform::DirectoryExists(to) || platform::SameFile(source, to)) {
+                fail(source);
+                continue;
+            }
+            if (!ConfirmReplace || !ConfirmReplace(name)) {
+                report.kept.push_back(source);
+                continue;
+            }
+        }
+        try {
+            platform::MoveFile(source, to);
+        } catch (const std::exception&) {
+            fail(source);
+            continue;
+        }
+        ++report.moved;
+        UpdateIndexAfterMove(catalog, Ini, source, to);
+    }
+    return report;
+}
+
+RenameStatus RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
+                            Catalog& catalog, const platform::IniFile& Ini) {
+    if (NewName == OldName) return RenameStatus::Unchanged;
+    if (!IsAcceptableName(NewName)) return RenameStatus::Failed;
+    const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
+    const std::string from = folder + OldName, to = folder + NewName;
+    if (!platform::FileExists(from)) return RenameStatus::Failed;
+    try {
+        platform::RenameNoReplace(from, to);
+    } catch (const std::exception&) {
+        return RenameStatus::Failed;
+    }
+    UpdateIndexAfterMove(catalog, Ini, from, to);
+    return RenameStatus::Renamed;
+}
+
+RenameStatus RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath) {
+    const std::string from = WithoutTrailingDelimiter(FolderPath);
+    if (NewName == platform::ExtractFileName(from)) return RenameStatus::Unchanged;
+    if (!IsAcceptableName(NewName) || !platform::DirectoryExists(from)) return RenameStatus::Failed;
+    const std::string to = ParentFolder(FolderPath) + NewName;
+    try {
+        platform::RenameNoReplace(from, to);
+    } catch (const std::exception&) {
+        return RenameStatus::Failed;
+    }
+    NewPath = to + "/";
+    return RenameStatus::Renamed;
+}
+
+AddFolderStatus AddFolder(const std::string& Root, const std::string& Parent, const std::string& Text,
+                          std::string& Created) {
+    if (Text.empty()) return AddFolderStatus::Nothing;
+    if (Text.find('\0') != std::string::npos || Text.front() == '/') return AddFolderStatus::Failed;
+    const fs::path root = fs::path(WithoutTrailingDelimiter(Root)).lexically_normal();
+    const fs::path path = (fs::path(platform::IncludeTrailingPathDelimiter(Parent)) / Text).lexically_normal();
+    // Below the root, and not the root itself.
+    const fs::path rel = path.lexically_relative(root);
+    if (rel.empty() || rel == "." || *rel.begin() == "..") return AddFolderStatus::Failed;
+    const std::string created = WithoutTrailingDelimiter(path.string());
+    if (platform::PathExists(created)) return AddFolderStatus::Failed;
+    try {
+        platform::ForceDirectories(created);
+    } catch (const std::exception&) {
+        return AddFolderStatus::Failed;
+    }
+    Created = created + "/";
+    return AddFolderStatus::Created;
+}
+
+std::vector<std::string> ListSubfolders(const std::string& Folder) {
+    std::vector<std::string> names;
+    const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        // The backup folders hold copies, not documents of the collection.
+        if (name == "." || name == ".." || name == ".backup") continue;
+        struct stat st;
+        if (::stat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
+    }
+    ::closedir(d);
+    std::sort(names.begin(), names.end(), DocumentNameLess);
+    return names;
+}
+
+DeleteFolderStatus DeleteFolder(const std::string& FolderPath) {
+    if (::rmdir(WithoutTrailingDelimiter(FolderPath).c_str()) == 0) return DeleteFolderStatus::Deleted;
+    return errno == ENOTEMPTY || errno == EEXIST ? DeleteFolderStatus::NotEmpty : DeleteFolderStatus::Failed;
+}
+
+}  // namespace app

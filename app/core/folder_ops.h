@@ -1,0 +1,79 @@
+#pragma once
+// Moving and renaming documents, and adding, renaming and deleting folders,
+// with the index kept in step. A document is never lost: a move is one
+// rename(2) (across file systems a complete copy is renamed into the target
+// before the source goes), a rename never replaces an existing file, and the
+// index changes only after the file operation succeeded.
+//
+// Folders are passed ending in '/'; paths are the file system's bytes.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/catalog.h"
+
+namespace platform { class IniFile; }
+
+namespace app {
+
+// A name typed for a document or folder: refused when empty, "." or "..", or
+// when it holds '/' or a NUL byte.
+bool IsAcceptableName(const std::string& Name);
+
+// Asked before a document of the same name in the target folder is
+// replaced; receives that name. True replaces it.
+using ConfirmReplaceFn = std::function<bool(const std::string& Name)>;
+
+struct MoveReport {
+    int moved = 0;
+    int failed = 0;                       // vanished sources, refused targets, failed renames and copies
+    std::vector<std::string> failedPaths;
+    std::vector<std::string> kept;        // not moved because the user kept the target
+};
+
+// Moves each document into TargetFolder. A document already in that folder
+// (same folder on disk) stays untouched. An existing document of the same
+// name is replaced only when ConfirmReplace agrees; a folder in its place
+// makes the move fail. A moved document that was indexed keeps its index
+// row (ID and tags); one that was not is read and indexed at its new place.
+MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::string& TargetFolder, Catalog& catalog,
+                         const platform::IniFile& Ini, const ConfirmReplaceFn& ConfirmReplace);
+
+// The index after a document moved from A to B: A's row takes B, or B is
+// read and indexed when A was not indexed. A document that cannot be read
+// stays out of the index.
+void UpdateIndexAfterMove(Catalog& catalog, const platform::IniFile& Ini, const std::string& A, const std::string& B);
+
+enum class RenameStatus { Renamed, Unchanged, Failed };
+
+// Renames Folder + OldName to Folder + NewName and updates the index. An
+// unacceptable name or an existing target fails; the same name is Unchanged.
+RenameStatus RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
+                            Catalog& catalog, const platform::IniFile& Ini);
+
+// Renames the folder within its parent; NewPath receives the new folder
+// path (ending in '/'). The index is left to a rebuild.
+RenameStatus RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath);
+
+enum class AddFolderStatus { Created, Nothing, Failed };
+
+// Creates Parent + Text, where '/' in Text makes several levels. An empty
+// Text creates nothing. The cleaned path must lie below Root and must not
+// exist yet; Created receives it (ending in '/').
+AddFolderStatus AddFolder(const std::string& Root, const std::string& Parent, const std::string& Text,
+                          std::string& Created);
+
+enum class DeleteFolderStatus { Deleted, NotEmpty, Failed };
+
+// Removes an empty folder.
+DeleteFolderStatus DeleteFolder(const std::string& FolderPath);
+
+// The names of the folders directly in Folder (links to folders included),
+// every ".backup" (exactly so) left out, sorted like document names.
+std::vector<std::string> ListSubfolders(const std::string& Folder);
+
+// The folder that holds a folder path, ending in '/' ("/a/b/" gives "/a/").
+std::string ParentFolder(const std::string& FolderPath);
+
+}  // namespace app

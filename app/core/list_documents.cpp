@@ -1,0 +1,52 @@
+#include "app/core/list_documents.h"
+
+#include <algorithm>
+
+#include "app/core/catalog_rebuild.h"
+#include "app/core/metadata_io.h"
+#include "formats/tag_list.h"
+#include "platform/file_ops.h"
+#include "platform/text_compare.h"
+
+namespace app {
+
+DocumentKind DocumentKindOf(const std::string& FileName) {
+    static const std::pair<const char*, DocumentKind> kinds[] = {
+        {"PDF", DocumentKind::Pdf},  {"DOCX", DocumentKind::Docx}, {"XLSX", DocumentKind::Xlsx},
+        {"PPTX", DocumentKind::Pptx}, {"ODT", DocumentKind::Odt},  {"ODS", DocumentKind::Ods},
+        {"ODP", DocumentKind::Odp},  {"ODG", DocumentKind::Odg},  {"JPG", DocumentKind::Jpg},
+        {"MP3", DocumentKind::Mp3}};
+    const std::string ext = UpperExtension(FileName);
+    for (const auto& [e, kind] : kinds)
+        if (ext == e) return kind;
+    return DocumentKind::Other;
+}
+
+bool DocumentNameLess(const std::string& a, const std::string& b) {
+    const int c = platform::CompareText(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
+DocumentListing ListDocuments(const std::string& Folder, const Catalog& catalog) {
+    DocumentListing listing;
+    const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
+    std::vector<std::string> masks;
+    for (const auto& m : formats::SplitDelimited(kCatalogMasks, ';')) masks.push_back(m);
+    const auto files = platform::ListFiles(folder, masks, false);
+    listing.matchingFiles = int(files.size());
+    listing.rows.reserve(files.size());
+    for (const auto& path : files) {
+        std::string name = platform::ExtractFileName(path);
+        if (name.starts_with("~$")) continue;
+        DocumentRow row;
+        row.tags = catalog.GetMatches(folder + name, false);
+        row.kind = DocumentKindOf(name);
+        row.name = std::move(name);
+        listing.rows.push_back(std::move(row));
+    }
+    std::sort(listing.rows.begin(), listing.rows.end(),
+              [](const DocumentRow& a, const DocumentRow& b) { return DocumentNameLess(a.name, b.name); });
+    return listing;
+}
+
+}  // namespace app

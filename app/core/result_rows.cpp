@@ -1,0 +1,115 @@
+#include "app/core/result_rows.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "app/core/status_text.h"
+#include "app/core/text_template.h"
+#include "formats/tag_list.h"
+#include "platform/text_compare.h"
+
+namespace app {
+
+using platform::RowId;
+
+namespace {
+
+struct TagFacts {
+    const std::string* tag = nullptr;
+    std::string key;                     // folded once, for sorting the tags of many rows
+    const std::string* category = nullptr;  // nullptr: none
+    std::string categoryKey;
+};
+
+// Sorted by key, ties in byte order, exact duplicates dropped; joined.
+std::string JoinSorted(std::vector<std::pair<const std::string*, const std::string*>>& items, char separator) {
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+        const int c = a.second->compare(*b.second);
+        return c != 0 ? c < 0 : *a.first < *b.first;
+    });
+    std::vector<std::string> texts;
+    texts.reserve(items.size());
+    for (const auto& [text, key] : items)
+        if (texts.empty() || texts.back() != *text) texts.push_back(*text);
+    return formats::JoinDelimited(texts, separator);
+}
+
+}  // namespace
+
+std::vector<ResultRow> ResultRows(const Catalog& catalog, const std::vector<std::string>& paths) {
+    const auto& doks = catalog.TDoks;
+    const auto& tags = catalog.TTags;
+    const auto& match = catalog.TMatch;
+    const char separator = catalog.TagSeparator();
+
+    // What the rows need of each tag, gathered at its first use.
+    std::unordered_map<int32_t, TagFacts> facts;
+    auto factsOf = [&](int32_t tagId) -> const TagFacts* {
+        auto [it, added] = facts.try_emplace(tagId);
+        TagFacts& f = it->second;
+        if (added) {
+            const auto row = tags.Locate(Catalog::tagID, tagId);
+            if (!row) return nullptr;
+            f.tag = &tags.GetText(*row, Catalog::tagTag);
+            f.key = platform::CompareKey(*f.tag);
+            if (!tags.IsNull(*row, Catalog::tagGroupID))
+                if (const auto g = catalog.TGroups.Locate(Catalog::groupID, tags.GetInt(*row, Catalog::tagGroupID))) {
+                    f.category = &catalog.TGroups.GetText(*g, Catalog::groupGroup);
+                    f.categoryKey = platform::CompareKey(*f.category);
+                }
+        }
+        return f.tag ? &f : nullptr;
+    };
+
+    std::vector<ResultRow> rows;
+    rows.reserve(paths.size());
+    std::vector<std::pair<const std::string*, const std::string*>> tagItems, categoryItems;
+    for (const std::string& path : paths) {
+        ResultRow row;
+        row.Path = path;
+        const size_t slash = path.find_last_of('/');
+        const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+        row.Cells[colFilename] = platform::Trim(std::string_view(path).substr(nameStart));
+        row.Cells[colLocation] = platform::Trim(std::string_view(path).substr(0, nameStart));
+        if (const auto doc = doks.Locate(Catalog::dokFile, path)) {
+            tagItems.clear();
+            categoryItems.clear();
+            for (RowId m : match.FindAll(Catalog::matchFile, doks.GetInt(*doc, Catalog::dokID))) {
+                const TagFacts* f = factsOf(match.GetInt(m, Catalog::matchTag));
+                if (!f) continue;
+                tagItems.emplace_back(f->tag, &f->key);
+                if (f->category) categoryItems.emplace_back(f->category, &f->categoryKey);
+            }
+            row.Cells[colTags] = platform::Trim(JoinSorted(tagItems, separator));
+            row.Cells[colCategories] = platform::Trim(JoinSorted(categoryItems, separator));
+            row.Cells[colCreateDate] = doks.GetText(*doc, Catalog::dokErstelldatum);
+            row.Cells[colModifyDate] = doks.GetText(*doc, Catalog::dokModdatum);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void ResultOrder::Sort(const std::vector<ResultRow>& rows, std::vector<size_t>& order, int column, bool descending) {
+    if (column < 0 || column >= kResultColumns) return;
+    auto& keys = keys_[size_t(column)];
+    if (keys.size() != rows.size()) {
+        keys.clear();
+        keys.reserve(rows.size());
+        for (const auto& r : rows) keys.push_back(platform::CompareKey(r.Cells[size_t(column)]));
+    }
+    auto less = [&](size_t a, size_t b) {
+        const int c = keys[a].compare(keys[b]);
+        return c != 0 ? c < 0 : rows[a].Cells[size_t(column)] < rows[b].Cells[size_t(column)];
+    };
+    if (descending)
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(b, a); });
+    else
+        std::stable_sort(order.begin(), order.end(), less);
+}
+
+std::string FoundStatusText(std::string_view templateText, size_t count, double seconds, char decimalPoint) {
+    return FillTemplate(templateText, {std::to_string(count), FormatFixed(seconds, 3, 7, decimalPoint)});
+}
+
+}  // namespace app

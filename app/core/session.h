@@ -1,0 +1,114 @@
+#pragma once
+// What lives as long as the application runs: the application-data folder,
+// the settings store, the search index and the main window's globals.
+// Open and Close are short sequences of named steps; Close runs every step
+// whatever failed before and returns each failure with its reason.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/core/catalog.h"
+#include "app/core/main_state.h"
+#include "app/core/pool_file.h"
+#include "app/core/tag_pool.h"
+#include "platform/ini_file.h"
+
+namespace app {
+
+// The files Close writes, named in its report.
+enum class SessionFile { Pool, Index, Settings };
+
+struct CloseFailure {
+    SessionFile file;
+    std::string path;    // the file (or, for the index, the folder) concerned
+    std::string reason;  // the system's reason, untranslated
+    // Settings only: not written because the file could not be read at start.
+    bool notReadAtStart = false;
+};
+
+// What the window stores at close.
+struct WindowSettings {
+    std::string rootFolder;
+    int width = 0;
+    int height = 0;
+};
+
+class Session {
+public:
+    // `appDataDir` empty: the per-user default folder.
+    explicit Session(std::string appDataDir = {});
+    // The index holds a lookup into this session's pool: no copies.
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Creates the data folder, opens config.ini, applies the separator, loads
+    // the tag pool and the index. Never throws for damaged files: they are reported by
+    // settingsRefused() / indexRefused().
+    void Open();
+    // Writes the tag pool, the index, the window settings and config.ini;
+    // every step runs.
+    std::vector<CloseFailure> Close(const WindowSettings& window);
+
+    const std::string& AppDataDir() const { return appDataDir_; }
+    std::string SettingsPath() const { return appDataDir_ + "config.ini"; }
+    platform::IniFile& Ini() { return ini_; }
+    const platform::IniFile& Ini() const { return ini_; }
+    Catalog& catalog() { return catalog_; }
+    const Catalog& catalog() const { return catalog_; }
+    MainState& State() { return state_; }
+
+    // The tag pool ("keywords.dat", else "Example.dat") and its file. The
+    // index asks the pool for a tag's category.
+    TagPool& pool() { return pool_; }
+    PoolStore& poolStore() { return poolStore_; }
+    // What went wrong with the pool file at start (one message), if anything.
+    const std::optional<PoolStartNotice>& poolStartNotice() const { return poolNotice_; }
+    // The program's own folder, where "Example.dat" lies (ends in '/').
+    const std::string& ProgramDir() const { return programDir_; }
+    void SetProgramDir(std::string dir) { programDir_ = std::move(dir); }
+
+    // config.ini exists but could not be read: it is not written at close.
+    bool settingsRefused() const { return settingsProblem_.has_value(); }
+    const std::string& settingsProblem() const { return *settingsProblem_; }
+    // An index file exists but was refused (a missing one is no problem).
+    bool indexRefused() const { return indexRefused_; }
+
+    // The root folder to start with: "Verzeichnis" (default the executable's
+    // folder); a folder that no longer exists gives the home folder. Ends in '/'.
+    std::string StartRoot() const;
+
+    // Takes over the tables of a catalog that a rebuild filled; the catalog
+    // object itself (which tabs hold by reference), its separator and its
+    // category lookup stay.
+    void InstallCatalog(Catalog&& rebuilt);
+
+private:
+    // The steps of Open.
+    void CreateAppDataDir();
+    void OpenSettings();
+    void ApplySeparator();
+    void LoadPool();
+    void LoadIndex();
+    // The steps of Close.
+    void SavePool();
+    void SaveIndex();
+    void StoreWindowSettings(const WindowSettings& window);
+    void WriteSettings();
+
+    std::string appDataDir_;
+    platform::IniFile ini_;
+    Catalog catalog_;
+    MainState state_;
+    std::string programDir_;
+    TagPool pool_;
+    PoolStore poolStore_{""};
+    std::optional<PoolStartNotice> poolNotice_;
+    std::optional<std::string> settingsProblem_;
+    bool indexRefused_ = false;
+};
+
+// The largest config.ini read at start.
+inline constexpr uint64_t kMaxSettingsSize = 1u << 20;
+
+}  // namespace app

@@ -1,0 +1,96 @@
+#pragma once
+// The documents of the selected folder with their tags from the index: a
+// two-column list ("Filename", "Tags") with several rows selectable, sorted
+// without regard to case. Its context menu holds open, rename, cut and
+// paste, the metadata item, the tag clipboard items and the file manager
+// item, in that order; each of them also works by its shortcut while the
+// list has the focus.
+
+#include <QAction>
+#include <QList>
+#include <QMenu>
+#include <QTreeWidget>
+#include <string>
+#include <vector>
+
+#include "app/core/catalog.h"
+#include "app/gui/document_selection.h"
+
+namespace app {
+
+class DocumentList : public QTreeWidget, public DocumentSelection {
+    Q_OBJECT
+
+public:
+    explicit DocumentList(const Catalog& catalog, QWidget* parent = nullptr);
+
+    // Lists the documents of `folder` ("" empties the list); the selection is
+    // dropped. Emits statusText with the count of documents in the folder.
+    void showFolder(const std::string& folder);
+    // The listing of the current folder again, with the selection kept.
+    void reloadDocuments();
+
+    // DocumentSelection.
+    std::string currentFolder() const override { return folder_; }
+    std::vector<std::string> selectedPaths() const override;
+    std::string currentPath() const override;
+    void selectFirstIfNone() override;
+    void refreshAndReselect(const std::string& folder, const std::vector<std::string>& paths,
+                            const std::string& current) override;
+
+    int selectedCount() const;
+    // The file name (bytes) of a row.
+    static std::string nameOf(const QTreeWidgetItem* item);
+    QTreeWidgetItem* itemOfPath(const std::string& path) const;
+
+    // The list's own commands; OrganizeTab connects them.
+    QAction* openAction() const { return open_; }
+    QAction* renameAction() const { return rename_; }
+    QAction* cutAction() const { return cut_; }
+    // Commands shared with the folder tree, put at their places in the menu.
+    void setSharedActions(QAction* paste, QAction* openLocation);
+    // "Show / edit full meta data" (F3), after "Paste File(s)".
+    void insertMetadataAction(QAction* action);
+    // Copy / paste / replace tags, after the metadata item.
+    void insertTagClipboardActions(const QList<QAction*>& actions);
+    QMenu* contextMenu() const { return menu_; }
+
+signals:
+    // The user selected one or more further documents (not emitted for Ctrl+A
+    // nor for refreshAndReselect).
+    void documentsSelected();
+    // A text for status panel 0.
+    void statusText(const QString& text);
+    // Double click or Ctrl+Enter on a document.
+    void openRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    QStringList mimeTypes() const override;
+
+private:
+    QAction* makeAction(const QString& text, const QKeySequence& shortcut, const QString& name);
+    void fill(const std::string& folder);
+    void fitNameColumn();
+    void selectAllKeepingTags();
+    void showSelectedCount();
+
+    const Catalog& catalog_;
+    std::string folder_;
+    QMenu* menu_;
+    QAction* open_;
+    QAction* rename_;
+    QAction* cut_;
+    QAction* paste_ = nullptr;
+    QAction* openLocation_ = nullptr;
+    QAction* metadata_ = nullptr;
+    QList<QAction*> tagActions_;
+    int matchingFiles_ = 0;
+    bool quietSelection_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,226 @@
+#include "app/gui/filter_dialog.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/gui/check_combo_box.h"
+#include "app/gui/tag_completer.h"
+
+namespace app {
+
+namespace {
+
+QPushButton* plainButton(const QString& text, const QString& name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    // No default button: Enter never closes the dialog.
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+CalendarDay dayOf(const QDateEdit* picker) {
+    const QDate d = picker->date();
+    if (!d.isValid() || d <= FilterDialog::nullDate()) return 0;
+    return DayOf(d.year(), d.month(), d.day());
+}
+
+}  // namespace
+
+FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(tr("Filter"));
+    setObjectName(QStringLiteral("FilterDialog"));
+
+    logicGroup_ = new QGroupBox(tr("Logic"), this);
+    logicGroup_->setObjectName(QStringLiteral("logicGroup"));
+    andButton_ = new QRadioButton(tr("AND (all conditions must be met)"), logicGroup_);
+    andButton_->setObjectName(QStringLiteral("andButton"));
+    orButton_ = new QRadioButton(tr("OR (one condition must be met)"), logicGroup_);
+    orButton_->setObjectName(QStringLiteral("orButton"));
+    auto* logicLayout = new QVBoxLayout(logicGroup_);
+    logicLayout->addWidget(andButton_);
+    logicLayout->addWidget(orButton_);
+
+    auto* tagLabel = new QLabel(tr("Tags:"), this);
+    tagEdit_ = new QLineEdit(this);
+    tagEdit_->setObjectName(QStringLiteral("tagEdit"));
+    tagLabel->setBuddy(tagEdit_);
+    completer_ = new TagCompleter(tagEdit_);
+    addTagButton_ = plainButton(QStringLiteral("+"), QStringLiteral("addTagButton"), this);
+    addTagButton_->setAccessibleName(tr("Add tag"));
+    addTagButton_->setToolTip(tr("Add tag"));
+    removeTagButton_ = plainButton(QStringLiteral("-"), QStringLiteral("removeTagButton"), this);
+    removeTagButton_->setAccessibleName(tr("Remove tag"));
+    removeTagButton_->setToolTip(tr("Remove tag"));
+    tagBox_ = new QListWidget(this);
+    tagBox_->setObjectName(QStringLiteral("tagBox"));
+    tagBox_->setAccessibleName(tr("Chosen tags"));
+
+    auto* categoryLabel = new QLabel(tr("Categories:"), this);
+    categoryChecks_ = new CheckComboBox(this);
+    categoryChecks_->setObjectName(QStringLiteral("categoryChecks"));
+    categoryLabel->setBuddy(categoryChecks_);
+
+    auto* dateHeading = new QLabel(tr("Additonal condition:"), this);
+    createdFrom_ = makePicker(QStringLiteral("createdFrom"));
+    createdTo_ = makePicker(QStringLiteral("createdTo"));
+    modifiedFrom_ = makePicker(QStringLiteral("modifiedFrom"));
+    modifiedTo_ = makePicker(QStringLiteral("modifiedTo"));
+    auto* createdLabel = new QLabel(tr("CreateDate between"), this);
+    createdLabel->setBuddy(createdFrom_);
+    auto* createdAnd = new QLabel(tr("and"), this);
+    createdAnd->setBuddy(createdTo_);
+    auto* modifiedLabel = new QLabel(tr("ModeDate between"), this);
+    modifiedLabel->setBuddy(modifiedFrom_);
+    auto* modifiedAnd = new QLabel(tr("and"), this);
+    modifiedAnd->setBuddy(modifiedTo_);
+    createdTo_->setAccessibleName(tr("CreateDate until"));
+    modifiedTo_->setAccessibleName(tr("ModeDate until"));
+
+    auto* typeGroup = new QGroupBox(tr("Document type"), this);
+    typeGroup->setObjectName(QStringLiteral("typeGroup"));
+    auto* typeLayout = new QVBoxLayout(typeGroup);
+    types_ = FilterDocumentTypes();
+    for (size_t i = 0; i < types_.size(); ++i) {
+        auto* box = new QCheckBox(QString::fromStdString(types_[i]), typeGroup);
+        box->setObjectName(QStringLiteral("typeBox%1").arg(i));
+        typeLayout->addWidget(box);
+        typeBoxes_.push_back(box);
+    }
+
+    okButton_ = plainButton(tr("OK"), QStringLiteral("okButton"), this);
+    resetButton_ = plainButton(tr("Reset"), QStringLiteral("resetButton"), this);
+
+    // Layout: the logic and the tags on the left, the types on the right.
+    auto* tagRow = new QHBoxLayout;
+    tagRow->addWidget(tagEdit_, 1);
+    tagRow->addWidget(addTagButton_);
+    tagRow->addWidget(removeTagButton_);
+    auto* dates = new QGridLayout;
+    dates->addWidget(createdLabel, 0, 0);
+    dates->addWidget(createdFrom_, 0, 1);
+    dates->addWidget(createdAnd, 0, 2);
+    dates->addWidget(createdTo_, 0, 3);
+    dates->addWidget(modifiedLabel, 1, 0);
+    dates->addWidget(modifiedFrom_, 1, 1);
+    dates->addWidget(modifiedAnd, 1, 2);
+    dates->addWidget(modifiedTo_, 1, 3);
+    auto* left = new QVBoxLayout;
+    left->addWidget(logicGroup_);
+    left->addWidget(tagLabel);
+    left->addLayout(tagRow);
+    left->addWidget(tagBox_, 1);
+    left->addWidget(categoryLabel);
+    left->addWidget(categoryChecks_);
+    left->addSpacing(8);
+    left->addWidget(dateHeading);
+    left->addLayout(dates);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addWidget(typeGroup, 0, Qt::AlignTop);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(resetButton_);
+    auto* outer = new QVBoxLayout(this);
+    outer->addLayout(columns);
+    outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    tagBox_->setMinimumHeight(120);
+    for (QPushButton* b : {addTagButton_, removeTagButton_}) b->setFixedWidth(b->sizeHint().height() + 8);
+    tagEdit_->setMinimumWidth(220);
+
+    connect(tagEdit_, &QLineEdit::returnPressed, this, &FilterDialog::addTag);
+    connect(addTagButton_, &QPushButton::clicked, this, &FilterDialog::addTag);
+    connect(removeTagButton_, &QPushButton::clicked, this, &FilterDialog::removeTag);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(resetButton_, &QPushButton::clicked, this, &FilterDialog::reset);
+
+    reset();
+}
+
+QDateEdit* FilterDialog::makePicker(const QString& name) {
+    auto* picker = new QDateEdit(this);
+    picker->setObjectName(name);
+    picker->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    picker->setCalendarPopup(true);
+    picker->setMinimumDate(nullDate());
+    picker->setSpecialValueText(QStringLiteral("NULL"));
+    picker->setDate(nullDate());
+    picker->installEventFilter(this);
+    // A picker without a date opens its calendar on today's month.
+    picker->calendarWidget()->installEventFilter(this);
+    return picker;
+}
+
+bool FilterDialog::eventFilter(QObject* watched, QEvent* event) {
+    for (QDateEdit* picker : {createdFrom_, createdTo_, modifiedFrom_, modifiedTo_}) {
+        if (!picker) continue;
+        if (watched == picker && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+            picker->setDate(nullDate());
+            return true;
+        }
+        if (watched == picker->calendarWidget() && event->type() == QEvent::Show && picker->date() <= nullDate()) {
+            const QDate today = QDate::currentDate();
+            picker->calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FilterDialog::prepare(std::vector<std::string> tags, const std::vector<std::string>& categories, char separator) {
+    separator_ = separator ? separator : ';';
+    completer_->setCandidates(std::move(tags));
+    QStringList texts;
+    QList<QByteArray> keys;
+    for (const auto& c : categories) {
+        texts.push_back(QString::fromUtf8(c.data(), qsizetype(c.size())));
+        keys.push_back(QByteArray(c.data(), qsizetype(c.size())));
+    }
+    categoryChecks_->setItems(texts, keys);
+}
+
+void FilterDialog::reset() {
+    andButton_->setChecked(true);
+    tagBox_->clear();
+    for (QDateEdit* picker : {createdFrom_, createdTo_, modifiedFrom_, modifiedTo_}) picker->setDate(nullDate());
+    for (QCheckBox* box : typeBoxes_) box->setChecked(true);
+}
+
+void FilterDialog::addTag() {
+    const QByteArray text = tagEdit_->text().toUtf8();
+    for (const auto& tag : SplitTagInput(std::string_view(text.constData(), size_t(text.size())), separator_))
+        tagBox_->addItem(QString::fromUtf8(tag.data(), qsizetype(tag.size())));
+}
+
+void FilterDialog::removeTag() {
+    if (QListWidgetItem* item = tagBox_->currentItem()) delete item;
+}
+
+FilterChoice FilterDialog::choice() const {
+    FilterChoice c;
+    c.LogicAnd = andButton_->isChecked();
+    for (int i = 0; i < tagBox_->count(); ++i) c.Tags.push_back(tagBox_->item(i)->text().toUtf8().toStdString());
+    for (const QByteArray& key : categoryChecks_->checkedKeys()) c.Categories.push_back(key.toStdString());
+    for (size_t i = 0; i < typeBoxes_.size(); ++i)
+        if (typeBoxes_[i]->isChecked()) c.Types.push_back(types_[i]);
+    c.CreatedFrom = dayOf(createdFrom_);
+    c.CreatedTo = dayOf(createdTo_);
+    c.ModifiedFrom = dayOf(modifiedFrom_);
+    c.ModifiedTo = dayOf(modifiedTo_);
+    return c;
+}
+
+}  // namespace app

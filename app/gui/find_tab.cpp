@@ -1,0 +1,270 @@
+#include "app/gui/find_tab.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/core/find_filter.h"
+#include "app/core/find_search.h"
+#include "app/core/result_actions.h"
+#include "app/core/result_rows.h"
+#include "app/gui/filter_dialog.h"
+#include "app/gui/result_model.h"
+#include "app/gui/run_host.h"
+#include "app/gui/slot_guard.h"
+#include "app/gui/tag_completer.h"
+
+namespace app {
+
+namespace {
+
+QString pathText(const std::string& path) { return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))); }
+
+QString utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+std::string bytesOf(const QString& s) { return s.toUtf8().toStdString(); }
+
+qint64 nowNs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    return clock.nsecsElapsed();
+}
+
+}  // namespace
+
+FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost* host,
+                 std::function<std::string()> rootFolder, QWidget* parent)
+    : QWidget(parent),
+      catalog_(catalog),
+      state_(state),
+      prompter_(prompter),
+      opener_(opener),
+      host_(host),
+      rootFolder_(std::move(rootFolder)) {
+    setObjectName(QStringLiteral("FindTab"));
+
+    auto* searchLabel = new QLabel(tr("Tag or part of file name:"), this);
+    searchEdit_ = new QLineEdit(this);
+    searchEdit_->setObjectName(QStringLiteral("searchEdit"));
+    searchEdit_->setMinimumWidth(260);
+    searchLabel->setBuddy(searchEdit_);
+    completer_ = new TagCompleter(searchEdit_);
+    completer_->setCandidateSource([this] { return TagsInIdOrder(catalog_); });
+    searchButton_ = new QToolButton(this);
+    searchButton_->setObjectName(QStringLiteral("searchButton"));
+    searchButton_->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    searchButton_->setText(tr("Search"));
+    searchButton_->setToolTip(tr("Search"));
+    searchButton_->setAccessibleName(tr("Search"));
+
+    auto* categoryLabel = new QLabel(tr("Category:"), this);
+    categoryBox_ = new QComboBox(this);
+    categoryBox_->setObjectName(QStringLiteral("categoryBox"));
+    categoryBox_->setEditable(false);
+    categoryBox_->setMinimumWidth(200);
+    categoryBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    categoryLabel->setBuddy(categoryBox_);
+
+    filterButton_ = new QPushButton(tr("Filter"), this);
+    filterButton_->setObjectName(QStringLiteral("filterButton"));
+    filterButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    model_ = new ResultModel(this);
+    resultView_ = new QTableView(this);
+    resultView_->setObjectName(QStringLiteral("resultView"));
+    resultView_->setAccessibleName(tr("Results"));
+    resultView_->setModel(model_);
+    resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    resultView_->setSelectionMode(QAbstractItemView::SingleSelection);
+    resultView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    resultView_->setSortingEnabled(true);
+    resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    resultView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    resultView_->horizontalHeader()->setStretchLastSection(true);
+    resultView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    resultView_->verticalHeader()->setDefaultSectionSize(resultView_->fontMetrics().height() + 6);
+    resultView_->verticalHeader()->hide();
+    resultView_->setWordWrap(false);
+    resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    resultView_->viewport()->installEventFilter(this);
+
+    // The actions sit on the grid, so their keys work while it has the focus.
+    openAction_ = new QAction(tr("Open Document (double click)"), resultView_);
+    openAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    navigateAction_ = new QAction(tr("Navigate to organizer"), resultView_);
+    navigateAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    folderAction_ = new QAction(tr("Open location in file manager"), resultView_);
+    folderAction_->setShortcut(QKeySequence(Qt::Key_F5));
+    for (QAction* a : {openAction_, navigateAction_, folderAction_}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        resultView_->addAction(a);
+    }
+    resultMenu_ = new QMenu(this);
+    resultMenu_->setObjectName(QStringLiteral("resultMenu"));
+    resultMenu_->addAction(openAction_);
+    resultMenu_->addAction(navigateAction_);
+    resultMenu_->addSeparator();
+    resultMenu_->addAction(folderAction_);
+
+    filterDialog_ = new FilterDialog(this);
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(searchLabel);
+    bar->addWidget(searchEdit_);
+    bar->addWidget(searchButton_);
+    bar->addSpacing(16);
+    bar->addWidget(categoryLabel);
+    bar->addWidget(categoryBox_);
+    bar->addStretch(1);
+    bar->addWidget(filterButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(resultView_, 1);
+
+    auto guarded = [this](auto f) { return [this, f] { Guarded(prompter_, [&] { (this->*f)(); }); }; };
+    connect(searchEdit_, &QLineEdit::returnPressed, this, guarded(&FindTab::search));
+    connect(searchButton_, &QToolButton::clicked, this, guarded(&FindTab::search));
+    connect(categoryBox_, &QComboBox::activated, this, [this](int index) {
+        Guarded(prompter_, [&] { searchCategory(categoryBox_->itemText(index)); });
+    });
+    connect(filterButton_, &QPushButton::clicked, this, guarded(&FindTab::openFilter));
+    connect(filterDialog_, &QDialog::finished, this, guarded(&FindTab::applyFilter));
+    connect(openAction_, &QAction::triggered, this, guarded(&FindTab::openDocument));
+    connect(navigateAction_, &QAction::triggered, this, guarded(&FindTab::navigate));
+    connect(folderAction_, &QAction::triggered, this, guarded(&FindTab::openFolder));
+    connect(resultView_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        Guarded(prompter_, [&] { openDocumentAtRow(index.row()); });
+    });
+    connect(resultView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (model_->rowCount() > 0) resultMenu_->popup(resultView_->viewport()->mapToGlobal(pos));
+    });
+}
+
+FindTab::~FindTab() = default;
+
+bool FindTab::eventFilter(QObject* watched, QEvent* event) {
+    // The columns share the grid's width in the proportions they have (the
+    // user may resize them); the last one takes what is left.
+    if (watched == resultView_->viewport() && event->type() == QEvent::Resize) {
+        QHeaderView* header = resultView_->horizontalHeader();
+        int total = 0;
+        for (int i = 0; i < kResultColumns; ++i) total += header->sectionSize(i);
+        const int width = resultView_->viewport()->width();
+        if (total > 0 && width > 0)
+            for (int i = 0; i < kResultColumns - 1; ++i)
+                header->resizeSection(i, header->sectionSize(i) * width / total);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FindTab::clearResults() { model_->clear(); }
+
+void FindTab::setCategories(const std::vector<std::string>& categories) {
+    const QString current = categoryBox_->currentText();
+    categoryBox_->clear();
+    for (const auto& c : categories) categoryBox_->addItem(utf8(c));
+    categoryBox_->setCurrentIndex(categoryBox_->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void FindTab::setColumnTitles(const QStringList& titles) { model_->setColumnTitles(titles); }
+
+void FindTab::search() {
+    const std::string text = bytesOf(searchEdit_->text());
+    if (text.empty()) return;
+    const qint64 started = nowNs();
+    showResults(SearchTag(catalog_, text), started);
+}
+
+void FindTab::searchCategory(const QString& category) {
+    if (category.isEmpty()) return;
+    const qint64 started = nowNs();
+    showResults(CategoryResults(catalog_, bytesOf(category)), started);
+}
+
+void FindTab::openFilter() {
+    filterDialog_->prepare(IndexedTags(catalog_), IndexedCategories(catalog_),
+                           state_.TagSeparator ? state_.TagSeparator : catalog_.TagSeparator());
+    filterDialog_->open();
+}
+
+void FindTab::applyFilter() {
+    const qint64 started = nowNs();
+    const FilterOutcome outcome = FilterResults(catalog_, filterDialog_->choice());
+    if (outcome.Show) showResults(outcome.Paths, started);
+}
+
+void FindTab::showResults(const std::vector<std::string>& paths, qint64 startedNs) {
+    model_->setRows(ResultRows(catalog_, paths));
+    resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    const double seconds = double(nowNs() - startedNs) / 1e9;
+    const char point = state_.CurrentLanguage == "de" ? ',' : '.';
+    const std::string status =
+        FoundStatusText(bytesOf(tr("%s document(s) found in %s seconds.")), paths.size(), seconds, point);
+    if (host_) host_->showStatus(utf8(status));
+}
+
+const std::string* FindTab::currentPath() const {
+    const ResultRow* row = model_->rowAt(resultView_->currentIndex().row());
+    return row ? &row->Path : nullptr;
+}
+
+void FindTab::openDocumentAtRow(int row) {
+    const ResultRow* r = model_->rowAt(row);
+    if (!r) return;
+    reportFailure(int(OpenResultDocument(r->Path, opener_)), r->Path, false);
+}
+
+void FindTab::openDocument() { openDocumentAtRow(resultView_->currentIndex().row()); }
+
+void FindTab::openFolder() {
+    const std::string* path = currentPath();
+    if (!path) return;
+    reportFailure(int(OpenResultFolder(*path, opener_)), *path, true);
+}
+
+void FindTab::navigate() {
+    const std::string* path = currentPath();
+    if (!path) return;
+    const auto failure = CheckNavigate(*path, rootFolder_ ? rootFolder_() : std::string());
+    if (failure != ResultActionFailure::None) {
+        reportFailure(int(failure), *path, true);
+        return;
+    }
+    const std::string folder = ResultFolder(*path);
+    emit navigateRequested(pathText(folder), QByteArray(folder.data(), qsizetype(folder.size())));
+}
+
+void FindTab::reportFailure(int failure, const std::string& path, bool folder) {
+    QString message;
+    switch (ResultActionFailure(failure)) {
+        case ResultActionFailure::None:
+            return;
+        case ResultActionFailure::FileGone:
+            message = tr("The document %1 no longer exists.").arg(pathText(path));
+            break;
+        case ResultActionFailure::FolderGone:
+            message = tr("The folder %1 no longer exists.").arg(pathText(ResultFolder(path)));
+            break;
+        case ResultActionFailure::OutsideRoot:
+            message = tr("The folder %1 is not below the root folder.").arg(pathText(ResultFolder(path)));
+            break;
+        case ResultActionFailure::OpenFailed:
+            message = folder ? tr("Error while trying to open the folder.")
+                             : tr("Error while trying to open the document.");
+            break;
+    }
+    prompter_.ShowMessage(bytesOf(message));
+}
+
+}  // namespace app

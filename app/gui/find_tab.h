@@ -1,0 +1,99 @@
+#pragma once
+// The tab "Find": a search by tag or part of a path, a category box, the
+// filter dialog, and the result grid with its actions (open the document,
+// open its folder, go to its folder on the Organize tab).
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/catalog.h"
+#include "app/core/document_opener.h"
+#include "app/core/main_state.h"
+#include "app/core/prompter.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+namespace app {
+
+class FilterDialog;
+class ResultModel;
+class RunHost;
+class TagCompleter;
+
+class FindTab : public QWidget {
+    Q_OBJECT
+
+public:
+    // `host` shows the status text (may be null); `rootFolder` gives the
+    // root folder of the collection, below which navigating is allowed.
+    FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost* host,
+            std::function<std::string()> rootFolder, QWidget* parent = nullptr);
+    ~FindTab() override;
+
+    // Empties the grid (after a rebuild of the index): no row is left.
+    void clearResults();
+    // Refills the category box (the pool's categories); runs no search.
+    void setCategories(const std::vector<std::string>& categories);
+    // Column titles from the first column on (the program sets the first
+    // three per language).
+    void setColumnTitles(const QStringList& titles);
+
+    // Runs the search of the text in the search box (nothing for an empty text).
+    void search();
+    // Shows the documents of a category.
+    void searchCategory(const QString& category);
+    // Opens the filter dialog; it filters when it closes.
+    void openFilter();
+
+    ResultModel* resultModel() const { return model_; }
+    FilterDialog* filterDialog() const { return filterDialog_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+signals:
+    // Show this folder on the Organize tab: the folder tree goes to it and the
+    // document list reloads. `folderPath` is for display; `folderBytes` is the
+    // exact path (paths need not be UTF-8). Both end in "/".
+    void navigateRequested(const QString& folderPath, const QByteArray& folderBytes);
+
+private:
+    void showResults(const std::vector<std::string>& paths, qint64 startedNs);
+    void applyFilter();
+    const std::string* currentPath() const;
+    void openDocument();
+    void openFolder();
+    void navigate();
+    void openDocumentAtRow(int row);
+    void reportFailure(int failure, const std::string& path, bool folder);
+
+    Catalog& catalog_;
+    MainState& state_;
+    Prompter& prompter_;
+    DocumentOpener& opener_;
+    RunHost* host_;
+    std::function<std::string()> rootFolder_;
+
+    QLineEdit* searchEdit_ = nullptr;
+    TagCompleter* completer_ = nullptr;
+    QToolButton* searchButton_ = nullptr;
+    QComboBox* categoryBox_ = nullptr;
+    QPushButton* filterButton_ = nullptr;
+    QTableView* resultView_ = nullptr;
+    ResultModel* model_ = nullptr;
+    QMenu* resultMenu_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* navigateAction_ = nullptr;
+    QAction* folderAction_ = nullptr;
+    FilterDialog* filterDialog_ = nullptr;
+};
+
+}  // namespace app

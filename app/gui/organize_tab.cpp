@@ -1,0 +1,412 @@
+#include "app/gui/organize_tab.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/core/folder_ops.h"
+#include "app/gui/slot_guard.h"
+#include "platform/file_ops.h"
+
+namespace app {
+
+namespace {
+
+std::string PathOfText(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+}  // namespace
+
+OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& opener, RunHost& host, QWidget* parent)
+    : QWidget(parent), session_(session), prompter_(prompter), opener_(opener), host_(host) {
+    rootEdit_ = new QLineEdit(this);
+    rootEdit_->setObjectName(QStringLiteral("rootFolderEdit"));
+    rootEdit_->installEventFilter(this);
+    chooseRoot_ = new QToolButton(this);
+    chooseRoot_->setObjectName(QStringLiteral("chooseRootFolder"));
+    chooseRoot_->setText(QStringLiteral("…"));
+    chooseRoot_->setToolTip(tr("Choose root folder"));
+    chooseRoot_->setAccessibleName(tr("Choose root folder"));
+    rebuild_ = new QPushButton(tr("Rebuild search index"), this);
+    rebuild_->setObjectName(QStringLiteral("rebuildIndex"));
+    folderTree_ = new FolderTree(this);
+    folderTree_->setObjectName(QStringLiteral("folderTree"));
+    folderTree_->setAccessibleName(tr("Folders"));
+    documentList_ = new DocumentList(session_.catalog(), this);
+    documentList_->setObjectName(QStringLiteral("documentList"));
+    documentList_->setAccessibleName(tr("Documents"));
+    tagListLabel_ = new QLabel(tr("Tag(s) of file(s) selected:"), this);
+    poolLabel_ = new QLabel(tr("My pool of tags:"), this);
+
+    renameFolder_ = makeAction(tr("Rename folder"), {}, "renameFolder");
+    addFolder_ = makeAction(tr("Add folder"), {}, "addFolder");
+    deleteFolder_ = makeAction(tr("Delete folder"), {}, "deleteFolder");
+    paste_ = makeAction(tr("Paste File(s)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), "pasteDocuments");
+    paste_->setEnabled(false);
+    openLocation_ = makeAction(tr("Open location in file manager"), QKeySequence(Qt::Key_F5), "openLocation");
+    auto separator = [this] {
+        auto* s = new QAction(this);
+        s->setSeparator(true);
+        return s;
+    };
+    folderTree_->addActions({renameFolder_, addFolder_, deleteFolder_, separator(), paste_, openLocation_, separator()});
+    documentList_->setSharedActions(paste_, openLocation_);
+    folderTree_->setDragSource(documentList_);
+    folderTree_->setDropAllowed([this] { return !host_.runBusy() && documentList_->selectedCount() > 0; });
+
+    buildLayout();
+    connectCommands();
+    setTagListWidget(nullptr);
+    setPoolWidget(nullptr);
+    updateFolderCommands();
+
+    for (QAction* a : {renameFolder_, addFolder_, deleteFolder_, paste_, documentList_->renameAction(),
+                       documentList_->cutAction()})
+        host_.registerChangingCommand(a);
+    for (QWidget* w : std::initializer_list<QWidget*>{rootEdit_, chooseRoot_, rebuild_}) host_.registerChangingCommand(w);
+}
+
+QAction* OrganizeTab::makeAction(const QString& text, const QKeySequence& shortcut, const QString& name) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    return action;
+}
+
+void OrganizeTab::buildLayout() {
+    auto* rootLabel = new QLabel(tr("Root folder:"), this);
+    rootLabel->setBuddy(rootEdit_);
+    auto* top = new QHBoxLayout;
+    top->addWidget(rootLabel);
+    top->addWidget(rootEdit_, 1);
+    top->addWidget(chooseRoot_);
+    top->addSpacing(12);
+    top->addWidget(rebuild_);
+
+    auto* right = new QWidget(this);
+    auto* rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    tagListSlot_ = new QVBoxLayout;
+    poolSlot_ = new QVBoxLayout;
+    rightLayout->addWidget(tagListLabel_);
+    rightLayout->addLayout(tagListSlot_, 1);
+    rightLayout->addWidget(poolLabel_);
+    rightLayout->addLayout(poolSlot_, 2);
+
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(folderTree_);
+    splitter->addWidget(documentList_);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 5);
+    splitter->setStretchFactor(2, 2);
+    splitter->setSizes({260, 640, 300});
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
+}
+
+void OrganizeTab::installInSlot(QVBoxLayout* slot, QLabel* label, QWidget*& current, QWidget* widget) {
+    if (current) {
+        slot->removeWidget(current);
+        current->deleteLater();
+    }
+    current = widget;
+    slot->addWidget(current);
+    label->setBuddy(current);
+    current->setAccessibleName(label->text().remove(QLatin1Char(':')));
+}
+
+void OrganizeTab::setTagListWidget(QWidget* widget) {
+    if (!widget) {
+        widget = new QListWidget;
+        widget->setEnabled(false);
+    }
+    installInSlot(tagListSlot_, tagListLabel_, tagList_, widget);
+}
+
+void OrganizeTab::setPoolWidget(QWidget* widget) {
+    if (!widget) {
+        auto* tree = new QTreeWidget;
+        tree->setHeaderHidden(true);
+        tree->setEnabled(false);
+        widget = tree;
+    }
+    installInSlot(poolSlot_, poolLabel_, pool_, widget);
+}
+
+void OrganizeTab::connectCommands() {
+    auto guarded = [this](void (OrganizeTab::*handler)()) {
+        return [this, handler] { Guarded(prompter_, [&] { (this->*handler)(); }); };
+    };
+    connect(documentList_->openAction(), &QAction::triggered, this, guarded(&OrganizeTab::openSelectedDocument));
+    connect(documentList_, &DocumentList::openRequested, this, guarded(&OrganizeTab::openSelectedDocument));
+    connect(documentList_->renameAction(), &QAction::triggered, this, guarded(&OrganizeTab::renameSelectedDocument));
+    connect(documentList_->cutAction(), &QAction::triggered, this, guarded(&OrganizeTab::cutSelectedDocuments));
+    connect(documentList_, &DocumentList::statusText, this, [this](const QString& t) { host_.showStatus(t); });
+    connect(paste_, &QAction::triggered, this, guarded(&OrganizeTab::pasteDocuments));
+    connect(openLocation_, &QAction::triggered, this, guarded(&OrganizeTab::openCurrentFolder));
+    connect(renameFolder_, &QAction::triggered, this, guarded(&OrganizeTab::renameFolder));
+    connect(addFolder_, &QAction::triggered, this, guarded(&OrganizeTab::addFolder));
+    connect(deleteFolder_, &QAction::triggered, this, guarded(&OrganizeTab::deleteFolder));
+    connect(chooseRoot_, &QToolButton::clicked, this, guarded(&OrganizeTab::chooseRootFolder));
+    connect(rebuild_, &QPushButton::clicked, this, [this] { emit rebuildRequested(true); });
+    connect(folderTree_, &FolderTree::folderSelected, this, [this] {
+        Guarded(prompter_, [this] {
+            documentList_->showFolder(folderTree_->currentFolder());
+            updateFolderCommands();
+        });
+    });
+    connect(folderTree_, &FolderTree::documentsDropped, this, [this](const QByteArray& folder) {
+        Guarded(prompter_, [&] { moveSelectedDocumentsTo(folder.toStdString()); });
+    });
+}
+
+void OrganizeTab::updateFolderCommands() {
+    const bool any = !folderTree_->currentFolder().empty();
+    // The root is not deleted; renaming it moves the root.
+    deleteFolder_->setEnabled(any && !folderTree_->rootSelected() && !host_.runBusy());
+    renameFolder_->setEnabled(any && !host_.runBusy());
+    addFolder_->setEnabled(any && !host_.runBusy());
+}
+
+void OrganizeTab::setPasteEnabled(bool enabled) { paste_->setEnabled(enabled && !host_.runBusy()); }
+
+bool OrganizeTab::setRoot(const std::string& folder) {
+    if (!folderTree_->setRoot(folder)) return false;
+    rootEdit_->setText(DisplayPath(folderTree_->root()));
+    documentList_->showFolder({});
+    updateFolderCommands();
+    return true;
+}
+
+bool OrganizeTab::showFolder(const std::string& folder) {
+    const bool ok = folderTree_->selectFolder(folder);
+    if (ok && documentList_->currentFolder() != folderTree_->currentFolder())
+        documentList_->showFolder(folderTree_->currentFolder());
+    return ok;
+}
+
+bool OrganizeTab::showDocument(const std::string& path) {
+    if (!showFolder(platform::IncludeTrailingPathDelimiter(platform::ExtractFileDir(path)))) return false;
+    QTreeWidgetItem* item = documentList_->itemOfPath(path);
+    if (!item) return false;
+    documentList_->setCurrentItem(item);
+    documentList_->scrollToItem(item);
+    documentList_->setFocus();
+    return true;
+}
+
+void OrganizeTab::reloadDocuments() { documentList_->reloadDocuments(); }
+
+// ---------------------------------------------------------------- documents
+
+void OrganizeTab::openPath(const std::string& path) {
+    bool opened = false;
+    if (!path.empty()) {
+        try {
+            opened = opener_.OpenPath(path);
+        } catch (const std::exception&) {
+            opened = false;
+        }
+    }
+    if (!opened) prompter_.ShowMessage(text(tr("Error while trying to open the document.")));
+}
+
+void OrganizeTab::openSelectedDocument() {
+    const auto paths = documentList_->selectedPaths();
+    if (paths.size() > 1) return;
+    openPath(paths.empty() ? std::string() : paths[0]);
+}
+
+void OrganizeTab::openCurrentFolder() {
+    const std::string folder = folderTree_->currentFolder();
+    if (!folder.empty()) openPath(folder);
+}
+
+void OrganizeTab::renameSelectedDocument() {
+    if (host_.runBusy()) return;
+    const auto paths = documentList_->selectedPaths();
+    if (paths.size() != 1) return;
+    const std::string folder = documentList_->currentFolder();
+    const std::string oldName = paths[0].substr(folder.size());
+    std::string newName = oldName;
+    if (!prompter_.InputQuery("Morvel", text(tr("Enter new filename")), newName)) return;
+    switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.Ini())) {
+    case RenameStatus::Unchanged:
+        return;
+    case RenameStatus::Failed:
+        prompter_.ShowMessage(text(tr("File could not be renamed.")));
+        return;
+    case RenameStatus::Renamed:
+        documentList_->refreshAndReselect(folder, {folder + newName}, folder + newName);
+        return;
+    }
+}
+
+void OrganizeTab::cutSelectedDocuments() {
+    if (host_.runBusy()) return;
+    session_.State().CutFiles = documentList_->selectedPaths();
+    setPasteEnabled(true);
+}
+
+ConfirmReplaceFn OrganizeTab::confirmReplace() {
+    return [this](const std::string& name) {
+        return prompter_.Confirm(
+            text(tr("A document named %1 already exists in the target folder. Replace it?").arg(DisplayPath(name))));
+    };
+}
+
+void OrganizeTab::reportMoves(int failed) {
+    if (failed > 0) prompter_.ShowMessage(text(tr("%1 document(s) could not be moved.").arg(failed)));
+}
+
+void OrganizeTab::pasteDocuments() {
+    if (host_.runBusy()) return;
+    auto& cut = session_.State().CutFiles;
+    const std::string folder = folderTree_->currentFolder();
+    int failed = 0;
+    if (!cut.empty() && !folder.empty()) {
+        failed = MoveDocuments(cut, folder, session_.catalog(), session_.Ini(), confirmReplace()).failed;
+    }
+    documentList_->showFolder(folder);
+    cut.clear();
+    setPasteEnabled(false);
+    reportMoves(failed);
+}
+
+void OrganizeTab::moveSelectedDocumentsTo(const std::string& folder) {
+    if (host_.runBusy()) return;
+    const auto paths = documentList_->selectedPaths();
+    if (paths.empty()) return;
+    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.Ini(), confirmReplace());
+    // Documents that stayed keep their selection.
+    std::vector<std::string> stayed;
+    for (const auto& p : paths)
+        if (platform::FileExists(p)) stayed.push_back(p);
+    documentList_->refreshAndReselect(documentList_->currentFolder(), stayed, documentList_->currentPath());
+    reportMoves(report.failed);
+}
+
+// ---------------------------------------------------------------- folders
+
+void OrganizeTab::renameFolder() {
+    if (host_.runBusy()) return;
+    const std::string folder = folderTree_->currentFolder();
+    if (folder.empty()) return;
+    if (!prompter_.Confirm(text(tr("The index must be rebuilt after renaming folders. Do you want to continue?"))))
+        return;
+    std::string name = platform::ExtractFileName(folder.substr(0, folder.size() - 1));
+    if (!prompter_.InputQuery(text(tr("Rename")), text(tr("New directory name:")), name)) return;
+    std::string renamed;
+    switch (RenameFolder(folder, name, renamed)) {
+    case RenameStatus::Unchanged:
+        return;
+    case RenameStatus::Failed:
+        prompter_.ShowMessage(text(tr("Folder could not be renamed.")));
+        return;
+    case RenameStatus::Renamed:
+        break;
+    }
+    if (folder == folderTree_->root()) {
+        setRoot(renamed);
+        folderTree_->selectFolder(renamed);
+    } else {
+        folderTree_->reload(renamed);
+    }
+    emit rebuildRequested(false);
+}
+
+void OrganizeTab::addFolder() {
+    if (host_.runBusy()) return;
+    const std::string folder = folderTree_->currentFolder();
+    if (folder.empty()) return;
+    std::string name;
+    if (!prompter_.InputQuery(text(tr("Add directory")), text(tr("New directory name:")), name)) return;
+    std::string created;
+    switch (AddFolder(folderTree_->root(), folder, name, created)) {
+    case AddFolderStatus::Nothing:
+        return;
+    case AddFolderStatus::Failed:
+        prompter_.ShowMessage(text(tr("Folder could not be created.")));
+        return;
+    case AddFolderStatus::Created:
+        folderTree_->reload(folder);
+        return;
+    }
+}
+
+void OrganizeTab::deleteFolder() {
+    if (host_.runBusy()) return;
+    const std::string folder = folderTree_->currentFolder();
+    if (folder.empty() || folderTree_->rootSelected()) return;
+    switch (DeleteFolder(folder)) {
+    case DeleteFolderStatus::NotEmpty:
+        prompter_.ShowMessage(text(tr("Directory does not seem to be empty.")));
+        return;
+    case DeleteFolderStatus::Failed:
+        prompter_.ShowMessage(text(tr("Folder could not be deleted.")));
+        return;
+    case DeleteFolderStatus::Deleted:
+        folderTree_->reload(ParentFolder(folder));
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- root folder
+
+void OrganizeTab::changeRoot(const std::string& folder) {
+    if (!setRoot(folder)) return;
+    folderTree_->selectFolder(folderTree_->root());
+    prompter_.ShowMessage(text(
+        tr("Morvel has to create a search index for the current root directory. This may take some time.")));
+    endingRootEdit_ = true;
+    folderTree_->setFocus(Qt::OtherFocusReason);
+    endingRootEdit_ = false;
+    emit rebuildRequested(false);
+}
+
+void OrganizeTab::chooseRootFolder() {
+    if (host_.runBusy()) return;
+    std::string folder;
+    if (!prompter_.ChooseFolder(text(tr("Root folder")), PathOfText(rootEdit_->text()), folder)) return;
+    changeRoot(folder);
+}
+
+void OrganizeTab::endRootEditing() {
+    if (endingRootEdit_ || host_.runBusy()) return;
+    const std::string folder = PathOfText(rootEdit_->text().trimmed());
+    if (folder.empty() || !platform::DirectoryExists(folder)) {
+        // A text that names no folder changes nothing.
+        rootEdit_->setText(DisplayPath(folderTree_->root()));
+        return;
+    }
+    changeRoot(folder);
+}
+
+bool OrganizeTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rootEdit_) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                Guarded(prompter_, [this] { endRootEditing(); });
+                return true;
+            }
+        } else if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                Guarded(prompter_, [this] { endRootEditing(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace app

@@ -1,0 +1,272 @@
+#include "app/core/find_filter.h"
+#include "app/core/find_search.h"
+#include "app/core/result_actions.h"
+#include "app/core/result_rows.h"
+#include "app/core/status_text.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/tests/fake_prompter.h"
+#include "testing/temp_dir.h"
+
+using namespace app;
+using Paths = std::vector<std::string>;
+
+namespace {
+
+struct Doc {
+    std::string path, keywords, created, modified;
+};
+
+// A small index. The pool puts Work and work into "Office", Home and Music
+// into "Private Life" (a name with a space).
+struct SmallIndex {
+    std::map<std::string, std::string> pool = {
+        {"Work", "Office"}, {"work", "Office"}, {"Home", "Private Life"}, {"Music", "Private Life"}};
+    Catalog c;
+    explicit SmallIndex(char separator = ';') {
+        c.SetTagSeparator(separator);
+        c.SetCategoryOfTag([this](const std::string& tag) {
+            auto it = pool.find(tag);
+            return it == pool.end() ? std::string() : it->second;
+        });
+        const Doc docs[] = {
+            {"/d/a.pdf", "Work;2024", "2024-01-15", "2024-02-01"},
+            {"/d/x/d/a.pdf", "Home", "2023-05-01", "2023-06-01"},
+            {"/d/2024/b.docx", "Work;2024", "", ""},
+            {"/d/A.pdf", "work", "2024-03-01", "2024-03-02"},
+            {"/d/c.mp3", "Music;Home", "D:2024", "2024-01-01"},  // "2024--" does not read
+            {"/d/e.jpg", "Travel", "2024-13-45", "2024-01-01"},  // neither does month 13
+            {"/d/music/m.pdf", "Loose", "", ""},
+        };
+        for (const auto& d : docs) {
+            formats::Info info;
+            info.Keywords = d.keywords;
+            info.CreationDate = d.created;
+            info.ModDate = d.modified;
+            c.AddFileToCatalog(d.path, info);
+        }
+    }
+};
+
+const std::vector<std::string> kAllTypes = FilterDocumentTypes();
+
+FilterChoice And(Paths tags = {}, Paths categories = {}, Paths types = kAllTypes) {
+    FilterChoice f;
+    f.Tags = std::move(tags);
+    f.Categories = std::move(categories);
+    f.Types = std::move(types);
+    return f;
+}
+
+FilterChoice Or(Paths tags, Paths categories = {}) {
+    FilterChoice f = And(std::move(tags), std::move(categories), {});
+    f.LogicAnd = false;
+    return f;
+}
+
+FilterChoice Days(FilterChoice f, CalendarDay cf, CalendarDay ct, CalendarDay mf = 0, CalendarDay mt = 0) {
+    f.CreatedFrom = cf;
+    f.CreatedTo = ct;
+    f.ModifiedFrom = mf;
+    f.ModifiedTo = mt;
+    return f;
+}
+
+}  // namespace
+
+TEST(FindSearch, FindsByExactTagAndByPathPart) {
+    SmallIndex index;
+    const struct {
+        std::string text;
+        Paths expected;
+    } cases[] = {
+        // the tag 2024 and the path part 2024; b.docx has both and is listed once
+        {"2024", {"/d/2024/b.docx", "/d/a.pdf"}},
+        // the tag Music in another case: only the path that holds "music"
+        {"music", {"/d/music/m.pdf"}},
+        // A.pdf and a.pdf both, ties broken by bytes
+        {".pdf", {"/d/A.pdf", "/d/a.pdf", "/d/music/m.pdf", "/d/x/d/a.pdf"}},
+        {"work", {"/d/A.pdf"}},
+        {"nothing", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SearchTag(index.c, c.text), c.expected) << c.text;
+
+    EXPECT_EQ(CategoryResults(index.c, "Office"), (Paths{"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf"}));
+    EXPECT_EQ(CategoryResults(index.c, "office"), Paths{});
+    EXPECT_EQ(CategoryResults(index.c, "Unknown"), Paths{});
+}
+
+TEST(FindSearch, KeyListsKeepTagsThatDifferOnlyInCase) {
+    SmallIndex index;
+    EXPECT_EQ(TagsInIdOrder(index.c), (Paths{"2024", "Work", "Home", "work", "Music", "Travel", "Loose"}));
+    EXPECT_EQ(IndexedTags(index.c), (Paths{"2024", "Home", "Loose", "Music", "Travel", "Work", "work"}));
+    EXPECT_EQ(IndexedCategories(index.c), (Paths{"Office", "Private Life"}));
+}
+
+TEST(ResultRows, FillsTheCellsAndKeepsTheFullPath) {
+    SmallIndex index;
+    const auto rows = ResultRows(index.c, {"/d/a.pdf", "/d/music/m.pdf", "/d/c.mp3", "/not/indexed.pdf"});
+    ASSERT_EQ(rows.size(), 4u);
+    using Cells = std::array<std::string, kResultColumns>;
+    EXPECT_EQ(rows[0].Path, "/d/a.pdf");
+    EXPECT_EQ(rows[0].Cells, (Cells{"a.pdf", "/d/", "Office", "2024;Work", "2024-01-15", "2024-02-01"}));
+    // no category, no dates: empty cells
+    EXPECT_EQ(rows[1].Cells, (Cells{"m.pdf", "/d/music/", "", "Loose", "", ""}));
+    EXPECT_EQ(rows[2].Cells, (Cells{"c.mp3", "/d/", "Private Life", "Home;Music", "2024--", "2024-01-01"}));
+    EXPECT_EQ(rows[3].Cells, (Cells{"indexed.pdf", "/not/", "", "", "", ""}));
+}
+
+TEST(ResultRows, TrimsTheCellsButOpensTheExactPath) {
+    testing_support::TempDir dir;
+    const std::string path = dir.path() + "/ x.pdf ";
+    testing_support::WriteText(path, "%PDF-1.4\n");
+    Catalog c;
+    c.AddFileToCatalog(path, {});
+    const auto rows = ResultRows(c, SearchTag(c, "x.pdf"));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Cells[colFilename], "x.pdf");
+    EXPECT_EQ(rows[0].Cells[colLocation], dir.path() + "/");
+    FakeOpener opener;
+    EXPECT_EQ(OpenResultDocument(rows[0].Path, opener), ResultActionFailure::None);
+    EXPECT_EQ(OpenResultFolder(rows[0].Path, opener), ResultActionFailure::None);
+    EXPECT_EQ(opener.opened, (Paths{path, dir.path() + "/"}));
+}
+
+TEST(ResultRows, SeparatorsQuoteCategoriesHoldingThem) {
+    for (char sep : {',', ' ', ';'}) {
+        SmallIndex index(sep);
+        EXPECT_EQ(IndexedCategories(index.c), (Paths{"Office", "Private Life"})) << sep;
+        const auto rows = ResultRows(index.c, {"/d/c.mp3"});
+        EXPECT_EQ(rows[0].Cells[colCategories], sep == ' ' ? "\"Private Life\"" : "Private Life") << sep;
+        EXPECT_EQ(rows[0].Cells[colTags], std::string("Home") + sep + "Music") << sep;
+        EXPECT_EQ(FilterResults(index.c, And({}, {"Private Life"})).Paths, (Paths{"/d/c.mp3", "/d/x/d/a.pdf"})) << sep;
+    }
+}
+
+TEST(ResultOrder, SortsByAColumnWithoutCaseAndKeepsTies) {
+    std::vector<ResultRow> rows(5);
+    const char* names[] = {"b.pdf", "A.pdf", "a.pdf", "\xC3\xA4.pdf", "B.pdf"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].Cells[colFilename] = names[i];
+        rows[i].Cells[colTags] = i % 2 ? "x" : "y";
+    }
+    ResultOrder order;
+    std::vector<size_t> o = {0, 1, 2, 3, 4};
+    order.Sort(rows, o, colFilename, false);
+    EXPECT_EQ(o, (std::vector<size_t>{1, 2, 3, 4, 0}));  // A a ä B b
+    order.Sort(rows, o, colFilename, true);
+    EXPECT_EQ(o, (std::vector<size_t>{0, 4, 3, 2, 1}));
+    order.Sort(rows, o, colTags, false);  // ties keep the order they had
+    EXPECT_EQ(o, (std::vector<size_t>{3, 1, 0, 4, 2}));
+}
+
+TEST(FoundStatus, CountAndSecondsWithTheLocalesPoint) {
+    const std::string text = "%s document(s) found in %s seconds.";
+    EXPECT_EQ(FoundStatusText(text, 0, 0.0, '.'), "0 document(s) found in 0.000 seconds.");
+    EXPECT_EQ(FoundStatusText(text, 0, 0.0, ','), "0 document(s) found in 0,000 seconds.");
+    EXPECT_EQ(FoundStatusText(text, 12, 0.0123456, '.'), "12 document(s) found in 0.012 seconds.");
+    EXPECT_EQ(FoundStatusText("%s Dokument(e) in %s Sekunden", 3, 1.0006, ','), "3 Dokument(e) in 1,001 Sekunden");
+    // precision 7: the eighth significant digit is rounded away before the decimals
+    EXPECT_EQ(FormatFixed(12345.67849, 3, 7, '.'), "12345.680");
+    EXPECT_EQ(FormatFixed(2.5, 3, 7, '.'), "2.500");
+}
+
+TEST(FilterResults, CasesOfTheDialog) {
+    SmallIndex index;
+    const struct {
+        const char* name;
+        FilterChoice choice;
+        bool show;
+        Paths expected;
+    } cases[] = {
+        // AND without tags that removes nothing keeps the grid
+        {"and-everything", And(), false, {}},
+        {"and-one-type-off", And({}, {}, {"PDF", "DOCX", "JPG"}),
+         true, {"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf", "/d/e.jpg", "/d/music/m.pdf", "/d/x/d/a.pdf"}},
+        {"and-no-type", And({}, {}, {}), true, {}},
+        {"and-two-tags", And({"Work", "2024"}), true, {"/d/2024/b.docx", "/d/a.pdf"}},
+        {"and-two-tags-pdf", And({"Work", "2024"}, {}, {"PDF"}), true, {"/d/a.pdf"}},
+        // a tag no document carries leaves none, wherever it sorts
+        {"and-unknown-after", And({"Work", "zzz"}), true, {}},
+        {"and-unknown-before", And({"aaa", "Work"}), true, {}},
+        // tags that differ only in case are different keys
+        {"and-lower-work", And({"work"}), true, {"/d/A.pdf"}},
+        {"or-both-cases", Or({"Work", "work"}), true, {"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf"}},
+        // membership is exact: /d/a.pdf is not a member because /d/x/d/a.pdf is
+        {"and-tag-and-category", And({"Work"}, {"Private Life"}), true, {}},
+        {"and-home-and-category", And({"Home"}, {"Private Life"}), true, {"/d/c.mp3", "/d/x/d/a.pdf"}},
+        // categories in AND form a union
+        {"and-two-categories", And({}, {"Office", "Private Life"}),
+         true, {"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf", "/d/c.mp3", "/d/x/d/a.pdf"}},
+        // OR: either a tag or a category, of every type (no type is checked here)
+        {"or-tag-category", Or({"Travel"}, {"Private Life"}), true, {"/d/c.mp3", "/d/e.jpg", "/d/x/d/a.pdf"}},
+        {"or-unknown", Or({"zzz"}, {"Nothing"}), true, {}},
+        // a result that holds every document is shown in OR mode and in AND mode with tags
+        {"or-everything", Or({"Work", "work", "Home", "Travel", "Loose"}), true,
+         {"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf", "/d/c.mp3", "/d/e.jpg", "/d/music/m.pdf", "/d/x/d/a.pdf"}},
+        // a creation range drops the documents without a creation date, and those whose dates do not read
+        {"created-range", Days(And(), 20240101, 20241231), true, {"/d/A.pdf", "/d/a.pdf"}},
+        // an upper bound only keeps them
+        {"created-upper-only", Days(And(), 0, 20231231),
+         true, {"/d/2024/b.docx", "/d/c.mp3", "/d/e.jpg", "/d/music/m.pdf", "/d/x/d/a.pdf"}},
+        // the unreadable creation date of c.mp3 voids its good modification date
+        {"modified-from", Days(And(), 0, 0, 20231231), true, {"/d/A.pdf", "/d/a.pdf"}},
+        {"modified-day-inclusive", Days(And(), 0, 0, 20240201, 20240201), true, {"/d/a.pdf"}},
+        {"or-with-dates", Days(Or({"Home", "Work"}), 20230101, 0), true, {"/d/a.pdf", "/d/x/d/a.pdf"}},
+    };
+    for (const auto& c : cases) {
+        const FilterOutcome out = FilterResults(index.c, c.choice);
+        EXPECT_EQ(out.Show, c.show) << c.name;
+        EXPECT_EQ(out.Paths, c.expected) << c.name;
+    }
+}
+
+TEST(FilterResults, DaysAndTypedTags) {
+    const struct {
+        std::string text;
+        std::optional<CalendarDay> day;
+    } days[] = {{"2024-01-15", 20240115}, {"", 0},      {"2024--", std::nullopt}, {"2024-13-45", std::nullopt},
+                {"2023-02-29", std::nullopt}, {"2024-02-29", 20240229}, {"0000-01-01", std::nullopt}};
+    for (const auto& d : days) EXPECT_EQ(ReadIndexDay(d.text), d.day) << d.text;
+
+    const struct {
+        std::string text;
+        char sep;
+        Paths pieces;
+    } typed[] = {{"New York;Work", ';', {"New York", "Work"}},
+                 {" a ; ;b ;", ';', {"a", "b"}},
+                 {"a,b;c", ';', {"a,b", "c"}},
+                 {"a, b", ',', {"a", "b"}},
+                 {"New York", ' ', {"New", "York"}},
+                 {"\"New York\" Work", ' ', {"New York", "Work"}},
+                 {"   ", ';', {}}};
+    for (const auto& t : typed) EXPECT_EQ(SplitTagInput(t.text, t.sep), t.pieces) << t.text;
+    EXPECT_EQ(FilterDocumentTypes(), (Paths{"PDF", "DOCX", "XLSX", "PPTX", "ODT", "ODS", "ODP", "ODG", "JPG", "MP3"}));
+}
+
+TEST(ResultActions, VanishedFilesAndFoldersOutsideTheRoot) {
+    testing_support::TempDir dir;
+    const std::string root = dir.path() + "/root";
+    platform::ForceDirectories(root + "/sub");
+    testing_support::WriteText(root + "/sub/doc.pdf", "x");
+    FakeOpener opener;
+    EXPECT_EQ(OpenResultDocument(root + "/sub/gone.pdf", opener), ResultActionFailure::FileGone);
+    EXPECT_EQ(OpenResultFolder(root + "/gone/doc.pdf", opener), ResultActionFailure::FolderGone);
+    EXPECT_TRUE(opener.opened.empty());
+    opener.result = false;
+    EXPECT_EQ(OpenResultDocument(root + "/sub/doc.pdf", opener), ResultActionFailure::OpenFailed);
+
+    EXPECT_EQ(CheckNavigate(root + "/sub/doc.pdf", root), ResultActionFailure::None);
+    EXPECT_EQ(CheckNavigate(root + "/sub/doc.pdf", root + "/"), ResultActionFailure::None);
+    EXPECT_EQ(CheckNavigate(root + "/doc.pdf", root), ResultActionFailure::None);
+    EXPECT_EQ(CheckNavigate(root + "/gone/doc.pdf", root), ResultActionFailure::FolderGone);
+    EXPECT_EQ(CheckNavigate(dir.path() + "/doc.pdf", root), ResultActionFailure::OutsideRoot);
+    EXPECT_EQ(CheckNavigate(root + "/sub/../../doc.pdf", root), ResultActionFailure::OutsideRoot);
+    platform::ForceDirectories(root + "x");
+    EXPECT_EQ(CheckNavigate(root + "x/doc.pdf", root), ResultActionFailure::OutsideRoot);
+    EXPECT_EQ(CheckNavigate(root + "/sub/doc.pdf", ""), ResultActionFailure::OutsideRoot);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Scripted documents for the tag pipeline: a file's whole content is its tag
+// text. The reader and the writer count their calls, and a test can make a
+// document fail, leave FileType unset, or run a hook before each write.
+
+#include <functional>
+#include <set>
+#include <string>
+
+#include "app/core/tag_pipeline.h"
+#include "testing/temp_dir.h"
+
+namespace app {
+
+struct FakeDocuments {
+    std::set<std::string> failingWrites;    // the writer answers "failed"
+    std::set<std::string> unknownKinds;     // the reader leaves FileType alone
+    std::set<std::string> throwingReads;    // the reader throws
+    std::function<void(const std::string&)> beforeWrite;
+    int reads = 0, writes = 0;
+    std::vector<std::string> written;
+
+    ReadDocumentFn reader() {
+        return [this](const std::string& file, formats::Info& info) {
+            ++reads;
+            if (throwingReads.count(file)) throw std::runtime_error("damaged");
+            const auto bytes = testing_support::ReadBytes(file);
+            info.Keywords.assign(bytes.begin(), bytes.end());
+            if (!unknownKinds.count(file)) info.FileType = formats::ftPdf;
+        };
+    }
+    WriteDocumentFn writer() {
+        return [this](const std::string& file, const formats::Info& info) {
+            if (beforeWrite) beforeWrite(file);
+            ++writes;
+            if (failingWrites.count(file)) return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
+            testing_support::WriteText(file, info.Keywords);
+            written.push_back(file);
+            return formats::WriteOutcome::Done(file);
+        };
+    }
+    TagUpdateCallbacks callbacks() {
+        TagUpdateCallbacks c;
+        c.ReadDocument = reader();
+        c.WriteDocument = writer();
+        return c;
+    }
+};
+
+inline std::string ReadText(const std::string& file) {
+    const auto bytes = testing_support::ReadBytes(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace app

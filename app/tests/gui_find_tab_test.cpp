@@ -1,0 +1,385 @@
+#include "app/gui/find_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStyleOptionComboBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include "app/gui/check_combo_box.h"
+#include "app/gui/filter_dialog.h"
+#include "app/gui/result_model.h"
+#include "app/gui/run_host.h"
+#include "app/tests/fake_prompter.h"
+#include "testing/temp_dir.h"
+
+using namespace app;
+
+namespace {
+
+class StatusHost : public RunHost {
+public:
+    void beginRun(const QString&, int) override {}
+    void runProgress(int) override {}
+    bool runCancelled() const override { return false; }
+    void endRun() override {}
+    bool runBusy() const override { return false; }
+    void registerChangingCommand(QAction*) override {}
+    void registerChangingCommand(QWidget*) override {}
+    void showStatus(const QString& text) override { statuses.push_back(text); }
+    QStringList statuses;
+};
+
+// A root folder with documents whose names test the edges, indexed.
+struct FindFixture {
+    testing_support::TempDir dir;
+    std::string root = dir.path() + "/root/";
+    Catalog catalog;
+    MainState state;
+    FakePrompter prompter;
+    FakeOpener opener;
+    StatusHost host;
+    std::unique_ptr<FindTab> tab;
+
+    FindFixture() {
+        state.TagSeparator = ';';
+        catalog.SetCategoryOfTag([](const std::string& tag) { return tag == "Work" ? "Office" : ""; });
+        platform::ForceDirectories(root + "sub");
+        platform::ForceDirectories(dir.path() + "/outside");
+        Add(root + "a.pdf", "Work;2024");
+        Add(root + "sub/ x.pdf", "wood");
+        Add(root + "M\xC3\xBCller;, #'\" q.docx", "M\xC3\xBCller");
+        Add(root + "bytes-\xFF\xFE/n.pdf", "raw");
+        Add(dir.path() + "/outside/o.pdf", "far");
+        tab = std::make_unique<FindTab>(catalog, state, prompter, opener, &host, [this] { return root; });
+        tab->resize(1000, 600);
+        tab->show();
+        QApplication::setActiveWindow(tab.get());
+    }
+    void Add(const std::string& path, const std::string& keywords) {
+        platform::ForceDirectories(platform::ExtractFileDir(path));
+        testing_support::WriteText(path, "x");
+        formats::Info info;
+        info.Keywords = keywords;
+        catalog.AddFileToCatalog(path, info);
+    }
+    template <class T>
+    T* child(const char* name) const {
+        T* w = tab->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QLineEdit* searchEdit() const { return child<QLineEdit>("searchEdit"); }
+    QTableView* view() const { return child<QTableView>("resultView"); }
+    ResultModel* model() const { return tab->resultModel(); }
+    void Search(const QString& text) {
+        searchEdit()->setText(text);
+        QTest::keyClick(searchEdit(), Qt::Key_Return);
+    }
+    // Selects the result row whose full path is `path`; false when none.
+    bool Select(const std::string& path) {
+        for (int r = 0; r < model()->rowCount(); ++r)
+            if (model()->rowAt(r)->Path == path) {
+                view()->setCurrentIndex(model()->index(r, 0));
+                view()->setFocus();
+                return true;
+            }
+        return false;
+    }
+    std::vector<std::string> ShownPaths() const {
+        std::vector<std::string> paths;
+        for (int r = 0; r < model()->rowCount(); ++r) paths.push_back(model()->rowAt(r)->Path);
+        return paths;
+    }
+};
+
+}  // namespace
+
+TEST(FindTab, SearchesByTagAndPathAndReportsInTheStatusBar) {
+    FindFixture f;
+    f.Search("2024");
+    EXPECT_EQ(f.ShownPaths(), std::vector<std::string>{f.root + "a.pdf"});
+    ASSERT_EQ(f.host.statuses.size(), 1u);
+    EXPECT_TRUE(QRegularExpression("^1 document\\(s\\) found in \\d+\\.\\d{3} seconds\\.$")
+                    .match(f.host.statuses.back()).hasMatch())
+        << f.host.statuses.back().toStdString();
+    EXPECT_EQ(f.model()->data(f.model()->index(0, colTags)).toString(), "2024;Work");
+    EXPECT_EQ(f.model()->data(f.model()->index(0, colCategories)).toString(), "Office");
+
+    // nothing found: no row, and the German decimal point
+    f.state.CurrentLanguage = "de";
+    f.Search("nothing");
+    EXPECT_EQ(f.model()->rowCount(), 0);
+    EXPECT_TRUE(QRegularExpression("^0 document\\(s\\) found in \\d+,\\d{3} seconds\\.$")
+                    .match(f.host.statuses.back()).hasMatch());
+    // an empty search does nothing
+    f.Search("");
+    EXPECT_EQ(f.host.statuses.size(), 2u);
+
+    // titles: the program sets the first three
+    f.tab->setColumnTitles({"Dateiname", "Ort", "Kategorien"});
+    EXPECT_EQ(f.model()->headerData(0, Qt::Horizontal).toString(), "Dateiname");
+    EXPECT_EQ(f.model()->headerData(2, Qt::Horizontal).toString(), "Kategorien");
+    EXPECT_EQ(f.model()->headerData(3, Qt::Horizontal).toString(), "Tags");
+
+    // a title click sorts in the model; clearResults leaves no row
+    f.Search(QString::fromStdString(f.root));
+    ASSERT_EQ(f.model()->rowCount(), 4);
+    f.view()->sortByColumn(colFilename, Qt::DescendingOrder);
+    EXPECT_EQ(f.model()->data(f.model()->index(0, colFilename)).toString(), "x.pdf");
+    f.tab->clearResults();
+    EXPECT_EQ(f.model()->rowCount(), 0);
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);  // no row: nothing
+    EXPECT_TRUE(f.opener.opened.empty());
+    EXPECT_TRUE(f.prompter.messages.empty());
+}
+
+TEST(FindTab, CompletesTypedTagsInIndexOrder) {
+    FindFixture f;
+    QLineEdit* edit = f.searchEdit();
+    edit->setFocus();
+    QTest::keyClicks(edit, "wo");
+    EXPECT_EQ(edit->text(), "work");  // Work has a lower ID than wood
+    EXPECT_EQ(edit->selectedText(), "rk");
+
+    edit->clear();
+    QTest::keyClick(edit, 'M');
+    QKeyEvent umlaut(QEvent::KeyPress, Qt::Key_Udiaeresis, Qt::NoModifier, QString::fromUtf8("\xC3\xBC"));
+    QApplication::sendEvent(edit, &umlaut);
+    EXPECT_EQ(edit->text(), QString::fromUtf8("M\xC3\xBCller"));
+    EXPECT_EQ(edit->selectedText(), "ller");
+    EXPECT_EQ(edit->selectionStart(), 2);
+    // Backspace and Delete take the proposal away and complete nothing; the next key completes again
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), QString::fromUtf8("M\xC3\xBC"));
+    QTest::keyClick(edit, Qt::Key_L);
+    EXPECT_EQ(edit->text(), QString::fromUtf8("M\xC3\xBCller"));
+    EXPECT_EQ(edit->selectedText(), "ler");
+    QTest::keyClick(edit, Qt::Key_Delete);
+    EXPECT_EQ(edit->text(), QString::fromUtf8("M\xC3\xBCl"));
+    QTest::keyClick(edit, Qt::Key_L);
+    EXPECT_EQ(edit->text(), QString::fromUtf8("M\xC3\xBCller"));
+    EXPECT_EQ(edit->selectedText(), "er");
+    // a text set by the program is not completed
+    edit->setText("wo");
+    EXPECT_EQ(edit->text(), "wo");
+}
+
+TEST(FindTab, ResultActionsUseTheExactPath) {
+    FindFixture f;
+    f.Search(QString::fromStdString(f.root));
+    const std::string spaced = f.root + "sub/ x.pdf";
+    ASSERT_TRUE(f.Select(spaced));
+
+    // double click, Ctrl+Enter: the document; F5: its folder
+    const QRect cell = f.view()->visualRect(f.view()->currentIndex());
+    QTest::mousePress(f.view()->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(f.opener.opened.size(), 1u);
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClick(f.view(), Qt::Key_F5);
+    EXPECT_EQ(f.opener.opened, (std::vector<std::string>{spaced, spaced, f.root + "sub/"}));
+
+    // Ctrl+O: the folder on the Organize tab, exactly, also when it is not UTF-8
+    QSignalSpy navigate(f.tab.get(), &FindTab::navigateRequested);
+    QTest::keyClick(f.view(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(navigate.count(), 1);
+    EXPECT_EQ(navigate[0][1].toByteArray().toStdString(), f.root + "sub/");
+    ASSERT_TRUE(f.Select(f.root + "bytes-\xFF\xFE/n.pdf"));
+    QTest::keyClick(f.view(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(navigate.count(), 2);
+    EXPECT_EQ(navigate[1][1].toByteArray().toStdString(), f.root + "bytes-\xFF\xFE/");
+    f.opener.opened.clear();
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.opener.opened, std::vector<std::string>{f.root + "bytes-\xFF\xFE/n.pdf"});
+    const std::string quoted = f.root + "M\xC3\xBCller;, #'\" q.docx";
+    ASSERT_TRUE(f.Select(quoted));
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.opener.opened.back(), quoted);
+    EXPECT_TRUE(f.prompter.messages.empty());
+
+    // a vanished document: a message naming it, nothing launched
+    platform::DeleteFileAt(spaced);
+    ASSERT_TRUE(f.Select(spaced));
+    f.opener.opened.clear();
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(f.opener.opened.empty());
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0], "The document " + spaced + " no longer exists.");
+
+    // the desktop refuses
+    f.opener.result = false;
+    ASSERT_TRUE(f.Select(f.root + "a.pdf"));
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.prompter.messages.back(), "Error while trying to open the document.");
+
+    // a folder outside the root: a message, no navigation
+    f.Search("far");
+    ASSERT_TRUE(f.Select(f.dir.path() + "/outside/o.pdf"));
+    QTest::keyClick(f.view(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(navigate.count(), 2);
+    EXPECT_EQ(f.prompter.messages.back(), "The folder " + f.dir.path() + "/outside/ is not below the root folder.");
+
+    // the menu's order
+    const auto actions = f.child<QMenu>("resultMenu")->actions();
+    ASSERT_EQ(actions.size(), 4);
+    EXPECT_EQ(actions[0]->text(), "Open Document (double click)");
+    EXPECT_EQ(actions[1]->text(), "Navigate to organizer");
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), "Open location in file manager");
+}
+
+TEST(FindTab, CategoryBoxFollowsThePoolAndSearchesWhenChosen) {
+    FindFixture f;
+    auto* box = f.child<QComboBox>("categoryBox");
+    f.tab->setCategories({"Office", "Travel"});
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_TRUE(f.host.statuses.empty());  // a refill searches nothing
+    emit box->activated(0);
+    EXPECT_EQ(f.ShownPaths(), std::vector<std::string>{f.root + "a.pdf"});
+    // a pool category the index lacks: 0 documents
+    emit box->activated(1);
+    EXPECT_EQ(f.model()->rowCount(), 0);
+    EXPECT_TRUE(f.host.statuses.back().startsWith("0 document(s)"));
+    // the pool deleted Travel: the box no longer offers it, and refilling runs nothing
+    box->setCurrentIndex(0);
+    f.tab->setCategories({"Office"});
+    EXPECT_EQ(box->count(), 1);
+    EXPECT_EQ(box->currentText(), "Office");
+    EXPECT_EQ(f.host.statuses.size(), 2u);
+}
+
+TEST(FilterDialog, ClosesOnlyByOkEscOrTheCloseBoxAndFiltersEachTime) {
+    FindFixture f;
+    f.child<QPushButton>("filterButton")->click();
+    FilterDialog* dialog = f.tab->filterDialog();
+    ASSERT_TRUE(dialog->isVisible());
+    auto* tagEdit = dialog->findChild<QLineEdit*>("tagEdit");
+    auto* tagBox = dialog->findChild<QListWidget*>("tagBox");
+
+    // Enter in the tag input adds, split at the separator, trimmed
+    tagEdit->setFocus();
+    tagEdit->setText(" New York ;Work;");
+    QTest::keyClick(tagEdit, Qt::Key_Return);
+    EXPECT_TRUE(dialog->isVisible());
+    ASSERT_EQ(tagBox->count(), 2);
+    EXPECT_EQ(tagBox->item(0)->text(), "New York");
+    EXPECT_EQ(tagBox->item(1)->text(), "Work");
+    EXPECT_EQ(tagEdit->text(), " New York ;Work;");
+    // Enter elsewhere keeps the dialog open
+    for (const char* name : {"okButton", "resetButton", "createdFrom", "typeBox0", "tagBox", "andButton"}) {
+        auto* w = dialog->findChild<QWidget*>(name);
+        ASSERT_NE(w, nullptr) << name;
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible()) << name;
+    }
+    EXPECT_EQ(tagBox->count(), 2);
+    // "-" removes the current entry
+    tagBox->setCurrentRow(0);
+    dialog->findChild<QPushButton*>("removeTagButton")->click();
+    ASSERT_EQ(tagBox->count(), 1);
+
+    // Esc filters as OK does: AND Work
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(f.ShownPaths(), std::vector<std::string>{f.root + "a.pdf"});
+
+    // the state carries over; the close box filters too
+    f.tab->clearResults();
+    f.child<QPushButton>("filterButton")->click();
+    EXPECT_EQ(tagBox->count(), 1);
+    dialog->close();
+    EXPECT_EQ(f.ShownPaths(), std::vector<std::string>{f.root + "a.pdf"});
+
+    // OK: OR with two tags
+    f.child<QPushButton>("filterButton")->click();
+    dialog->findChild<QRadioButton*>("orButton")->setChecked(true);
+    tagEdit->setText("wood");
+    dialog->findChild<QPushButton*>("addTagButton")->click();
+    dialog->findChild<QPushButton*>("okButton")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(f.ShownPaths(), (std::vector<std::string>{f.root + "a.pdf", f.root + "sub/ x.pdf"}));
+}
+
+TEST(FilterDialog, ResetPickersAndCategoryChecks) {
+    FindFixture f;
+    f.state.TagSeparator = ' ';
+    f.catalog.SetCategoryOfTag([](const std::string& tag) { return tag == "Work" ? "Private Life" : ""; });
+    f.Add(f.root + "p.odt", "Work");
+    FilterDialog* dialog = f.tab->filterDialog();
+    f.child<QPushButton>("filterButton")->click();
+    auto* checks = dialog->findChild<CheckComboBox*>("categoryChecks");
+    // a category name holding the separator stays one item
+    ASSERT_EQ(checks->count(), 2);
+    EXPECT_EQ(checks->itemText(1), "Private Life");
+    checks->setItemChecked(1, true);
+    auto* picker = dialog->findChild<QDateEdit*>("createdFrom");
+    auto* tagEdit = dialog->findChild<QLineEdit*>("tagEdit");
+    tagEdit->setText("Work");
+    dialog->findChild<QPushButton*>("addTagButton")->click();
+    dialog->findChild<QCheckBox*>("typeBox0")->setChecked(false);
+    dialog->findChild<QRadioButton*>("orButton")->setChecked(true);
+    picker->setDate(QDate(2030, 1, 1));
+    FilterChoice c = dialog->choice();
+    EXPECT_FALSE(c.LogicAnd);
+    EXPECT_EQ(c.Tags, std::vector<std::string>{"Work"});
+    EXPECT_EQ(c.Categories, std::vector<std::string>{"Private Life"});
+    EXPECT_EQ(c.Types.size(), 9u);
+    EXPECT_EQ(c.CreatedFrom, 20300101);
+
+    // Reset: AND, no tags, every type, no dates; the typed text and the dialog stay
+    dialog->findChild<QPushButton*>("resetButton")->click();
+    EXPECT_TRUE(dialog->isVisible());
+    c = dialog->choice();
+    EXPECT_TRUE(c.LogicAnd);
+    EXPECT_TRUE(c.Tags.empty());
+    EXPECT_EQ(c.Types.size(), 10u);
+    EXPECT_EQ(c.CreatedFrom, 0);
+    EXPECT_EQ(picker->text(), "NULL");
+    EXPECT_EQ(tagEdit->text(), "Work");
+
+    // a picker set, then back to NULL with Delete, no longer limits
+    picker->setDate(QDate(2030, 1, 1));
+    dialog->close();
+    EXPECT_EQ(f.model()->rowCount(), 0);  // every document was created before 2030 (or has no date)
+    f.child<QPushButton>("filterButton")->click();
+    EXPECT_FALSE(checks->isItemChecked(1));  // cleared at each opening
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Delete);
+    EXPECT_EQ(picker->text(), "NULL");
+    EXPECT_EQ(dialog->choice().CreatedFrom, 0);
+    // a NULL picker's calendar opens on today's month
+    picker->calendarWidget()->setCurrentPage(1999, 5);
+    QStyleOptionComboBox arrow;
+    arrow.initFrom(picker);
+    arrow.editable = true;
+    arrow.subControls = QStyle::SC_All;
+    const QRect arrowRect = picker->style()->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, picker);
+    QTest::mouseClick(picker, Qt::LeftButton, {}, arrowRect.center());
+    if (picker->calendarWidget()->isVisible()) {
+        EXPECT_EQ(picker->calendarWidget()->yearShown(), QDate::currentDate().year());
+        EXPECT_EQ(picker->calendarWidget()->monthShown(), QDate::currentDate().month());
+        picker->calendarWidget()->window()->hide();
+    } else {
+        ADD_FAILURE() << "the calendar did not open";
+    }
+    dialog->close();
+    // AND without tags removing nothing keeps the grid; the German status is untouched
+    EXPECT_EQ(f.model()->rowCount(), 0);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Window tests: a temporary data folder and root folder, a scripted
+// Prompter and opener, and a main window opened on them.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <memory>
+
+#include "app/gui/document_list.h"
+#include "app/gui/folder_tree.h"
+#include "app/gui/main_window.h"
+#include "app/gui/organize_tab.h"
+#include "app/tests/fake_prompter.h"
+#include "platform/file_ops.h"
+#include "testing/temp_dir.h"
+
+namespace app::testing {
+
+inline const std::string kMp3Fixtures = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/mp3/";
+
+inline void Pump() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+template <class F>
+bool WaitFor(F&& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+struct WindowFixture {
+    testing_support::TempDir dir;
+    std::string data = dir.file("data") + "/";
+    std::string root = dir.file("root") + "/";
+    FakePrompter prompter;
+    FakeOpener opener;
+    std::unique_ptr<MainWindow> window;
+
+    WindowFixture() {
+        platform::ForceDirectories(root);
+        platform::ForceDirectories(data);
+    }
+    // config.ini with the root folder and any further lines.
+    void Settings(const std::string& more = "") {
+        testing_support::WriteText(data + "config.ini", "[Dateien]\nVerzeichnis=" + root + "\n" + more);
+    }
+    std::string Put(const std::string& rel, const std::string& text = "x") {
+        platform::ForceDirectories(platform::ExtractFileDir(root + rel));
+        testing_support::WriteText(root + rel, text);
+        return root + rel;
+    }
+    // A real MP3 document tagged "old;tags".
+    std::string PutMp3(const std::string& rel) {
+        platform::ForceDirectories(platform::ExtractFileDir(root + rel));
+        platform::CopyFileKeepTimes(kMp3Fixtures + "v11-track-zero-padded.mp3", root + rel);
+        return root + rel;
+    }
+    MainWindow& Open() {
+        window = std::make_unique<MainWindow>(prompter, opener, MainWindowOptions{data});
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        Pump();
+        return *window;
+    }
+    void Close() {
+        window->close();
+        window.reset();
+    }
+    OrganizeTab& Tab() { return *window->organizeTab(); }
+    FolderTree& Tree() { return *Tab().folderTree(); }
+    DocumentList& List() { return *Tab().documentList(); }
+    std::string Status() { return window->statusLabel()->text().toStdString(); }
+    std::vector<std::string> Names() {
+        std::vector<std::string> out;
+        for (int i = 0; i < List().topLevelItemCount(); ++i) out.push_back(DocumentList::nameOf(List().topLevelItem(i)));
+        return out;
+    }
+    void Select(std::initializer_list<const char*> names) {
+        List().clearSelection();
+        for (const char* n : names)
+            if (QTreeWidgetItem* item = List().itemOfPath(List().currentFolder() + n)) item->setSelected(true);
+    }
+    bool WaitIdle() { return WaitFor([this] { return !window->runBusy(); }); }
+};
+
+}  // namespace app::testing

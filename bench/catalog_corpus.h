@@ -1,0 +1,87 @@
+#pragma once
+// A generated document collection for the index benchmarks: 100,000
+// documents with 10 tags each out of 5,000 distinct tags, every tenth tag in
+// one of 50 pool categories, the ten document types in turn, and creation and
+// modification dates spread over five years (a few documents without).
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/core/catalog.h"
+
+namespace bench_corpus {
+
+constexpr int kDocuments = 100'000;
+constexpr int kTagsPerDocument = 10;
+constexpr int kDistinctTags = 5'000;
+constexpr int kCategories = 50;
+
+inline std::string TagName(int i) { return "tag-" + std::to_string(i); }
+inline std::string CategoryName(int i) { return "category-" + std::to_string(i); }
+
+struct Corpus {
+    std::vector<std::string> paths;
+    std::vector<formats::Info> infos;
+    Corpus() {
+        static const char* const kExtensions[] = {"pdf", "docx", "xlsx", "pptx", "odt",
+                                                  "ods", "odp", "odg", "jpg", "mp3"};
+        std::mt19937 rng(42);
+        for (int d = 0; d < kDocuments; ++d) {
+            paths.push_back("/home/user/Documents/folder-" + std::to_string(d % 997) + "/document-" +
+                            std::to_string(d) + "." + kExtensions[d % 10]);
+            formats::Info info;
+            std::vector<int> chosen;
+            while (int(chosen.size()) < kTagsPerDocument) {
+                const int t = int(rng() % kDistinctTags);
+                if (std::find(chosen.begin(), chosen.end(), t) == chosen.end()) chosen.push_back(t);
+            }
+            for (int t : chosen) info.Keywords += (info.Keywords.empty() ? "" : ";") + TagName(t);
+            char date[40];
+            if (d % 50 != 0) {
+                std::snprintf(date, sizeof date, "D:%04d%02d%02d093000+01'00'", 2020 + int(rng() % 5),
+                              1 + int(rng() % 12), 1 + int(rng() % 28));
+                info.CreationDate = date;
+            }
+            if (d % 40 != 0) {
+                std::snprintf(date, sizeof date, "%04d-%02d-%02dT10:00:00Z", 2020 + int(rng() % 5), 1 + int(rng() % 12),
+                              1 + int(rng() % 28));
+                info.ModDate = date;
+            }
+            infos.push_back(std::move(info));
+        }
+    }
+};
+
+inline const Corpus& TheCorpus() {
+    static const Corpus corpus;
+    return corpus;
+}
+
+// Every tenth tag sits in one of the pool's categories, ten tags in each.
+inline std::string CategoryOfTag(const std::string& tag) {
+    const int n = std::atoi(tag.c_str() + 4);
+    return n % 10 == 0 ? CategoryName(n / 10 % kCategories) : std::string();
+}
+
+inline void Build(app::Catalog& c) {
+    const Corpus& corpus = TheCorpus();
+    c.SetCategoryOfTag(CategoryOfTag);
+    c.Clear();
+    for (size_t i = 0; i < corpus.paths.size(); ++i) c.AddFileToCatalog(corpus.paths[i], corpus.infos[i]);
+}
+
+// The corpus indexed once per benchmark program.
+inline const app::Catalog& BuiltCatalog() {
+    static const app::Catalog catalog = [] {
+        app::Catalog c;
+        Build(c);
+        return c;
+    }();
+    return catalog;
+}
+
+}  // namespace bench_corpus
