@@ -1,8 +1,13 @@
-// The search index at scale: 100,000 documents with 10 tags each out of
-// 5,000 distinct tags (generated in memory, bench/catalog_corpus.h), built,
-// saved, loaded and searched.
+// The search index at scale: 100,000 documents (catalog_1m_bench:
+// 1,000,000) with 10 tags each out of 5,000 distinct tags (generated in
+// memory, bench/catalog_corpus.h), built, saved, loaded and searched, and the
+// peak memory of a process that only loads the index.
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "bench/catalog_corpus.h"
 #include "app/core/catalog.h"
@@ -46,6 +51,36 @@ void BM_LoadIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Runs the load probe on the folder; its peak resident memory in MiB, or -1.
+double LoadPeakMiB(const std::string& dir) {
+    const std::string command = std::string("'") + MORVEL_LOAD_PROBE + "' '" + dir + "'";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return -1;
+    double kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, out))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::atof(line + 6);
+    if (pclose(out) != 0) return -1;
+    return kib < 0 ? -1 : kib / 1024.0;
+}
+
+// The peak memory of a process that loads the index (peak_MiB) and of one
+// that loads an empty folder (empty_MiB: the program itself).
+void BM_LoadIndexPeakMemory(benchmark::State& state) {
+    testing_support::TempDir dir, empty;
+    app::SaveCatalog(BuiltCatalog(), dir.path() + "/");
+    app::SaveCatalog(app::Catalog(), empty.path() + "/");
+    double peak = 0, base = 0;
+    for (auto _ : state) {
+        peak = LoadPeakMiB(dir.path() + "/");
+        base = LoadPeakMiB(empty.path() + "/");
+    }
+    if (peak < 0 || base < 0) state.SkipWithError("the load probe failed");
+    state.counters["peak_MiB"] = peak;
+    state.counters["empty_MiB"] = base;
+}
+BENCHMARK(BM_LoadIndexPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DocumentsOfATag(benchmark::State& state) {
     const app::Catalog& c = BuiltCatalog();

@@ -1,8 +1,10 @@
 #pragma once
 // A generated document collection for the index benchmarks: 100,000
-// documents with 10 tags each out of 5,000 distinct tags, every tenth tag in
-// one of 50 pool categories, the ten document types in turn, and creation and
-// modification dates spread over five years (a few documents without).
+// documents (1,000,000 in the benchmarks built with
+// MORVEL_CORPUS_DOCUMENTS=1000000) with 10 tags each out of 5,000 distinct
+// tags, every tenth tag in one of 50 pool categories, the ten document types
+// in turn, and creation and modification dates spread over five years (a few
+// documents without). A smaller collection is the first documents of a larger one.
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +17,10 @@
 
 namespace bench_corpus {
 
-constexpr int kDocuments = 100'000;
+#ifndef MORVEL_CORPUS_DOCUMENTS
+#define MORVEL_CORPUS_DOCUMENTS 100'000
+#endif
+constexpr int kDocuments = MORVEL_CORPUS_DOCUMENTS;
 constexpr int kTagsPerDocument = 10;
 constexpr int kDistinctTags = 5'000;
 constexpr int kCategories = 50;
@@ -26,11 +31,11 @@ inline std::string CategoryName(int i) { return "category-" + std::to_string(i);
 struct Corpus {
     std::vector<std::string> paths;
     std::vector<formats::Info> infos;
-    Corpus() {
+    explicit Corpus(int documents = kDocuments) {
         static const char* const kExtensions[] = {"pdf", "docx", "xlsx", "pptx", "odt",
                                                   "ods", "odp", "odg", "jpg", "mp3"};
         std::mt19937 rng(42);
-        for (int d = 0; d < kDocuments; ++d) {
+        for (int d = 0; d < documents; ++d) {
             paths.push_back("/home/user/Documents/folder-" + std::to_string(d % 997) + "/document-" +
                             std::to_string(d) + "." + kExtensions[d % 10]);
             formats::Info info;
@@ -39,7 +44,10 @@ struct Corpus {
                 const int t = int(rng() % kDistinctTags);
                 if (std::find(chosen.begin(), chosen.end(), t) == chosen.end()) chosen.push_back(t);
             }
-            for (int t : chosen) info.Keywords += (info.Keywords.empty() ? "" : ";") + TagName(t);
+            for (int t : chosen) {
+                if (!info.Keywords.empty()) info.Keywords += ';';
+                info.Keywords += TagName(t);
+            }
             char date[40];
             if (d % 50 != 0) {
                 std::snprintf(date, sizeof date, "D:%04d%02d%02d093000+01'00'", 2020 + int(rng() % 5),
@@ -67,8 +75,7 @@ inline std::string CategoryOfTag(const std::string& tag) {
     return n % 10 == 0 ? CategoryName(n / 10 % kCategories) : std::string();
 }
 
-inline void Build(app::Catalog& c) {
-    const Corpus& corpus = TheCorpus();
+inline void Build(app::Catalog& c, const Corpus& corpus = TheCorpus()) {
     c.SetCategoryOfTag(CategoryOfTag);
     c.Clear();
     for (size_t i = 0; i < corpus.paths.size(); ++i) c.AddFileToCatalog(corpus.paths[i], corpus.infos[i]);
