@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <unordered_set>
 #include <utility>
@@ -97,7 +98,28 @@ struct MemoryTable::Lookup {
     size_t used = 0;           // slots that are not empty
     size_t groups = 0;
     std::vector<uint32_t> next, prev;  // per row: its neighbours in its chain
+
+    // The lookup of the auto-increment key alone, while its keys are not far
+    // above the number of rows: the row of each key, by key (kNoRow for
+    // none), instead of slots and chains. Its keys are unique by construction.
+    bool dense = false;
+    std::vector<uint32_t> rowOfKey;
+
+    // A found group (a slot, or for a dense lookup the row itself): its first
+    // row in table order, its number of rows, and the row after one in its chain.
+    uint32_t Head(size_t g) const { return dense ? uint32_t(g) : slots[g].head; }
+    uint32_t Count(size_t g) const { return dense ? 1 : slots[g].count; }
+    uint32_t Next(uint32_t row) const { return dense ? kNoRow : next[row]; }
 };
+
+namespace {
+
+// The highest key a dense lookup holds for a table of `rows` rows: keys above
+// it (a table that lost most of its rows, or a stream with a far counter)
+// turn the lookup into a hashed one, so its size stays in proportion to the rows.
+size_t DenseKeyLimit(size_t rows) { return 2 * rows + 4096; }
+
+}  // namespace
 
 MemoryTable::MemoryTable() = default;
 MemoryTable::~MemoryTable() = default;
@@ -203,6 +225,7 @@ void MemoryTable::ResetRows() {
         l->used = l->groups = 0;
         l->next.clear();
         l->prev.clear();
+        l->rowOfKey.clear();
     }
 }
 
@@ -285,11 +308,24 @@ RowId MemoryTable::NewSlot() {
     state_.push_back(uint8_t(RowState::Inserted));
     order_.push_back(-1);
     for (auto& l : lookups_) {
+        if (l->dense) continue;
         l->next.push_back(kNoRow);
         l->prev.push_back(kNoRow);
     }
     ++liveCount_;
     return row;
+}
+
+void MemoryTable::ReserveRows(size_t rows) {
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        Column& c = columns_[f];
+        if (IsText(fields_[f])) c.texts.reserve(rows);
+        else c.ints.reserve(rows);
+        c.nulls.reserve(rows);
+    }
+    live_.reserve(rows);
+    state_.reserve(rows);
+    order_.reserve(rows);
 }
 
 void MemoryTable::StoreRecord(RowId row, const Record& rec) {
@@ -304,7 +340,7 @@ void MemoryTable::StoreRecord(RowId row, const Record& rec) {
 
 void MemoryTable::CheckUnique(const Record& rec, std::optional<RowId> self) const {
     for (const auto& l : lookups_) {
-        if (!l->unique) continue;
+        if (!l->unique || l->dense) continue;
         std::vector<FieldValue> vals;
         for (int f : l->fields) vals.push_back(rec[size_t(f)]);
         const size_t g = FindGroup(*l, vals);
@@ -425,6 +461,12 @@ bool MemoryTable::HasKey(const Lookup& l, RowId row, std::span<const FieldValue>
 }
 
 size_t MemoryTable::FindGroup(const Lookup& l, std::span<const FieldValue> values) const {
+    if (l.dense) {
+        const FieldValue& v = values[0];
+        if (v.Null || v.Int < 0 || size_t(v.Int) >= l.rowOfKey.size()) return SIZE_MAX;
+        const uint32_t row = l.rowOfKey[size_t(v.Int)];
+        return row == kNoRow ? SIZE_MAX : row;
+    }
     if (l.slots.empty()) return SIZE_MAX;
     const uint32_t hash = ValuesHash(l, values);
     const size_t mask = l.slots.size() - 1;
@@ -451,6 +493,21 @@ void MemoryTable::Grow(Lookup& l, size_t groups) {
 }
 
 void MemoryTable::Link(Lookup& l, RowId row) const {
+    if (l.dense) {
+        const Column& c = columns_[size_t(autoInc_)];
+        const size_t key = c.nulls[row] || c.ints[row] < 0 ? SIZE_MAX : size_t(c.ints[row]);
+        if (key >= l.rowOfKey.size()) {
+            if (key > DenseKeyLimit(liveCount_)) {
+                // Too far above the rows for a table by key: hashed from now on
+                // (the row is live already, so the rebuild links it too).
+                BuildHashed(l);
+                return;
+            }
+            l.rowOfKey.resize(std::max(key + 1, l.rowOfKey.size() + l.rowOfKey.size() / 2), kNoRow);
+        }
+        l.rowOfKey[key] = row;
+        return;
+    }
     const uint32_t hash = RowHash(l, row);
     if (!l.slots.empty()) {
         const size_t mask = l.slots.size() - 1;
@@ -484,6 +541,13 @@ void MemoryTable::Link(Lookup& l, RowId row) const {
 }
 
 void MemoryTable::Unlink(Lookup& l, RowId row) const {
+    if (l.dense) {
+        const Column& c = columns_[size_t(autoInc_)];
+        if (!c.nulls[row] && c.ints[row] >= 0 && size_t(c.ints[row]) < l.rowOfKey.size() &&
+            l.rowOfKey[size_t(c.ints[row])] == row)
+            l.rowOfKey[size_t(c.ints[row])] = kNoRow;
+        return;
+    }
     if (l.slots.empty()) return;
     const uint32_t hash = RowHash(l, row);
     const size_t mask = l.slots.size() - 1;
@@ -513,13 +577,76 @@ MemoryTable::Lookup& MemoryTable::LookupFor(std::span<const int> fields) const {
     for (int f : fields) CheckField(f);
     auto l = std::make_unique<Lookup>();
     l->fields.assign(fields.begin(), fields.end());
-    l->next.assign(live_.size(), kNoRow);
-    l->prev.assign(live_.size(), kNoRow);
-    Grow(*l, liveCount_);
-    for (RowId r = 0; r < live_.size(); ++r)
-        if (live_[r]) Link(*l, r);
+    Build(*l);
     lookups_.push_back(std::move(l));
     return *lookups_.back();
+}
+
+void MemoryTable::Build(Lookup& l) const {
+    if (l.fields.size() == 1 && l.fields[0] == autoInc_ && BuildDense(l)) return;
+    BuildHashed(l);
+}
+
+bool MemoryTable::BuildDense(Lookup& l) const {
+    const Column& c = columns_[size_t(autoInc_)];
+    int32_t highest = 0;
+    for (RowId r = 0; r < live_.size(); ++r) {
+        if (!live_[r]) continue;
+        if (c.nulls[r] || c.ints[r] < 0) return false;
+        highest = std::max(highest, c.ints[r]);
+    }
+    if (size_t(highest) > DenseKeyLimit(liveCount_)) return false;
+    std::vector<uint32_t> rowOfKey(size_t(highest) + 1, kNoRow);
+    for (RowId r = 0; r < live_.size(); ++r) {
+        if (!live_[r]) continue;
+        // Two live rows with one key cannot be looked up by key alone.
+        if (rowOfKey[size_t(c.ints[r])] != kNoRow) return false;
+        rowOfKey[size_t(c.ints[r])] = r;
+    }
+    l.dense = true;
+    l.rowOfKey = std::move(rowOfKey);
+    l.slots.clear();
+    l.next.clear();
+    l.prev.clear();
+    l.used = l.groups = 0;
+    return true;
+}
+
+void MemoryTable::BuildHashed(Lookup& l) const {
+    // Every row's hash first, in one sequential pass; then the rows into their
+    // groups in table order, each at the end of its chain.
+    l.dense = false;
+    l.rowOfKey = {};
+    l.slots.clear();
+    l.used = l.groups = 0;
+    l.next.assign(live_.size(), kNoRow);
+    l.prev.assign(live_.size(), kNoRow);
+    Grow(l, liveCount_);
+    std::vector<uint32_t> hashes(live_.size());
+    for (RowId r = 0; r < live_.size(); ++r)
+        if (live_[r]) hashes[r] = RowHash(l, r);
+    const size_t mask = l.slots.size() - 1;
+    for (RowId r = 0; r < live_.size(); ++r) {
+        if (!live_[r]) continue;
+        const uint32_t hash = hashes[r];
+        size_t i = hash & mask;
+        for (;; i = (i + 1) & mask) {
+            Lookup::Group& g = l.slots[i];
+            if (g.head == kNoRow) {
+                g = {r, r, 1, hash};
+                ++l.used;
+                ++l.groups;
+                break;
+            }
+            if (g.hash == hash && SameKey(l, g.head, r)) {
+                l.prev[r] = g.tail;
+                l.next[g.tail] = r;
+                g.tail = r;
+                ++g.count;
+                break;
+            }
+        }
+    }
 }
 
 void MemoryTable::EnsureLookup(std::span<const int> fields) const { LookupFor(fields); }
@@ -543,7 +670,7 @@ std::pair<const MemoryTable::Lookup*, size_t> MemoryTable::FindFor(std::span<con
 std::optional<RowId> MemoryTable::Locate(std::span<const int> fields, std::span<const FieldValue> values) const {
     const auto [l, g] = FindFor(fields, values);
     if (g == SIZE_MAX) return std::nullopt;
-    return l->slots[g].head;  // the first in table order
+    return l->Head(g);  // the first in table order
 }
 
 std::optional<RowId> MemoryTable::Locate(int field, std::string_view text) const {
@@ -560,8 +687,8 @@ std::vector<RowId> MemoryTable::FindAll(std::span<const int> fields, std::span<c
     const auto [l, g] = FindFor(fields, values);
     std::vector<RowId> rows;
     if (g == SIZE_MAX) return rows;
-    rows.reserve(l->slots[g].count);
-    for (uint32_t r = l->slots[g].head; r != kNoRow; r = l->next[r]) rows.push_back(r);
+    rows.reserve(l->Count(g));
+    for (uint32_t r = l->Head(g); r != kNoRow; r = l->Next(r)) rows.push_back(r);
     return rows;
 }
 
@@ -572,7 +699,7 @@ std::vector<RowId> MemoryTable::FindAll(int field, int32_t value) const {
 
 size_t MemoryTable::CountOf(std::span<const int> fields, std::span<const FieldValue> values) const {
     const auto [l, g] = FindFor(fields, values);
-    return g == SIZE_MAX ? 0 : l->slots[g].count;
+    return g == SIZE_MAX ? 0 : l->Count(g);
 }
 
 size_t MemoryTable::CountOf(int field, int32_t value) const {
@@ -684,6 +811,7 @@ public:
         ReadHead();
         ReadFieldDescriptors();
         ReadKeyCounter();
+        ReserveRows();
         ReadRows();
         CheckKeys();
         return std::move(t_);
@@ -733,6 +861,51 @@ private:
         t_.nextKey_ = nextKey;
     }
 
+    // Room for the visible rows, counted in a first quick walk over them, so
+    // that the columns hold no more than they need (a large table would
+    // otherwise end with up to twice its size reserved). A walk that meets
+    // anything odd stops: the reading proper refuses the stream.
+    void ReserveRows() {
+        const size_t start = in_.pos();
+        size_t rows = 0;
+        const auto data = in_.data();
+        size_t at = start;
+        auto fits = [&](size_t n) { return n <= data.size() - at; };
+        auto i32At = [&](size_t p) {
+            int32_t v;
+            std::memcpy(&v, data.data() + p, 4);
+            return v;
+        };
+        // Skips one row's values; false when they do not fit.
+        auto skipValues = [&] {
+            if (!fits(bitmapBytes_)) return false;
+            const uint8_t* bitmap = data.data() + at;
+            at += bitmapBytes_;
+            for (size_t f = 0; f < t_.fields_.size(); ++f) {
+                if (bitmap[f / 8] & (1u << (f % 8))) continue;
+                if (!fits(4)) return false;
+                const int32_t n = IsText(t_.fields_[f]) ? i32At(at) : 0;
+                at += 4;
+                if (n < 0 || !fits(size_t(n))) return false;
+                at += size_t(n);
+            }
+            return true;
+        };
+        while (at < data.size()) {
+            if (!fits(2) || data[at] != kRowMarker) break;
+            const uint8_t state = data[at + 1];
+            at += 2;
+            if (state != 0) {
+                if (!fits(4)) break;
+                at += 4;
+            }
+            if (!skipValues()) break;
+            // The deleted rows and the values before a change are not rows of the table.
+            if (state == 0 || state == kStateInserted || state == kStateUpdated) ++rows;
+        }
+        t_.ReserveRows(rows);
+    }
+
     // Rows up to the end of the stream; the change log carries on after the
     // highest update order read.
     void ReadRows() {
@@ -750,9 +923,8 @@ private:
     // An unchanged (state 0) or an appended (state 4) row.
     void ReadVisibleRow(uint8_t state) {
         const int32_t order = state == 0 ? -1 : ReadOrder();
-        ReadValues(rec_);
         const RowId r = t_.NewSlot();
-        t_.StoreRecord(r, rec_);
+        ReadValuesInto(r);
         t_.state_[r] = state;
         t_.order_[r] = order;
     }
@@ -772,9 +944,8 @@ private:
         ExpectMarker();
         if (in_.u8() != kStateUpdated) Refuse("a changed row without its current values");
         ReadOrder();
-        ReadValues(rec_);
         const RowId r = t_.NewSlot();
-        t_.StoreRecord(r, rec_);
+        ReadValuesInto(r);
         t_.state_[r] = uint8_t(RowState::Modified);
         t_.order_[r] = order;
         t_.originals_[r] = before_;
@@ -805,6 +976,19 @@ private:
         }
     }
 
+    // The same into a row's columns, which NewSlot left null.
+    void ReadValuesInto(RowId row) {
+        const size_t fields = t_.fields_.size();
+        const auto bitmap = in_.bytes(bitmapBytes_);
+        for (size_t f = 0; f < fields; ++f) {
+            if (bitmap[f / 8] & (1u << (f % 8))) continue;
+            Column& c = t_.columns_[f];
+            c.nulls[row] = 0;
+            if (IsText(t_.fields_[f])) c.texts[row] = ReadText(t_.fields_[f].Size, "a text");
+            else c.ints[row] = in_.i32();
+        }
+    }
+
     // The auto-increment key identifies a row: present, positive and unique;
     // the counter goes on above the highest key, so no key is given twice.
     void CheckKeys() {
@@ -817,9 +1001,13 @@ private:
             if (v < 1 || v == kMaxCounter) Refuse("a key out of range");
             highest = std::max(highest, v);
         }
-        std::vector<int32_t> keys = column.ints;
-        if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
-        if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) Refuse("two rows with one key");
+        // Keys ascend in the order of the rows, as a rule: checked in place.
+        const auto& ints = column.ints;
+        if (std::adjacent_find(ints.begin(), ints.end(), std::greater_equal<int32_t>()) != ints.end()) {
+            std::vector<int32_t> keys = ints;
+            std::sort(keys.begin(), keys.end());
+            if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) Refuse("two rows with one key");
+        }
         t_.nextKey_ = std::max(t_.nextKey_, highest + 1);
     }
 

@@ -184,6 +184,7 @@ private:
     void CheckField(int field) const;
     void PrepareRecord(Record& rec) const;
     RowId NewSlot();
+    void ReserveRows(size_t rows);
     void StoreRecord(RowId row, const Record& rec);
     Lookup& LookupFor(std::span<const int> fields) const;
     uint32_t RowHash(const Lookup& l, RowId row) const;
@@ -195,6 +196,11 @@ private:
     // The lookup for `fields` (built when missing) and the slot of `values` in it.
     std::pair<const Lookup*, size_t> FindFor(std::span<const int> fields, std::span<const FieldValue> values) const;
     void Link(Lookup& l, RowId row) const;
+    // Fills a lookup from the rows in one pass: dense when it is the key's
+    // and BuildDense takes it, hashed otherwise.
+    void Build(Lookup& l) const;
+    bool BuildDense(Lookup& l) const;
+    void BuildHashed(Lookup& l) const;
     void Unlink(Lookup& l, RowId row) const;
     static void Grow(Lookup& l, size_t groups);
     void IndexRow(RowId row);

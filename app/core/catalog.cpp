@@ -91,7 +91,9 @@ void Catalog::PrepareLookups(CatalogTable table) {
     auto ensure = [&](std::initializer_list<int> fields) {
         t.EnsureLookup(std::span<const int>(fields.begin(), fields.size()));
     };
-    ensure({0});  // ID
+    // The pairs are found by document or by tag, never by their own key: a
+    // pair of both is looked for among the few of its document.
+    if (table != CatalogTable::TMatch) ensure({0});  // ID
     switch (table) {
         case CatalogTable::TDoks: ensure({dokFile}); break;
         case CatalogTable::TTags:
@@ -102,9 +104,14 @@ void Catalog::PrepareLookups(CatalogTable table) {
         case CatalogTable::TMatch:
             ensure({matchFile});
             ensure({matchTag});
-            ensure({matchFile, matchTag});
             break;
     }
+}
+
+std::optional<RowId> Catalog::PairRow(int32_t DocID, int32_t TagID) const {
+    for (RowId m : TMatch.FindAll(matchFile, DocID))
+        if (TMatch.GetInt(m, matchTag) == TagID) return m;
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- lookups
@@ -126,10 +133,22 @@ std::string Catalog::GroupOfGroupID(int32_t ID) const {
 }
 
 std::string Catalog::JoinPaths(std::vector<std::string> paths) const {
-    std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-        const int c = platform::CompareText(a, b);
-        return c != 0 ? c < 0 : a < b;
-    });
+    // Each path's compare key is made once (CompareText's order for texts
+    // without zero bytes), not folded again at every comparison.
+    const bool keyed = std::none_of(paths.begin(), paths.end(),
+                                    [](const std::string& p) { return p.find('\0') != std::string::npos; });
+    if (keyed) {
+        std::vector<std::pair<std::string, std::string>> keys;
+        keys.reserve(paths.size());
+        for (std::string& p : paths) keys.emplace_back(platform::CompareKey(p), std::move(p));
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 0; i < keys.size(); ++i) paths[i] = std::move(keys[i].second);
+    } else {
+        std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+            const int c = platform::CompareText(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
+    }
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     return formats::JoinDelimited(paths, separator_);
 }
@@ -254,12 +273,10 @@ void Catalog::AddFileToCatalog(const std::string& FileName, const formats::Info&
             tagRow = TTags.Append(std::move(r));
         }
         const int32_t tagId = TTags.GetInt(*tagRow, tagID);
-        const int pair[] = {matchFile, matchTag};
-        const FieldValue values[] = {FieldValue::Of(docId), FieldValue::Of(tagId)};
-        if (!TMatch.Locate(pair, values)) {
+        if (!PairRow(docId, tagId)) {
             Record r = TMatch.NewRecord();
-            r[matchFile] = values[0];
-            r[matchTag] = values[1];
+            r[matchFile] = FieldValue::Of(docId);
+            r[matchTag] = FieldValue::Of(tagId);
             TMatch.Append(std::move(r));
         }
     }
@@ -273,9 +290,7 @@ void Catalog::RemoveTagsFromCatalog(const std::string& FileName, const formats::
         const auto doc = TDoks.Locate(dokFile, FileName);
         if (!doc) continue;
         const int32_t tagId = TTags.GetInt(*tagRow, tagID);
-        const int pair[] = {matchFile, matchTag};
-        const FieldValue values[] = {FieldValue::Of(TDoks.GetInt(*doc, dokID)), FieldValue::Of(tagId)};
-        if (const auto m = TMatch.Locate(pair, values)) TMatch.Delete(*m);
+        if (const auto m = PairRow(TDoks.GetInt(*doc, dokID), tagId)) TMatch.Delete(*m);
         if (TMatch.CountOf(matchTag, tagId) == 0) TTags.Delete(*tagRow);
         // The tag's current pool category goes when no tag row names it any more.
         const std::string cat = CategoryOf(tag);

@@ -101,6 +101,8 @@ public:
 
 private:
     std::string CategoryOf(const std::string& tag) const;
+    // The pair row of the document and the tag, if any.
+    std::optional<platform::RowId> PairRow(int32_t DocID, int32_t TagID) const;
     // Sorted without regard to case (ties in byte order), exact duplicates
     // dropped, joined with the separator.
     std::string JoinPaths(std::vector<std::string> paths) const;

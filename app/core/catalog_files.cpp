@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/core/index_compression.h"
@@ -15,7 +16,51 @@ constexpr uint64_t kMaxFileSize = INT32_MAX;
 // No index table comes near this; a file that inflates beyond it is damaged.
 constexpr uint64_t kMaxStreamSize = uint64_t(1) << 30;
 
+// The inflate buffer: large, since a large table inflates to hundreds of MiB.
+constexpr int32_t kInflateBuffer = 1024 * 1024;
+
 size_t TableIndex(CatalogTable table) { return size_t(table); }
+
+// The table stream of an index file's bytes (which it frees on the way).
+std::vector<uint8_t> InflateIndexFile(std::vector<uint8_t> fileBytes) {
+    const auto size = int32_t(std::min<size_t>(fileBytes.size(), INT32_MAX));
+    MemoryStream packed{std::move(fileBytes), 0};
+    MemoryStream stream;
+    DecompressStream(packed, std::min(size, kInflateBuffer), stream, true, kMaxStreamSize);
+    if (packed.Position != packed.Size()) throw DecompressError("data follows the compressed stream");
+    return std::move(stream.Data);
+}
+
+// The table of a stream, refused unless it holds the table's fields (a file
+// of another table, or of another program).
+platform::MemoryTable ReadTableStream(CatalogTable table, std::span<const uint8_t> stream) {
+    platform::MemoryTable loaded;
+    loaded.LoadFromStream(stream);
+    Catalog reference;
+    const auto& want = reference.Table(table).Fields();
+    const auto& got = loaded.Fields();
+    bool same = want.size() == got.size();
+    for (size_t i = 0; same && i < want.size(); ++i)
+        same = want[i].Name == got[i].Name && want[i].Type == got[i].Type && want[i].Size == got[i].Size;
+    if (!same) throw platform::TableError(std::string("the stream does not hold the fields of ") + CatalogTableName(table));
+    return loaded;
+}
+
+// Loads one table from its file; false (and the table empty) when it cannot.
+bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir) {
+    try {
+        std::vector<uint8_t> stream =
+            InflateIndexFile(platform::ReadWholeFile(CatalogFilePath(Dir, table), kMaxFileSize));
+        platform::MemoryTable loaded = ReadTableStream(table, stream);
+        std::vector<uint8_t>().swap(stream);  // freed before the lookups take their room
+        catalog.Table(table) = std::move(loaded);
+        catalog.PrepareLookups(table);
+        return true;
+    } catch (const std::exception&) {
+        catalog.CreateEmptyTable(table);
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -45,40 +90,22 @@ void SaveCatalog(const Catalog& catalog, const std::string& Dir) {
 }
 
 void LoadCatalogStream(Catalog& catalog, CatalogTable table, std::span<const uint8_t> stream) {
-    platform::MemoryTable loaded;
-    loaded.LoadFromStream(stream);
-    // The stream must hold this table's fields (a file of another table, or of
-    // another program, is refused).
-    Catalog reference;
-    const auto& want = reference.Table(table).Fields();
-    const auto& got = loaded.Fields();
-    bool same = want.size() == got.size();
-    for (size_t i = 0; same && i < want.size(); ++i)
-        same = want[i].Name == got[i].Name && want[i].Type == got[i].Type && want[i].Size == got[i].Size;
-    if (!same) throw platform::TableError(std::string("the stream does not hold the fields of ") + CatalogTableName(table));
-    catalog.Table(table) = std::move(loaded);
+    catalog.Table(table) = ReadTableStream(table, stream);
     catalog.PrepareLookups(table);
 }
 
 void LoadCatalogTable(Catalog& catalog, CatalogTable table, std::span<const uint8_t> fileBytes) {
-    MemoryStream packed{std::vector<uint8_t>(fileBytes.begin(), fileBytes.end()), 0};
-    MemoryStream stream;
-    DecompressStream(packed, int32_t(std::min<size_t>(fileBytes.size(), INT32_MAX)), stream, true, kMaxStreamSize);
-    if (packed.Position != packed.Size()) throw DecompressError("data follows the compressed stream");
-    LoadCatalogStream(catalog, table, stream.Data);
+    LoadCatalogStream(catalog, table, InflateIndexFile(std::vector<uint8_t>(fileBytes.begin(), fileBytes.end())));
 }
 
 CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) {
+    // The four files side by side: each thread reads, inflates and indexes a
+    // table of its own and touches no other.
     CatalogLoadResult loaded{};
-    for (CatalogTable table : kCatalogTables) {
-        try {
-            const auto bytes = platform::ReadWholeFile(CatalogFilePath(Dir, table), kMaxFileSize);
-            LoadCatalogTable(catalog, table, bytes);
-            loaded[TableIndex(table)] = true;
-        } catch (const std::exception&) {
-            catalog.CreateEmptyTable(table);
-        }
-    }
+    std::vector<std::thread> threads;
+    for (CatalogTable table : kCatalogTables)
+        threads.emplace_back([&, table] { loaded[TableIndex(table)] = LoadTableFile(catalog, table, Dir); });
+    for (auto& t : threads) t.join();
     // Keys of a table that starts empty are given anew: rows that point into it
     // would point at other rows.
     if (!loaded[TableIndex(CatalogTable::TDoks)] || !loaded[TableIndex(CatalogTable::TTags)]) {
