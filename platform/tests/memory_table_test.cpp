@@ -309,3 +309,48 @@ TEST(MemoryTable, KeyCounterGoesOnAboveTheHighestKeyRead) {
     EXPECT_EQ(t.NextKeyValue(), 6);
     EXPECT_EQ(t.GetInt(Add(t, "six"), 0), 6);
 }
+
+TEST(MemoryTable, KeyLookupFollowsKeysOutOfOrderFarAndGone) {
+    // Every key finds its row and no other, whatever the keys look like:
+    // loaded out of order, a counter far above the rows, most rows deleted.
+    auto expectKeys = [](const MemoryTable& t, const std::string& when) {
+        t.ForEachRow([&](RowId r) { EXPECT_EQ(t.Locate(0, t.GetInt(r, 0)), std::optional(r)) << when; });
+        for (int32_t k : {0, -1, 2, 4, 1000, 2'000'000'000}) {
+            if (const auto row = t.Locate(0, k)) {
+                EXPECT_EQ(t.GetInt(*row, 0), k) << when;
+            }
+        }
+    };
+    MemoryTable t;
+    t.LoadFromStream(StreamBuilder::Head(1).row(0, 0, 9, "nine").row(0, 0, 3, "three").row(0, 0, 7, "seven").b);
+    expectKeys(t, "out of order");
+    EXPECT_EQ(t.GetText(*t.Locate(0, 3), 1), "three");
+    EXPECT_FALSE(t.Locate(0, 4));
+
+    // A stream whose counter stands far above its rows: the next key is far too.
+    MemoryTable far;
+    far.LoadFromStream(StreamBuilder::Head(2'000'000'000).row(0, 0, 1, "one").b);
+    const RowId added = Add(far, "far");
+    EXPECT_EQ(far.GetInt(added, 0), 2'000'000'000);
+    EXPECT_EQ(far.Locate(0, 2'000'000'000), std::optional(added));
+    EXPECT_EQ(far.GetText(*far.Locate(0, 1), 1), "one");
+    expectKeys(far, "far counter");
+
+    // Thousands of rows appended and most deleted, then more appended.
+    MemoryTable gone = Sample();
+    for (int i = 0; i < 20000; ++i) Add(gone, "r");
+    for (RowId r : gone.Rows())
+        if (r % 100 != 0) gone.Delete(r);
+    for (int i = 0; i < 50; ++i) Add(gone, "s");
+    expectKeys(gone, "after deletes");
+    EXPECT_EQ(gone.CountOf(0, 20050), 1u);
+    EXPECT_EQ(gone.CountOf(0, 20051), 0u);
+    EXPECT_FALSE(gone.Locate(0, 2));
+
+    // Saved and loaded: the same answers.
+    MemoryTable loaded;
+    loaded.LoadFromStream(gone.SaveToStream());
+    expectKeys(loaded, "loaded");
+    EXPECT_EQ(loaded.GetText(*loaded.Locate(0, 20050), 1), "s");
+    EXPECT_EQ(loaded.RecordCount(), 250u);
+}
