@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 
@@ -650,6 +652,46 @@ void MemoryTable::BuildHashed(Lookup& l) const {
 }
 
 void MemoryTable::EnsureLookup(std::span<const int> fields) const { LookupFor(fields); }
+
+void MemoryTable::EnsureLookups(const std::vector<std::vector<int>>& lookups) const {
+    std::vector<std::unique_ptr<Lookup>> fresh;
+    auto known = [&](const std::vector<int>& fields) {
+        auto same = [&](const std::unique_ptr<Lookup>& l) { return l->fields == fields; };
+        return std::any_of(lookups_.begin(), lookups_.end(), same) || std::any_of(fresh.begin(), fresh.end(), same);
+    };
+    for (const auto& fields : lookups) {
+        if (fields.empty()) throw TableError("a lookup needs a field");
+        for (int f : fields) CheckField(f);
+        if (known(fields)) continue;
+        fresh.push_back(std::make_unique<Lookup>());
+        fresh.back()->fields = fields;
+    }
+    // Each thread fills a lookup of its own and only reads the rows.
+    constexpr size_t kParallelRows = 1 << 16;
+    if (fresh.size() > 1 && live_.size() >= kParallelRows) {
+        std::vector<std::exception_ptr> errors(fresh.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 1; i < fresh.size(); ++i)
+            threads.emplace_back([&, i] {
+                try {
+                    Build(*fresh[i]);
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            });
+        try {
+            Build(*fresh[0]);
+        } catch (...) {
+            errors[0] = std::current_exception();
+        }
+        for (auto& t : threads) t.join();
+        for (const auto& e : errors)
+            if (e) std::rethrow_exception(e);
+    } else {
+        for (auto& l : fresh) Build(*l);
+    }
+    for (auto& l : fresh) lookups_.push_back(std::move(l));
+}
 
 void MemoryTable::IndexRow(RowId row) {
     for (auto& l : lookups_) Link(*l, row);

@@ -152,6 +152,8 @@ public:
     size_t CountOf(int field, int32_t value) const;
     // Builds the lookup for these fields now rather than at its first use.
     void EnsureLookup(std::span<const int> fields) const;
+    // The same for several lookups, built side by side on a large table.
+    void EnsureLookups(const std::vector<std::vector<int>>& lookups) const;
 
     // ---- Change log and counters.
     int32_t NextKeyValue() const { return nextKey_; }

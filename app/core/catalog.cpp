@@ -87,24 +87,13 @@ void Catalog::Clear() {
 }
 
 void Catalog::PrepareLookups(CatalogTable table) {
-    const MemoryTable& t = Table(table);
-    auto ensure = [&](std::initializer_list<int> fields) {
-        t.EnsureLookup(std::span<const int>(fields.begin(), fields.size()));
-    };
     // The pairs are found by document or by tag, never by their own key: a
     // pair of both is looked for among the few of its document.
-    if (table != CatalogTable::TMatch) ensure({0});  // ID
     switch (table) {
-        case CatalogTable::TDoks: ensure({dokFile}); break;
-        case CatalogTable::TTags:
-            ensure({tagTag});
-            ensure({tagGroupID});
-            break;
-        case CatalogTable::TGroups: ensure({groupGroup}); break;
-        case CatalogTable::TMatch:
-            ensure({matchFile});
-            ensure({matchTag});
-            break;
+        case CatalogTable::TDoks: TDoks.EnsureLookups({{dokID}, {dokFile}}); break;
+        case CatalogTable::TTags: TTags.EnsureLookups({{tagID}, {tagTag}, {tagGroupID}}); break;
+        case CatalogTable::TGroups: TGroups.EnsureLookups({{groupID}, {groupGroup}}); break;
+        case CatalogTable::TMatch: TMatch.EnsureLookups({{matchFile}, {matchTag}}); break;
     }
 }
 

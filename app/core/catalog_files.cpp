@@ -1,6 +1,7 @@
 #include "app/core/catalog_files.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -73,8 +74,23 @@ std::string CatalogFilePath(const std::string& Dir, CatalogTable table) {
 }
 
 void SaveCatalog(const Catalog& catalog, const std::string& Dir) {
-    std::vector<std::vector<uint8_t>> streams;
-    for (CatalogTable table : kCatalogTables) streams.push_back(catalog.Table(table).SaveToStream());
+    // The four streams side by side (each thread reads one table), then deflated together.
+    std::vector<std::vector<uint8_t>> streams(kCatalogTables.size());
+    std::vector<std::exception_ptr> errors(kCatalogTables.size());
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < kCatalogTables.size(); ++i)
+            threads.emplace_back([&, i] {
+                try {
+                    streams[i] = catalog.Table(kCatalogTables[i]).SaveToStream();
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            });
+        for (auto& t : threads) t.join();
+    }
+    for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
     const auto packed = DeflateRaw({streams.begin(), streams.end()});
     std::vector<std::unique_ptr<platform::AtomicFileWriter>> files;
     for (size_t i = 0; i < kCatalogTables.size(); ++i) {
