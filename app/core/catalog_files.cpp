@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -17,20 +18,8 @@ constexpr uint64_t kMaxFileSize = INT32_MAX;
 // No index table comes near this; a file that inflates beyond it is damaged.
 constexpr uint64_t kMaxStreamSize = uint64_t(1) << 30;
 
-// The inflate buffer: large, since a large table inflates to hundreds of MiB.
-constexpr int32_t kInflateBuffer = 1024 * 1024;
-
 size_t TableIndex(CatalogTable table) { return size_t(table); }
 
-// The table stream of an index file's bytes (which it frees on the way).
-std::vector<uint8_t> InflateIndexFile(std::vector<uint8_t> fileBytes) {
-    const auto size = int32_t(std::min<size_t>(fileBytes.size(), INT32_MAX));
-    MemoryStream packed{std::move(fileBytes), 0};
-    MemoryStream stream;
-    DecompressStream(packed, std::min(size, kInflateBuffer), stream, true, kMaxStreamSize);
-    if (packed.Position != packed.Size()) throw DecompressError("data follows the compressed stream");
-    return std::move(stream.Data);
-}
 
 // The table of a stream, refused unless it holds the table's fields (a file
 // of another table, or of another program).
@@ -50,10 +39,13 @@ platform::MemoryTable ReadTableStream(CatalogTable table, std::span<const uint8_
 // Loads one table from its file; false (and the table empty) when it cannot.
 bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir) {
     try {
-        std::vector<uint8_t> stream =
-            InflateIndexFile(platform::ReadWholeFile(CatalogFilePath(Dir, table), kMaxFileSize));
-        platform::MemoryTable loaded = ReadTableStream(table, stream);
-        std::vector<uint8_t>().swap(stream);  // freed before the lookups take their room
+        std::optional<InflatedBuffer> stream;
+        {
+            const auto packed = platform::ReadWholeFile(CatalogFilePath(Dir, table), kMaxFileSize);
+            stream.emplace(InflateRaw(packed, kMaxStreamSize));
+        }
+        platform::MemoryTable loaded = ReadTableStream(table, stream->Bytes());
+        stream.reset();  // freed before the lookups take their room
         catalog.Table(table) = std::move(loaded);
         catalog.PrepareLookups(table);
         return true;
@@ -111,7 +103,7 @@ void LoadCatalogStream(Catalog& catalog, CatalogTable table, std::span<const uin
 }
 
 void LoadCatalogTable(Catalog& catalog, CatalogTable table, std::span<const uint8_t> fileBytes) {
-    LoadCatalogStream(catalog, table, InflateIndexFile(std::vector<uint8_t>(fileBytes.begin(), fileBytes.end())));
+    LoadCatalogStream(catalog, table, InflateRaw(fileBytes, kMaxStreamSize).Bytes());
 }
 
 CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) {

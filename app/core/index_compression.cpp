@@ -1,5 +1,6 @@
 #include "app/core/index_compression.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -128,42 +129,88 @@ int64_t CompressStream(const MemoryStream& Source, MemoryStream& Dest, bool Rest
     return Finish(Dest, entry, RestorePosition);
 }
 
-int64_t DecompressStream(MemoryStream& Source, int32_t BufSize, MemoryStream& Dest, bool RestorePosition,
-                         uint64_t MaxOutput) {
-    const size_t entry = Dest.Position;
+namespace {
+
+// Inflates raw DEFLATE from data[start] on, `chunk` bytes at a time:
+// sink.Room(chunk) gives the place of the next bytes, sink.Took(n) takes n of
+// them. Returns the offset just after the compressed data.
+template <class Sink>
+size_t InflateInto(std::span<const uint8_t> data, size_t start, size_t chunk, uint64_t MaxOutput, Sink& sink) {
     z_stream z{};
     if (inflateInit2(&z, kWindowBits) != Z_OK) throw std::runtime_error("inflate cannot start");
     ZStream guard(&z, inflateEnd);
-
-    const size_t bufSize = BufSize < 1 ? kDefaultBuffer : std::min<size_t>(size_t(BufSize), kMaxBuffer);
-    std::vector<uint8_t> buf(bufSize);
-    const size_t start = std::min(Source.Position, Source.Size());
     size_t fed = start;
     uint64_t produced = 0;
     while (true) {
-        if (z.avail_in == 0 && fed < Source.Size()) {
-            const size_t piece = std::min(Source.Size() - fed, kMaxPiece);
-            z.next_in = Source.Data.data() + fed;
+        if (z.avail_in == 0 && fed < data.size()) {
+            const size_t piece = std::min(data.size() - fed, kMaxPiece);
+            z.next_in = const_cast<Bytef*>(data.data() + fed);
             z.avail_in = uInt(piece);
             fed += piece;
         }
-        z.next_out = buf.data();
-        z.avail_out = uInt(buf.size());
+        z.next_out = sink.Room(chunk);
+        z.avail_out = uInt(chunk);
         const uInt inBefore = z.avail_in;
         const int rc = inflate(&z, Z_NO_FLUSH);
-        const size_t got = buf.size() - z.avail_out;
+        const size_t got = chunk - z.avail_out;
         produced += got;
         if (produced > MaxOutput) throw DecompressError("compressed data inflates beyond the allowed size");
-        Dest.Write(std::span(buf.data(), got));
+        sink.Took(got);
         if (rc == Z_STREAM_END) break;
         if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
             throw DecompressError("compressed data is damaged");
         // No progress with all input given: the data ends before its final block.
-        if (got == 0 && z.avail_in == inBefore && fed >= Source.Size())
+        if (got == 0 && z.avail_in == inBefore && fed >= data.size())
             throw DecompressError("compressed data ends too early");
     }
-    Source.Position = fed - z.avail_in;
+    return fed - z.avail_in;
+}
+
+}  // namespace
+
+int64_t DecompressStream(MemoryStream& Source, int32_t BufSize, MemoryStream& Dest, bool RestorePosition,
+                         uint64_t MaxOutput) {
+    const size_t entry = Dest.Position;
+    const size_t bufSize = BufSize < 1 ? kDefaultBuffer : std::min<size_t>(size_t(BufSize), kMaxBuffer);
+    // Through a buffer into the stream at its position.
+    struct StreamSink {
+        std::vector<uint8_t> buf;
+        MemoryStream& dest;
+        uint8_t* Room(size_t) { return buf.data(); }
+        void Took(size_t n) { dest.Write(std::span(buf.data(), n)); }
+    } sink{std::vector<uint8_t>(bufSize), Dest};
+    Source.Position = InflateInto(Source.Data, std::min(Source.Position, Source.Size()), bufSize, MaxOutput, sink);
     return Finish(Dest, entry, RestorePosition);
+}
+
+// ---------------------------------------------------------------- InflatedBuffer
+
+InflatedBuffer::InflatedBuffer(size_t limit) : limit_(limit) {
+    void* p = mmap(nullptr, limit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p != MAP_FAILED) map_ = static_cast<uint8_t*>(p);
+}
+
+InflatedBuffer::~InflatedBuffer() {
+    if (map_) munmap(map_, limit_);
+}
+
+uint8_t* InflatedBuffer::Room(size_t n) {
+    if (n > limit_ - std::min(size_, limit_)) throw DecompressError("compressed data inflates beyond the allowed size");
+    if (map_) return map_ + size_;
+    if (fallback_.size() < size_ + n) fallback_.resize(size_ + n);
+    return fallback_.data() + size_;
+}
+
+std::span<const uint8_t> InflatedBuffer::Bytes() const {
+    return {map_ ? map_ : fallback_.data(), size_};
+}
+
+InflatedBuffer InflateRaw(std::span<const uint8_t> packed, uint64_t MaxOutput) {
+    constexpr size_t kChunk = kMaxBuffer;
+    InflatedBuffer out(size_t(std::min<uint64_t>(MaxOutput, SIZE_MAX - kChunk)) + kChunk);
+    if (InflateInto(packed, 0, kChunk, MaxOutput, out) != packed.size())
+        throw DecompressError("data follows the compressed stream");
+    return out;
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -41,5 +42,36 @@ std::vector<std::vector<uint8_t>> DeflateRaw(const std::vector<std::span<const u
 // is invalid, ends before its final block, or inflates to more than MaxOutput bytes.
 int64_t DecompressStream(MemoryStream& Source, int32_t BufSize, MemoryStream& Dest, bool RestorePosition,
                          uint64_t MaxOutput = INT32_MAX);
+
+// The bytes of an inflated stream. Address space for its largest size is
+// reserved at once and only the pages written take memory, so a stream of
+// hundreds of MiB grows without being copied (a doubling vector holds the old
+// and the new copy at once). Where no such reservation can be had, a vector.
+class InflatedBuffer {
+public:
+    explicit InflatedBuffer(size_t limit);
+    ~InflatedBuffer();
+    InflatedBuffer(InflatedBuffer&& other) noexcept
+        : map_(std::exchange(other.map_, nullptr)), limit_(other.limit_), size_(std::exchange(other.size_, 0)),
+          fallback_(std::move(other.fallback_)) {}
+    InflatedBuffer& operator=(InflatedBuffer&&) = delete;
+    InflatedBuffer(const InflatedBuffer&) = delete;
+    InflatedBuffer& operator=(const InflatedBuffer&) = delete;
+
+    std::span<const uint8_t> Bytes() const;
+    // Room for n bytes after the bytes held; Took(n) adds n of them.
+    uint8_t* Room(size_t n);
+    void Took(size_t n) { size_ += n; }
+
+private:
+    uint8_t* map_ = nullptr;
+    size_t limit_ = 0;
+    size_t size_ = 0;
+    std::vector<uint8_t> fallback_;
+};
+
+// Inflates the whole of Packed (raw DEFLATE and nothing after it). Throws
+// DecompressError as DecompressStream does, and when data follows the stream.
+InflatedBuffer InflateRaw(std::span<const uint8_t> Packed, uint64_t MaxOutput);
 
 }  // namespace app
