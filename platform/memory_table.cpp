@@ -623,31 +623,30 @@ void MemoryTable::BuildHashed(Lookup& l) const {
     l.used = l.groups = 0;
     l.next.assign(live_.size(), kNoRow);
     l.prev.assign(live_.size(), kNoRow);
-    Grow(l, liveCount_);
+    // The slots grow with the groups found (a lookup of few keys over many
+    // rows stays small).
+    Grow(l, 0);
     std::vector<uint32_t> hashes(live_.size());
     for (RowId r = 0; r < live_.size(); ++r)
         if (live_[r]) hashes[r] = RowHash(l, r);
-    const size_t mask = l.slots.size() - 1;
     for (RowId r = 0; r < live_.size(); ++r) {
         if (!live_[r]) continue;
         const uint32_t hash = hashes[r];
-        size_t i = hash & mask;
-        for (;; i = (i + 1) & mask) {
-            Lookup::Group& g = l.slots[i];
-            if (g.head == kNoRow) {
-                g = {r, r, 1, hash};
-                ++l.used;
-                ++l.groups;
-                break;
-            }
-            if (g.hash == hash && SameKey(l, g.head, r)) {
-                l.prev[r] = g.tail;
-                l.next[g.tail] = r;
-                g.tail = r;
-                ++g.count;
-                break;
-            }
+        size_t i = hash & (l.slots.size() - 1);
+        while (l.slots[i].head != kNoRow && !(l.slots[i].hash == hash && SameKey(l, l.slots[i].head, r)))
+            i = (i + 1) & (l.slots.size() - 1);
+        Lookup::Group& g = l.slots[i];
+        if (g.head != kNoRow) {
+            l.prev[r] = g.tail;
+            l.next[g.tail] = r;
+            g.tail = r;
+            ++g.count;
+            continue;
         }
+        g = {r, r, 1, hash};
+        ++l.used;
+        ++l.groups;
+        if (l.used * 10 > l.slots.size() * 7) Grow(l, l.groups);
     }
 }
 
