@@ -1,5 +1,8 @@
 #include "platform/text_compare.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -94,6 +97,90 @@ std::string CompareKey(std::string_view utf8) {
         primary += secondary;
     }
     return primary;
+}
+
+namespace {
+
+// A text's place in a sort: eight bytes of its compare key, from the offset
+// at which the texts of its run begin to differ, as a big-endian integer.
+struct SortItem {
+    uint64_t chunk;
+    uint32_t index;
+};
+
+uint64_t ChunkAt(const std::string& key, size_t offset) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (offset + i < key.size() ? uint8_t(key[offset + i]) : 0u);
+    return v;
+}
+
+// Sorts items[b, e), whose keys agree in their first `offset` bytes. An
+// integer order of the padded chunks never contradicts the order of the keys
+// (a key that ends early pads with the lowest byte), so runs of equal chunks
+// are sorted on at the next offset, and small or spent runs by whole keys.
+void SortRun(std::vector<SortItem>& items, size_t b, size_t e, size_t offset, const std::vector<std::string>& keys,
+             const std::vector<std::string>& texts) {
+    auto whole = [&](const SortItem& x, const SortItem& y) {
+        const int c = keys[x.index].compare(keys[y.index]);
+        return c != 0 ? c < 0 : texts[x.index] < texts[y.index];
+    };
+    constexpr size_t kSmallRun = 24;
+    while (true) {
+        if (e - b <= kSmallRun) {
+            std::sort(items.begin() + long(b), items.begin() + long(e), whole);
+            return;
+        }
+        bool longer = false;
+        for (size_t i = b; i < e; ++i) {
+            const std::string& key = keys[items[i].index];
+            items[i].chunk = ChunkAt(key, offset);
+            longer |= key.size() > offset + 8;
+        }
+        if (!longer) {
+            std::sort(items.begin() + long(b), items.begin() + long(e), whole);
+            return;
+        }
+        const uint64_t first = items[b].chunk;
+        const bool same = std::all_of(items.begin() + long(b), items.begin() + long(e),
+                                      [&](const SortItem& it) { return it.chunk == first; });
+        if (same) {  // a common part: on to the next eight bytes
+            offset += 8;
+            continue;
+        }
+        std::sort(items.begin() + long(b), items.begin() + long(e),
+                  [](const SortItem& x, const SortItem& y) { return x.chunk < y.chunk; });
+        for (size_t run = b; run < e;) {
+            size_t end = run + 1;
+            while (end < e && items[end].chunk == items[run].chunk) ++end;
+            if (end - run > 1) SortRun(items, run, end, offset + 8, keys, texts);
+            run = end;
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+void SortTexts(std::vector<std::string>& texts) {
+    // Compare keys order texts without zero bytes only; with one, the texts
+    // are compared themselves.
+    if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find('\0') != std::string::npos; })) {
+        std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
+            const int c = CompareText(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
+        return;
+    }
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (const auto& t : texts) keys.push_back(CompareKey(t));
+    std::vector<SortItem> items(texts.size());
+    for (size_t i = 0; i < items.size(); ++i) items[i] = {0, uint32_t(i)};
+    SortRun(items, 0, items.size(), 0, keys, texts);
+    std::vector<std::string> sorted;
+    sorted.reserve(texts.size());
+    for (const SortItem& it : items) sorted.push_back(std::move(texts[it.index]));
+    texts = std::move(sorted);
 }
 
 std::string LowerAscii(std::string_view s) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -17,6 +18,10 @@ inline bool SameText(std::string_view a, std::string_view b) { return CompareTex
 // bytes): made once per text, it sorts long lists without folding at every
 // comparison.
 std::string CompareKey(std::string_view utf8);
+// Sorts by CompareText, texts that compare equal in byte order. Made for
+// long lists: each text's compare key is made once, and the keys are ordered
+// eight bytes at a time as integers, so most comparisons touch no text.
+void SortTexts(std::vector<std::string>& texts);
 // Lower case of A..Z only, every other byte unchanged.
 std::string LowerAscii(std::string_view s);
 std::string UpperAscii(std::string_view s);

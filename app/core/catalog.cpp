@@ -122,22 +122,7 @@ std::string Catalog::GroupOfGroupID(int32_t ID) const {
 }
 
 std::string Catalog::JoinPaths(std::vector<std::string> paths) const {
-    // Each path's compare key is made once (CompareText's order for texts
-    // without zero bytes), not folded again at every comparison.
-    const bool keyed = std::none_of(paths.begin(), paths.end(),
-                                    [](const std::string& p) { return p.find('\0') != std::string::npos; });
-    if (keyed) {
-        std::vector<std::pair<std::string, std::string>> keys;
-        keys.reserve(paths.size());
-        for (std::string& p : paths) keys.emplace_back(platform::CompareKey(p), std::move(p));
-        std::sort(keys.begin(), keys.end());
-        for (size_t i = 0; i < keys.size(); ++i) paths[i] = std::move(keys[i].second);
-    } else {
-        std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-            const int c = platform::CompareText(a, b);
-            return c != 0 ? c < 0 : a < b;
-        });
-    }
+    platform::SortTexts(paths);
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     return formats::JoinDelimited(paths, separator_);
 }

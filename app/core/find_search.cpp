@@ -1,7 +1,6 @@
 #include "app/core/find_search.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "platform/text_compare.h"
 
@@ -10,21 +9,8 @@ namespace app {
 using platform::RowId;
 
 void SortUniqueTexts(std::vector<std::string>& texts) {
-    // One folded key per text; the comparisons then are plain byte compares.
-    std::vector<std::string> keys;
-    keys.reserve(texts.size());
-    for (const auto& t : texts) keys.push_back(platform::CompareKey(t));
-    std::vector<size_t> order(texts.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const int c = keys[a].compare(keys[b]);
-        return c != 0 ? c < 0 : texts[a] < texts[b];
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(texts.size());
-    for (size_t i : order)
-        if (sorted.empty() || sorted.back() != texts[i]) sorted.push_back(std::move(texts[i]));
-    texts = std::move(sorted);
+    platform::SortTexts(texts);
+    texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
 }
 
 std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids) {

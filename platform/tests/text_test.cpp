@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "platform/text_codec.h"
 #include "platform/text_compare.h"
 #include "platform/text_helpers.h"
@@ -79,6 +82,37 @@ TEST(TextCompare, CompareKeysSortAsCompareTextDoes) {
     for (const auto& a : texts)
         for (const auto& b : texts)
             ASSERT_EQ(sign(CompareKey(a).compare(CompareKey(b))), sign(CompareText(a, b))) << a << " / " << b;
+}
+
+TEST(TextCompare, SortTextsGivesTheOrderOfCompareText) {
+    // Texts that share long beginnings, end early, differ in case or accents,
+    // repeat, are empty or hold a zero byte: SortTexts must give what a sort
+    // by CompareText (ties in byte order) gives.
+    const std::vector<std::string> pieces = {"a", "A", "b", "\xC3\xA4", "\xC3\x84", "e", "\xC3\xA9", "z", "/", "-",
+                                             "0", "9", " ", "\x01", "folder-", "document-", "\xC3\x9F", "ss"};
+    std::mt19937 rng(11);
+    auto reference = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
+            const int c = CompareText(a, b);
+            return c != 0 ? c < 0 : a < b;
+        });
+        return v;
+    };
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::string> texts;
+        const std::string common = round % 2 ? "/home/user/Documents/folder-" : "";
+        const size_t count = round < 20 ? 30 + rng() % 40 : 500 + rng() % 3000;
+        for (size_t i = 0; i < count; ++i) {
+            std::string t = rng() % 5 ? common : "";
+            for (unsigned n = rng() % 12; n > 0; --n) t += pieces[rng() % pieces.size()];
+            texts.push_back(t);
+            if (rng() % 10 == 0) texts.push_back(t);  // an exact duplicate
+        }
+        if (round == 39) texts.push_back(std::string("with\0zero", 9));
+        const auto want = reference(texts);
+        SortTexts(texts);
+        ASSERT_EQ(texts, want) << "round " << round;
+    }
 }
 
 TEST(TextCompare, TrimDropsSpacesAndControlCharactersAtBothEnds) {
