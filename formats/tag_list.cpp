@@ -39,13 +39,20 @@ bool TagList::Remove(std::string_view tag) {
 std::string TagList::DelimitedText() const { return JoinDelimited(items_, delimiter_); }
 
 std::string JoinDelimited(const std::vector<std::string>& tags, char delimiter) {
+    const std::vector<std::string_view> views(tags.begin(), tags.end());
+    return JoinDelimited(views, delimiter);
+}
+
+std::string JoinDelimited(std::span<const std::string_view> tags, char delimiter) {
     if (tags.size() == 1 && tags[0].empty()) return "\"\"";
+    size_t length = 0;
+    for (std::string_view s : tags) length += s.size() + 1;
     std::string out;
+    out.reserve(length);
     for (size_t i = 0; i < tags.size(); ++i) {
         if (i) out.push_back(delimiter);
-        const std::string& s = tags[i];
-        const bool quote = s.find(delimiter) != std::string::npos || s.find('"') != std::string::npos ||
-                           s.find('\0') != std::string::npos;
+        const std::string_view s = tags[i];
+        const bool quote = s.find(delimiter) != s.npos || s.find('"') != s.npos || s.find('\0') != s.npos;
         if (!quote) {
             out += s;
             continue;

@@ -59,6 +59,7 @@ std::string RemoveChar(std::string_view S, char C);
 // `tags` in their order joined with `delimiter` by the tag-list rules (a tag
 // holding the delimiter, a double quote or a zero byte is quoted).
 std::string JoinDelimited(const std::vector<std::string>& tags, char delimiter);
+std::string JoinDelimited(std::span<const std::string_view> tags, char delimiter);
 // The pieces of `text` split at `delimiter` by the tag-list rules, in text order.
 std::vector<std::string> SplitDelimited(std::string_view text, char delimiter);
 

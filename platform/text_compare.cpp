@@ -108,33 +108,65 @@ struct SortItem {
     uint32_t index;
 };
 
-uint64_t ChunkAt(const std::string& key, size_t offset) {
-    uint64_t v = 0;
-    for (size_t i = 0; i < 8; ++i) v = (v << 8) | (offset + i < key.size() ? uint8_t(key[offset + i]) : 0u);
-    return v;
-}
+// The compare keys of the texts: an ASCII text's key is its lower case, read
+// from the text itself; any other text's key is made once.
+class SortKeys {
+public:
+    explicit SortKeys(std::span<const std::string_view> texts) : texts_(texts), made_(texts.size()) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const bool ascii = std::all_of(texts[i].begin(), texts[i].end(),
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+            if (!ascii) {
+                made_[i] = uint32_t(keys_.size() + 1);
+                keys_.push_back(CompareKey(texts[i]));
+            }
+        }
+    }
+    size_t Size(uint32_t i) const { return made_[i] ? keys_[made_[i] - 1].size() : texts_[i].size(); }
+    uint8_t Byte(uint32_t i, size_t at) const {
+        if (made_[i]) return uint8_t(keys_[made_[i] - 1][at]);
+        const char c = texts_[i][at];
+        return uint8_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    }
+    uint64_t ChunkAt(uint32_t i, size_t offset) const {
+        const size_t size = Size(i);
+        uint64_t v = 0;
+        for (size_t k = 0; k < 8; ++k) v = (v << 8) | (offset + k < size ? Byte(i, offset + k) : 0u);
+        return v;
+    }
+    // Keys compared from `offset` on (they agree before it), then the texts.
+    bool Less(uint32_t a, uint32_t b, size_t offset) const {
+        const size_t sa = Size(a), sb = Size(b), n = std::min(sa, sb);
+        for (size_t k = offset; k < n; ++k) {
+            const uint8_t x = Byte(a, k), y = Byte(b, k);
+            if (x != y) return x < y;
+        }
+        if (sa != sb) return sa < sb;
+        return texts_[a] < texts_[b];
+    }
+
+private:
+    std::span<const std::string_view> texts_;
+    std::vector<uint32_t> made_;  // 1 + the place of a made key; 0: the text's lower case
+    std::vector<std::string> keys_;
+};
 
 // Sorts items[b, e), whose keys agree in their first `offset` bytes. An
 // integer order of the padded chunks never contradicts the order of the keys
 // (a key that ends early pads with the lowest byte), so runs of equal chunks
 // are sorted on at the next offset, and small or spent runs by whole keys.
-void SortRun(std::vector<SortItem>& items, size_t b, size_t e, size_t offset, const std::vector<std::string>& keys,
-             const std::vector<std::string>& texts) {
-    auto whole = [&](const SortItem& x, const SortItem& y) {
-        const int c = keys[x.index].compare(keys[y.index]);
-        return c != 0 ? c < 0 : texts[x.index] < texts[y.index];
-    };
+void SortRun(std::vector<SortItem>& items, size_t b, size_t e, size_t offset, const SortKeys& keys) {
     constexpr size_t kSmallRun = 24;
     while (true) {
+        auto whole = [&](const SortItem& x, const SortItem& y) { return keys.Less(x.index, y.index, offset); };
         if (e - b <= kSmallRun) {
             std::sort(items.begin() + long(b), items.begin() + long(e), whole);
             return;
         }
         bool longer = false;
         for (size_t i = b; i < e; ++i) {
-            const std::string& key = keys[items[i].index];
-            items[i].chunk = ChunkAt(key, offset);
-            longer |= key.size() > offset + 8;
+            items[i].chunk = keys.ChunkAt(items[i].index, offset);
+            longer |= keys.Size(items[i].index) > offset + 8;
         }
         if (!longer) {
             std::sort(items.begin() + long(b), items.begin() + long(e), whole);
@@ -152,7 +184,7 @@ void SortRun(std::vector<SortItem>& items, size_t b, size_t e, size_t offset, co
         for (size_t run = b; run < e;) {
             size_t end = run + 1;
             while (end < e && items[end].chunk == items[run].chunk) ++end;
-            if (end - run > 1) SortRun(items, run, end, offset + 8, keys, texts);
+            if (end - run > 1) SortRun(items, run, end, offset + 8, keys);
             run = end;
         }
         return;
@@ -161,25 +193,40 @@ void SortRun(std::vector<SortItem>& items, size_t b, size_t e, size_t offset, co
 
 }  // namespace
 
-void SortTexts(std::vector<std::string>& texts) {
+std::vector<uint32_t> CompareTextOrder(std::span<const std::string_view> texts) {
+    std::vector<uint32_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
     // Compare keys order texts without zero bytes only; with one, the texts
     // are compared themselves.
-    if (std::any_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find('\0') != std::string::npos; })) {
-        std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
-            const int c = CompareText(a, b);
-            return c != 0 ? c < 0 : a < b;
+    if (std::any_of(texts.begin(), texts.end(), [](std::string_view t) { return t.find('\0') != t.npos; })) {
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            const int c = CompareText(texts[a], texts[b]);
+            return c != 0 ? c < 0 : texts[a] < texts[b];
         });
-        return;
+        return order;
     }
-    std::vector<std::string> keys;
-    keys.reserve(texts.size());
-    for (const auto& t : texts) keys.push_back(CompareKey(t));
+    const SortKeys keys(texts);
     std::vector<SortItem> items(texts.size());
     for (size_t i = 0; i < items.size(); ++i) items[i] = {0, uint32_t(i)};
-    SortRun(items, 0, items.size(), 0, keys, texts);
+    SortRun(items, 0, items.size(), 0, keys);
+    for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+    return order;
+}
+
+void SortTexts(std::vector<std::string_view>& texts) {
+    const auto order = CompareTextOrder(texts);
+    std::vector<std::string_view> sorted;
+    sorted.reserve(texts.size());
+    for (uint32_t i : order) sorted.push_back(texts[i]);
+    texts = std::move(sorted);
+}
+
+void SortTexts(std::vector<std::string>& texts) {
+    const std::vector<std::string_view> views(texts.begin(), texts.end());
+    const auto order = CompareTextOrder(views);
     std::vector<std::string> sorted;
     sorted.reserve(texts.size());
-    for (const SortItem& it : items) sorted.push_back(std::move(texts[it.index]));
+    for (uint32_t i : order) sorted.push_back(std::move(texts[i]));
     texts = std::move(sorted);
 }
 

@@ -4,6 +4,8 @@
 // user expects of sorted lists. Two texts compare equal exactly when their
 // case-folded forms are equal.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +21,12 @@ inline bool SameText(std::string_view a, std::string_view b) { return CompareTex
 // comparison.
 std::string CompareKey(std::string_view utf8);
 // Sorts by CompareText, texts that compare equal in byte order. Made for
-// long lists: each text's compare key is made once, and the keys are ordered
-// eight bytes at a time as integers, so most comparisons touch no text.
+// long lists: each text's compare key is made once (an ASCII text's is read
+// from the text), and the keys are ordered eight bytes at a time as integers.
 void SortTexts(std::vector<std::string>& texts);
+void SortTexts(std::vector<std::string_view>& texts);
+// The places of the texts in that order.
+std::vector<uint32_t> CompareTextOrder(std::span<const std::string_view> texts);
 // Lower case of A..Z only, every other byte unchanged.
 std::string LowerAscii(std::string_view s);
 std::string UpperAscii(std::string_view s);

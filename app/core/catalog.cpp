@@ -121,18 +121,23 @@ std::string Catalog::GroupOfGroupID(int32_t ID) const {
     return TextOf(TGroups, TGroups.Locate(groupID, ID), groupGroup);
 }
 
-std::string Catalog::JoinPaths(std::vector<std::string> paths) const {
+std::string Catalog::JoinPaths(std::vector<std::string_view> paths) const {
     platform::SortTexts(paths);
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     return formats::JoinDelimited(paths, separator_);
+}
+
+void Catalog::AddPathOfDocID(int32_t ID, std::vector<std::string_view>& paths) const {
+    if (const auto row = TDoks.Locate(dokID, ID)) paths.push_back(TDoks.GetText(*row, dokFile));
+    else paths.emplace_back();  // a pair whose document is gone lists an empty path
 }
 
 std::string Catalog::GetMatches(const std::string& Key, bool ByTag) const {
     if (ByTag) {
         const int32_t id = TagIDOfTag(Key);
         if (id == -1) return {};
-        std::vector<std::string> paths;
-        for (RowId m : TMatch.FindAll(matchTag, id)) paths.push_back(FileOfDocID(TMatch.GetInt(m, matchFile)));
+        std::vector<std::string_view> paths;
+        for (RowId m : TMatch.FindAll(matchTag, id)) AddPathOfDocID(TMatch.GetInt(m, matchFile), paths);
         return JoinPaths(std::move(paths));
     }
     const int32_t id = DocIDOfFile(Key);
@@ -153,10 +158,10 @@ std::string Catalog::FilesOfCategory(const std::string& Group) const {
     if (gid == -1) return {};
     // Every tag row of the category brings its documents, also tags that
     // differ from another of them only in case.
-    std::vector<std::string> paths;
+    std::vector<std::string_view> paths;
     for (RowId t : TTags.FindAll(tagGroupID, gid))
         for (RowId m : TMatch.FindAll(matchTag, TTags.GetInt(t, tagID)))
-            paths.push_back(FileOfDocID(TMatch.GetInt(m, matchFile)));
+            AddPathOfDocID(TMatch.GetInt(m, matchFile), paths);
     return JoinPaths(std::move(paths));
 }
 

@@ -105,7 +105,9 @@ private:
     std::optional<platform::RowId> PairRow(int32_t DocID, int32_t TagID) const;
     // Sorted without regard to case (ties in byte order), exact duplicates
     // dropped, joined with the separator.
-    std::string JoinPaths(std::vector<std::string> paths) const;
+    std::string JoinPaths(std::vector<std::string_view> paths) const;
+    // Adds the path of the document (a view into TDoks), or "" when there is none.
+    void AddPathOfDocID(int32_t ID, std::vector<std::string_view>& paths) const;
 
     char separator_ = ';';
     CategoryOfTagFn categoryOfTag_;
