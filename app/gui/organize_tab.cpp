@@ -30,25 +30,22 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     chooseRoot_ = new QToolButton(this);
     chooseRoot_->setObjectName(QStringLiteral("chooseRootFolder"));
     chooseRoot_->setText(QStringLiteral("…"));
-    chooseRoot_->setToolTip(tr("Choose root folder"));
-    chooseRoot_->setAccessibleName(tr("Choose root folder"));
-    rebuild_ = new QPushButton(tr("Rebuild search index"), this);
+    rebuild_ = new QPushButton(this);
     rebuild_->setObjectName(QStringLiteral("rebuildIndex"));
     folderTree_ = new FolderTree(this);
     folderTree_->setObjectName(QStringLiteral("folderTree"));
-    folderTree_->setAccessibleName(tr("Folders"));
     documentList_ = new DocumentList(session_.catalog(), this);
     documentList_->setObjectName(QStringLiteral("documentList"));
-    documentList_->setAccessibleName(tr("Documents"));
-    tagListLabel_ = new QLabel(tr("Tag(s) of file(s) selected:"), this);
-    poolLabel_ = new QLabel(tr("My pool of tags:"), this);
+    rootLabel_ = new QLabel(this);
+    tagListLabel_ = new QLabel(this);
+    poolLabel_ = new QLabel(this);
 
-    renameFolder_ = makeAction(tr("Rename folder"), {}, "renameFolder");
-    addFolder_ = makeAction(tr("Add folder"), {}, "addFolder");
-    deleteFolder_ = makeAction(tr("Delete folder"), {}, "deleteFolder");
-    paste_ = makeAction(tr("Paste File(s)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), "pasteDocuments");
+    renameFolder_ = makeAction({}, "renameFolder");
+    addFolder_ = makeAction({}, "addFolder");
+    deleteFolder_ = makeAction({}, "deleteFolder");
+    paste_ = makeAction(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), "pasteDocuments");
     paste_->setEnabled(false);
-    openLocation_ = makeAction(tr("Open location in file manager"), QKeySequence(Qt::Key_F5), "openLocation");
+    openLocation_ = makeAction(QKeySequence(Qt::Key_F5), "openLocation");
     auto separator = [this] {
         auto* s = new QAction(this);
         s->setSeparator(true);
@@ -61,6 +58,7 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
 
     buildLayout();
     connectCommands();
+    retranslate();
     setTagListWidget(nullptr);
     setPoolWidget(nullptr);
     updateFolderCommands();
@@ -71,8 +69,8 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     for (QWidget* w : std::initializer_list<QWidget*>{rootEdit_, chooseRoot_, rebuild_}) host_.registerChangingCommand(w);
 }
 
-QAction* OrganizeTab::makeAction(const QString& text, const QKeySequence& shortcut, const QString& name) {
-    auto* action = new QAction(text, this);
+QAction* OrganizeTab::makeAction(const QKeySequence& shortcut, const QString& name) {
+    auto* action = new QAction(this);
     action->setObjectName(name);
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -80,10 +78,9 @@ QAction* OrganizeTab::makeAction(const QString& text, const QKeySequence& shortc
 }
 
 void OrganizeTab::buildLayout() {
-    auto* rootLabel = new QLabel(tr("Root folder:"), this);
-    rootLabel->setBuddy(rootEdit_);
+    rootLabel_->setBuddy(rootEdit_);
     auto* top = new QHBoxLayout;
-    top->addWidget(rootLabel);
+    top->addWidget(rootLabel_);
     top->addWidget(rootEdit_, 1);
     top->addWidget(chooseRoot_);
     top->addSpacing(12);
@@ -122,7 +119,34 @@ void OrganizeTab::installInSlot(QVBoxLayout* slot, QLabel* label, QWidget*& curr
     current = widget;
     slot->addWidget(current);
     label->setBuddy(current);
-    current->setAccessibleName(label->text().remove(QLatin1Char(':')));
+    nameAfterLabel(current, label);
+}
+
+void OrganizeTab::nameAfterLabel(QWidget* widget, const QLabel* label) {
+    if (widget) widget->setAccessibleName(label->text().remove(QLatin1Char(':')));
+}
+
+void OrganizeTab::retranslate() {
+    chooseRoot_->setToolTip(tr("Choose root folder"));
+    chooseRoot_->setAccessibleName(tr("Choose root folder"));
+    rebuild_->setText(tr("Rebuild search index"));
+    folderTree_->setAccessibleName(tr("Folders"));
+    documentList_->setAccessibleName(tr("Documents"));
+    rootLabel_->setText(tr("Root folder:"));
+    tagListLabel_->setText(tr("Tag(s) of file(s) selected:"));
+    poolLabel_->setText(tr("My pool of tags:"));
+    nameAfterLabel(tagList_, tagListLabel_);
+    nameAfterLabel(pool_, poolLabel_);
+    renameFolder_->setText(tr("Rename folder"));
+    addFolder_->setText(tr("Add folder"));
+    deleteFolder_->setText(tr("Delete folder"));
+    paste_->setText(tr("Paste File(s)"));
+    openLocation_->setText(tr("Open location in file manager"));
+}
+
+void OrganizeTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void OrganizeTab::setTagListWidget(QWidget* widget) {

@@ -73,8 +73,13 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Drags the current entry (a copy) towards the pool.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Sets the list's name and the commands' texts in the current language.
+    void retranslate();
     char separator() const;
     void showTags(const formats::TagList& tags);
     formats::TagList shownTags() const;
