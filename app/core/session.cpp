@@ -79,9 +79,12 @@ void Session::OpenSettings() {
 
 void Session::ApplySeparator() {
     const int32_t sep = ini_.ReadInteger(settings::kSeparator, 1);
-    if (sep >= 0 && sep <= 2) state_.TagSeparator = formats::kTagSeparators[sep];
-    else state_.TagSeparator = ';';
-    catalog_.SetTagSeparator(state_.TagSeparator);
+    SetTagSeparator(sep >= 0 && sep <= 2 ? formats::kTagSeparators[sep] : ';');
+}
+
+void Session::SetTagSeparator(char separator) {
+    state_.TagSeparator = separator;
+    catalog_.SetTagSeparator(separator);
 }
 
 void Session::LoadIndex() {

@@ -51,6 +51,9 @@ public:
     Catalog& catalog() { return catalog_; }
     const Catalog& catalog() const { return catalog_; }
     MainState& State() { return state_; }
+    // The tag separator in force: the window's tag lists and the index's
+    // joined tag texts change together.
+    void SetTagSeparator(char separator);
 
     // config.ini exists but could not be read: it is not written at close.
     bool settingsRefused() const { return settingsProblem_.has_value(); }

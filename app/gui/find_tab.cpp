@@ -57,7 +57,8 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     auto* searchLabel = new QLabel(tr("Tag or part of file name:"), this);
     searchEdit_ = new QLineEdit(this);
     searchEdit_->setObjectName(QStringLiteral("searchEdit"));
-    searchEdit_->setMinimumWidth(260);
+    searchEdit_->setMinimumWidth(120);
+    searchEdit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     searchLabel->setBuddy(searchEdit_);
     completer_ = new TagCompleter(searchEdit_);
     completer_->setCandidateSource([this] { return TagsInIdOrder(catalog_); });
@@ -72,8 +73,9 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     categoryBox_ = new QComboBox(this);
     categoryBox_->setObjectName(QStringLiteral("categoryBox"));
     categoryBox_->setEditable(false);
-    categoryBox_->setMinimumWidth(200);
-    categoryBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    categoryBox_->setMinimumWidth(120);
+    categoryBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    categoryBox_->setMinimumContentsLength(16);
     categoryLabel->setBuddy(categoryBox_);
 
     filterButton_ = new QPushButton(tr("Filter"), this);
@@ -217,6 +219,11 @@ void FindTab::showResults(const std::vector<std::string>& paths, qint64 startedN
 const std::string* FindTab::currentPath() const {
     const ResultRow* row = model_->rowAt(resultView_->currentIndex().row());
     return row ? &row->Path : nullptr;
+}
+
+std::string FindTab::currentResultPath() const {
+    const std::string* path = currentPath();
+    return path ? *path : std::string();
 }
 
 void FindTab::openDocumentAtRow(int row) {

@@ -26,7 +26,9 @@ class QThread;
 
 namespace app {
 
+class FindTab;
 class OrganizeTab;
+class SelectedTagsList;
 
 struct MainWindowOptions {
     // The application-data folder; empty for the per-user default.
@@ -46,6 +48,9 @@ public:
     DocumentOpener& opener() { return opener_; }
     QTabWidget* tabs() const { return tabs_; }
     OrganizeTab* organizeTab() const { return organizeTab_; }
+    // The tags of the selected documents, on the Organize tab.
+    SelectedTagsList* selectedTagsList() const;
+    FindTab* findTab() const;
     QLabel* statusLabel() const { return statusText_; }
     QLabel* versionLabel() const { return version_; }
     QProgressBar* progressBar() const { return progress_; }
@@ -87,6 +92,14 @@ private:
     struct BusyCursor;
 
     void buildWidgets();
+    // The tag list of the selected documents and the Find tab, connected to
+    // the document list, the index and each other.
+    void buildTagListAndFind();
+    // Shows a folder of a search result on the Organize tab, with the result's
+    // document selected when it is listed there.
+    void navigateToFolder(const std::string& folder);
+    // The index joins tag lists with the separator in force.
+    void syncTagSeparator();
     void replaceTab(int index, QWidget* tab);
     // Start-up: session, locale, status bar, size, root folder.
     void startUp();
@@ -104,6 +117,8 @@ private:
     Session session_;
     QTabWidget* tabs_ = nullptr;
     OrganizeTab* organizeTab_ = nullptr;
+    QPointer<SelectedTagsList> selectedTags_;
+    QPointer<FindTab> findTab_;
     QLabel* statusText_ = nullptr;
     QLabel* version_ = nullptr;
     QProgressBar* progress_ = nullptr;

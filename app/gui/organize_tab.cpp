@@ -304,23 +304,20 @@ void OrganizeTab::renameFolder() {
     if (folder.empty()) return;
     if (!prompter_.Confirm(text(tr("The index must be rebuilt after renaming folders. Do you want to continue?"))))
         return;
+    // Once the user agreed, the index is rebuilt however the rename ends.
     std::string name = platform::ExtractFileName(folder.substr(0, folder.size() - 1));
-    if (!prompter_.InputQuery(text(tr("Rename")), text(tr("New directory name:")), name)) return;
     std::string renamed;
-    switch (RenameFolder(folder, name, renamed)) {
-    case RenameStatus::Unchanged:
-        return;
-    case RenameStatus::Failed:
-        prompter_.ShowMessage(text(tr("Folder could not be renamed.")));
-        return;
-    case RenameStatus::Renamed:
-        break;
-    }
-    if (folder == folderTree_->root()) {
-        setRoot(renamed);
-        folderTree_->selectFolder(renamed);
-    } else {
-        folderTree_->reload(renamed);
+    RenameStatus status = RenameStatus::Unchanged;
+    if (prompter_.InputQuery(text(tr("Rename")), text(tr("New directory name:")), name))
+        status = RenameFolder(folder, name, renamed);
+    if (status == RenameStatus::Failed) prompter_.ShowMessage(text(tr("Folder could not be renamed.")));
+    if (status == RenameStatus::Renamed) {
+        if (folder == folderTree_->root()) {
+            setRoot(renamed);
+            folderTree_->selectFolder(renamed);
+        } else {
+            folderTree_->reload(renamed);
+        }
     }
     emit rebuildRequested(false);
 }
