@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
@@ -95,6 +96,7 @@ void MainWindow::buildWidgets() {
     bar->addPermanentWidget(cancel_);
     bar->addPermanentWidget(version_);
     setStatusBar(bar);
+    if (auto* grip = bar->findChild<QSizeGrip*>()) grip->setAccessibleName(tr("Resize the window"));
 }
 
 void MainWindow::buildTagListAndFind() {

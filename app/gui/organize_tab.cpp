@@ -108,6 +108,7 @@ void OrganizeTab::buildLayout() {
     splitter->setStretchFactor(1, 5);
     splitter->setStretchFactor(2, 2);
     splitter->setSizes({260, 640, 300});
+    for (int i = 0; i < splitter->count(); ++i) splitter->handle(i)->setAccessibleName(tr("Resize the panes"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -199,7 +200,8 @@ bool OrganizeTab::showDocument(const std::string& path) {
     if (!showFolder(platform::IncludeTrailingPathDelimiter(platform::ExtractFileDir(path)))) return false;
     QTreeWidgetItem* item = documentList_->itemOfPath(path);
     if (!item) return false;
-    documentList_->setCurrentItem(item);
+    // The document alone, whatever modifier key is still held (Ctrl+O).
+    documentList_->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     documentList_->scrollToItem(item);
     documentList_->setFocus();
     return true;

@@ -3,6 +3,7 @@
 // index, the Find tab finds them and leads back to the document, and a
 // rebuild locks the tag commands and empties the results.
 
+#include <QAccessible>
 #include <QAction>
 #include <filesystem>
 #include <QLineEdit>
@@ -58,8 +59,9 @@ struct Wired : WindowFixture {
     void NavigateFrom(const std::string& path) {
         for (int i = 0; i < Find().resultModel()->rowCount(); ++i)
             if (Find().resultModel()->rowAt(i)->Path == path) Results().setCurrentIndex(Find().resultModel()->index(i, 0));
-        for (QAction* a : Results().actions())
-            if (a->text() == "Navigate to organizer") a->trigger();
+        // Ctrl+O on the grid, the way a user asks.
+        Results().setFocus();
+        QTest::keyClick(&Results(), Qt::Key_O, Qt::ControlModifier);
     }
 };
 
@@ -171,4 +173,38 @@ TEST(WindowWiring, TheIndexJoinsTagsWithTheSeparatorInForce) {
     EXPECT_EQ(f.window->session().catalog().TagSeparator(), ' ');
     f.Tab().reloadDocuments();
     EXPECT_EQ(f.TagsColumn("one.mp3"), "old tags");
+}
+
+TEST(WindowWiring, TabReachesEveryControlOfBothTabsAndEachHasAName) {
+    Wired f;
+    ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
+    // The widgets that get the focus by Tab (or Shift+Tab) from `start`, `start` included.
+    auto walk = [](QWidget* start, int count, Qt::KeyboardModifiers modifiers) {
+        std::vector<std::string> seen;
+        start->setFocus();
+        for (int i = 0; i < count; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            if (!w) break;
+            seen.push_back(w->objectName().toStdString());
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            EXPECT_FALSE(a && a->text(QAccessible::Name).isEmpty()) << seen.back() << " has no accessible name";
+            if (i + 1 < count) QTest::keyClick(w, modifiers ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+        }
+        return seen;
+    };
+    using V = std::vector<std::string>;
+    // The pool is not in this window yet; the root field, when left, starts a
+    // rebuild and hands the focus to the tree, so its buttons come by Shift+Tab.
+    EXPECT_EQ(walk(f.Tab().folderTree(), 4, Qt::NoModifier),
+              (V{"folderTree", "documentList", "selectedTagsList", "qt_tabwidget_tabbar"}));
+    EXPECT_EQ(walk(f.Tab().folderTree(), 4, Qt::ShiftModifier),
+              (V{"folderTree", "rebuildIndex", "chooseRootFolder", "rootFolderEdit"}));
+    f.window->tabs()->setCurrentWidget(&f.Find());
+    ASSERT_TRUE(f.WaitIdle());  // the rebuild that leaving the root field started
+
+    f.Search("old");
+    ASSERT_EQ(f.Find().resultModel()->rowCount(), 4);
+    EXPECT_EQ(walk(f.Find().findChild<QLineEdit*>("searchEdit"), 7, Qt::NoModifier),
+              (V{"searchEdit", "searchButton", "categoryBox", "filterButton", "resultView", "qt_tabwidget_tabbar",
+                 "searchEdit"}));
 }
