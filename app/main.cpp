@@ -3,10 +3,13 @@
 #include "app/gui/main_window.h"
 #include "app/gui/qt_document_opener.h"
 #include "app/gui/qt_prompter.h"
+#include "app/gui/startup_theme.h"
+#include "platform/ini_file.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Morvel"));
+    app::ApplyStartupTheme(platform::DefaultAppDataDir());  // before any window
     app::QtPrompter prompter;
     app::QtDocumentOpener opener;
     app::MainWindow window(prompter, opener);

@@ -1,0 +1,252 @@
+#include "app/gui/options_tab.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "app/core/catalog.h"
+#include "app/core/separator_choice.h"
+#include "app/gui/build_addresses.h"
+#include "app/gui/interface_language.h"
+#include "app/gui/run_host.h"
+#include "app/gui/slot_guard.h"
+#include "platform/ini_file.h"
+#include "platform/settings_keys.h"
+
+namespace app {
+
+namespace keys = platform::settings;
+
+OptionsTabSettings OptionsTabSettings::configured() {
+    return {QString(), build::kFeedbackMail, build::kWebsite};
+}
+
+OptionsTab::OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter,
+                       DocumentOpener& opener, OptionsTabSettings settings, QWidget* parent)
+    : QWidget(parent),
+      ini_(ini),
+      state_(state),
+      catalog_(catalog),
+      prompter_(prompter),
+      opener_(opener),
+      settings_(std::move(settings)) {
+    language_ = new InterfaceLanguage(settings_.translationsDir, this);
+    buildWidgets();
+    retranslate();
+}
+
+OptionsTab::~OptionsTab() = default;
+
+void OptionsTab::buildWidgets() {
+    auto* layout = new QVBoxLayout(this);
+
+    confirmDeleteBox = new QCheckBox(this);
+    includeSubfoldersBox = new QCheckBox(this);
+    changeModifyDateBox = new QCheckBox(this);
+    backupBox = new QCheckBox(this);
+    backupCount = new QSpinBox(this);
+    backupCount->setRange(0, 5);
+    backupCount->setVisible(false);
+    xmlPriorityBox = new QCheckBox(this);
+
+    layout->addWidget(confirmDeleteBox);
+    layout->addWidget(includeSubfoldersBox);
+    layout->addWidget(changeModifyDateBox);
+    auto* backupRow = new QHBoxLayout;
+    backupRow->addWidget(backupBox);
+    backupRow->addWidget(backupCount);
+    backupRow->addStretch(1);
+    layout->addLayout(backupRow);
+    layout->addWidget(xmlPriorityBox);
+
+    const auto store = [this](QCheckBox* box, keys::Key key) {
+        connect(box, &QCheckBox::toggled, this,
+                [this, key](bool on) { Guarded(prompter_, [&] { ini_.WriteBool(key, on); }); });
+    };
+    store(confirmDeleteBox, keys::kConfirmDeleteTag);
+    store(includeSubfoldersBox, keys::kIncludeSubs);
+    store(changeModifyDateBox, keys::kChangeModifyDate);
+    store(backupBox, keys::kBackup);
+    store(xmlPriorityBox, keys::kXmlPrio);
+    connect(backupBox, &QCheckBox::toggled, backupCount, &QWidget::setVisible);
+    connect(backupCount, &QSpinBox::valueChanged, this,
+            [this](int n) { Guarded(prompter_, [&] { ini_.WriteInteger(keys::kBackups, n); }); });
+
+    // A framed row of radio buttons with ids 0..count-1, one checked at most.
+    const auto radioGroup = [this, layout](QGroupBox*& frame, QButtonGroup*& group, int count) {
+        frame = new QGroupBox(this);
+        group = new QButtonGroup(this);
+        group->setExclusive(true);
+        auto* row = new QHBoxLayout(frame);
+        for (int id = 0; id < count; ++id) {
+            auto* button = new QRadioButton(frame);
+            group->addButton(button, id);
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+        layout->addWidget(frame);
+    };
+    radioGroup(separatorFrame, separatorGroup, 3);
+    // Only a click by the user asks; a button checked by the program does not.
+    connect(separatorGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { Guarded(prompter_, [&] { changeSeparator(id); }); });
+    radioGroup(themeFrame, themeGroup, 2);
+    connect(themeGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { Guarded(prompter_, [&] { changeTheme(id); }); });
+
+    languageBox = new QComboBox(this);
+    languageBox->setEditable(false);
+    languageBox->addItems({QStringLiteral("German"), QStringLiteral("English")});
+    languageBox->setCurrentIndex(-1);
+    languageBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(languageBox, &QComboBox::activated, this,
+            [this](int entry) { Guarded(prompter_, [&] { changeLanguage(entry); }); });
+    auto* languageRow = new QHBoxLayout;
+    languageRow->addWidget(languageBox);
+    languageRow->addStretch(1);
+    layout->addLayout(languageRow);
+
+    const auto makeLink = [this](const std::string& address) {
+        auto* link = new QLabel(this);
+        link->setTextFormat(Qt::RichText);
+        link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+        link->setFocusPolicy(Qt::StrongFocus);
+        link->setOpenExternalLinks(false);
+        link->setVisible(!address.empty());
+        connect(link, &QLabel::linkActivated, this,
+                [this, address] { Guarded(prompter_, [&] { openLink(address); }); });
+        return link;
+    };
+    feedbackLink = makeLink(settings_.feedbackMail.empty() ? std::string() : "mailto:" + settings_.feedbackMail);
+    websiteLink = makeLink(settings_.website);
+    layout->addWidget(feedbackLink);
+    layout->addWidget(websiteLink);
+    layout->addStretch(1);
+}
+
+void OptionsTab::retranslate() {
+    confirmDeleteBox->setText(tr("Prompt for confirmation before deleting "));
+    includeSubfoldersBox->setText(tr("Include subdirectories when building index"));
+    changeModifyDateBox->setText(
+        tr("Change \"ModifyDate\" to current date when updating metadata (does not apply to music and picture files)"));
+    backupBox->setText(tr("Backups to hidden folder '.backup': "));
+    backupCount->setAccessibleName(tr("Number of older backups to keep"));
+    xmlPriorityBox->setText(tr("Prioritize XML tags in PDF (if exist)"));
+    separatorFrame->setTitle(tr("Tag separator"));
+    separatorGroup->button(0)->setText(tr("comma (,)"));
+    separatorGroup->button(1)->setText(tr("semicolon (;)"));
+    separatorGroup->button(2)->setText(tr("space ( )"));
+    themeFrame->setTitle(tr("Theme (restart this app to take effect)"));
+    themeGroup->button(0)->setText(tr("Light"));
+    themeGroup->button(1)->setText(tr("Dark"));
+    languageBox->setAccessibleName(tr("Interface language"));
+    const QString link = QStringLiteral("<a href=\"#\">%1</a>");
+    feedbackLink->setText(link.arg(tr("Send feedback").toHtmlEscaped()));
+    feedbackLink->setAccessibleName(tr("Send feedback"));
+    websiteLink->setText(link.arg(tr("Morvel on the web").toHtmlEscaped()));
+    websiteLink->setAccessibleName(tr("Morvel on the web"));
+    setLanguageBoxTexts();
+}
+
+void OptionsTab::setLanguageBoxTexts() {
+    const auto texts = LanguageBoxTextsFor(QString::fromStdString(state_.CurrentLanguage));
+    if (!texts) return;
+    languageBox->setItemText(0, texts->german);
+    languageBox->setItemText(1, texts->english);
+    languageBox->setPlaceholderText(texts->prompt);
+    languageBox->setCurrentIndex(-1);
+}
+
+void OptionsTab::setRunHost(RunHost& host) {
+    for (QAbstractButton* button : separatorGroup->buttons()) host.registerChangingCommand(button);
+}
+
+void OptionsTab::loadSettings() {
+    applyLanguage(QString::fromStdString(ini_.ReadString(keys::kLanguage, "en")));
+
+    confirmDeleteBox->setChecked(ini_.ReadBool(keys::kConfirmDeleteTag, true));
+    includeSubfoldersBox->setChecked(ini_.ReadBool(keys::kIncludeSubs, true));
+    changeModifyDateBox->setChecked(ini_.ReadBool(keys::kChangeModifyDate, true));
+    backupBox->setChecked(ini_.ReadBool(keys::kBackup, false));
+    xmlPriorityBox->setChecked(ini_.ReadBool(keys::kXmlPrio, true));
+
+    const int32_t stored = ini_.ReadInteger(keys::kSeparator, 1);
+    if (const char sep = SeparatorOfStoredValue(stored)) {
+        state_.TagSeparator = sep;
+        catalog_.SetTagSeparator(sep);
+    }
+    checkSeparatorButton(SeparatorIndexAfterDecline(stored, state_.TagSeparator));
+
+    const int32_t theme = ini_.ReadInteger(keys::kTheme, 0);
+    if (QAbstractButton* item = themeGroup->button(theme)) item->setChecked(true);
+    changeTheme(themeGroup->checkedId());
+
+    backupCount->setValue(ini_.ReadInteger(keys::kBackups, 0));
+}
+
+void OptionsTab::applyLanguage(const QString& code) {
+    state_.CurrentLanguage = code.toStdString();
+    language_->apply(code);
+    // The catalogues post their LanguageChange; the texts the program sets
+    // itself are set now and again after the retranslation.
+    setLanguageBoxTexts();
+    emit languageChanged(code);
+}
+
+void OptionsTab::checkSeparatorButton(int id) {
+    if (QAbstractButton* button = separatorGroup->button(id)) {
+        button->setChecked(true);  // no click: nothing is asked
+        return;
+    }
+    separatorGroup->setExclusive(false);
+    for (QAbstractButton* b : separatorGroup->buttons()) b->setChecked(false);
+    separatorGroup->setExclusive(true);
+}
+
+void OptionsTab::changeSeparator(int id) {
+    const char chosen = SeparatorOfStoredValue(id);
+    if (!chosen) return;
+    if (prompter_.Confirm(tr("This will (re)build a search index for the current root directory and subdirectories. "
+                             "Depending on the number of files, it might take a while. Continue?")
+                              .toStdString())) {
+        ini_.WriteInteger(keys::kSeparator, id);
+        state_.TagSeparator = chosen;
+        catalog_.SetTagSeparator(chosen);
+        if (rebuildIndex_) rebuildIndex_();
+        return;
+    }
+    const int32_t stored = ini_.ReadInteger(keys::kSeparator, 1);
+    if (const char sep = SeparatorOfStoredValue(stored)) {
+        state_.TagSeparator = sep;
+        catalog_.SetTagSeparator(sep);
+    }
+    checkSeparatorButton(SeparatorIndexAfterDecline(stored, state_.TagSeparator));
+}
+
+void OptionsTab::changeTheme(int id) { ini_.WriteInteger(keys::kTheme, id); }
+
+void OptionsTab::changeLanguage(int entry) {
+    if (entry == 0) applyLanguage(QStringLiteral("de"));
+    else if (entry == 1) applyLanguage(QStringLiteral("en"));
+    else return;
+    ini_.WriteString(keys::kLanguage, state_.CurrentLanguage);
+}
+
+void OptionsTab::openLink(const std::string& address) {
+    if (!address.empty() && !opener_.OpenAddress(address))
+        prompter_.ShowMessage(tr("The address %1 could not be opened.").arg(QString::fromStdString(address)).toStdString());
+}
+
+void OptionsTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+}  // namespace app

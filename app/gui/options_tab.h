@@ -1,0 +1,108 @@
+#pragma once
+// The Options tab: each control stores its key in the settings the moment it
+// changes, so the next operation that reads the key obeys it (the theme only
+// at the next start). The tab also switches the interface language and
+// changes the tag separator, which rebuilds the index through a hook the
+// window supplies.
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "app/core/document_opener.h"
+#include "app/core/main_state.h"
+#include "app/core/prompter.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QRadioButton;
+class QSpinBox;
+
+namespace platform { class IniFile; }
+
+namespace app {
+
+class Catalog;
+class InterfaceLanguage;
+class RunHost;
+
+struct OptionsTabSettings {
+    // Folder of morvel_<code>.qm; empty: "translations" beside the executable.
+    QString translationsDir;
+    // The two links; empty hides a link.
+    std::string feedbackMail;
+    std::string website;
+    // The build's configured addresses.
+    static OptionsTabSettings configured();
+};
+
+class OptionsTab : public QWidget {
+    Q_OBJECT
+
+public:
+    OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter,
+               DocumentOpener& opener, OptionsTabSettings settings = OptionsTabSettings::configured(),
+               QWidget* parent = nullptr);
+    ~OptionsTab() override;
+
+    // The index rebuild after a change of separator (the window's
+    // rebuildIndex(false)); it asks nothing more.
+    void setRebuildIndex(std::function<void()> rebuild) { rebuildIndex_ = std::move(rebuild); }
+    // Disables the separator buttons while the host runs long work.
+    void setRunHost(RunHost& host);
+
+    // Start-up: applies the stored language (and its locale) and sets every
+    // control from its key. A box that comes up checked stores "1" again;
+    // the theme is stored as shown (0, 1, or -1 for neither).
+    void loadSettings();
+    // Applies `code` as ChangeLanguage does, without storing it.
+    void applyLanguage(const QString& code);
+
+    InterfaceLanguage& language() { return *language_; }
+
+    QCheckBox* confirmDeleteBox = nullptr;
+    QCheckBox* includeSubfoldersBox = nullptr;
+    QCheckBox* changeModifyDateBox = nullptr;
+    QCheckBox* backupBox = nullptr;
+    QSpinBox* backupCount = nullptr;
+    QCheckBox* xmlPriorityBox = nullptr;
+    QGroupBox* separatorFrame = nullptr;
+    QButtonGroup* separatorGroup = nullptr;  // ids 0 ",", 1 ";", 2 " "
+    QGroupBox* themeFrame = nullptr;
+    QButtonGroup* themeGroup = nullptr;      // ids 0 Light, 1 Dark
+    QComboBox* languageBox = nullptr;         // entry 0 German, 1 English
+    QLabel* feedbackLink = nullptr;
+    QLabel* websiteLink = nullptr;
+
+signals:
+    // The interface language is now `code` (the window sets the program's
+    // own texts of other tabs, e.g. the result grid's titles).
+    void languageChanged(const QString& code);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildWidgets();
+    void retranslate();
+    void setLanguageBoxTexts();
+    void checkSeparatorButton(int id);
+    void changeSeparator(int id);
+    void changeTheme(int id);
+    void changeLanguage(int entry);
+    void openLink(const std::string& address);
+
+    platform::IniFile& ini_;
+    MainState& state_;
+    Catalog& catalog_;
+    Prompter& prompter_;
+    DocumentOpener& opener_;
+    OptionsTabSettings settings_;
+    InterfaceLanguage* language_ = nullptr;
+    std::function<void()> rebuildIndex_;
+};
+
+}  // namespace app

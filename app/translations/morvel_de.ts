@@ -1,0 +1,362 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>app::AboutTab</name>
+    <message>
+        <source>How to use this app</source>
+        <translation>So benutzen Sie diese App</translation>
+    </message>
+    <message>
+        <source>Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as Windows Search, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!</source>
+        <translation>Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa eine Desktopsuche, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!</translation>
+    </message>
+    <message>
+        <source>The app is currently restricted to the following document files: PDF, Microsoft Office (since 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG pictures (tags only), and MP3 audio files (ID 3.1 only).</source>
+        <translation>Die App unterstützt derzeit folgende Dokumentdateien: PDF, Microsoft Office (ab 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG-Bilder (nur Tags) und MP3-Audiodateien (nur ID3.1).</translation>
+    </message>
+    <message>
+        <source>File browser:</source>
+        <translation>Dateibrowser:</translation>
+    </message>
+    <message>
+        <source>First select the root directory of your document collection. Select one or multiple files to show or modify tags. Double-click will open a selected file. Use the context menu (right click) to make changes.</source>
+        <translation>Wählen Sie zuerst den Stammordner Ihrer Dokumentensammlung. Markieren Sie eine oder mehrere Dateien, um ihre Tags anzuzeigen oder zu ändern. Ein Doppelklick öffnet eine markierte Datei. Änderungen nehmen Sie über das Kontextmenü (Rechtsklick) vor.</translation>
+    </message>
+    <message>
+        <source>Pool of tags:</source>
+        <translation>Tag-Sammlung:</translation>
+    </message>
+    <message>
+        <source>Create your personal pool of most frequently used tags and drag &amp; drop tags to the list box above. Selected files will automatically be tagged. You can also drag &amp;&amp; drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.</source>
+        <translation>Legen Sie Ihre persönliche Sammlung häufig benutzter Tags an und ziehen Sie Tags in die Liste darüber. Die markierten Dateien erhalten die Tags automatisch. Vorhandene Tags können Sie ebenso in Ihre Tag-Sammlung zurückziehen. Alternativ fügen Sie Tags über das Rechtsklickmenü hinzu oder löschen sie.</translation>
+    </message>
+    <message>
+        <source>If a PDF file is encrypted, existing tags cannot be read but new tags can be added. (If your PDF application asks you if you want to save changes to the encrypted file after opening, reply &quot;no&quot;.)</source>
+        <translation>Ist eine PDF-Datei verschlüsselt, können vorhandene Tags nicht gelesen, neue Tags aber hinzugefügt werden. (Fragt Ihr PDF-Programm nach dem Öffnen, ob Änderungen an der verschlüsselten Datei gespeichert werden sollen, antworten Sie mit „Nein“.)</translation>
+    </message>
+    <message>
+        <source>Choose among Options if and how many backups you want to keep of a file in a hidden folder named &apos;.backup&apos; just below the original file directory.</source>
+        <translation>Legen Sie unter Optionen fest, ob und wie viele Sicherungskopien einer Datei im versteckten Ordner „.backup“ direkt unterhalb ihres Ordners aufbewahrt werden.</translation>
+    </message>
+    <message>
+        <source>Index and find documents:</source>
+        <translation>Dokumente indizieren und finden:</translation>
+    </message>
+    <message>
+        <source>About Morvel</source>
+        <translation>Über Morvel</translation>
+    </message>
+</context>
+<context>
+    <name>app::FilterDialog</name>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Logic</source>
+        <translation>Verknüpfung</translation>
+    </message>
+    <message>
+        <source>AND (all conditions must be met)</source>
+        <translation>UND (alle Bedingungen müssen erfüllt sein)</translation>
+    </message>
+    <message>
+        <source>OR (one condition must be met)</source>
+        <translation>ODER (eine Bedingung muss erfüllt sein)</translation>
+    </message>
+    <message>
+        <source>Tags:</source>
+        <translation>Tags:</translation>
+    </message>
+    <message>
+        <source>Add tag</source>
+        <translation>Tag hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove tag</source>
+        <translation>Tag entfernen</translation>
+    </message>
+    <message>
+        <source>Chosen tags</source>
+        <translation>Gewählte Tags</translation>
+    </message>
+    <message>
+        <source>Categories:</source>
+        <translation>Kategorien:</translation>
+    </message>
+    <message>
+        <source>Additonal condition:</source>
+        <translation>Zusätzliche Bedingung:</translation>
+    </message>
+    <message>
+        <source>CreateDate between</source>
+        <translation>Erstellt zwischen</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>und</translation>
+    </message>
+    <message>
+        <source>ModeDate between</source>
+        <translation>Geändert zwischen</translation>
+    </message>
+    <message>
+        <source>CreateDate until</source>
+        <translation>Erstellt bis</translation>
+    </message>
+    <message>
+        <source>ModeDate until</source>
+        <translation>Geändert bis</translation>
+    </message>
+    <message>
+        <source>Document type</source>
+        <translation>Dokumenttyp</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>app::FindTab</name>
+    <message>
+        <source>Tag or part of file name:</source>
+        <translation>Tag oder Teil des Dateinamens:</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Category:</source>
+        <translation>Kategorie:</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Ergebnisse</translation>
+    </message>
+    <message>
+        <source>Open Document (double click)</source>
+        <translation>Dokument öffnen (Doppelklick)</translation>
+    </message>
+    <message>
+        <source>Navigate to organizer</source>
+        <translation>Im Organizer anzeigen</translation>
+    </message>
+    <message>
+        <source>Open location in file manager</source>
+        <translation>Speicherort im Dateimanager öffnen</translation>
+    </message>
+    <message>
+        <source>%s document(s) found in %s seconds.</source>
+        <translation>%s Dokument(e) in %s Sekunden gefunden.</translation>
+    </message>
+    <message>
+        <source>The document %1 no longer exists.</source>
+        <translation>Das Dokument %1 existiert nicht mehr.</translation>
+    </message>
+    <message>
+        <source>The folder %1 no longer exists.</source>
+        <translation>Der Ordner %1 existiert nicht mehr.</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not below the root folder.</source>
+        <translation>Der Ordner %1 liegt nicht unterhalb des Stammordners.</translation>
+    </message>
+    <message>
+        <source>Error while trying to open the folder.</source>
+        <translation>Fehler beim Öffnen des Ordners.</translation>
+    </message>
+    <message>
+        <source>Error while trying to open the document.</source>
+        <translation>Fehler beim Öffnen des Dokuments.</translation>
+    </message>
+</context>
+<context>
+    <name>app::OptionsTab</name>
+    <message>
+        <source>Prompt for confirmation before deleting </source>
+        <translation>Vor dem Löschen nachfragen </translation>
+    </message>
+    <message>
+        <source>Include subdirectories when building index</source>
+        <translation>Unterordner beim Erstellen des Suchindex einbeziehen</translation>
+    </message>
+    <message>
+        <source>Change &quot;ModifyDate&quot; to current date when updating metadata (does not apply to music and picture files)</source>
+        <translation>„ModifyDate“ beim Aktualisieren der Metadaten auf das aktuelle Datum setzen (gilt nicht für Musik- und Bilddateien)</translation>
+    </message>
+    <message>
+        <source>Backups to hidden folder &apos;.backup&apos;: </source>
+        <translation>Sicherungskopien im versteckten Ordner „.backup“: </translation>
+    </message>
+    <message>
+        <source>Number of older backups to keep</source>
+        <translation>Anzahl älterer Sicherungskopien</translation>
+    </message>
+    <message>
+        <source>Prioritize XML tags in PDF (if exist)</source>
+        <translation>XML-Tags in PDF-Dateien bevorzugen (falls vorhanden)</translation>
+    </message>
+    <message>
+        <source>Tag separator</source>
+        <translation>Tag-Trennzeichen</translation>
+    </message>
+    <message>
+        <source>comma (,)</source>
+        <translation>Komma (,)</translation>
+    </message>
+    <message>
+        <source>semicolon (;)</source>
+        <translation>Semikolon (;)</translation>
+    </message>
+    <message>
+        <source>space ( )</source>
+        <translation>Leerzeichen ( )</translation>
+    </message>
+    <message>
+        <source>Theme (restart this app to take effect)</source>
+        <translation>Design (wirkt nach einem Neustart der App)</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Interface language</source>
+        <translation>Sprache der Oberfläche</translation>
+    </message>
+    <message>
+        <source>Send feedback</source>
+        <translation>Feedback senden</translation>
+    </message>
+    <message>
+        <source>Morvel on the web</source>
+        <translation>Morvel im Web</translation>
+    </message>
+    <message>
+        <source>This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?</source>
+        <translation>Damit wird ein Suchindex für den aktuellen Stammordner und seine Unterordner (neu) erstellt. Je nach Anzahl der Dateien kann das eine Weile dauern. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>The address %1 could not be opened.</source>
+        <translation>Die Adresse %1 konnte nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>app::ResultModel</name>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>CreateDate</source>
+        <translation>Erstellt</translation>
+    </message>
+    <message>
+        <source>ModifyDate</source>
+        <translation>Geändert</translation>
+    </message>
+</context>
+<context>
+    <name>app::SelectedTagsList</name>
+    <message>
+        <source>Tag(s) of file(s) selected</source>
+        <translation>Tag(s) der markierten Datei(en)</translation>
+    </message>
+    <message>
+        <source>Add tag(s) (separate with &apos;;&apos;)</source>
+        <translation>Tag(s) hinzufügen (mit „;“ trennen)</translation>
+    </message>
+    <message>
+        <source>Delete selected tag(s)</source>
+        <translation>Markierte Tag(s) löschen</translation>
+    </message>
+    <message>
+        <source>Copy tag(s) to clipboard</source>
+        <translation>Tag(s) in die Zwischenablage kopieren</translation>
+    </message>
+    <message>
+        <source>Paste tag(s) from clipboard</source>
+        <translation>Tag(s) aus der Zwischenablage einfügen</translation>
+    </message>
+    <message>
+        <source>Replace tag(s) with clipboard</source>
+        <translation>Tag(s) durch die Zwischenablage ersetzen</translation>
+    </message>
+    <message>
+        <source>%1 files are being updated...</source>
+        <translation>%1 Dateien werden aktualisiert …</translation>
+    </message>
+    <message>
+        <source>An error occured while updating tags. %1 file(s) may be opened by another application or write-protected.</source>
+        <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>Not every tag fits into these files; they keep the tags that fit:
+%1</source>
+        <translation>Nicht alle Tags passen in diese Dateien; sie behalten die Tags, die passen:
+%1</translation>
+    </message>
+    <message>
+        <source>Add a tag to selected files</source>
+        <translation>Tag zu den markierten Dateien hinzufügen</translation>
+    </message>
+    <message>
+        <source>This will delete tag(s) from the file(s) selected. Continue?</source>
+        <translation>Damit werden Tag(s) aus den markierten Dateien gelöscht. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>The file is already tagged with this tag.</source>
+        <translation>Die Datei hat dieses Tag bereits.</translation>
+    </message>
+</context>
+<context>
+    <name>app::StartupUpdateCheck</name>
+    <message>
+        <source>New Morvel version available. Do you want to open your browser to download it?</source>
+        <translation>Eine neue Version von Morvel ist verfügbar. Möchten Sie Ihren Browser öffnen, um sie herunterzuladen?</translation>
+    </message>
+    <message>
+        <source>After download is completed, please close Morvel and reinstall.</source>
+        <translation>Schließen Sie Morvel nach dem Herunterladen bitte und installieren Sie es neu.</translation>
+    </message>
+    <message>
+        <source>Error while trying to open browser for download: %s</source>
+        <translation>Fehler beim Öffnen des Browsers für den Download: %s</translation>
+    </message>
+</context>
+<context>
+    <name>app::TForm1</name>
+    <message>
+        <source>Organize</source>
+        <translation>Organisieren</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""Fills German translations into app/translations/morvel_de.ts from the table
+below (source text -> German). Texts already translated in the file are kept;
+texts the table lacks stay unfinished, which the translation test reports.
+
+  scripts/translations    collect the texts of app/, then run this
+"""
+import sys
+import xml.etree.ElementTree as ET
+
+GERMAN = {
+    # About tab
+    "How to use this app": "So benutzen Sie diese App",
+    "Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as Windows Search, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!":
+        "Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa eine Desktopsuche, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!",
+    "The app is currently restricted to the following document files: PDF, Microsoft Office (since 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG pictures (tags only), and MP3 audio files (ID 3.1 only).":
+        "Die App unterstützt derzeit folgende Dokumentdateien: PDF, Microsoft Office (ab 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG-Bilder (nur Tags) und MP3-Audiodateien (nur ID3.1).",
+    "File browser:": "Dateibrowser:",
+    "First select the root directory of your document collection. Select one or multiple files to show or modify tags. Double-click will open a selected file. Use the context menu (right click) to make changes.":
+        "Wählen Sie zuerst den Stammordner Ihrer Dokumentensammlung. Markieren Sie eine oder mehrere Dateien, um ihre Tags anzuzeigen oder zu ändern. Ein Doppelklick öffnet eine markierte Datei. Änderungen nehmen Sie über das Kontextmenü (Rechtsklick) vor.",
+    "Pool of tags:": "Tag-Sammlung:",
+    "Create your personal pool of most frequently used tags and drag & drop tags to the list box above. Selected files will automatically be tagged. You can also drag && drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.":
+        "Legen Sie Ihre persönliche Sammlung häufig benutzter Tags an und ziehen Sie Tags in die Liste darüber. Die markierten Dateien erhalten die Tags automatisch. Vorhandene Tags können Sie ebenso in Ihre Tag-Sammlung zurückziehen. Alternativ fügen Sie Tags über das Rechtsklickmenü hinzu oder löschen sie.",
+    "If a PDF file is encrypted, existing tags cannot be read but new tags can be added. (If your PDF application asks you if you want to save changes to the encrypted file after opening, reply \"no\".)":
+        "Ist eine PDF-Datei verschlüsselt, können vorhandene Tags nicht gelesen, neue Tags aber hinzugefügt werden. (Fragt Ihr PDF-Programm nach dem Öffnen, ob Änderungen an der verschlüsselten Datei gespeichert werden sollen, antworten Sie mit „Nein“.)",
+    "Choose among Options if and how many backups you want to keep of a file in a hidden folder named '.backup' just below the original file directory.":
+        "Legen Sie unter Optionen fest, ob und wie viele Sicherungskopien einer Datei im versteckten Ordner „.backup“ direkt unterhalb ihres Ordners aufbewahrt werden.",
+    "Index and find documents:": "Dokumente indizieren und finden:",
+    "About Morvel": "Über Morvel",
+    # Options tab
+    "Prompt for confirmation before deleting ": "Vor dem Löschen nachfragen ",
+    "Include subdirectories when building index": "Unterordner beim Erstellen des Suchindex einbeziehen",
+    "Change \"ModifyDate\" to current date when updating metadata (does not apply to music and picture files)":
+        "„ModifyDate“ beim Aktualisieren der Metadaten auf das aktuelle Datum setzen (gilt nicht für Musik- und Bilddateien)",
+    "Backups to hidden folder '.backup': ": "Sicherungskopien im versteckten Ordner „.backup“: ",
+    "Number of older backups to keep": "Anzahl älterer Sicherungskopien",
+    "Prioritize XML tags in PDF (if exist)": "XML-Tags in PDF-Dateien bevorzugen (falls vorhanden)",
+    "Tag separator": "Tag-Trennzeichen",
+    "comma (,)": "Komma (,)",
+    "semicolon (;)": "Semikolon (;)",
+    "space ( )": "Leerzeichen ( )",
+    "Theme (restart this app to take effect)": "Design (wirkt nach einem Neustart der App)",
+    "Light": "Hell",
+    "Dark": "Dunkel",
+    "Interface language": "Sprache der Oberfläche",
+    "Send feedback": "Feedback senden",
+    "Morvel on the web": "Morvel im Web",
+    "This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?":
+        "Damit wird ein Suchindex für den aktuellen Stammordner und seine Unterordner (neu) erstellt. Je nach Anzahl der Dateien kann das eine Weile dauern. Fortfahren?",
+    "The address %1 could not be opened.": "Die Adresse %1 konnte nicht geöffnet werden.",
+    # Update check
+    "New Morvel version available. Do you want to open your browser to download it?":
+        "Eine neue Version von Morvel ist verfügbar. Möchten Sie Ihren Browser öffnen, um sie herunterzuladen?",
+    "After download is completed, please close Morvel and reinstall.":
+        "Schließen Sie Morvel nach dem Herunterladen bitte und installieren Sie es neu.",
+    "Error while trying to open browser for download: %s": "Fehler beim Öffnen des Browsers für den Download: %s",
+    # Main window
+    "Organize": "Organisieren",
+    "Find": "Suchen",
+    "Options": "Optionen",
+    "About": "Info",
+    # Tag list of the selected documents
+    "Tag(s) of file(s) selected": "Tag(s) der markierten Datei(en)",
+    "Add tag(s) (separate with ';')": "Tag(s) hinzufügen (mit „;“ trennen)",
+    "Delete selected tag(s)": "Markierte Tag(s) löschen",
+    "Copy tag(s) to clipboard": "Tag(s) in die Zwischenablage kopieren",
+    "Paste tag(s) from clipboard": "Tag(s) aus der Zwischenablage einfügen",
+    "Replace tag(s) with clipboard": "Tag(s) durch die Zwischenablage ersetzen",
+    "%1 files are being updated...": "%1 Dateien werden aktualisiert …",
+    "An error occured while updating tags. %1 file(s) may be opened by another application or write-protected.":
+        "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.",
+    "Not every tag fits into these files; they keep the tags that fit:\n%1":
+        "Nicht alle Tags passen in diese Dateien; sie behalten die Tags, die passen:\n%1",
+    "Add a tag to selected files": "Tag zu den markierten Dateien hinzufügen",
+    "This will delete tag(s) from the file(s) selected. Continue?":
+        "Damit werden Tag(s) aus den markierten Dateien gelöscht. Fortfahren?",
+    "The file is already tagged with this tag.": "Die Datei hat dieses Tag bereits.",
+    # Find tab and filter dialog
+    "Filter": "Filter",
+    "Logic": "Verknüpfung",
+    "AND (all conditions must be met)": "UND (alle Bedingungen müssen erfüllt sein)",
+    "OR (one condition must be met)": "ODER (eine Bedingung muss erfüllt sein)",
+    "Tags:": "Tags:",
+    "Add tag": "Tag hinzufügen",
+    "Remove tag": "Tag entfernen",
+    "Chosen tags": "Gewählte Tags",
+    "Categories:": "Kategorien:",
+    "Additonal condition:": "Zusätzliche Bedingung:",
+    "CreateDate between": "Erstellt zwischen",
+    "and": "und",
+    "ModeDate between": "Geändert zwischen",
+    "CreateDate until": "Erstellt bis",
+    "ModeDate until": "Geändert bis",
+    "Document type": "Dokumenttyp",
+    "OK": "OK",
+    "Reset": "Zurücksetzen",
+    "Tag or part of file name:": "Tag oder Teil des Dateinamens:",
+    "Search": "Suchen",
+    "Category:": "Kategorie:",
+    "Results": "Ergebnisse",
+    "Open Document (double click)": "Dokument öffnen (Doppelklick)",
+    "Navigate to organizer": "Im Organizer anzeigen",
+    "Open location in file manager": "Speicherort im Dateimanager öffnen",
+    "%s document(s) found in %s seconds.": "%s Dokument(e) in %s Sekunden gefunden.",
+    "The document %1 no longer exists.": "Das Dokument %1 existiert nicht mehr.",
+    "The folder %1 no longer exists.": "Der Ordner %1 existiert nicht mehr.",
+    "The folder %1 is not below the root folder.": "Der Ordner %1 liegt nicht unterhalb des Stammordners.",
+    "Error while trying to open the folder.": "Fehler beim Öffnen des Ordners.",
+    "Error while trying to open the document.": "Fehler beim Öffnen des Dokuments.",
+    "Tags": "Tags",
+    "CreateDate": "Erstellt",
+    "ModifyDate": "Geändert",
+}
+
+
+def main(path):
+    tree = ET.parse(path)
+    missing = []
+    for message in tree.getroot().iter("message"):
+        source = message.findtext("source")
+        translation = message.find("translation")
+        if translation is None:
+            continue
+        if translation.get("type") in ("vanished", "obsolete"):
+            continue
+        if translation.text and translation.get("type") != "unfinished":
+            continue  # already translated by hand
+        if source in GERMAN:
+            translation.text = GERMAN[source]
+            translation.attrib.pop("type", None)
+        else:
+            missing.append(source)
+    with open(path, "wb") as f:
+        f.write(b'<?xml version="1.0" encoding="utf-8"?>\n<!DOCTYPE TS>\n')
+        tree.write(f, encoding="utf-8", xml_declaration=False)
+        f.write(b"\n")
+    for m in missing:
+        print("no German text yet:", m, file=sys.stderr)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1] if len(sys.argv) > 1 else "app/translations/morvel_de.ts"))
