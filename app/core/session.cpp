@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 
 #include "app/core/catalog_files.h"
 #include "formats/tag_list.h"
@@ -32,6 +33,9 @@ void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::s
 Session::Session(std::string appDataDir) {
     appDataDir_ = appDataDir.empty() ? platform::DefaultAppDataDir()
                                      : platform::IncludeTrailingPathDelimiter(appDataDir);
+    programDir_ = platform::ExecutableDir();
+    poolStore_ = PoolStore(appDataDir_);
+    catalog_.SetCategoryOfTag([this](const std::string& tag) { return pool_.CategoryOfTag(tag); });
 }
 
 void Session::Open() {
@@ -40,11 +44,13 @@ void Session::Open() {
     CreateAppDataDir();
     OpenSettings();
     ApplySeparator();
+    LoadPool();
     LoadIndex();
 }
 
 std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
     std::vector<CloseFailure> failures;
+    RunStep(failures, SessionFile::Pool, poolStore_.path(), [&] { SavePool(); });
     RunStep(failures, SessionFile::Index, appDataDir_, [&] { SaveIndex(); });
     RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { StoreWindowSettings(window); });
     if (settingsRefused()) {
@@ -93,6 +99,14 @@ void Session::LoadIndex() {
     for (size_t i = 0; i < CatalogTableNames.size(); ++i)
         if (!loaded[i] && platform::PathExists(CatalogFilePath(appDataDir_, CatalogTableNames[i])))
             indexRefused_ = true;
+}
+
+void Session::LoadPool() { poolNotice_ = poolStore_.LoadAtStart(pool_, ini_, programDir_); }
+
+void Session::SavePool() {
+    const PoolWriteResult written = poolStore_.Save(pool_);
+    if (written.blocked) throw std::runtime_error("not written: the damaged file there could not be kept at start");
+    if (!written.ok) throw std::runtime_error(written.reason);
 }
 
 void Session::SaveIndex() { SaveCatalog(catalog_, appDataDir_); }

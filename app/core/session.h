@@ -10,6 +10,8 @@
 
 #include "app/core/catalog.h"
 #include "app/core/main_state.h"
+#include "app/core/pool_file.h"
+#include "app/core/tag_pool.h"
 #include "platform/ini_file.h"
 
 namespace app {
@@ -36,12 +38,16 @@ class Session {
 public:
     // `appDataDir` empty: the per-user default folder.
     explicit Session(std::string appDataDir = {});
+    // The index holds a lookup into this session's pool: no copies.
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
-    // Creates the data folder, opens config.ini, applies the separator and
-    // loads the index. Never throws for damaged files: they are reported by
+    // Creates the data folder, opens config.ini, applies the separator, loads
+    // the tag pool and the index. Never throws for damaged files: they are reported by
     // settingsRefused() / indexRefused().
     void Open();
-    // Writes the index, the window settings and config.ini; every step runs.
+    // Writes the tag pool, the index, the window settings and config.ini;
+    // every step runs.
     std::vector<CloseFailure> Close(const WindowSettings& window);
 
     const std::string& AppDataDir() const { return appDataDir_; }
@@ -54,6 +60,16 @@ public:
     // The tag separator in force: the window's tag lists and the index's
     // joined tag texts change together.
     void SetTagSeparator(char separator);
+
+    // The tag pool ("keywords.dat", else "Example.dat") and its file. The
+    // index asks the pool for a tag's category.
+    TagPool& pool() { return pool_; }
+    PoolStore& poolStore() { return poolStore_; }
+    // What went wrong with the pool file at start (one message), if anything.
+    const std::optional<PoolStartNotice>& poolStartNotice() const { return poolNotice_; }
+    // The program's own folder, where "Example.dat" lies (ends in '/').
+    const std::string& ProgramDir() const { return programDir_; }
+    void SetProgramDir(std::string dir) { programDir_ = std::move(dir); }
 
     // config.ini exists but could not be read: it is not written at close.
     bool settingsRefused() const { return settingsProblem_.has_value(); }
@@ -75,8 +91,10 @@ private:
     void CreateAppDataDir();
     void OpenSettings();
     void ApplySeparator();
+    void LoadPool();
     void LoadIndex();
     // The steps of Close.
+    void SavePool();
     void SaveIndex();
     void StoreWindowSettings(const WindowSettings& window);
     void WriteSettings();
@@ -85,6 +103,10 @@ private:
     platform::IniFile ini_;
     Catalog catalog_;
     MainState state_;
+    std::string programDir_;
+    TagPool pool_;
+    PoolStore poolStore_{""};
+    std::optional<PoolStartNotice> poolNotice_;
     std::optional<std::string> settingsProblem_;
     bool indexRefused_ = false;
 };

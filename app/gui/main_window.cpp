@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLocale>
@@ -14,9 +15,14 @@
 #include "app/core/catalog_rebuild.h"
 #include "app/core/result_actions.h"
 #include "app/core/version_info.h"
+#include "app/gui/document_list.h"
 #include "app/gui/find_tab.h"
 #include "app/gui/folder_tree.h"
+#include "app/gui/metadata_command.h"
+#include "app/gui/metadata_editor.h"
 #include "app/gui/organize_tab.h"
+#include "app/gui/pool_drag.h"
+#include "app/gui/pool_tree.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/gui/slot_guard.h"
 #include "platform/file_ops.h"
@@ -76,6 +82,7 @@ void MainWindow::buildWidgets() {
     setCentralWidget(tabs_);
     connect(organizeTab_, &OrganizeTab::rebuildRequested, this,
             [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
+    buildPoolAndMetadata();
 
     auto* bar = new QStatusBar(this);
     statusText_ = new QLabel(bar);
@@ -105,6 +112,7 @@ void MainWindow::buildTagListAndFind() {
                                          prompter_);
     organizeTab_->setTagListWidget(selectedTags_);
     documents->insertTagClipboardActions(selectedTags_->clipboardActions());
+    setTabOrder(selectedTags_, poolTree_);  // top to bottom, as they are shown
     connect(documents, &DocumentList::documentsSelected, selectedTags_, [this] {
         syncTagSeparator();
         selectedTags_->selectionChanged();
@@ -118,6 +126,17 @@ void MainWindow::buildTagListAndFind() {
     if (session_.State().CurrentLanguage == "en")
         findTab_->setColumnTitles({QStringLiteral("Filename"), QStringLiteral("Location"), QStringLiteral("Categories")});
     connect(this, &MainWindow::indexRebuilt, findTab_, &FindTab::clearResults);
+
+    // The pool: a double-click or a drop on the tag list tags the selected
+    // documents; the Find tab's category box offers the pool's categories.
+    poolTree_->setApplyTag([this](const std::string& tag) { selectedTags_->addPoolTag(QString::fromStdString(tag)); });
+    selectedTags_->setPoolDragText([](const QDropEvent& event) {
+        const auto text = PoolTextOfDrag(event.mimeData());
+        return text ? QString::fromStdString(*text) : QString();
+    });
+    findTab_->setCategories(session_.pool().Categories());
+    connect(poolTree_, &PoolTree::categoriesChanged, findTab_,
+            [this] { findTab_->setCategories(session_.pool().Categories()); });
     connect(findTab_, &FindTab::navigateRequested, this, [this](const QString&, const QByteArray& folder) {
         Guarded(prompter_, [&] { navigateToFolder(folder.toStdString()); });
     });
@@ -141,6 +160,22 @@ void MainWindow::navigateToFolder(const std::string& folder) {
 void MainWindow::syncTagSeparator() {
     const char separator = session_.State().TagSeparator;
     if (separator && session_.catalog().TagSeparator() != separator) session_.catalog().SetTagSeparator(separator);
+}
+
+void MainWindow::buildPoolAndMetadata() {
+    DocumentList* documents = organizeTab_->documentList();
+    poolTree_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, session_.ProgramDir());
+    poolTree_->setRunHost(this);
+    poolTree_->setDocumentSelection(documents);
+    organizeTab_->setPoolWidget(poolTree_);
+    // The rebuild's worker thread gets a frozen copy of the pool's categories.
+    setCategorySnapshot([this] { return session_.pool().CategorySnapshot(); });
+
+    metadataEditor_ = new MetadataEditor(this);
+    metadataCommand_ =
+        new MetadataCommand(*documents, *metadataEditor_, prompter_, session_.Ini(), session_.catalog(), documents, this);
+    metadataCommand_->setRunHost(this);
+    documents->insertMetadataAction(metadataCommand_->action());
 }
 
 void MainWindow::replaceTab(int index, QWidget* tab) {
@@ -179,6 +214,7 @@ void MainWindow::startUp() {
 
 void MainWindow::firstShow() {
     tabs_->setCurrentIndex(0);
+    poolTree_->expandAll();
     FolderTree* tree = organizeTab_->folderTree();
     organizeTab_->showFolder(tree->root());
     tree->setFocus();
@@ -186,6 +222,8 @@ void MainWindow::firstShow() {
 }
 
 void MainWindow::reportStartProblems() {
+    if (const auto& notice = session_.poolStartNotice())
+        prompter_.ShowMessage(poolTree_->startNoticeText(*notice).toStdString());
     if (session_.indexRefused())
         prompter_.ShowMessage(tr("The search index could not be read. Please rebuild it.").toStdString());
     if (session_.settingsRefused())

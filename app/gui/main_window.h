@@ -29,6 +29,9 @@ namespace app {
 class FindTab;
 class OrganizeTab;
 class SelectedTagsList;
+class MetadataCommand;
+class MetadataEditor;
+class PoolTree;
 
 struct MainWindowOptions {
     // The application-data folder; empty for the per-user default.
@@ -51,6 +54,10 @@ public:
     // The tags of the selected documents, on the Organize tab.
     SelectedTagsList* selectedTagsList() const;
     FindTab* findTab() const;
+    // The tag pool on the Organize tab, and the metadata window with its F3 command.
+    PoolTree* poolTree() const { return poolTree_; }
+    MetadataEditor* metadataEditor() const { return metadataEditor_; }
+    MetadataCommand* metadataCommand() const { return metadataCommand_; }
     QLabel* statusLabel() const { return statusText_; }
     QLabel* versionLabel() const { return version_; }
     QProgressBar* progressBar() const { return progress_; }
@@ -100,6 +107,8 @@ private:
     void navigateToFolder(const std::string& folder);
     // The index joins tag lists with the separator in force.
     void syncTagSeparator();
+    // The tag pool in its slot of the Organize tab; F3 on the document list.
+    void buildPoolAndMetadata();
     void replaceTab(int index, QWidget* tab);
     // Start-up: session, locale, status bar, size, root folder.
     void startUp();
@@ -119,6 +128,9 @@ private:
     OrganizeTab* organizeTab_ = nullptr;
     QPointer<SelectedTagsList> selectedTags_;
     QPointer<FindTab> findTab_;
+    PoolTree* poolTree_ = nullptr;
+    MetadataEditor* metadataEditor_ = nullptr;
+    MetadataCommand* metadataCommand_ = nullptr;
     QLabel* statusText_ = nullptr;
     QLabel* version_ = nullptr;
     QProgressBar* progress_ = nullptr;

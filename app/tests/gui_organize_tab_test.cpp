@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "app/gui/metadata_command.h"
+#include "app/gui/pool_tree.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/tests/gui_window_fixture.h"
 
@@ -412,8 +414,7 @@ TEST(OrganizeTab, CtrlASelectsAllAndKeepsTheTagList) {
 TEST(OrganizeTab, ContextMenuOrderWithTheOtherPartsActions) {
     Organize f;
     f.Open();
-    auto* metadata = new QAction("Show / edit full meta data", f.window.get());
-    f.List().insertMetadataAction(metadata);
+    QAction* metadata = f.window->metadataCommand()->action();  // the window inserted it
     std::vector<std::string> order;
     for (QAction* a : f.List().contextMenu()->actions()) order.push_back(a->text().toStdString());
     EXPECT_EQ(order, (std::vector<std::string>{"Open PDF (double click)", "Rename file", "Cut File(s)", "Paste File(s)",
@@ -422,7 +423,8 @@ TEST(OrganizeTab, ContextMenuOrderWithTheOtherPartsActions) {
                                                "Open location in file manager"}));
     EXPECT_TRUE(f.List().actions().contains(metadata));
     EXPECT_EQ(metadata->shortcutContext(), Qt::WidgetWithChildrenShortcut);
-    // The tag list sits in its slot; the pool's holds a placeholder until it comes.
+    // The tag list and the pool sit in their slots.
     EXPECT_EQ(f.Tab().tagListWidget(), static_cast<QWidget*>(f.window->selectedTagsList()));
-    EXPECT_FALSE(f.Tab().poolWidget()->isEnabled());
+    EXPECT_EQ(f.Tab().poolWidget(), f.window->poolTree());
+    EXPECT_EQ(metadata->shortcut(), QKeySequence(Qt::Key_F3));
 }

@@ -5,12 +5,14 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <filesystem>
 #include <QLineEdit>
 #include <QTableView>
 #include <gtest/gtest.h>
 
 #include "app/gui/find_tab.h"
+#include "app/gui/pool_tree.h"
 #include "app/gui/result_model.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/tests/gui_window_fixture.h"
@@ -193,10 +195,10 @@ TEST(WindowWiring, TabReachesEveryControlOfBothTabsAndEachHasAName) {
         return seen;
     };
     using V = std::vector<std::string>;
-    // The pool is not in this window yet; the root field, when left, starts a
-    // rebuild and hands the focus to the tree, so its buttons come by Shift+Tab.
-    EXPECT_EQ(walk(f.Tab().folderTree(), 4, Qt::NoModifier),
-              (V{"folderTree", "documentList", "selectedTagsList", "qt_tabwidget_tabbar"}));
+    // The root field, when left, starts a rebuild and hands the focus to the
+    // tree, so its buttons come by Shift+Tab.
+    EXPECT_EQ(walk(f.Tab().folderTree(), 5, Qt::NoModifier),
+              (V{"folderTree", "documentList", "selectedTagsList", "poolTree", "qt_tabwidget_tabbar"}));
     EXPECT_EQ(walk(f.Tab().folderTree(), 4, Qt::ShiftModifier),
               (V{"folderTree", "rebuildIndex", "chooseRootFolder", "rootFolderEdit"}));
     f.window->tabs()->setCurrentWidget(&f.Find());
@@ -207,4 +209,34 @@ TEST(WindowWiring, TabReachesEveryControlOfBothTabsAndEachHasAName) {
     EXPECT_EQ(walk(f.Find().findChild<QLineEdit*>("searchEdit"), 7, Qt::NoModifier),
               (V{"searchEdit", "searchButton", "categoryBox", "filterButton", "resultView", "qt_tabwidget_tabbar",
                  "searchEdit"}));
+}
+
+TEST(WindowWiring, ThePoolTagsTheSelectedDocumentsAndFillsFindsCategories) {
+    Wired f;
+    PoolTree& pool = *f.window->poolTree();
+    QComboBox& categories = *f.Find().findChild<QComboBox*>("categoryBox");
+    // A category added to the pool reaches the Find tab's box.
+    f.prompter.inputs = {"Places"};
+    pool.addCategoryToPool();
+    ASSERT_NE(categories.findText("Places"), -1);
+    pool.setCurrentItem(pool.findItems("Places", Qt::MatchExactly).value(0));
+    f.prompter.inputs = {"harbour"};
+    pool.addTagToPool();
+    QTreeWidgetItem* harbour = pool.findItems("harbour", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(harbour, nullptr);
+
+    // A double-click on the pool's tag tags the selected documents.
+    ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
+    f.Select({"one.mp3", "three.mp3"});
+    emit pool.itemDoubleClicked(harbour, 0);
+    ASSERT_TRUE(f.WaitIdle());
+    EXPECT_EQ(f.TagsColumn("one.mp3"), "harbour;old;tags");
+    EXPECT_EQ(f.TagsColumn("two.mp3"), "old;tags");
+    EXPECT_EQ(f.TagsColumn("three.mp3"), "harbour;old;tags");
+    EXPECT_TRUE(f.prompter.messages.empty());
+
+    // Choosing the category on the Find tab lists them.
+    f.window->tabs()->setCurrentWidget(&f.Find());
+    emit categories.activated(categories.findText("Places"));
+    EXPECT_EQ(f.ResultPaths(), (std::vector<std::string>{f.root + "a/one.mp3", f.root + "a/three.mp3"}));
 }

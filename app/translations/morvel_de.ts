@@ -49,6 +49,37 @@
     </message>
 </context>
 <context>
+    <name>app::DocumentList</name>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Open PDF (double click)</source>
+        <translation>PDF öffnen (Doppelklick)</translation>
+    </message>
+    <message>
+        <source>Rename file</source>
+        <translation>Datei umbenennen</translation>
+    </message>
+    <message>
+        <source>Cut File(s)</source>
+        <translation>Datei(en) ausschneiden</translation>
+    </message>
+    <message>
+        <source>%1 document(s) in folder</source>
+        <translation>%1 Dokument(e) im Ordner</translation>
+    </message>
+    <message>
+        <source>%1 document(s) selected</source>
+        <translation>%1 Dokument(e) ausgewählt</translation>
+    </message>
+</context>
+<context>
     <name>app::FilterDialog</name>
     <message>
         <source>Filter</source>
@@ -183,6 +214,171 @@
     </message>
 </context>
 <context>
+    <name>app::MainWindow</name>
+    <message>
+        <source>Organize</source>
+        <translation>Organisieren</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The search index could not be read. Please rebuild it.</source>
+        <translation>Der Suchindex konnte nicht gelesen werden. Bitte erstellen Sie ihn neu.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 could not be read (%2). The settings of this session will not be saved.</source>
+        <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden (%2). Die Einstellungen dieser Sitzung werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Not everything could be saved:</source>
+        <translation>Nicht alles konnte gespeichert werden:</translation>
+    </message>
+    <message>
+        <source>The tag pool %1: %2</source>
+        <translation>Die Tag-Sammlung %1: %2</translation>
+    </message>
+    <message>
+        <source>The search index in %1: %2</source>
+        <translation>Der Suchindex in %1: %2</translation>
+    </message>
+    <message>
+        <source>The settings file %1 was not written because it could not be read at start (%2).</source>
+        <translation>Die Einstellungsdatei %1 wurde nicht geschrieben, weil sie beim Start nicht gelesen werden konnte (%2).</translation>
+    </message>
+    <message>
+        <source>The settings file %1: %2</source>
+        <translation>Die Einstellungsdatei %1: %2</translation>
+    </message>
+    <message>
+        <source>This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?</source>
+        <translation>Damit wird ein Suchindex für den aktuellen Stammordner und seine Unterordner (neu) erstellt. Je nach Anzahl der Dateien kann das eine Weile dauern. Fortfahren?</translation>
+    </message>
+    <message>
+        <source>Building the search index…</source>
+        <translation>Der Suchindex wird erstellt …</translation>
+    </message>
+    <message>
+        <source>Index build cancelled after %1 files.</source>
+        <translation>Indexerstellung nach %1 Dateien abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Index for %s files built in %s seconds.</source>
+        <translation>Index für %s Dateien in %s Sekunden erstellt.</translation>
+    </message>
+    <message>
+        <source>The search index could not be built: %1</source>
+        <translation>Der Suchindex konnte nicht erstellt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 file(s) could not be read and are not in the index.</source>
+        <translation>%1 Datei(en) konnten nicht gelesen werden und sind nicht im Index.</translation>
+    </message>
+</context>
+<context>
+    <name>app::MetadataCommand</name>
+    <message>
+        <source>Show / edit full meta data</source>
+        <translation>Alle Metadaten anzeigen / bearbeiten</translation>
+    </message>
+    <message>
+        <source>This function is not available for JPG files.</source>
+        <translation>Diese Funktion steht für JPG-Dateien nicht zur Verfügung.</translation>
+    </message>
+    <message>
+        <source>%1 is no longer there.</source>
+        <translation>%1 ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>%1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>An error occured while updating tags. %1 file(s) may be opened by another application or write-protected.</source>
+        <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
+    </message>
+</context>
+<context>
+    <name>app::MetadataEditor</name>
+    <message>
+        <source>PDF Meta Data</source>
+        <translation>PDF-Metadaten</translation>
+    </message>
+    <message>
+        <source>Meta data</source>
+        <translation>Metadaten</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Thema</translation>
+    </message>
+    <message>
+        <source>Author</source>
+        <translation>Autor</translation>
+    </message>
+    <message>
+        <source>Creator</source>
+        <translation>Erstellt mit</translation>
+    </message>
+    <message>
+        <source>Producer</source>
+        <translation>Erzeugt mit</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>Tags</translation>
+    </message>
+    <message>
+        <source>Date of creation</source>
+        <translation>Erstellungsdatum</translation>
+    </message>
+    <message>
+        <source>Date of modification</source>
+        <translation>Änderungsdatum</translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <translation>Kommentare</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Kategorie</translation>
+    </message>
+    <message>
+        <source>Artist</source>
+        <translation>Interpret</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>Album</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Jahr</translation>
+    </message>
+</context>
+<context>
     <name>app::OptionsTab</name>
     <message>
         <source>Prompt for confirmation before deleting </source>
@@ -255,6 +451,216 @@
     <message>
         <source>The address %1 could not be opened.</source>
         <translation>Die Adresse %1 konnte nicht geöffnet werden.</translation>
+    </message>
+</context>
+<context>
+    <name>app::OrganizeTab</name>
+    <message>
+        <source>Choose root folder</source>
+        <translation>Stammordner wählen</translation>
+    </message>
+    <message>
+        <source>Rebuild search index</source>
+        <translation>Suchindex neu erstellen</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Dokumente</translation>
+    </message>
+    <message>
+        <source>Tag(s) of file(s) selected:</source>
+        <translation>Tag(s) der ausgewählten Datei(en):</translation>
+    </message>
+    <message>
+        <source>My pool of tags:</source>
+        <translation>Meine Tag-Sammlung:</translation>
+    </message>
+    <message>
+        <source>Rename folder</source>
+        <translation>Ordner umbenennen</translation>
+    </message>
+    <message>
+        <source>Add folder</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete folder</source>
+        <translation>Ordner löschen</translation>
+    </message>
+    <message>
+        <source>Paste File(s)</source>
+        <translation>Datei(en) einfügen</translation>
+    </message>
+    <message>
+        <source>Open location in file manager</source>
+        <translation>Speicherort im Dateimanager öffnen</translation>
+    </message>
+    <message>
+        <source>Root folder:</source>
+        <translation>Stammordner:</translation>
+    </message>
+    <message>
+        <source>Error while trying to open the document.</source>
+        <translation>Fehler beim Öffnen des Dokuments.</translation>
+    </message>
+    <message>
+        <source>Enter new filename</source>
+        <translation>Neuen Dateinamen eingeben</translation>
+    </message>
+    <message>
+        <source>File could not be renamed.</source>
+        <translation>Die Datei konnte nicht umbenannt werden.</translation>
+    </message>
+    <message>
+        <source>A document named %1 already exists in the target folder. Replace it?</source>
+        <translation>Im Zielordner gibt es bereits ein Dokument namens %1. Ersetzen?</translation>
+    </message>
+    <message>
+        <source>%1 document(s) could not be moved.</source>
+        <translation>%1 Dokument(e) konnten nicht verschoben werden.</translation>
+    </message>
+    <message>
+        <source>The index must be rebuilt after renaming folders. Do you want to continue?</source>
+        <translation>Nach dem Umbenennen von Ordnern muss der Index neu erstellt werden. Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>New directory name:</source>
+        <translation>Neuer Ordnername:</translation>
+    </message>
+    <message>
+        <source>Folder could not be renamed.</source>
+        <translation>Der Ordner konnte nicht umbenannt werden.</translation>
+    </message>
+    <message>
+        <source>Add directory</source>
+        <translation>Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Folder could not be created.</source>
+        <translation>Der Ordner konnte nicht erstellt werden.</translation>
+    </message>
+    <message>
+        <source>Directory does not seem to be empty.</source>
+        <translation>Der Ordner scheint nicht leer zu sein.</translation>
+    </message>
+    <message>
+        <source>Folder could not be deleted.</source>
+        <translation>Der Ordner konnte nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>Morvel has to create a search index for the current root directory. This may take some time.</source>
+        <translation>Morvel muss einen Suchindex für den aktuellen Stammordner erstellen. Das kann einige Zeit dauern.</translation>
+    </message>
+    <message>
+        <source>Root folder</source>
+        <translation>Stammordner</translation>
+    </message>
+</context>
+<context>
+    <name>app::PoolTree</name>
+    <message>
+        <source>My pool of tags</source>
+        <translation>Meine Tag-Sammlung</translation>
+    </message>
+    <message>
+        <source>Add category</source>
+        <translation>Kategorie hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add tag</source>
+        <translation>Tag hinzufügen</translation>
+    </message>
+    <message>
+        <source>Delete item</source>
+        <translation>Eintrag löschen</translation>
+    </message>
+    <message>
+        <source>Backup Pool of Tags</source>
+        <translation>Tag-Sammlung sichern</translation>
+    </message>
+    <message>
+        <source>Restore Pool of Tags</source>
+        <translation>Tag-Sammlung wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Add a category name</source>
+        <translation>Namen einer Kategorie eingeben</translation>
+    </message>
+    <message>
+        <source>Add a tag</source>
+        <translation>Tag eingeben</translation>
+    </message>
+    <message>
+        <source>A tag or category cannot contain tabs or line breaks.</source>
+        <translation>Ein Tag oder eine Kategorie darf keine Tabulatoren oder Zeilenumbrüche enthalten.</translation>
+    </message>
+    <message>
+        <source>Category already exists.</source>
+        <translation>Die Kategorie gibt es schon.</translation>
+    </message>
+    <message>
+        <source>This tag already exists.</source>
+        <translation>Diesen Tag gibt es schon.</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this item?</source>
+        <translation>Möchten Sie diesen Eintrag wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Backup your Pool of Tags</source>
+        <translation>Tag-Sammlung sichern</translation>
+    </message>
+    <message>
+        <source>Pool of tags (*.dat)</source>
+        <translation>Tag-Sammlung (*.dat)</translation>
+    </message>
+    <message>
+        <source>Restore your Pool of Tag from previously saved file</source>
+        <translation>Tag-Sammlung aus einer gesicherten Datei wiederherstellen</translation>
+    </message>
+    <message>
+        <source>The pool of tags was left as it was.</source>
+        <translation>Die Tag-Sammlung bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>%1, line %2: the line is more than one level deeper than the line before it.</source>
+        <translation>%1, Zeile %2: Die Zeile liegt mehr als eine Ebene tiefer als die Zeile davor.</translation>
+    </message>
+    <message>
+        <source>%1, line %2: this is not a pool of tags.</source>
+        <translation>%1, Zeile %2: Das ist keine Tag-Sammlung.</translation>
+    </message>
+    <message>
+        <source>%1 is not a pool of tags.</source>
+        <translation>%1 ist keine Tag-Sammlung.</translation>
+    </message>
+    <message>
+        <source>%1 could not be read: %2</source>
+        <translation>%1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The pool of tags was not written to %1: the damaged file there could not be kept.</source>
+        <translation>Die Tag-Sammlung wurde nicht nach %1 geschrieben: Die beschädigte Datei dort konnte nicht aufbewahrt werden.</translation>
+    </message>
+    <message>
+        <source>The pool of tags could not be written to %1: %2</source>
+        <translation>Die Tag-Sammlung konnte nicht nach %1 geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>The tags read before the fault are kept; the file was copied to %1.</source>
+        <translation>Die Tags vor der fehlerhaften Stelle wurden übernommen; die Datei wurde nach %1 kopiert.</translation>
+    </message>
+    <message>
+        <source>The file could not be copied, so the pool of tags will not be written over it.</source>
+        <translation>Die Datei konnte nicht kopiert werden; die Tag-Sammlung wird daher nicht darüber geschrieben.</translation>
     </message>
 </context>
 <context>
@@ -338,25 +744,6 @@
     <message>
         <source>Error while trying to open browser for download: %s</source>
         <translation>Fehler beim Öffnen des Browsers für den Download: %s</translation>
-    </message>
-</context>
-<context>
-    <name>app::TForm1</name>
-    <message>
-        <source>Organize</source>
-        <translation>Organisieren</translation>
-    </message>
-    <message>
-        <source>Find</source>
-        <translation>Suchen</translation>
-    </message>
-    <message>
-        <source>Options</source>
-        <translation>Optionen</translation>
-    </message>
-    <message>
-        <source>About</source>
-        <translation>Info</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,95 @@
+#include "app/gui/metadata_command.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include "app/core/prompter.h"
+#include "app/gui/document_selection.h"
+#include "app/gui/metadata_editor.h"
+#include "app/gui/run_host.h"
+#include "app/gui/slot_guard.h"
+
+namespace app {
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+std::string S(const QString& s) { return s.toUtf8().toStdString(); }
+
+// Restores the widget's cursor however the command ends.
+class BusyCursor {
+public:
+    explicit BusyCursor(QWidget* w) : w_(w) {
+        if (w_) w_->setCursor(Qt::WaitCursor);
+    }
+    ~BusyCursor() {
+        if (w_) w_->unsetCursor();
+    }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    QWidget* w_;
+};
+
+}  // namespace
+
+MetadataCommand::MetadataCommand(DocumentSelection& documents, MetadataEditor& editor, Prompter& prompter,
+                                 const platform::IniFile& ini, Catalog& catalog, QWidget* busyWidget, QObject* parent)
+    : QObject(parent), documents_(documents), editor_(editor), prompter_(prompter), ini_(ini), catalog_(catalog),
+      busyWidget_(busyWidget) {
+    action_ = new QAction(tr("Show / edit full meta data"), this);
+    action_->setObjectName(QStringLiteral("showFullMetaData"));
+    action_->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(action_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { showFullMetaData(); }); });
+}
+
+void MetadataCommand::setRunHost(RunHost* host) {
+    host_ = host;
+    if (host_) host_->registerChangingCommand(action_);
+}
+
+void MetadataCommand::setSteps(TrimSeparatorsStep trimTagSeparators, BackupStep backupFile) {
+    trim_ = std::move(trimTagSeparators);
+    backup_ = std::move(backupFile);
+}
+
+void MetadataCommand::showFullMetaData() {
+    if (host_ && host_->runBusy()) return;
+    const std::vector<std::string> selected = documents_.selectedPaths();
+    if (selected.size() != 1) return;
+    const BusyCursor busy(busyWidget_);
+
+    const MetaDataEditing with{
+        ini_,
+        catalog_,
+        [this](formats::Info& info) { editor_.editMetaData(info); },
+        trim_,
+        backup_,
+        writer_,
+    };
+    const FullMetaDataResult r = ShowFullMetaData(selected.front(), with);
+    switch (r.kind) {
+        case FullMetaDataResult::JpgRefused:
+            prompter_.ShowMessage(S(tr("This function is not available for JPG files.")));
+            break;
+        case FullMetaDataResult::Vanished:
+            prompter_.ShowMessage(S(tr("%1 is no longer there.").arg(Q(r.file))));
+            break;
+        case FullMetaDataResult::Unreadable:
+            prompter_.ShowMessage(S(tr("%1 could not be read: %2").arg(Q(r.file), Q(r.detail))));
+            break;
+        case FullMetaDataResult::BackupFailed:
+        case FullMetaDataResult::WriteFailed:
+            prompter_.ShowMessage(S(tr("An error occured while updating tags. %1 file(s) may be opened by another "
+                                       "application or write-protected.")
+                                        .arg(1)));
+            break;
+        case FullMetaDataResult::NoFields:
+        case FullMetaDataResult::Unchanged:
+        case FullMetaDataResult::Written:
+            break;
+    }
+}
+
+}  // namespace app

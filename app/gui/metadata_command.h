@@ -1,0 +1,58 @@
+#pragma once
+// "Show / edit full meta data" (F3) of the document list: opens the metadata
+// window on the one selected document and writes the edits back, with a
+// backup copy, keeping the index in step.
+
+#include <QObject>
+#include <string>
+
+#include "app/core/metadata_editing.h"
+
+class QAction;
+class QWidget;
+
+namespace platform { class IniFile; }
+
+namespace app {
+
+class Catalog;
+class DocumentSelection;
+class MetadataEditor;
+class Prompter;
+class RunHost;
+
+class MetadataCommand : public QObject {
+    Q_OBJECT
+
+public:
+    // `busyWidget` shows the busy cursor while the command runs (the document list).
+    MetadataCommand(DocumentSelection& documents, MetadataEditor& editor, Prompter& prompter,
+                    const platform::IniFile& ini, Catalog& catalog, QWidget* busyWidget, QObject* parent = nullptr);
+
+    // The menu item, with F3; give it to the document list.
+    QAction* action() const { return action_; }
+    // Disabled (and ignored) while a run of the host is busy.
+    void setRunHost(RunHost* host);
+    // Replaces the steps before a write (default: TrimTagSeparators and BackupFile).
+    void setSteps(TrimSeparatorsStep trimTagSeparators, BackupStep backupFile);
+    // Replaces the document writer (default: WriteMetaData).
+    void setWriter(MetaDataWriter writer) { writer_ = std::move(writer); }
+
+    // The command: nothing unless exactly one document is selected.
+    void showFullMetaData();
+
+private:
+    DocumentSelection& documents_;
+    MetadataEditor& editor_;
+    Prompter& prompter_;
+    const platform::IniFile& ini_;
+    Catalog& catalog_;
+    QWidget* busyWidget_;
+    RunHost* host_ = nullptr;
+    TrimSeparatorsStep trim_;
+    BackupStep backup_;
+    MetaDataWriter writer_;
+    QAction* action_;
+};
+
+}  // namespace app

@@ -1,0 +1,232 @@
+#include "app/core/metadata_editing.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "app/core/backup_copies.h"
+#include "app/core/metadata_io.h"
+#include "app/core/tag_text.h"
+#include "platform/ini_file.h"
+#include "testing/temp_dir.h"
+
+using namespace app;
+using testing_support::TempDir;
+
+namespace {
+
+const std::string kFormats = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/";
+
+std::vector<std::string> Keys(int32_t type) {
+    std::vector<std::string> keys;
+    for (const MetaRow& r : RowsFor(type)) keys.push_back(r.key);
+    return keys;
+}
+
+int64_t MTimeNs(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The editing command with scripted steps that record what they were asked.
+struct Editing {
+    platform::IniFile ini;
+    Catalog catalog;
+    std::function<void(formats::Info&)> change = [](formats::Info&) {};
+    int edits = 0, trims = 0;
+    std::vector<std::string> backups;
+    bool backupResult = true;
+    MetaDataWriter writer;  // empty: the real writer
+
+    FullMetaDataResult Run(const std::string& file) {
+        MetaDataEditing with{ini, catalog,
+                             [&](formats::Info& info) {
+                                 ++edits;
+                                 change(info);
+                             },
+                             [&](formats::Info& info) {
+                                 ++trims;
+                                 TrimTagSeparators(info);
+                             },
+                             [&](const std::string& f) {
+                                 backups.push_back(f);
+                                 return backupResult;
+                             },
+                             writer};
+        return ShowFullMetaData(file, with);
+    }
+    std::string Tags(const std::string& file) const { return catalog.GetMatches(file, false); }
+};
+
+// A copy of a PDF fixture carrying `keywords`, indexed as the rebuild would.
+std::string TaggedPdf(const TempDir& dir, Editing& e, const std::string& keywords) {
+    const std::string pdf = testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", dir, "doc.pdf");
+    formats::Info info;
+    ReadMetaData(pdf, info, e.ini);
+    info.Keywords = keywords;
+    EXPECT_TRUE(WriteMetaData(pdf, info, e.ini));
+    e.catalog.AddFileToCatalog(pdf, info);
+    return pdf;
+}
+
+}  // namespace
+
+TEST(MetadataEditing, RowsPerKindOfDocument) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Keys(formats::ftPdf), (V{"Title", "Subject", "Author", "Creator", "Producer", "Tags", "Date of creation",
+                                       "Date of modification"}));
+    EXPECT_EQ(Keys(formats::ftOoxml), (V{"Title", "Subject", "Author", "Comments", "Tags", "Category",
+                                         "Date of creation", "Date of modification"}));
+    EXPECT_EQ(Keys(formats::ftOpenDocument),
+              (V{"Title", "Subject", "Comments", "Tags", "Date of creation", "Date of modification"}));
+    EXPECT_EQ(Keys(formats::ftMp3), (V{"Title", "Artist", "Album", "Year", "Tags"}));
+    EXPECT_TRUE(RowsFor(formats::ftJpeg).empty());
+    EXPECT_TRUE(RowsFor(99).empty());
+    EXPECT_TRUE(RowsFor(-1).empty());
+    EXPECT_EQ(RowsFor(formats::ftMp3)[4].member, &formats::Info::Keywords);
+}
+
+TEST(MetadataEditing, SameMetaDataComparesTheShownFieldsExactly) {
+    const formats::Info base;
+    for (auto member : {&formats::Info::Title, &formats::Info::Author, &formats::Info::Subject, &formats::Info::Producer,
+                        &formats::Info::Keywords, &formats::Info::CreationDate, &formats::Info::ModDate,
+                        &formats::Info::Creator, &formats::Info::Comments, &formats::Info::Category,
+                        &formats::Info::Artist, &formats::Info::Album, &formats::Info::Year}) {
+        formats::Info other = base;
+        other.*member = "x";
+        EXPECT_FALSE(SameMetaData(base, other));
+    }
+    formats::Info a, b;
+    a.Title = "Report";
+    b.Title = "report";
+    EXPECT_FALSE(SameMetaData(a, b));
+    b.Title = "Report";
+    b.XmpPacket = "<x/>";
+    b.FileType = formats::ftMp3;
+    EXPECT_TRUE(SameMetaData(a, b));
+}
+
+TEST(MetadataEditing, RefusedAndUnreadableDocumentsOpenNoWindow) {
+    TempDir dir;
+    Editing e;
+    testing_support::WriteText(dir.file("picture.jpg"), "x");
+    testing_support::WriteText(dir.file("broken.docx"), "no zip at all");
+    testing_support::WriteText(dir.file("notes.txt"), "text");
+    struct Case {
+        std::string file;
+        FullMetaDataResult::Kind kind;
+    };
+    const Case cases[] = {
+        {dir.file("picture.jpg"), FullMetaDataResult::JpgRefused},
+        {dir.file("gone.pdf"), FullMetaDataResult::Vanished},
+        {dir.file("broken.docx"), FullMetaDataResult::Unreadable},
+        {dir.file("notes.txt"), FullMetaDataResult::NoFields},
+    };
+    for (const Case& c : cases) {
+        const FullMetaDataResult r = e.Run(c.file);
+        EXPECT_EQ(r.kind, c.kind) << c.file;
+        EXPECT_EQ(r.file, c.file);
+    }
+    EXPECT_EQ(e.edits, 0);
+    EXPECT_TRUE(e.backups.empty());
+}
+
+TEST(MetadataEditing, NoChangeLeavesTheDocumentAlone) {
+    TempDir dir;
+    Editing e;
+    const std::string pdf = TaggedPdf(dir, e, "a;b");
+    const auto before = testing_support::ReadBytes(pdf);
+    const int64_t mtime = MTimeNs(pdf);
+    e.change = [](formats::Info& info) { info.Title = info.Title; };
+    EXPECT_EQ(e.Run(pdf).kind, FullMetaDataResult::Unchanged);
+    EXPECT_EQ(e.edits, 1);
+    EXPECT_EQ(e.trims, 0);
+    EXPECT_TRUE(e.backups.empty());
+    EXPECT_EQ(testing_support::ReadBytes(pdf), before);
+    EXPECT_EQ(MTimeNs(pdf), mtime);
+}
+
+TEST(MetadataEditing, EditedTagsReachTheDocumentAndTheIndex) {
+    struct Case {
+        const char* name;
+        std::string before, typed, written, indexed;
+    };
+    const Case cases[] = {
+        {"a;b to a;c", "a;b", "a;c", "a;c", "a;c"},
+        {"a trailing ';' is trimmed", "a;b", "a;b;c;", "a;b;c", "a;b;c"},
+        // Tags written with another separator lose their old pairs all the same.
+        {"a,b under ';'", "a,b", "x", "x", "x"},
+        {"a, b with spaces", " a, b ", "b", "b", "b"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Editing e;
+        const std::string pdf = TaggedPdf(dir, e, c.before);
+        e.change = [&](formats::Info& info) { info.Keywords = c.typed; };
+        EXPECT_EQ(e.Run(pdf).kind, FullMetaDataResult::Written) << c.name;
+        EXPECT_EQ(e.backups, std::vector<std::string>{pdf}) << c.name;
+        formats::Info back;
+        ReadMetaData(pdf, back, e.ini);
+        EXPECT_EQ(back.Keywords, c.written) << c.name;
+        EXPECT_EQ(e.Tags(pdf), c.indexed) << c.name;
+        EXPECT_EQ(e.catalog.GetMatches("b", true), c.indexed.find('b') != std::string::npos ? pdf : "") << c.name;
+    }
+}
+
+TEST(MetadataEditing, AFailedWriteLeavesTheIndexAlone) {
+    struct Case {
+        const char* name;
+        MetaDataWriter writer;
+        bool backupOk;
+        FullMetaDataResult::Kind kind;
+        size_t backups;
+    };
+    const Case cases[] = {
+        {"writer answers false",
+         [](const std::string& f, const formats::Info&) {
+             return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, f, "read-only");
+         },
+         true, FullMetaDataResult::WriteFailed, 1},
+        {"writer throws",
+         [](const std::string&, const formats::Info&) -> formats::WriteOutcome { throw std::runtime_error("boom"); },
+         true, FullMetaDataResult::WriteFailed, 1},
+        {"backup fails", {}, false, FullMetaDataResult::BackupFailed, 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Editing e;
+        const std::string pdf = TaggedPdf(dir, e, "a;b");
+        const auto before = testing_support::ReadBytes(pdf);
+        e.writer = c.writer;
+        e.backupResult = c.backupOk;
+        e.change = [](formats::Info& info) { info.Keywords = "c"; };
+        const FullMetaDataResult r = e.Run(pdf);
+        EXPECT_EQ(r.kind, c.kind) << c.name;
+        EXPECT_EQ(e.backups.size(), c.backups) << c.name;
+        EXPECT_EQ(e.Tags(pdf), "a;b") << c.name;
+        EXPECT_EQ(testing_support::ReadBytes(pdf), before) << c.name;
+    }
+}
+
+TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
+    TempDir dir;
+    const platform::IniFile ini;
+    Catalog catalog;
+    const std::string mp3 = testing_support::CopyFixture(kFormats + "mp3", "latin1-space-padded.mp3", dir, "song.mp3");
+    const auto before = testing_support::ReadBytes(mp3);
+    // The default steps: the pipeline's trim, the backup copy, WriteMetaData.
+    const MetaDataEditing with{ini, catalog, [](formats::Info& info) {
+                                   EXPECT_EQ(info.FileType, formats::ftMp3);
+                                   info.Year = "1999";
+                                   info.Keywords = ";x;";
+                               },
+                               {}, {}, {}};
+    EXPECT_EQ(ShowFullMetaData(mp3, with).kind, FullMetaDataResult::Written);
+    formats::Info back;
+    ReadMetaData(mp3, back, ini);
+    EXPECT_EQ(back.Year, "1999");
+    EXPECT_EQ(back.Keywords, "x");
+    EXPECT_EQ(testing_support::ReadBytes(BackupCopyPath(mp3, 0)), before);
+    EXPECT_EQ(catalog.GetMatches(mp3, false), "x");
+}

@@ -1,0 +1,285 @@
+#include "app/gui/metadata_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include "app/core/backup_copies.h"
+#include "app/core/metadata_io.h"
+#include "app/core/tag_text.h"
+#include "app/gui/metadata_command.h"
+#include "app/tests/fake_tag_list_seams.h"
+#include "app/tests/fake_prompter.h"
+#include "platform/ini_file.h"
+#include "testing/temp_dir.h"
+
+using namespace app;
+using testing_support::TempDir;
+
+namespace {
+
+const std::string kFormats = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/";
+
+// Runs `step` once the editor's window is open (inside its modal loop).
+void WhenOpen(MetadataEditor& editor, std::function<void()> step) {
+    QTimer::singleShot(0, &editor, [&editor, step = std::move(step)] {
+        EXPECT_TRUE(editor.isVisible());
+        step();
+        if (editor.isVisible()) editor.close();
+    });
+}
+
+// Types `text` into the value cell of the row whose key is `key`, leaving the cell editor open.
+QLineEdit* TypeInto(MetadataEditor& editor, const QString& key, const QString& text) {
+    QTableWidget* t = editor.table();
+    for (int r = 0; r < t->rowCount(); ++r) {
+        if (t->item(r, 0)->text() != key) continue;
+        t->setCurrentCell(r, 1);
+        t->editItem(t->item(r, 1));
+        auto* line = t->viewport()->findChild<QLineEdit*>();
+        EXPECT_NE(line, nullptr);
+        if (line) line->setText(text);
+        return line;
+    }
+    ADD_FAILURE() << "no row " << key.toStdString();
+    return nullptr;
+}
+
+void PressEscape(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+int64_t MTimeNs(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// The F3 command over one temporary folder, with its steps recorded.
+struct CommandFixture {
+    TempDir dir;
+    platform::IniFile ini;
+    Catalog catalog;
+    FakePrompter prompter;
+    FakeDocumentList documents;
+    MetadataEditor editor;
+    MetadataCommand command{documents, editor, prompter, ini, catalog, nullptr};
+    std::vector<std::string> backups;
+    int trims = 0;
+
+    CommandFixture() {
+        command.setSteps(
+            [this](formats::Info& info) {
+                ++trims;
+                TrimTagSeparators(info);
+            },
+            [this](const std::string& f) {
+                backups.push_back(f);
+                return BackupFile(f, ini);
+            });
+    }
+    // The list shows `paths`, all of them selected.
+    void Choose(std::vector<std::string> paths) {
+        documents.Show(dir.path() + "/", paths);
+        for (const auto& p : paths) documents.selected.insert(p);
+        documents.current = paths.front();
+    }
+    std::string copy(const std::string& fixture, const std::string& as) {
+        const std::string path = testing_support::CopyFixture(kFormats + fixture.substr(0, fixture.find('/')),
+                                                               fixture.substr(fixture.find('/') + 1), dir, as);
+        Choose({path});
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST(MetadataEditor, RowsPerKindTitledPdfMetaData) {
+    MetadataEditor editor;
+    EXPECT_EQ(editor.windowTitle(), "PDF Meta Data");
+    const std::pair<int32_t, std::vector<QString>> kinds[] = {
+        {formats::ftPdf, {"Title", "Subject", "Author", "Creator", "Producer", "Tags", "Date of creation",
+                          "Date of modification"}},
+        {formats::ftOoxml, {"Title", "Subject", "Author", "Comments", "Tags", "Category", "Date of creation",
+                            "Date of modification"}},
+        {formats::ftOpenDocument, {"Title", "Subject", "Comments", "Tags", "Date of creation", "Date of modification"}},
+        {formats::ftMp3, {"Title", "Artist", "Album", "Year", "Tags"}},
+    };
+    for (const auto& [type, keys] : kinds) {
+        formats::Info info;
+        info.FileType = type;
+        info.Title = "T";
+        info.CreationDate = "D:20240115093000";
+        std::vector<QString> shown;
+        WhenOpen(editor, [&] {
+            QTableWidget* t = editor.table();
+            for (int r = 0; r < t->rowCount(); ++r) shown.push_back(t->item(r, 0)->text());
+            EXPECT_EQ(t->item(0, 1)->text(), "T");
+            EXPECT_FALSE(t->item(0, 0)->flags() & Qt::ItemIsEditable);
+            EXPECT_TRUE(t->item(0, 1)->flags() & Qt::ItemIsEditable);
+            EXPECT_TRUE(t->horizontalHeader()->isHidden());
+            EXPECT_TRUE(t->verticalHeader()->isHidden());
+            EXPECT_EQ(t->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            EXPECT_EQ(t->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            // Every row shows.
+            EXPECT_GE(t->viewport()->height(), t->rowCount() * t->verticalHeader()->defaultSectionSize());
+            EXPECT_EQ(editor.windowTitle(), "PDF Meta Data");
+        });
+        editor.editMetaData(info);
+        EXPECT_EQ(shown, keys) << type;
+        EXPECT_EQ(info.Title, "T");
+    }
+    // A JPEG picture: no window, the record unchanged.
+    formats::Info jpeg;
+    jpeg.FileType = formats::ftJpeg;
+    jpeg.Title = "kept";
+    editor.editMetaData(jpeg);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(jpeg.Title, "kept");
+}
+
+TEST(MetadataEditor, EscapeAndTheCloseButtonKeepWhatWasTyped) {
+    MetadataEditor editor;
+    formats::Info info;
+    info.FileType = formats::ftPdf;
+    info.Subject = "old";
+    // Esc inside the open cell editor.
+    WhenOpen(editor, [&] {
+        QLineEdit* line = TypeInto(editor, "Subject", "typed then Esc");
+        ASSERT_NE(line, nullptr);
+        PressEscape(line);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    editor.editMetaData(info);
+    EXPECT_EQ(info.Subject, "typed then Esc");
+
+    // The close button while the cell editor is open.
+    WhenOpen(editor, [&] {
+        TypeInto(editor, "Title", "typed then closed");
+        editor.close();
+    });
+    editor.editMetaData(info);
+    EXPECT_EQ(info.Title, "typed then closed");
+    EXPECT_EQ(info.Subject, "typed then Esc");
+
+    // Esc on the window itself.
+    WhenOpen(editor, [&] {
+        editor.table()->item(2, 1)->setText("set");
+        PressEscape(&editor);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    editor.editMetaData(info);
+    EXPECT_EQ(info.Author, "set");
+}
+
+TEST(MetadataCommand, InteropMp3YearAndPdfSubject) {
+    if (!testing_support::HaveTool("exiftool") || !testing_support::HaveTool("pdfinfo")) GTEST_SKIP();
+    CommandFixture f;
+    EXPECT_EQ(f.command.action()->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(f.command.action()->text(), "Show / edit full meta data");
+
+    const std::string mp3 = f.copy("mp3/latin1-space-padded.mp3", "song.mp3");
+    WhenOpen(f.editor, [&] { TypeInto(f.editor, "Year", "1987"); });
+    f.command.action()->trigger();
+    const auto year = testing_support::RunCommand("exiftool -s3 -Year " + testing_support::ShellQuote(mp3));
+    EXPECT_EQ(year.output, "1987\n");
+
+    const std::string pdf = f.copy("pdf/classic.pdf", "report.pdf");
+    WhenOpen(f.editor, [&] { TypeInto(f.editor, "Subject", "Quarterly figures"); });
+    f.command.action()->trigger();
+    const auto info = testing_support::RunCommand("pdfinfo " + testing_support::ShellQuote(pdf));
+    EXPECT_NE(info.output.find("Subject:         Quarterly figures"), std::string::npos) << info.output;
+
+    EXPECT_EQ(f.backups, (std::vector<std::string>{mp3, pdf}));
+    EXPECT_EQ(f.trims, 2);
+    EXPECT_TRUE(f.prompter.messages.empty());
+    // Each was backed up before the write.
+    for (const std::string& file : {mp3, pdf})
+        EXPECT_TRUE(platform::FileExists(BackupCopyPath(file, 0))) << file;
+}
+
+TEST(MetadataCommand, NoChangeWritesNothing) {
+    CommandFixture f;
+    const std::string pdf = f.copy("pdf/classic.pdf", "report.pdf");
+    const auto bytes = testing_support::ReadBytes(pdf);
+    const int64_t mtime = MTimeNs(pdf);
+    bool opened = false;
+    WhenOpen(f.editor, [&] { opened = true; });
+    f.command.action()->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(testing_support::ReadBytes(pdf), bytes);
+    EXPECT_EQ(MTimeNs(pdf), mtime);
+    EXPECT_TRUE(f.backups.empty());
+}
+
+TEST(MetadataCommand, RefusalsAndFailures) {
+    CommandFixture f;
+    // A JPEG picture.
+    testing_support::WriteText(f.dir.file("picture.jpg"), "x");
+    f.Choose({f.dir.file("picture.jpg")});
+    f.command.action()->trigger();
+    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"This function is not available for JPG files."});
+
+    // Two documents, or none: nothing.
+    const std::string pdf = f.copy("pdf/classic.pdf", "report.pdf");
+    f.Choose({pdf, f.dir.file("other.pdf")});
+    f.command.action()->trigger();
+    f.documents.selected.clear();
+    f.command.action()->trigger();
+    EXPECT_EQ(f.prompter.messages.size(), 1u);
+
+    // A document that vanished.
+    f.Choose({f.dir.file("gone.pdf")});
+    f.command.action()->trigger();
+    ASSERT_EQ(f.prompter.messages.size(), 2u);
+    EXPECT_NE(f.prompter.messages[1].find("gone.pdf"), std::string::npos);
+
+    // A writer that answers false, then one that throws: one failed file, the index unchanged.
+    formats::Info indexed;
+    indexed.Keywords = "a;b";
+    f.catalog.AddFileToCatalog(pdf, indexed);
+    const std::string failed =
+        "An error occured while updating tags. 1 file(s) may be opened by another application or write-protected.";
+    f.command.setWriter([](const std::string& file, const formats::Info&) {
+        return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
+    });
+    f.Choose({pdf});
+    WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
+    f.command.action()->trigger();
+    EXPECT_EQ(f.prompter.messages.back(), failed);
+    f.command.setWriter([](const std::string&, const formats::Info&) -> formats::WriteOutcome {
+        throw std::runtime_error("disk gone");
+    });
+    WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
+    f.command.action()->trigger();
+    EXPECT_EQ(f.prompter.messages.back(), failed);
+    EXPECT_EQ(f.prompter.messages.size(), 4u);
+    EXPECT_EQ(f.catalog.GetMatches(pdf, false), "a;b");
+    EXPECT_EQ(f.backups.size(), 2u);
+}
+
+TEST(MetadataCommand, IdleWhileARunIsBusy) {
+    CommandFixture f;
+    FakeRunHost host;
+    f.command.setRunHost(&host);
+    EXPECT_EQ(host.actions, std::vector<QAction*>{f.command.action()});
+    host.busy = true;
+    f.copy("pdf/classic.pdf", "report.pdf");
+    bool opened = false;
+    QTimer::singleShot(0, &f.editor, [&] {
+        opened = f.editor.isVisible();
+        f.editor.close();
+    });
+    f.command.showFullMetaData();
+    QApplication::processEvents();
+    EXPECT_FALSE(opened);
+}

@@ -1,0 +1,132 @@
+// The pool and the tag list of the selected documents wired as the window
+// wires them: a pool node dragged onto the list, or double-clicked, tags the
+// selected documents.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include "app/gui/pool_drag.h"
+#include "app/gui/pool_tree.h"
+#include "app/gui/selected_tags_list.h"
+#include "app/tests/fake_documents.h"
+#include "app/tests/fake_prompter.h"
+#include "app/tests/fake_tag_list_seams.h"
+
+using namespace app;
+using testing_support::TempDir;
+
+namespace {
+
+struct Organize {
+    TempDir dir, data;
+    Catalog catalog;
+    platform::IniFile ini;
+    MainState state;
+    FakePrompter prompter;
+    FakeRunHost host;
+    FakeDocumentList documents;
+    FakeDocuments docs;
+    TagPool pool;
+    PoolStore store{data.path()};
+    std::unique_ptr<SelectedTagsList> list;
+    std::unique_ptr<PoolTree> tree;
+
+    explicit Organize(const std::vector<std::string>& tagsOfDocuments) {
+        state.TagSeparator = ';';
+        ini.WriteBool(platform::settings::kBackup, false);
+        std::vector<std::string> paths;
+        for (size_t i = 0; i < tagsOfDocuments.size(); ++i) {
+            paths.push_back(dir.file("doc" + std::to_string(i + 1) + ".pdf"));
+            testing_support::WriteText(paths.back(), tagsOfDocuments[i]);
+            formats::Info info;
+            info.Keywords = tagsOfDocuments[i];
+            catalog.AddFileToCatalog(paths.back(), info);
+        }
+        documents.Show(dir.path() + "/", paths);
+        list = std::make_unique<SelectedTagsList>(host, documents, catalog, ini, state, prompter);
+        list->setDocumentIo(docs.reader(), docs.writer());
+
+        testing_support::WriteText(store.path(), "Places\r\n\tBerlin \r\n\tParis\r\n");
+        store.LoadAtStart(pool, ini, data.path() + "/");
+        tree = std::make_unique<PoolTree>(pool, store, ini, prompter, data.path() + "/");
+        tree->setDocumentSelection(&documents);
+        tree->setRunHost(&host);
+
+        // The window's wiring.
+        list->setPoolDragText([](const QDropEvent& event) {
+            const auto text = PoolTextOfDrag(event.mimeData());
+            return text ? QString::fromUtf8(text->data(), qsizetype(text->size())) : QString();
+        });
+        tree->setApplyTag([this](const std::string& tag) { list->addPoolTag(QString::fromStdString(tag)); });
+        list->resize(200, 200);
+        list->show();
+        tree->expandAll();
+    }
+    std::string Tags(int i) const { return ReadText(documents.rows[size_t(i)]); }
+    void Select(std::initializer_list<int> rows) {
+        documents.Select(rows);
+        list->selectionChanged();
+    }
+    QTreeWidgetItem* item(const char* text) const {
+        return tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    }
+    // Drags the pool node onto the list through events; true when the list took it.
+    bool DropOnList(const char* node) {
+        std::unique_ptr<QMimeData> mime(tree->model()->mimeData({tree->indexFromItem(item(node))}));
+        const QPoint p = list->viewport()->rect().center();
+        QDragEnterEvent enter(p, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        QDragMoveEvent move(p, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &move);
+        QDropEvent drop(QPointF(p), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
+        QApplication::processEvents();  // the run starts after the drag
+        return enter.isAccepted() && drop.isAccepted();
+    }
+};
+
+}  // namespace
+
+TEST(PoolToTagList, ATagDroppedOnThreeDocumentsTagsAllThree) {
+    Organize o({"a", "b", "c", "d"});
+    o.Select({1, 0, 2});  // row 1 current
+    EXPECT_TRUE(o.DropOnList("Berlin "));
+    EXPECT_EQ(o.Tags(0), "a;Berlin");
+    EXPECT_EQ(o.Tags(1), "b;Berlin");
+    EXPECT_EQ(o.Tags(2), "Berlin;c");  // sorted without regard to case
+    EXPECT_EQ(o.Tags(3), "d");
+    EXPECT_EQ(o.documents.selectedPaths(), std::vector<std::string>{o.documents.rows[1]});
+
+    // A category's name is added as a tag.
+    EXPECT_TRUE(o.DropOnList("Places"));
+    EXPECT_EQ(o.Tags(1), "b;Berlin;Places");
+
+    // Drags from elsewhere are refused.
+    QMimeData text;
+    text.setText("Paris");
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(o.list->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST(PoolToTagList, ADropWithNoneSelectedTagsTheFirstRow) {
+    Organize o({"a", "b"});
+    EXPECT_TRUE(o.DropOnList("Paris"));
+    EXPECT_EQ(o.Tags(0), "a;Paris");
+    EXPECT_EQ(o.Tags(1), "b");
+    EXPECT_EQ(o.documents.selectedPaths(), std::vector<std::string>{o.documents.rows[0]});
+}
+
+TEST(PoolToTagList, DoubleClickAppliesTheTag) {
+    Organize o({"a", "b"});
+    emit o.tree->itemDoubleClicked(o.item("Paris"), 0);  // nothing selected: nothing happens
+    EXPECT_EQ(o.Tags(0), "a");
+    o.Select({1});
+    emit o.tree->itemDoubleClicked(o.item("Paris"), 0);
+    EXPECT_EQ(o.Tags(1), "b;Paris");
+    emit o.tree->itemDoubleClicked(o.item("Places"), 0);  // a category only opens
+    EXPECT_EQ(o.Tags(1), "b;Paris");
+}
