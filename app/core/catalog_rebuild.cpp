@@ -15,9 +15,7 @@
 namespace app {
 
 std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeSubs) {
-    std::vector<std::string> masks;
-    for (const auto& m : formats::SplitDelimited(kCatalogMasks, ';')) masks.push_back(m);
-    auto files = platform::ListFiles(Root, masks, IncludeSubs);
+    auto files = platform::ListFiles(Root, ReadableFileMasks(), IncludeSubs);
     std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
         const int c = platform::CompareText(a, b);
         return c != 0 ? c < 0 : a < b;

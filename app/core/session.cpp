@@ -84,8 +84,7 @@ void Session::OpenSettings() {
 }
 
 void Session::ApplySeparator() {
-    const int32_t sep = ini_.ReadInteger(settings::kSeparator, 1);
-    SetTagSeparator(sep >= 0 && sep <= 2 ? formats::kTagSeparators[sep] : ';');
+    SetTagSeparator(formats::GetTagSeparator(ini_));
 }
 
 void Session::SetTagSeparator(char separator) {
@@ -97,7 +96,7 @@ void Session::LoadIndex() {
     const CatalogLoadResult loaded = LoadCatalog(catalog_, appDataDir_);
     indexRefused_ = false;
     for (size_t i = 0; i < CatalogTableNames.size(); ++i)
-        if (!loaded[i] && platform::PathExists(CatalogFilePath(appDataDir_, CatalogTableNames[i])))
+        if (!loaded[i] && platform::PathExists(CatalogFilePath(appDataDir_, kCatalogTables[i])))
             indexRefused_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include "app/core/metadata_io.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
@@ -105,13 +106,13 @@ TEST(CatalogRebuild, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) {
     EXPECT_EQ(c.GetMatches("old", true), t.root + "b.mp3;" + t.root + "sub/deeper/d.Mp3");
     EXPECT_EQ(c.GetMatches(t.root + "A.MP3", false), "b\xC3\xA4r;caf\xC3\xA9");
     EXPECT_EQ(c.GetMatches(t.root + "sub/c.mp3", false), "");
-    EXPECT_TRUE(ini.ReadBool("Catalog", "Exists", false));
+    EXPECT_TRUE(ini.ReadBool(platform::settings::kCatalogExists, false));
 }
 
 TEST(CatalogRebuild, WithoutSubfoldersOnlyTheRootsDocuments) {
     Tree t;
     platform::IniFile ini;
-    ini.WriteBool("Prompts", "Include_subs", false);
+    ini.WriteBool(platform::settings::kIncludeSubs, false);
     Catalog c;
     const RebuildResult r = BuildCatalog(c, t.root, ini);
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"}));
@@ -136,7 +137,7 @@ TEST(CatalogRebuild, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"}));
     EXPECT_EQ(c.GetMatches(t.root + "sub/c.mp3", false), "");
     EXPECT_EQ(c.GetMatches("old", true), t.root + "sub/deeper/d.Mp3");
-    EXPECT_TRUE(ini.ReadBool("Catalog", "Exists", false));
+    EXPECT_TRUE(ini.ReadBool(platform::settings::kCatalogExists, false));
 }
 
 TEST(CatalogRebuild, DocumentsOfEveryReaderAndABrokenOne) {
@@ -174,7 +175,7 @@ TEST(CatalogRebuild, DocumentsOfEveryReaderAndABrokenOne) {
     EXPECT_EQ(c.TDoks.GetText(pdf, Catalog::dokModdatum), "2022-03-04");
     const auto docx = *c.TDoks.Locate(Catalog::dokFile, root + "letters/trip.docx");
     EXPECT_EQ(c.TDoks.GetText(docx, Catalog::dokErstelldatum), "2023-05-01");
-    EXPECT_TRUE(ini.ReadBool("Catalog", "Exists", false));
+    EXPECT_TRUE(ini.ReadBool(platform::settings::kCatalogExists, false));
 }
 
 TEST(CatalogRebuild, CancelStopsAfterTheCurrentDocument) {
@@ -188,7 +189,7 @@ TEST(CatalogRebuild, CancelStopsAfterTheCurrentDocument) {
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 2);
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"}));
-    EXPECT_FALSE(ini.ValueExists("Catalog", "Exists"));
+    EXPECT_FALSE(ini.ValueExists(platform::settings::kCatalogExists));
 }
 
 TEST(CatalogRebuild, StatusTextShowsCountAndSecondsWithFourDecimals) {
