@@ -115,6 +115,7 @@ private:
     QPushButton* rebuild_;
     FolderTree* folderTree_;
     DocumentList* documentList_;
+    class QSplitter* splitter_ = nullptr;
     QLabel* rootLabel_;
     QLabel* tagListLabel_;
     QLabel* poolLabel_;
