@@ -174,10 +174,8 @@ void FilterDialog::changeEvent(QEvent* event) {
 }
 
 void FilterDialog::setPickerLocale(const QLocale& locale) {
-    for (QDateEdit* picker : {createdFrom_, createdTo_, modifiedFrom_, modifiedTo_}) {
-        picker->setLocale(locale);
-        if (QCalendarWidget* calendar = picker->calendarWidget()) calendar->setLocale(locale);
-    }
+    // The calendar pop-up is the picker's child and takes its locale from it.
+    for (QDateEdit* picker : {createdFrom_, createdTo_, modifiedFrom_, modifiedTo_}) picker->setLocale(locale);
 }
 
 QDateEdit* FilterDialog::makePicker(const QString& name) {

@@ -8,23 +8,30 @@
 #include <QLocale>
 #include <QScreen>
 #include <QSizeGrip>
+#include <QTabBar>
 #include <QThread>
+#include <QToolButton>
 #include <QTimer>
 #include <chrono>
 
 #include "app/core/catalog_rebuild.h"
 #include "app/core/result_actions.h"
 #include "app/core/version_info.h"
+#include "app/gui/about_tab.h"
 #include "app/gui/document_list.h"
+#include "app/gui/filter_dialog.h"
 #include "app/gui/find_tab.h"
 #include "app/gui/folder_tree.h"
+#include "app/gui/interface_language.h"
 #include "app/gui/metadata_command.h"
 #include "app/gui/metadata_editor.h"
+#include "app/gui/options_tab.h"
 #include "app/gui/organize_tab.h"
 #include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/gui/slot_guard.h"
+#include "app/gui/startup_update_check.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
 
@@ -60,7 +67,12 @@ MainWindow::MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOpt
     Guarded(prompter_, [this] { session_.Open(); });
     buildWidgets();
     buildTagListAndFind();
+    buildOptionsAndAbout(options.translationsDir);
+    retranslate();
     Guarded(prompter_, [this] { startUp(); });
+    // The update check asks once the window shows; the window never waits for it.
+    updateCheck_ = std::make_unique<StartupUpdateCheck>(prompter_, opener_, StartupUpdateCheck::configuredRoot());
+    updateCheck_->startWhenShown(this);
 }
 
 MainWindow::~MainWindow() {
@@ -75,11 +87,13 @@ void MainWindow::buildWidgets() {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
     organizeTab_ = new OrganizeTab(session_, prompter_, opener_, *this);
-    tabs_->addTab(organizeTab_, tr("Organize"));
-    tabs_->addTab(new QWidget, tr("Find"));
-    tabs_->addTab(new QWidget, tr("Options"));
-    tabs_->addTab(new QWidget, tr("About"));
+    tabs_->addTab(organizeTab_, QString());
+    tabs_->addTab(new QWidget, QString());
+    tabs_->addTab(new QWidget, QString());
+    tabs_->addTab(new QWidget, QString());
     setCentralWidget(tabs_);
+    // Another tab empties the status text.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { statusText_->clear(); });
     connect(organizeTab_, &OrganizeTab::rebuildRequested, this,
             [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
     buildPoolAndMetadata();
@@ -90,9 +104,8 @@ void MainWindow::buildWidgets() {
     statusText_->setMinimumWidth(1);
     progress_ = new QProgressBar(bar);
     progress_->setMaximumWidth(200);
-    progress_->setAccessibleName(tr("Progress"));
     progress_->hide();
-    cancel_ = new QPushButton(tr("Cancel"), bar);
+    cancel_ = new QPushButton(bar);
     cancel_->setObjectName(QStringLiteral("cancelRun"));
     cancel_->hide();
     connect(cancel_, &QPushButton::clicked, this, &MainWindow::requestCancel);
@@ -103,7 +116,44 @@ void MainWindow::buildWidgets() {
     bar->addPermanentWidget(cancel_);
     bar->addPermanentWidget(version_);
     setStatusBar(bar);
-    if (auto* grip = bar->findChild<QSizeGrip*>()) grip->setAccessibleName(tr("Resize the window"));
+}
+
+void MainWindow::retranslate() {
+    tabs_->setTabText(0, tr("Organize"));
+    tabs_->setTabText(1, tr("Find"));
+    tabs_->setTabText(2, tr("Options"));
+    tabs_->setTabText(3, tr("About"));
+    progress_->setAccessibleName(tr("Progress"));
+    cancel_->setText(tr("Cancel"));
+    if (auto* grip = statusBar()->findChild<QSizeGrip*>()) grip->setAccessibleName(tr("Resize the window"));
+    // The tab bar names its scroll buttons once, from Qt's own catalogue.
+    for (const char* name : {"Scroll Left", "Scroll Right"}) {
+        const QString objectName = QString::fromLatin1(name).remove(QLatin1Char(' ')) + QStringLiteral("Button");
+        if (auto* button = tabs_->tabBar()->findChild<QToolButton*>(objectName))
+            button->setAccessibleName(QCoreApplication::translate("QTabBar", name));
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void MainWindow::buildOptionsAndAbout(const std::string& translationsDir) {
+    OptionsTabSettings settings = OptionsTabSettings::configured();
+    settings.translationsDir = QString::fromStdString(translationsDir);
+    optionsTab_ = new OptionsTab(session_.Ini(), session_.State(), session_.catalog(), prompter_, opener_,
+                                 std::move(settings));
+    optionsTab_->setRebuildIndex([this] { rebuildIndex(false); });
+    optionsTab_->setRunHost(*this);
+    // The texts the program sets itself in other tabs, and the date pickers' language.
+    connect(optionsTab_, &OptionsTab::languageChanged, this, [this](const QString& code) {
+        if (!findTab_) return;
+        if (const auto titles = ResultGridTitlesFor(code)) findTab_->setColumnTitles(*titles);
+        findTab_->filterDialog()->setPickerLocale(QLocale());
+    });
+    setOptionsTab(optionsTab_);
+    setAboutTab(new AboutTab);
 }
 
 void MainWindow::buildTagListAndFind() {
@@ -121,10 +171,6 @@ void MainWindow::buildTagListAndFind() {
     findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, this,
                            [this] { return organizeTab_->root(); });
     setFindTab(findTab_);
-    // The program sets the first three titles per language (German comes with
-    // the language switch).
-    if (session_.State().CurrentLanguage == "en")
-        findTab_->setColumnTitles({QStringLiteral("Filename"), QStringLiteral("Location"), QStringLiteral("Categories")});
     connect(this, &MainWindow::indexRebuilt, findTab_, &FindTab::clearResults);
 
     // The pool: a double-click or a drop on the tag list tags the selected
@@ -187,10 +233,8 @@ void MainWindow::replaceTab(int index, QWidget* tab) {
 }
 
 void MainWindow::startUp() {
-    const std::string language = session_.Ini().ReadString(settings::kLanguage, "en");
-    session_.State().CurrentLanguage = language;
-    QLocale::setDefault(QLocale(language == "de" ? QLocale::German : QLocale::English,
-                                language == "de" ? QLocale::Germany : QLocale::UnitedStates));
+    // Language and locale, the option boxes, separator, theme and backups.
+    optionsTab_->loadSettings();
 
     statusText_->clear();
     version_->setText(VersionCaption());

@@ -20,6 +20,7 @@
 #include "app/gui/folder_tree.h"
 #include "app/gui/run_host.h"
 
+class QSplitter;
 class QVBoxLayout;
 
 namespace app {
@@ -115,7 +116,7 @@ private:
     QPushButton* rebuild_;
     FolderTree* folderTree_;
     DocumentList* documentList_;
-    class QSplitter* splitter_ = nullptr;
+    QSplitter* splitter_ = nullptr;
     QLabel* rootLabel_;
     QLabel* tagListLabel_;
     QLabel* poolLabel_;

@@ -319,12 +319,17 @@ void SelectedTagsList::dragMoveEvent(QDragMoveEvent* event) {
     else event->ignore();
 }
 
+QMimeData* SelectedTagsList::currentEntryDrag() const {
+    const QListWidgetItem* entry = currentItem();
+    return entry ? MakeTagEntryDrag(Std(entry->text())) : nullptr;
+}
+
 void SelectedTagsList::startDrag(Qt::DropActions) {
     // Only the current entry travels, and only as a copy: the list keeps it.
-    const QListWidgetItem* entry = currentItem();
-    if (!entry) return;
+    QMimeData* mime = currentEntryDrag();
+    if (!mime) return;
     auto* drag = new QDrag(this);
-    drag->setMimeData(MakeTagEntryDrag(Std(entry->text())));
+    drag->setMimeData(mime);
     drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 

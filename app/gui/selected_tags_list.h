@@ -25,6 +25,7 @@
 
 class QAction;
 class QDropEvent;
+class QMimeData;
 
 namespace app {
 
@@ -54,6 +55,9 @@ public:
     // list accept such drops; a drop then calls addPoolTag.
     using PoolDragText = std::function<QString(const QDropEvent& event)>;
     void setPoolDragText(PoolDragText poolDragText);
+    // What a drag from the list carries: the current entry, for the pool
+    // (null when there is none). The caller owns it.
+    QMimeData* currentEntryDrag() const;
 
 public slots:
     // Something became selected in the document list: show the common tags.

@@ -21,6 +21,9 @@ namespace {
 const std::string kRebuildQuestion =
     "This will (re)build a search index for the current root directory and subdirectories. Depending on the "
     "number of files, it might take a while. Continue?";
+const std::string kRebuildQuestionGerman =
+    "Damit wird ein Suchindex f\xC3\xBCr den aktuellen Stammordner und seine Unterordner (neu) erstellt. Je nach "
+    "Anzahl der Dateien kann das eine Weile dauern. Fortfahren?";
 
 }  // namespace
 
@@ -56,7 +59,12 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     f.window->resize(700, 500);
     f.Close();
     platform::IniFile ini(f.data + "config.ini");
-    EXPECT_EQ(ReadText(f.data + "config.ini"), "[Dateien]\nVerzeichnis=" + f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
+    // Exactly the settings of a first start: the boxes that start checked, the
+    // theme as shown (Light), the root and the size. No separator, backup or
+    // language until the user changes them.
+    EXPECT_EQ(ReadText(f.data + "config.ini"),
+              "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nXML_Prio=1\nTheme=0\n\n"
+              "[Dateien]\nVerzeichnis=" + f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
     for (const char* name : CatalogTableNames) EXPECT_TRUE(platform::FileExists(CatalogFilePath(f.data, name)));
 
     f.Open();
@@ -147,10 +155,13 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         EXPECT_EQ(w.session().catalog().TDoks.RecordCount(), 0u);
         w.organizeTab()->rebuildButton()->click();
         ASSERT_TRUE(f.WaitIdle());
-        EXPECT_EQ(f.prompter.questions, (std::vector<std::string>{kRebuildQuestion, kRebuildQuestion}));
-        const std::string sep = std::string(language) == "de" ? "," : ".";
-        EXPECT_TRUE(f.Status().starts_with("Index for 3 files built in 0" + sep)) << f.Status();
-        EXPECT_TRUE(f.Status().ends_with(" seconds.")) << f.Status();
+        // The stored language applies to the texts and to the number format.
+        const bool german = std::string(language) == "de";
+        const std::string question = german ? kRebuildQuestionGerman : kRebuildQuestion;
+        EXPECT_EQ(f.prompter.questions, (std::vector<std::string>{question, question}));
+        EXPECT_TRUE(f.Status().starts_with(german ? "Index f\xC3\xBCr 3 Dateien in 0," : "Index for 3 files built in 0."))
+            << f.Status();
+        EXPECT_TRUE(f.Status().ends_with(german ? " Sekunden erstellt." : " seconds.")) << f.Status();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(w.session().catalog().GetMatches(f.root + "sub/b.mp3", false), "old;tags");

@@ -335,7 +335,7 @@ TEST(OrganizeTab, AThrowingOpenerGivesOneMessage) {
     Organize f;
     f.Put("a/doc.pdf");
     ThrowingOpener opener;
-    f.window = std::make_unique<MainWindow>(f.prompter, opener, MainWindowOptions{f.data});
+    f.window = std::make_unique<MainWindow>(f.prompter, opener, MainWindowOptions{f.data, MORVEL_TRANSLATIONS_DIR});
     f.window->show();
     f.Show("a");
     f.Select({"doc.pdf"});

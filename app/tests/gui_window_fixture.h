@@ -80,7 +80,7 @@ struct WindowFixture {
         return root + rel;
     }
     MainWindow& Open() {
-        window = std::make_unique<MainWindow>(prompter, opener, MainWindowOptions{data});
+        window = std::make_unique<MainWindow>(prompter, opener, MainWindowOptions{data, MORVEL_TRANSLATIONS_DIR});
         window->show();
         QApplication::setActiveWindow(window.get());
         Pump();

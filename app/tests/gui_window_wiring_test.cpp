@@ -6,12 +6,15 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QMimeData>
 #include <filesystem>
 #include <QLineEdit>
 #include <QTableView>
 #include <gtest/gtest.h>
 
 #include "app/gui/find_tab.h"
+#include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
 #include "app/gui/result_model.h"
 #include "app/gui/selected_tags_list.h"
@@ -239,4 +242,43 @@ TEST(WindowWiring, ThePoolTagsTheSelectedDocumentsAndFillsFindsCategories) {
     f.window->tabs()->setCurrentWidget(&f.Find());
     emit categories.activated(categories.findText("Places"));
     EXPECT_EQ(f.ResultPaths(), (std::vector<std::string>{f.root + "a/one.mp3", f.root + "a/three.mp3"}));
+}
+
+TEST(WindowWiring, ATagOfTheListDraggedIntoThePoolLandsInTheCategory) {
+    Wired f;
+    PoolTree& pool = *f.window->poolTree();
+    f.prompter.inputs = {"Kept"};
+    pool.addCategoryToPool();
+    pool.expandAll();
+    ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
+    f.Select({"one.mp3"});
+    emit f.List().documentsSelected();
+    ASSERT_EQ(f.Tags().tags(), L({"old", "tags"}));
+    EXPECT_EQ(f.Tags().dragDropMode(), QAbstractItemView::DragDrop);  // drags out, takes the pool's drops
+
+    // The drag carries the current entry only, as a tag-list entry.
+    f.Tags().setCurrentRow(1);
+    std::unique_ptr<QMimeData> mime(f.Tags().currentEntryDrag());
+    ASSERT_NE(mime, nullptr);
+    EXPECT_EQ(TagEntryOfDrag(mime.get()), std::optional<std::string>("tags"));
+    EXPECT_EQ(PoolTextOfDrag(mime.get()), std::nullopt);  // the list does not take its own entries
+
+    // Dropped on the category, the pool takes it as a copy.
+    QTreeWidgetItem* kept = pool.findItems("Kept", Qt::MatchExactly).value(0);
+    ASSERT_NE(kept, nullptr);
+    const QPoint at = pool.visualItemRect(kept).center();
+    QDragEnterEvent enter(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pool.viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pool.viewport(), &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pool.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    ASSERT_EQ(kept->childCount(), 1);
+    EXPECT_EQ(kept->child(0)->text(0), "tags");
+    EXPECT_EQ(f.Tags().tags(), L({"old", "tags"}));  // the list keeps its entry
+
+    f.Tags().setCurrentRow(-1);
+    EXPECT_EQ(f.Tags().currentEntryDrag(), nullptr);
 }
