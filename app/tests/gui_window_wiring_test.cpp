@@ -275,6 +275,8 @@ TEST(WindowWiring, ATagOfTheListDraggedIntoThePoolLandsInTheCategory) {
     QApplication::sendEvent(pool.viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    kept = pool.findItems("Kept", Qt::MatchExactly).value(0);  // the pool shows its new tree
+    ASSERT_NE(kept, nullptr);
     ASSERT_EQ(kept->childCount(), 1);
     EXPECT_EQ(kept->child(0)->text(0), "tags");
     EXPECT_EQ(f.Tags().tags(), L({"old", "tags"}));  // the list keeps its entry
