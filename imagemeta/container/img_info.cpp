@@ -372,6 +372,7 @@ size_t JpegMerge::InsertionPoint() const {
     return at;
 }
 
+// The segment as it was, fill bytes before its marker included.
 void JpegMerge::Copy(const JpegSegment& seg) { out_.bytes(source_.subspan(seg.Start, seg.End - seg.Start)); }
 
 // A regenerated segment that equals the original is copied as it was.
@@ -437,29 +438,34 @@ void JpegMerge::MergeExif(size_t i, const JpegSegment& seg) {
 }
 
 void JpegMerge::MergeXmp(size_t i, const JpegSegment& seg) {
-    if (!Loaded(loaded_.Xmp, i)) {
-        KeepUnlessOursReplaces(seg, img_.HasXmp());
-    } else if (img_.HasXmp()) {
+    if (Loaded(loaded_.Xmp, i)) {
+        if (!img_.HasXmp()) return;
         if (img_.XMPData->Packet == img_.XMPData->LoadedPacket) Copy(seg);
         else Replace(seg, &JpegMerge::WriteXmp);
+    } else {
+        KeepUnlessOursReplaces(seg, img_.HasXmp());
     }
 }
 
 void JpegMerge::MergeIptc(size_t i, const JpegSegment& seg) {
-    const TIptcData* iptc = img_.IptcData.get();
-    if (!Loaded(loaded_.Iptc, i)) {
-        KeepUnlessOursReplaces(seg, img_.HasIptc());
-    } else if (iptc) {
+    if (Loaded(loaded_.Iptc, i)) {
+        const TIptcData* iptc = img_.IptcData.get();
+        if (!iptc) return;
         // Emptied of tags and resources, the block goes.
         if (!iptc->Changed()) Copy(seg);
         else if (iptc->TagCount() > 0 || iptc->ImageResourceBlockCount() > 0) Replace(seg, &JpegMerge::WriteIptc);
+    } else {
+        KeepUnlessOursReplaces(seg, img_.HasIptc());
     }
 }
 
 void JpegMerge::MergeComment(size_t i, const JpegSegment& seg) {
-    if (!Loaded(loaded_.Comment, i)) KeepUnlessOursReplaces(seg, img_.HasComment());
-    else if (img_.Comment == loaded_.CommentText) Copy(seg);
-    else if (img_.HasComment()) WriteComment(out_);
+    if (Loaded(loaded_.Comment, i)) {
+        if (img_.Comment == loaded_.CommentText) Copy(seg);
+        else if (img_.HasComment()) WriteComment(out_);
+    } else {
+        KeepUnlessOursReplaces(seg, img_.HasComment());
+    }
 }
 
 std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool loadedSource) {
