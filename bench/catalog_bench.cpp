@@ -29,7 +29,8 @@ void BM_SaveIndex(benchmark::State& state) {
     testing_support::TempDir dir;
     for (auto _ : state) app::SaveCatalog(c, dir.path() + "/");
     int64_t bytes = 0;
-    for (const char* name : app::CatalogTableNames) bytes += platform::FileSizeOf(app::CatalogFilePath(dir.path() + "/", name));
+    for (app::CatalogTable table : app::kCatalogTables)
+        bytes += platform::FileSizeOf(app::CatalogFilePath(dir.path() + "/", table));
     state.counters["file_bytes"] = double(bytes);
 }
 BENCHMARK(BM_SaveIndex)->Unit(benchmark::kMillisecond)->Iterations(3);

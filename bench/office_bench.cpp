@@ -16,6 +16,7 @@
 #include "formats/office/office_package.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ BENCHMARK(BM_UnpackEveryEntry)->Unit(benchmark::kMillisecond);
 
 void BM_WritePptxTags(benchmark::State& state) {
     platform::IniFile ini;
-    ini.WriteBool("Prompts", "ChangeModifyDate", true);
+    ini.WriteBool(platform::settings::kChangeModifyDate, true);
     formats::Info info;
     formats::ReadDocxInfo(info, Deck().path(), true, ini);
     int n = 0;

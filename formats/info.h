@@ -88,6 +88,20 @@ struct Info {
     PdfCryptKey Crypt;           // for an encrypted document
 };
 
+// The text fields that carry a document's metadata, by their names: the one
+// list for code that walks every field (metatool, tests).
+struct InfoTextField {
+    const char* Name;
+    std::string Info::*Member;
+};
+inline constexpr InfoTextField kInfoTextFields[] = {
+    {"Title", &Info::Title},       {"Author", &Info::Author},   {"Subject", &Info::Subject},
+    {"Producer", &Info::Producer}, {"Keywords", &Info::Keywords}, {"CreationDate", &Info::CreationDate},
+    {"ModDate", &Info::ModDate},   {"Creator", &Info::Creator}, {"Comments", &Info::Comments},
+    {"Category", &Info::Category}, {"Artist", &Info::Artist},   {"Album", &Info::Album},
+    {"Year", &Info::Year},
+};
+
 // Resets every field except FileType, CurEntry and XRefEntries.
 void ClearInfo(Info& info);
 

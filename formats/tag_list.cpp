@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 #include "platform/text_compare.h"
 
 namespace formats {
@@ -102,7 +103,7 @@ void TagList::SetDelimitedText(std::string_view text) {
 TagList NewTagList(char Separator) { return TagList(Separator); }
 
 char GetTagSeparator(const platform::IniFile& Ini) {
-    const int32_t v = Ini.ReadInteger("Prompts", "Separator", 1);
+    const int32_t v = Ini.ReadInteger(platform::settings::kSeparator, platform::settings::kSeparatorDefault);
     return (v >= 0 && v <= 2) ? kTagSeparators[v] : ';';
 }
 

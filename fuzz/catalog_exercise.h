@@ -10,7 +10,7 @@
 
 namespace fuzz_support {
 
-inline void ExerciseCatalog(app::Catalog& c, const char* table) {
+inline void ExerciseCatalog(app::Catalog& c, app::CatalogTable table) {
     using app::Catalog;
     c.TDoks.ForEachRow([&](platform::RowId r) {
         const std::string file = c.TDoks.GetText(r, Catalog::dokFile);

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const char* table = app::CatalogTableNames[data[0] % app::CatalogTableNames.size()];
+    const app::CatalogTable table = app::kCatalogTables[data[0] % app::kCatalogTables.size()];
     app::Catalog catalog;
     try {
         app::LoadCatalogTable(catalog, table, {data + 1, size - 1});

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.LoadFromStream(saved);
     if (again.SaveToStream() != saved) std::abort();
 
-    const char* table = app::CatalogTableNames[data[0] % app::CatalogTableNames.size()];
+    const app::CatalogTable table = app::kCatalogTables[data[0] % app::kCatalogTables.size()];
     app::Catalog catalog;
     try {
         app::LoadCatalogStream(catalog, table, stream);

@@ -15,6 +15,15 @@ uint32_t LoadU32(const uint8_t* p, Endian e) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
+void StoreU16(uint8_t* p, uint16_t v, Endian e) {
+    p[e == Endian::Little ? 0 : 1] = uint8_t(v);
+    p[e == Endian::Little ? 1 : 0] = uint8_t(v >> 8);
+}
+
+void StoreU32(uint8_t* p, uint32_t v, Endian e) {
+    for (int b = 0; b < 4; ++b) p[e == Endian::Little ? b : 3 - b] = uint8_t(v >> (8 * b));
+}
+
 ByteReader::ByteReader(std::span<const uint8_t> data, Endian endian, ErrorHandler onError)
     : data_(data), endian_(endian), onError_(std::move(onError)) {}
 
@@ -121,23 +130,28 @@ void ByteWriter::u32le(uint32_t v) {
     u16le(uint16_t(v >> 16));
 }
 
+void ByteWriter::needPatch(size_t offset, size_t count) const {
+    if (offset > buf_.size() || buf_.size() - offset < count) throw BoundsError("patch outside the buffer", offset);
+}
+
 void ByteWriter::patchU16(size_t offset, uint16_t v) {
-    if (offset > buf_.size() || buf_.size() - offset < 2) throw BoundsError("patch outside the buffer", offset);
-    uint8_t b[2];
-    if (endian_ == Endian::Little) { b[0] = uint8_t(v); b[1] = uint8_t(v >> 8); }
-    else { b[0] = uint8_t(v >> 8); b[1] = uint8_t(v); }
-    std::memcpy(buf_.data() + offset, b, 2);
+    needPatch(offset, 2);
+    StoreU16(buf_.data() + offset, v, endian_);
 }
 
 void ByteWriter::patchU32(size_t offset, uint32_t v) {
-    if (offset > buf_.size() || buf_.size() - offset < 4) throw BoundsError("patch outside the buffer", offset);
-    if (endian_ == Endian::Little) {
-        patchU16(offset, uint16_t(v));
-        patchU16(offset + 2, uint16_t(v >> 16));
-    } else {
-        patchU16(offset, uint16_t(v >> 16));
-        patchU16(offset + 2, uint16_t(v));
-    }
+    needPatch(offset, 4);
+    StoreU32(buf_.data() + offset, v, endian_);
+}
+
+void ByteWriter::patchBytes(size_t offset, std::span<const uint8_t> b) {
+    needPatch(offset, b.size());
+    if (!b.empty()) std::memcpy(buf_.data() + offset, b.data(), b.size());
+}
+
+void ByteWriter::patchFill(size_t offset, size_t count, uint8_t value) {
+    needPatch(offset, count);
+    std::memset(buf_.data() + offset, value, count);
 }
 
 std::span<const uint8_t> AsBytes(std::string_view s) {

@@ -88,9 +88,11 @@ private:
     ErrorHandler onError_;
 };
 
-// Decoding helpers for raw bytes already known to be in range.
+// Decoding and encoding helpers for raw bytes already known to be in range.
 uint16_t LoadU16(const uint8_t* p, Endian e);
 uint32_t LoadU32(const uint8_t* p, Endian e);
+void StoreU16(uint8_t* p, uint16_t v, Endian e);
+void StoreU32(uint8_t* p, uint32_t v, Endian e);
 
 class ByteWriter {
 public:
@@ -118,8 +120,12 @@ public:
     // Overwrites already written bytes; throws BoundsError outside the buffer.
     void patchU16(size_t offset, uint16_t v);
     void patchU32(size_t offset, uint32_t v);
+    void patchBytes(size_t offset, std::span<const uint8_t> b);
+    void patchFill(size_t offset, size_t count, uint8_t value);
 
 private:
+    void needPatch(size_t offset, size_t count) const;
+
     Endian endian_;
     std::vector<uint8_t> buf_;
 };

@@ -10,13 +10,6 @@ namespace platform {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
-}
-
 bool SameName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
 
 }  // namespace
@@ -41,17 +34,17 @@ void IniFile::Parse(const std::string& text) {
         std::string line = text.substr(pos, end - pos);
         pos = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string t = Trim(line);
+        const std::string t = TrimmedCopy(line);
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
-            sections_.push_back({Trim(t.substr(1, t.size() - 2)), {}});
+            sections_.push_back({TrimmedCopy(t.substr(1, t.size() - 2)), {}});
             continue;
         }
         const size_t eq = line.find('=');
-        if (t.empty() || t[0] == ';' || t[0] == '#' || eq == std::string::npos || Trim(line.substr(0, eq)).empty()) {
+        if (t.empty() || t[0] == ';' || t[0] == '#' || eq == std::string::npos || TrimmedCopy(line.substr(0, eq)).empty()) {
             sections_.back().lines.push_back({"", line});
             continue;
         }
-        sections_.back().lines.push_back({Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))});
+        sections_.back().lines.push_back({TrimmedCopy(line.substr(0, eq)), TrimmedCopy(line.substr(eq + 1))});
     }
 }
 
@@ -100,7 +93,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
         // New key: after the section's last key, before trailing blank lines.
         auto& lines = sections_[s].lines;
         size_t at = lines.size();
-        while (at > 0 && lines[at - 1].key.empty() && Trim(lines[at - 1].value).empty()) --at;
+        while (at > 0 && lines[at - 1].key.empty() && TrimmedCopy(lines[at - 1].value).empty()) --at;
         lines.insert(lines.begin() + long(at), {key, value});
         return;
     }

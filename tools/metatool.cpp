@@ -22,19 +22,6 @@ namespace {
 
 using formats::Info;
 
-struct Field {
-    const char* name;
-    std::string Info::*member;
-};
-
-const Field kFields[] = {
-    {"Title", &Info::Title},         {"Author", &Info::Author},     {"Subject", &Info::Subject},
-    {"Producer", &Info::Producer},   {"Keywords", &Info::Keywords}, {"CreationDate", &Info::CreationDate},
-    {"ModDate", &Info::ModDate},     {"Creator", &Info::Creator},   {"Comments", &Info::Comments},
-    {"Category", &Info::Category},   {"Artist", &Info::Artist},     {"Album", &Info::Album},
-    {"Year", &Info::Year},
-};
-
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
@@ -101,15 +88,15 @@ int main(int argc, char** argv) {
 
     if (command == "read") {
         std::cout << "FileType=" << info.FileType << "\n";
-        for (const Field& f : kFields) std::cout << f.name << "=" << Escape(info.*(f.member)) << "\n";
+        for (const formats::InfoTextField& f : formats::kInfoTextFields) std::cout << f.Name << "=" << Escape(info.*(f.Member)) << "\n";
         return 0;
     }
 
     for (const auto& [name, value] : assignments) {
         bool known = false;
-        for (const Field& f : kFields)
-            if (name == f.name) {
-                info.*(f.member) = value;
+        for (const formats::InfoTextField& f : formats::kInfoTextFields)
+            if (name == f.Name) {
+                info.*(f.Member) = value;
                 known = true;
             }
         if (!known) {

@@ -1,6 +1,7 @@
 #include "app/core/catalog.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/text_compare.h"
 
@@ -28,74 +29,81 @@ std::string TextOf(const MemoryTable& t, std::optional<RowId> row, int field) {
 }  // namespace
 
 Catalog::Catalog() {
-    for (const char* name : CatalogTableNames) CreateEmptyTable(name);
+    for (CatalogTable table : kCatalogTables) CreateEmptyTable(table);
 }
 
-MemoryTable& Catalog::Table(std::string_view TableName) {
-    if (TableName == "TDoks") return TDoks;
-    if (TableName == "TTags") return TTags;
-    if (TableName == "TGroups") return TGroups;
-    return TMatch;
+MemoryTable& Catalog::Table(CatalogTable table) {
+    switch (table) {
+        case CatalogTable::TDoks: return TDoks;
+        case CatalogTable::TGroups: return TGroups;
+        case CatalogTable::TTags: return TTags;
+        case CatalogTable::TMatch: return TMatch;
+    }
+    throw std::logic_error("no such index table");
 }
 
-const MemoryTable& Catalog::Table(std::string_view TableName) const {
-    return const_cast<Catalog*>(this)->Table(TableName);
-}
+const MemoryTable& Catalog::Table(CatalogTable table) const { return const_cast<Catalog*>(this)->Table(table); }
 
-void Catalog::DefineCatalogTable(std::string_view TableName) {
-    MemoryTable& t = Table(TableName);
+void Catalog::DefineCatalogTable(CatalogTable table) {
+    MemoryTable& t = Table(table);
     t.ClearFields();
     t.AddField({"ID", FieldType::AutoInc, 0, true});
     t.ClearIndexes();
     t.AddIndex({"index_ID", {"ID"}, true, true});
     t.SetIndexName("index_ID");
     std::string second;
-    if (&t == &TDoks) {
-        t.AddField({"File", FieldType::String, kFileSize, true});
-        t.AddField({"Erstelldatum", FieldType::String, kDateSize, false});
-        t.AddField({"Moddatum", FieldType::String, kDateSize, false});
-        second = "File";
-    } else if (&t == &TTags) {
-        t.AddField({"Tag", FieldType::String, kTagSize, true});
-        t.AddField({"GroupID", FieldType::Integer, 0, false});
-        second = "Tag";
-    } else if (&t == &TGroups) {
-        t.AddField({"Group", FieldType::String, kTagSize, true});
-        second = "Group";
-    } else {
-        t.AddField({"File", FieldType::Integer, 0, true});
-        t.AddField({"Tag", FieldType::Integer, 0, true});
+    switch (table) {
+        case CatalogTable::TDoks:
+            t.AddField({"File", FieldType::String, kFileSize, true});
+            t.AddField({"Erstelldatum", FieldType::String, kDateSize, false});
+            t.AddField({"Moddatum", FieldType::String, kDateSize, false});
+            second = "File";
+            break;
+        case CatalogTable::TTags:
+            t.AddField({"Tag", FieldType::String, kTagSize, true});
+            t.AddField({"GroupID", FieldType::Integer, 0, false});
+            second = "Tag";
+            break;
+        case CatalogTable::TGroups:
+            t.AddField({"Group", FieldType::String, kTagSize, true});
+            second = "Group";
+            break;
+        case CatalogTable::TMatch:
+            t.AddField({"File", FieldType::Integer, 0, true});
+            t.AddField({"Tag", FieldType::Integer, 0, true});
+            break;
     }
     if (!second.empty()) t.AddIndex({"Index2", {second}, false, false});
 }
 
-void Catalog::CreateEmptyTable(std::string_view TableName) {
-    DefineCatalogTable(TableName);
-    Table(TableName).CreateTable();
-    PrepareLookups(TableName);
+void Catalog::CreateEmptyTable(CatalogTable table) {
+    DefineCatalogTable(table);
+    Table(table).CreateTable();
+    PrepareLookups(table);
 }
 
 void Catalog::Clear() {
-    for (const char* name : CatalogTableNames) CreateEmptyTable(name);
+    for (CatalogTable table : kCatalogTables) CreateEmptyTable(table);
 }
 
-void Catalog::PrepareLookups(std::string_view TableName) {
-    const MemoryTable& t = Table(TableName);
+void Catalog::PrepareLookups(CatalogTable table) {
+    const MemoryTable& t = Table(table);
     auto ensure = [&](std::initializer_list<int> fields) {
         t.EnsureLookup(std::span<const int>(fields.begin(), fields.size()));
     };
     ensure({0});  // ID
-    if (&t == &TDoks) {
-        ensure({dokFile});
-    } else if (&t == &TTags) {
-        ensure({tagTag});
-        ensure({tagGroupID});
-    } else if (&t == &TGroups) {
-        ensure({groupGroup});
-    } else {
-        ensure({matchFile});
-        ensure({matchTag});
-        ensure({matchFile, matchTag});
+    switch (table) {
+        case CatalogTable::TDoks: ensure({dokFile}); break;
+        case CatalogTable::TTags:
+            ensure({tagTag});
+            ensure({tagGroupID});
+            break;
+        case CatalogTable::TGroups: ensure({groupGroup}); break;
+        case CatalogTable::TMatch:
+            ensure({matchFile});
+            ensure({matchTag});
+            ensure({matchFile, matchTag});
+            break;
     }
 }
 

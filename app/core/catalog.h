@@ -18,8 +18,13 @@
 
 namespace app {
 
-// The four tables in the order in which they are loaded, saved and rebuilt.
+// The four tables, in the order in which they are loaded, saved and rebuilt.
+enum class CatalogTable { TDoks = 0, TGroups = 1, TTags = 2, TMatch = 3 };
+inline constexpr std::array<CatalogTable, 4> kCatalogTables = {CatalogTable::TDoks, CatalogTable::TGroups,
+                                                               CatalogTable::TTags, CatalogTable::TMatch};
+// Their names, which name their index files too (in the same order).
 inline constexpr std::array<const char*, 4> CatalogTableNames = {"TDoks", "TGroups", "TTags", "TMatch"};
+inline const char* CatalogTableName(CatalogTable table) { return CatalogTableNames[size_t(table)]; }
 
 // A tag's category in the tag pool ("" for none).
 using CategoryOfTagFn = std::function<std::string(const std::string& tag)>;
@@ -37,20 +42,19 @@ public:
 
     platform::MemoryTable TDoks, TGroups, TTags, TMatch;
 
-    // The table of a component name: "TDoks", "TTags", "TGroups", and TMatch for any other.
-    platform::MemoryTable& Table(std::string_view TableName);
-    const platform::MemoryTable& Table(std::string_view TableName) const;
+    platform::MemoryTable& Table(CatalogTable table);
+    const platform::MemoryTable& Table(CatalogTable table) const;
 
     // Defines a table from scratch: the key "ID" with the unique index
     // "index_ID" as the current order, the table's own fields, and "Index2" on
     // its text field. The table is left empty.
-    void DefineCatalogTable(std::string_view TableName);
+    void DefineCatalogTable(CatalogTable table);
     // Defines the table and creates it empty: its key counter starts at 1.
-    void CreateEmptyTable(std::string_view TableName);
+    void CreateEmptyTable(CatalogTable table);
     // All four tables created empty (the start of a rebuild).
     void Clear();
     // Builds the lookups the operations use (after a table was loaded).
-    void PrepareLookups(std::string_view TableName);
+    void PrepareLookups(CatalogTable table);
 
     void SetTagSeparator(char Separator) { separator_ = Separator; }
     char TagSeparator() const { return separator_; }

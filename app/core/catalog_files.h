@@ -13,8 +13,9 @@
 
 namespace app {
 
-// Dir + TableName + ".dat"; Dir ends with the path delimiter.
+// Dir + the table's name + ".dat"; Dir ends with the path delimiter.
 std::string CatalogFilePath(const std::string& Dir, std::string_view TableName);
+std::string CatalogFilePath(const std::string& Dir, CatalogTable table);
 
 // Writes the four index files into Dir. Each is written to a temporary file
 // beside it first; only when all four were written are they renamed into
@@ -32,7 +33,7 @@ CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir);
 // Loads one table from the bytes of its index file / from its inflated
 // stream. Throws (platform::TableError, DecompressError) for data it refuses,
 // including a stream whose fields are not the table's; the table is then unchanged.
-void LoadCatalogTable(Catalog& catalog, std::string_view TableName, std::span<const uint8_t> fileBytes);
-void LoadCatalogStream(Catalog& catalog, std::string_view TableName, std::span<const uint8_t> stream);
+void LoadCatalogTable(Catalog& catalog, CatalogTable table, std::span<const uint8_t> fileBytes);
+void LoadCatalogStream(Catalog& catalog, CatalogTable table, std::span<const uint8_t> stream);
 
 }  // namespace app

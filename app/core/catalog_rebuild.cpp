@@ -23,9 +23,7 @@
 namespace app {
 
 std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeSubs) {
-    std::vector<std::string> masks;
-    for (const auto& m : formats::SplitDelimited(kCatalogMasks, ';')) masks.push_back(m);
-    std::vector<std::string> files = platform::ListFiles(Root, masks, IncludeSubs);
+    std::vector<std::string> files = platform::ListFiles(Root, ReadableFileMasks(), IncludeSubs);
     // Sorted by CompareText, ties in byte order. A path of plain ASCII folds to
     // its lower case, so for two such paths comparing their lower-case forms
     // (folded once per path rather than once per comparison) gives the same order.

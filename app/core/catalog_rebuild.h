@@ -16,11 +16,9 @@ namespace platform { class IniFile; }
 
 namespace app {
 
-// The documents the index knows, as file masks.
-inline constexpr std::string_view kCatalogMasks = "*.PDF;*.DOCX;*.XLSX;*.PPTX;*.ODT;*.ODS;*.ODP;*.ODG;*.JPG;*.MP3";
-
-// The files below Root that match the masks (without regard to case), in
-// subfolders too when IncludeSubs, as full paths sorted without regard to case.
+// The files below Root with an extension that ReadMetaData reads (without
+// regard to case), in subfolders too when IncludeSubs, as full paths sorted
+// without regard to case.
 std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeSubs);
 
 // True for a path the rebuild passes over: one that contains ".backup"

@@ -6,9 +6,11 @@
 
 #include "app/core/catalog_rebuild.h"
 #include "app/core/find_search.h"
+#include "app/core/metadata_io.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/text_compare.h"
+#include "platform/text_helpers.h"
 
 namespace app {
 
@@ -22,13 +24,9 @@ CalendarDay DayOf(int year, int month, int day) {
 
 std::optional<CalendarDay> ReadIndexDay(std::string_view text) {
     if (text.empty()) return 0;
-    auto number = [&](size_t from, size_t count) -> int {
-        if (from + count > text.size()) return -1;
-        int v = 0;
-        for (size_t i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9') return -1;
-            v = v * 10 + (text[i] - '0');
-        }
+    auto number = [&](size_t from, size_t count) {
+        int v = -1;
+        platform::ReadDigits(text, from, count, v);
         return v;
     };
     const CalendarDay day = DayOf(number(0, 4), number(5, 2), number(8, 2));
@@ -38,7 +36,7 @@ std::optional<CalendarDay> ReadIndexDay(std::string_view text) {
 
 std::vector<std::string> FilterDocumentTypes() {
     std::vector<std::string> types;
-    for (const auto& mask : formats::SplitDelimited(kCatalogMasks, ';')) types.push_back(mask.substr(2));
+    for (const ReadableExtension& r : kReadableExtensions) types.emplace_back(r.Extension);
     return types;
 }
 

@@ -30,9 +30,7 @@ bool DocumentNameLess(const std::string& a, const std::string& b) {
 DocumentListing ListDocuments(const std::string& Folder, const Catalog& catalog) {
     DocumentListing listing;
     const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
-    std::vector<std::string> masks;
-    for (const auto& m : formats::SplitDelimited(kCatalogMasks, ';')) masks.push_back(m);
-    const auto files = platform::ListFiles(folder, masks, false);
+    const auto files = platform::ListFiles(folder, ReadableFileMasks(), false);
     listing.matchingFiles = int(files.size());
     listing.rows.reserve(files.size());
     for (const auto& path : files) {

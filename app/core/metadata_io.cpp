@@ -16,25 +16,31 @@ std::string UpperExtension(const std::string& FileName) {
     return platform::UpperAscii(ext.empty() ? ext : ext.substr(1));
 }
 
-namespace {
-
-bool IsOoxml(const std::string& ext) { return ext == "DOCX" || ext == "XLSX" || ext == "PPTX"; }
-bool IsOpenDocument(const std::string& ext) { return ext == "ODT" || ext == "ODS" || ext == "ODP" || ext == "ODG"; }
-
-}  // namespace
-
-bool HasReader(const std::string& FileName) {
+std::optional<formats::FileTypeCode> ReadableKind(const std::string& FileName) {
     const std::string ext = UpperExtension(FileName);
-    return ext == "MP3" || ext == "PDF" || ext == "JPG" || IsOoxml(ext) || IsOpenDocument(ext);
+    for (const ReadableExtension& r : kReadableExtensions)
+        if (r.Extension == ext) return r.Kind;
+    return std::nullopt;
+}
+
+bool HasReader(const std::string& FileName) { return ReadableKind(FileName).has_value(); }
+
+std::vector<std::string> ReadableFileMasks() {
+    std::vector<std::string> masks;
+    for (const ReadableExtension& r : kReadableExtensions) masks.push_back("*." + std::string(r.Extension));
+    return masks;
 }
 
 void ReadMetaData(const std::string& FileName, formats::Info& info, const platform::IniFile& Ini) {
-    const std::string ext = UpperExtension(FileName);
-    if (ext == "MP3") formats::ReadMp3Info(info, FileName);
-    else if (ext == "PDF") formats::ReadPdfInfo(info, FileName, true, Ini);
-    else if (IsOoxml(ext)) formats::ReadDocxInfo(info, FileName, true, Ini);
-    else if (IsOpenDocument(ext)) formats::ReadOdfInfo(info, FileName, true, Ini);
-    else if (ext == "JPG") imagemeta::ReadJpgInfo(info, FileName);
+    const std::optional<formats::FileTypeCode> kind = ReadableKind(FileName);
+    if (!kind) return;
+    switch (*kind) {
+        case formats::ftMp3: formats::ReadMp3Info(info, FileName); break;
+        case formats::ftPdf: formats::ReadPdfInfo(info, FileName, true, Ini); break;
+        case formats::ftOoxml: formats::ReadDocxInfo(info, FileName, true, Ini); break;
+        case formats::ftOpenDocument: formats::ReadOdfInfo(info, FileName, true, Ini); break;
+        case formats::ftJpeg: imagemeta::ReadJpgInfo(info, FileName); break;
+    }
 }
 
 formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,

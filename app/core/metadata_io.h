@@ -3,7 +3,10 @@
 // writer (by Info::FileType). The tag pipeline, the index rebuild, the
 // metadata editor, the folder operations and metatool all go through here.
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "formats/info.h"
 #include "formats/write_outcome.h"
@@ -13,10 +16,28 @@ namespace platform { class IniFile; }
 
 namespace app {
 
+// The documents Morvel reads, by upper-case extension: the one list behind
+// ReadMetaData, HasReader and the rebuild's file masks.
+struct ReadableExtension {
+    std::string_view Extension;
+    formats::FileTypeCode Kind;
+};
+inline constexpr ReadableExtension kReadableExtensions[] = {
+    {"PDF", formats::ftPdf},          {"DOCX", formats::ftOoxml},       {"XLSX", formats::ftOoxml},
+    {"PPTX", formats::ftOoxml},       {"ODT", formats::ftOpenDocument}, {"ODS", formats::ftOpenDocument},
+    {"ODP", formats::ftOpenDocument}, {"ODG", formats::ftOpenDocument}, {"JPG", formats::ftJpeg},
+    {"MP3", formats::ftMp3},
+};
+
 // The extension of `FileName` without its dot, ASCII letters upper-cased.
 std::string UpperExtension(const std::string& FileName);
+// The kind of document the file's extension names; nothing when there is no
+// reader for it.
+std::optional<formats::FileTypeCode> ReadableKind(const std::string& FileName);
 // True when ReadMetaData has a reader for the file's extension.
 bool HasReader(const std::string& FileName);
+// "*.PDF", "*.DOCX" ...: a mask for every extension with a reader.
+std::vector<std::string> ReadableFileMasks();
 
 // Fills `info` with the reader for the file's extension; an extension without
 // a reader leaves `info` as it was. What a reader raises passes through.

@@ -84,9 +84,7 @@ void Session::OpenSettings() {
 }
 
 void Session::ApplySeparator() {
-    const int32_t sep = ini_.ReadInteger(settings::kSeparator, 1);
-    if (sep >= 0 && sep <= 2) state_.TagSeparator = formats::kTagSeparators[sep];
-    else state_.TagSeparator = ';';
+    state_.TagSeparator = formats::GetTagSeparator(ini_);
     catalog_.SetTagSeparator(state_.TagSeparator);
 }
 
@@ -94,7 +92,7 @@ void Session::LoadIndex() {
     const CatalogLoadResult loaded = LoadCatalog(catalog_, appDataDir_);
     indexRefused_ = false;
     for (size_t i = 0; i < CatalogTableNames.size(); ++i)
-        if (!loaded[i] && platform::PathExists(CatalogFilePath(appDataDir_, CatalogTableNames[i])))
+        if (!loaded[i] && platform::PathExists(CatalogFilePath(appDataDir_, kCatalogTables[i])))
             indexRefused_ = true;
 }
 

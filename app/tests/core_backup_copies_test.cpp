@@ -7,6 +7,7 @@
 
 #include "app/tests/fake_documents.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 
 using namespace app;
 using testing_support::TempDir;
@@ -66,7 +67,7 @@ TEST(BackupCopies, GenerationsHeldToZeroToFive) {
     platform::IniFile ini;
     const std::pair<const char*, int> cases[] = {{"", 0}, {"0", 0}, {"2", 2}, {"5", 5}, {"99", 5}, {"-3", 0}, {"x", 0}};
     for (const auto& [stored, held] : cases) {
-        ini.WriteString("Prompts", "Backups", stored);
+        ini.WriteString(platform::settings::kBackups, stored);
         EXPECT_EQ(BackupGenerations(ini), held) << stored;
     }
 }
@@ -85,7 +86,7 @@ TEST(BackupCopies, RotateOlderGenerationsAndKeepTheTimes) {
     };
     for (const auto& c : cases) {
         Document doc;
-        doc.ini.WriteString("Prompts", "Backups", c.backups);
+        doc.ini.WriteString(platform::settings::kBackups, c.backups);
         for (int i = 0; i < c.writes; ++i) ASSERT_TRUE(doc.BackupAndWrite());
         EXPECT_EQ(doc.Generations(3), c.generations) << c.backups << " x" << c.writes;
         EXPECT_FALSE(platform::FileExists(BackupCopyPath(doc.file, 6)));

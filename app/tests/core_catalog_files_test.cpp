@@ -52,7 +52,8 @@ std::vector<uint8_t> Inflate(const std::vector<uint8_t>& packed, int32_t bufSize
 }
 
 void ExpectSameTables(const Catalog& a, const Catalog& b) {
-    for (const char* name : CatalogTableNames) EXPECT_EQ(a.Table(name).SaveToStream(), b.Table(name).SaveToStream()) << name;
+    for (CatalogTable table : kCatalogTables)
+        EXPECT_EQ(a.Table(table).SaveToStream(), b.Table(table).SaveToStream()) << CatalogTableName(table);
 }
 
 }  // namespace
@@ -88,7 +89,7 @@ TEST(IndexCompression, InflatesWhatPythonDeflatedAtTheSameSettings) {
     ASSERT_EQ(stream.size(), 79u);
     EXPECT_EQ(Deflate(stream), packed) << "same zlib, same settings, same bytes";
     Catalog c;
-    LoadCatalogTable(c, "TGroups", packed);
+    LoadCatalogTable(c, CatalogTable::TGroups, packed);
     EXPECT_EQ(c.GroupIDOfGroup("Work"), 1);
     EXPECT_EQ(c.TGroups.NextKeyValue(), 2);
 }
@@ -206,17 +207,18 @@ TEST(CatalogFiles, DamagedFilesGiveEmptyDefinedTablesAndEmptyTheTablesThatLinkTo
          }},
         {"another table's stream",
          [&](const Bytes&, const std::string& table) {
-             return std::optional(Deflate(good.Table(table == "TGroups" ? "TTags" : "TGroups").SaveToStream()));
+             return std::optional(Deflate(good.Table(table == "TGroups" ? CatalogTable::TTags : CatalogTable::TGroups).SaveToStream()));
          }},
     };
     for (const auto& damage : damages) {
         for (size_t t = 0; t < CatalogTableNames.size(); ++t) {
             const std::string table = CatalogTableNames[t];
+            const CatalogTable id = kCatalogTables[t];
             const std::string what = std::string(damage.name) + " " + table;
             TempDir dir;
             const std::string d = dir.path() + "/";
             SaveCatalog(good, d);
-            const auto file = damage.file(good.Table(table).SaveToStream(), table);
+            const auto file = damage.file(good.Table(id).SaveToStream(), table);
             platform::DeleteFileAt(d + table + ".dat");
             if (file) testing_support::WriteBytes(d + table + ".dat", *file);
 
@@ -225,8 +227,8 @@ TEST(CatalogFiles, DamagedFilesGiveEmptyDefinedTablesAndEmptyTheTablesThatLinkTo
             EXPECT_FALSE(loaded[t]) << what;
             // The damaged table: empty and defined, its key counter at 1.
             Catalog fresh;
-            EXPECT_EQ(c.Table(table).SaveToStream(), fresh.Table(table).SaveToStream()) << what;
-            EXPECT_EQ(c.Table(table).Indexes().size(), fresh.Table(table).Indexes().size()) << what;
+            EXPECT_EQ(c.Table(id).SaveToStream(), fresh.Table(id).SaveToStream()) << what;
+            EXPECT_EQ(c.Table(id).Indexes().size(), fresh.Table(id).Indexes().size()) << what;
             // The links into it are gone; the others loaded as they were.
             const bool matchEmptied = table == "TDoks" || table == "TTags" || table == "TMatch";
             EXPECT_EQ(c.TMatch.RecordCount(), matchEmptied ? 0u : good.TMatch.RecordCount()) << what;

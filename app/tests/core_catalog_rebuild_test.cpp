@@ -11,6 +11,7 @@
 #include "app/core/metadata_io.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
@@ -138,7 +139,7 @@ TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) 
 TEST(CatalogRebuild, WithoutSubfoldersOnlyTheRootsDocuments) {
     Tree t;
     platform::IniFile ini;
-    ini.WriteBool("Prompts", "Include_subs", false);
+    ini.WriteBool(platform::settings::kIncludeSubs, false);
     Catalog c;
     const RebuildResult r = BuildCatalog(c, t.root, ini);
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"}));

@@ -60,24 +60,21 @@ TEST(CatalogTables, EachTableIsDefinedWithItsFieldsAndIndexes) {
         bool required;
     };
     const struct {
-        std::string table;
+        CatalogTable table;
         std::vector<Field> fields;
         std::string second;  // field of Index2, "" for none
     } cases[] = {
-        {"TDoks",
+        {CatalogTable::TDoks,
          {{"ID", FieldType::AutoInc, 0, true},
           {"File", FieldType::String, 1000, true},
           {"Erstelldatum", FieldType::String, 20, false},
           {"Moddatum", FieldType::String, 20, false}},
          "File"},
-        {"TTags",
+        {CatalogTable::TTags,
          {{"ID", FieldType::AutoInc, 0, true}, {"Tag", FieldType::String, 500, true}, {"GroupID", FieldType::Integer, 0, false}},
          "Tag"},
-        {"TGroups", {{"ID", FieldType::AutoInc, 0, true}, {"Group", FieldType::String, 500, true}}, "Group"},
-        {"TMatch",
-         {{"ID", FieldType::AutoInc, 0, true}, {"File", FieldType::Integer, 0, true}, {"Tag", FieldType::Integer, 0, true}},
-         ""},
-        {"AnyOtherName",
+        {CatalogTable::TGroups, {{"ID", FieldType::AutoInc, 0, true}, {"Group", FieldType::String, 500, true}}, "Group"},
+        {CatalogTable::TMatch,
          {{"ID", FieldType::AutoInc, 0, true}, {"File", FieldType::Integer, 0, true}, {"Tag", FieldType::Integer, 0, true}},
          ""},
     };
@@ -85,14 +82,14 @@ TEST(CatalogTables, EachTableIsDefinedWithItsFieldsAndIndexes) {
         Catalog cat;
         cat.DefineCatalogTable(c.table);
         const MemoryTable& t = cat.Table(c.table);
-        ASSERT_EQ(t.Fields().size(), c.fields.size()) << c.table;
+        ASSERT_EQ(t.Fields().size(), c.fields.size()) << CatalogTableName(c.table);
         for (size_t i = 0; i < c.fields.size(); ++i) {
-            EXPECT_EQ(t.Fields()[i].Name, c.fields[i].name) << c.table;
-            EXPECT_EQ(t.Fields()[i].Type, c.fields[i].type) << c.table;
-            EXPECT_EQ(t.Fields()[i].Size, c.fields[i].size) << c.table;
-            EXPECT_EQ(t.Fields()[i].Required, c.fields[i].required) << c.table;
+            EXPECT_EQ(t.Fields()[i].Name, c.fields[i].name) << CatalogTableName(c.table);
+            EXPECT_EQ(t.Fields()[i].Type, c.fields[i].type) << CatalogTableName(c.table);
+            EXPECT_EQ(t.Fields()[i].Size, c.fields[i].size) << CatalogTableName(c.table);
+            EXPECT_EQ(t.Fields()[i].Required, c.fields[i].required) << CatalogTableName(c.table);
         }
-        ASSERT_EQ(t.Indexes().size(), c.second.empty() ? 1u : 2u) << c.table;
+        ASSERT_EQ(t.Indexes().size(), c.second.empty() ? 1u : 2u) << CatalogTableName(c.table);
         EXPECT_EQ(t.Indexes()[0].Name, "index_ID");
         EXPECT_EQ(t.Indexes()[0].Fields, std::vector<std::string>{"ID"});
         EXPECT_TRUE(t.Indexes()[0].Primary && t.Indexes()[0].Unique);

@@ -19,8 +19,8 @@ namespace app {
 // lets a test act at each step of the run.
 class FakeRunHost : public RunHost {
 public:
-    void beginRun(const QString& status, int total) override {
-        statuses.push_back(status);
+    void beginRun(const QString& caption, int total) override {
+        statuses.push_back(caption);
         totals.push_back(total);
         busy = true;
         for (QAction* a : actions) a->setEnabled(false);

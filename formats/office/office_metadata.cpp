@@ -11,6 +11,9 @@
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
+#include "platform/text_compare.h"
+#include "platform/text_helpers.h"
 
 namespace formats {
 
@@ -44,22 +47,9 @@ const FieldElement kOdfWriteFields[] = {
 constexpr const char* kOdfKeyword = "meta:keyword";
 constexpr const char* kOdfMetaHolder = "office:meta";
 
-bool ChangeModifyDate(const platform::IniFile& Ini) { return Ini.ReadBool("Prompts", "ChangeModifyDate", true); }
+bool ChangeModifyDate(const platform::IniFile& Ini) { return Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault); }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool IsBlank(std::string_view s) {
-    for (char c : s)
-        if (!IsSpace(c)) return false;
-    return true;
-}
-
-std::string Trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsSpace(s[b])) ++b;
-    while (e > b && IsSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+bool IsBlank(std::string_view s) { return platform::Trim(s).empty(); }
 
 // A field the record holds goes into the document; an emptied field reaches
 // it only when the document holds its element, which then becomes empty.
@@ -157,17 +147,10 @@ void ReadPackageInfo(Info& info, std::span<const uint8_t> data, const std::strin
     readPart(package.Read(uint64_t(index)));
 }
 
-std::string TwoDigits(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
-}
-
 std::string IsoDateTime(const platform::DateTime& t) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%04d-%s-%sT%s:%s:%s", t.year, TwoDigits(t.month).c_str(), TwoDigits(t.day).c_str(),
-                  TwoDigits(t.hour).c_str(), TwoDigits(t.minute).c_str(), TwoDigits(t.second).c_str());
-    return buf;
+    using platform::ZeroPadded;
+    return ZeroPadded(t.year, 4) + "-" + ZeroPadded(t.month, 2) + "-" + ZeroPadded(t.day, 2) + "T" +
+           ZeroPadded(t.hour, 2) + ":" + ZeroPadded(t.minute, 2) + ":" + ZeroPadded(t.second, 2);
 }
 
 // One package cycle of a writer: check the document, take its metadata part,
@@ -270,7 +253,7 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const plat
     const std::vector<pugi::xml_node> old = FindOutermostElements(doc, kOdfKeyword);
     std::vector<std::string> tags;
     for (const std::string& piece : SplitDelimited(info.Keywords, GetTagSeparator(Ini))) {
-        std::string tag = Trimmed(piece);
+        std::string tag(platform::Trim(piece));
         if (!tag.empty()) tags.push_back(std::move(tag));
     }
     pugi::xml_node anchor;

@@ -28,8 +28,6 @@ const std::pair<const char*, const char*> kKnownNamespaces[] = {
     {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
 };
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 }  // namespace
 
 XmlPart::XmlPart(std::string_view bytes, const std::string& fileName, const std::string& partName) {
@@ -40,13 +38,13 @@ XmlPart::XmlPart(std::string_view bytes, const std::string& fileName, const std:
                           fileName);
     if (!doc_.document_element()) throw FormatError("the part '" + partName + "' holds no element", fileName);
     encoding_ = r.encoding;
-    bom_ = StartsWith(bytes, "\xEF\xBB\xBF") || StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF");
+    bom_ = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
     // The declaration goes back as it stood, quotes and the line break
     // after it (which lies outside every node) included.
     if (encoding_ == pugi::encoding_utf8) {
-        std::string_view rest = bytes.substr(StartsWith(bytes, "\xEF\xBB\xBF") ? 3 : 0);
+        std::string_view rest = bytes.substr(bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0);
         const size_t end = rest.find("?>");
-        if (StartsWith(rest, "<?xml") && end != std::string_view::npos) {
+        if (rest.starts_with("<?xml") && end != std::string_view::npos) {
             size_t stop = end + 2;
             if (rest.substr(stop, 2) == "\r\n") stop += 2;
             else if (rest.substr(stop, 1) == "\n") stop += 1;
@@ -60,7 +58,7 @@ std::string XmlPart::Serialize() const {
     doc_.save(w, "", pugi::format_raw | pugi::format_no_declaration | (bom_ ? pugi::format_write_bom : 0u),
               encoding_);
     if (!declaration_.empty()) {
-        const size_t start = StartsWith(w.out, "\xEF\xBB\xBF") ? 3 : 0;
+        const size_t start = w.out.starts_with("\xEF\xBB\xBF") ? 3 : 0;
         const size_t end = w.out.find("?>", start);
         if (w.out.compare(start, 5, "<?xml") == 0 && end != std::string::npos)
             w.out.replace(start, end + 2 - start, declaration_);

@@ -3,29 +3,16 @@
 #include <cstdlib>
 
 #include "formats/pdf/pdf_scan.h"
+#include "platform/text_helpers.h"
 
 namespace formats {
 
 namespace {
 
-bool Digits(std::string_view s, size_t at, size_t n, int& out) {
-    if (at + n > s.size()) return false;
-    int v = 0;
-    for (size_t i = at; i < at + n; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-    }
-    out = v;
-    return true;
-}
+using platform::ReadDigits;
 
-std::string Two(int v) { return LeadingZero(v) + std::to_string(v); }
-
-std::string Four(int v) {
-    std::string s = std::to_string(v);
-    while (s.size() < 4) s.insert(s.begin(), '0');
-    return s;
-}
+std::string Two(int v) { return platform::ZeroPadded(v, 2); }
+std::string Four(int v) { return platform::ZeroPadded(v, 4); }
 
 bool Plausible(const PdfDateParts& p) {
     return p.Month >= 1 && p.Month <= 12 && p.Day >= 1 && p.Day <= 31 && p.Hour <= 24 && p.Minute <= 59 &&
@@ -37,10 +24,10 @@ bool Plausible(const PdfDateParts& p) {
 std::optional<PdfDateParts> ParsePdfDate(std::string_view s) {
     if (s.substr(0, 2) == "D:") s.remove_prefix(2);
     PdfDateParts p;
-    if (!Digits(s, 0, 4, p.Year)) return std::nullopt;
+    if (!ReadDigits(s, 0, 4, p.Year)) return std::nullopt;
     size_t at = 4;
     int* fields[] = {&p.Month, &p.Day, &p.Hour, &p.Minute, &p.Second};
-    for (int i = 0; i < 5 && Digits(s, at, 2, *fields[i]); ++i) {
+    for (int i = 0; i < 5 && ReadDigits(s, at, 2, *fields[i]); ++i) {
         at += 2;
         p.Fields = i == 0 ? 2 : i == 1 ? 3 : i == 2 ? 4 : i == 3 ? 5 : 6;
     }
@@ -55,10 +42,10 @@ std::optional<PdfDateParts> ParsePdfDate(std::string_view s) {
         } else if (z == '+' || z == '-') {
             p.Zone = z;
             ++at;
-            if (!Digits(s, at, 2, p.ZoneHour)) return std::nullopt;
+            if (!ReadDigits(s, at, 2, p.ZoneHour)) return std::nullopt;
             at += 2;
             if (at < s.size() && s[at] == '\'') ++at;
-            if (Digits(s, at, 2, p.ZoneMinute)) at += 2;
+            if (ReadDigits(s, at, 2, p.ZoneMinute)) at += 2;
             if (at < s.size() && s[at] == '\'') ++at;
         }
     }
@@ -69,24 +56,24 @@ std::optional<PdfDateParts> ParsePdfDate(std::string_view s) {
 
 std::optional<PdfDateParts> ParseXmpDate(std::string_view s) {
     PdfDateParts p;
-    if (!Digits(s, 0, 4, p.Year)) return std::nullopt;
+    if (!ReadDigits(s, 0, 4, p.Year)) return std::nullopt;
     size_t at = 4;
     if (at < s.size() && s[at] == '-') {
-        if (!Digits(s, at + 1, 2, p.Month)) return std::nullopt;
+        if (!ReadDigits(s, at + 1, 2, p.Month)) return std::nullopt;
         at += 3;
         p.Fields = 2;
         if (at < s.size() && s[at] == '-') {
-            if (!Digits(s, at + 1, 2, p.Day)) return std::nullopt;
+            if (!ReadDigits(s, at + 1, 2, p.Day)) return std::nullopt;
             at += 3;
             p.Fields = 3;
             if (at < s.size() && s[at] == 'T') {
-                if (!Digits(s, at + 1, 2, p.Hour) || at + 3 >= s.size() || s[at + 3] != ':' ||
-                    !Digits(s, at + 4, 2, p.Minute))
+                if (!ReadDigits(s, at + 1, 2, p.Hour) || at + 3 >= s.size() || s[at + 3] != ':' ||
+                    !ReadDigits(s, at + 4, 2, p.Minute))
                     return std::nullopt;
                 at += 6;
                 p.Fields = 5;
                 if (at < s.size() && s[at] == ':') {
-                    if (!Digits(s, at + 1, 2, p.Second)) return std::nullopt;
+                    if (!ReadDigits(s, at + 1, 2, p.Second)) return std::nullopt;
                     at += 3;
                     p.Fields = 6;
                     if (at < s.size() && s[at] == '.') {
@@ -100,10 +87,10 @@ std::optional<PdfDateParts> ParseXmpDate(std::string_view s) {
                         ++at;
                     } else if (s[at] == '+' || s[at] == '-') {
                         p.Zone = s[at];
-                        if (!Digits(s, at + 1, 2, p.ZoneHour)) return std::nullopt;
+                        if (!ReadDigits(s, at + 1, 2, p.ZoneHour)) return std::nullopt;
                         at += 3;
                         if (at < s.size() && s[at] == ':') ++at;
-                        if (!Digits(s, at, 2, p.ZoneMinute)) return std::nullopt;
+                        if (!ReadDigits(s, at, 2, p.ZoneMinute)) return std::nullopt;
                         at += 2;
                     }
                 }

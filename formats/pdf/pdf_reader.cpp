@@ -6,12 +6,14 @@
 #include "formats/format_error.h"
 #include "formats/inflate.h"
 #include "formats/pdf/pdf_crypt.h"
+#include "formats/pdf/pdf_info_fields.h"
 #include "formats/pdf/pdf_reader_state.h"
 #include "formats/pdf/pdf_text.h"
 #include "formats/pdf/pdf_xmp.h"
 #include "formats/pdf/pdf_xref_stream.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 
 namespace formats {
 
@@ -29,12 +31,14 @@ bool IsOwnTrailerKey(const std::string& k) {
     return std::find(std::begin(keys), std::end(keys), k) != std::end(keys);
 }
 
-const char* const kManagedInfoKeys[] = {"/Title", "/Author", "/Subject", "/Keywords",
-                                        "/Creator", "/Producer", "/CreationDate", "/ModDate"};
-
 bool IsManagedInfoKey(const std::string& k) {
-    return std::find(std::begin(kManagedInfoKeys), std::end(kManagedInfoKeys), k) != std::end(kManagedInfoKeys);
+    for (const PdfInfoField& f : kPdfInfoFields)
+        if (f.Key == k) return true;
+    return false;
 }
+
+// A read of the keywords alone passes over every other field.
+bool IsReadField(const PdfReadState& s, const PdfInfoField& f) { return s.ReadAll || f.Field == &Info::Keywords; }
 
 // What the trailers of the cross-reference chain say.
 struct Trailer {
@@ -200,10 +204,6 @@ std::string PlainDictText(PdfReadState& s, const PdfObject& obj, size_t from, si
     return MapPdfStrings(text, [&](const std::string& bytes) { return DecryptString(s, obj, bytes); });
 }
 
-struct InfoValues {
-    std::string Keywords, Title, Author, Creator, Producer, Subject, CreationDate, ModDate;
-};
-
 }  // namespace
 
 // ---- the shared state ----
@@ -264,19 +264,13 @@ std::string DecryptString(const PdfReadState& s, const PdfObject& obj, const std
     return out;
 }
 
-bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamData& out) {
-    const PdfBytes d = s.Data;
-    out = PdfStreamData{};
-    if (obj.InObjStm || !ReadPdfDict(d, obj.Start, d.size(), out.Dict)) return false;
-    size_t cur = out.Dict.End;
-    SkipPdfSpace(d, cur, d.size());
-    if (!MatchText(d, cur, "stream")) return false;
-    if (MatchText(d, cur, "\r\n") || MatchText(d, cur, "\n") || MatchText(d, cur, "\r")) {}
-    out.DataStart = cur;
+namespace {
 
-    // /Length, direct or through an indirect object.
-    std::optional<int64_t> length = DictInteger(d, out.Dict, "/Length");
-    if (auto ref = DictRef(d, out.Dict, "/Length")) {
+// /Length, direct or through an indirect object; nothing when it cannot be resolved.
+std::optional<int64_t> StreamLength(PdfReadState& s, const PdfDict& dict) {
+    const PdfBytes d = s.Data;
+    std::optional<int64_t> length = DictInteger(d, dict, "/Length");
+    if (auto ref = DictRef(d, dict, "/Length")) {
         length.reset();
         PdfObject lenObj;
         if (s.Depth < kMaxLoadDepth) {
@@ -289,52 +283,75 @@ bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamDa
             --s.Depth;
         }
     }
-    if (length && (*length < 0 || uint64_t(*length) > d.size() - cur)) return false;  // past the end of the file
+    return length;
+}
+
+// The extent of the data from out.DataStart: by its length, or up to
+// "endstream" when there is no length; false past the end of the file.
+bool LocateStreamData(PdfBytes d, std::optional<int64_t> length, PdfStreamData& out) {
+    const size_t cur = out.DataStart;
+    if (length && (*length < 0 || uint64_t(*length) > d.size() - cur)) return false;
     if (length) {
         out.Length = size_t(*length);
         size_t after = cur + out.Length;
         SkipPdfSpace(d, after, d.size());
         out.LengthChecked = MatchText(d, after, "endstream");
-    } else {
-        // No length that can be resolved: the data runs to "endstream".
-        size_t at = cur;
-        if (!SearchText(d, at, d.size(), "endstream", 0, true)) return false;
-        size_t end = at - 9;
-        if (end > cur && d[end - 1] == '\n') --end;
-        if (end > cur && d[end - 1] == '\r') --end;
-        out.Length = end - cur;
+        return true;
     }
+    size_t at = cur;
+    if (!SearchText(d, at, d.size(), "endstream", 0, true)) return false;
+    size_t end = at - 9;
+    if (end > cur && d[end - 1] == '\n') --end;
+    if (end > cur && d[end - 1] == '\r') --end;
+    out.Length = end - cur;
+    return true;
+}
 
-    // Filters: none or FlateDecode (a name or an array of names).
-    bool flate = false;
-    if (const DictEntry* f = out.Dict.Find("/Filter")) {
-        out.Filtered = true;
-        size_t at = f->ValueStart;
-        const bool array = at < f->ValueEnd && d[at] == '[';
-        if (array) ++at;
-        int filters = 0;
-        for (;;) {
-            SkipPdfSpace(d, at, f->ValueEnd);
-            std::string name;
-            if (!ReadPdfName(d, at, f->ValueEnd, name)) break;
-            if (name != "/FlateDecode" && name != "/Fl") return false;
-            flate = true;
-            if (++filters > 1 || !array) break;
-        }
-        if (array && filters == 0) out.Filtered = false;
-        if (!flate && out.Filtered) return false;
+// Filters: none or FlateDecode (a name or an array of names); false for any other.
+bool ReadStreamFilter(PdfBytes d, PdfStreamData& out, bool& flate) {
+    flate = false;
+    const DictEntry* f = out.Dict.Find("/Filter");
+    if (!f) return true;
+    out.Filtered = true;
+    size_t at = f->ValueStart;
+    const bool array = at < f->ValueEnd && d[at] == '[';
+    if (array) ++at;
+    int filters = 0;
+    for (;;) {
+        SkipPdfSpace(d, at, f->ValueEnd);
+        std::string name;
+        if (!ReadPdfName(d, at, f->ValueEnd, name)) break;
+        if (name != "/FlateDecode" && name != "/Fl") return false;
+        flate = true;
+        if (++filters > 1 || !array) break;
     }
-    int64_t predictor = 1, columns = 1;
-    if (const DictEntry* p = out.Dict.Find("/DecodeParms")) {
-        size_t at = p->ValueStart;
-        if (at < p->ValueEnd && d[at] == '[') ++at;
+    if (array && filters == 0) out.Filtered = false;
+    return flate || !out.Filtered;
+}
+
+struct StreamPredictor {
+    int64_t Predictor = 1, Columns = 1;
+};
+
+StreamPredictor ReadStreamPredictor(PdfBytes d, const PdfDict& dict) {
+    StreamPredictor p;
+    if (const DictEntry* e = dict.Find("/DecodeParms")) {
+        size_t at = e->ValueStart;
+        if (at < e->ValueEnd && d[at] == '[') ++at;
         PdfDict parms;
-        if (ReadPdfDict(d, at, p->ValueEnd, parms)) {
-            predictor = DictInteger(d, parms, "/Predictor").value_or(1);
-            columns = DictInteger(d, parms, "/Columns").value_or(1);
+        if (ReadPdfDict(d, at, e->ValueEnd, parms)) {
+            p.Predictor = DictInteger(d, parms, "/Predictor").value_or(1);
+            p.Columns = DictInteger(d, parms, "/Columns").value_or(1);
         }
     }
+    return p;
+}
 
+// Decrypts (unless the metadata stays in the clear), inflates and undoes a
+// PNG predictor.
+bool DecodeStreamData(const PdfReadState& s, const PdfObject& obj, bool decrypt, bool flate,
+                      StreamPredictor predictor, PdfStreamData& out) {
+    const PdfBytes d = s.Data;
     std::string_view raw = TextAt(d, out.DataStart, out.DataStart + out.Length);
     std::string decrypted;
     if (decrypt && s.info.Encrypted) {
@@ -351,9 +368,26 @@ bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamDa
     } else {
         out.Decoded.assign(bytes.begin(), bytes.end());
     }
-    if (predictor >= 10 && columns > 0 && columns <= (1 << 20))
-        out.Decoded.resize(UnpredictRows(out.Decoded.data(), int32_t(columns), out.Decoded.size()));
+    if (predictor.Predictor >= 10 && predictor.Columns > 0 && predictor.Columns <= (1 << 20))
+        out.Decoded.resize(UnpredictRows(out.Decoded.data(), int32_t(predictor.Columns), out.Decoded.size()));
     return true;
+}
+
+}  // namespace
+
+bool ReadStream(PdfReadState& s, const PdfObject& obj, bool decrypt, PdfStreamData& out) {
+    const PdfBytes d = s.Data;
+    out = PdfStreamData{};
+    if (obj.InObjStm || !ReadPdfDict(d, obj.Start, d.size(), out.Dict)) return false;
+    size_t cur = out.Dict.End;
+    SkipPdfSpace(d, cur, d.size());
+    if (!MatchText(d, cur, "stream")) return false;
+    if (MatchText(d, cur, "\r\n") || MatchText(d, cur, "\n") || MatchText(d, cur, "\r")) {}
+    out.DataStart = cur;
+    if (!LocateStreamData(d, StreamLength(s, out.Dict), out)) return false;
+    bool flate = false;
+    if (!ReadStreamFilter(d, out, flate)) return false;
+    return DecodeStreamData(s, obj, decrypt, flate, ReadStreamPredictor(d, out.Dict), out);
 }
 
 // ---- Info dictionary ----
@@ -384,7 +418,9 @@ std::string ReadInfoString(PdfReadState& s, const PdfObject& obj, const PdfDict&
     return result;
 }
 
-bool ReadInfoDictionary(PdfReadState& s, InfoValues& v) {
+// The managed fields of the Info dictionary into `v`; the entries Morvel does
+// not manage are kept in info.InfoKeys for the writer.
+bool ReadInfoDictionary(PdfReadState& s, Info& v) {
     Info& info = s.info;
     PdfObject obj;
     if (info.InfoObj < 0 || !LoadObject(s, info.InfoObj, obj)) return false;
@@ -393,15 +429,8 @@ bool ReadInfoDictionary(PdfReadState& s, InfoValues& v) {
     for (const DictEntry& e : dict.Entries)
         if (!IsManagedInfoKey(e.Key))
             info.InfoKeys += e.Key + " " + PlainDictText(s, obj, e.ValueStart, e.ValueEnd) + "\r\n";
-    v.Keywords = ReadInfoString(s, obj, dict, "/Keywords");
-    if (!s.ReadAll) return true;
-    v.Title = ReadInfoString(s, obj, dict, "/Title");
-    v.Author = ReadInfoString(s, obj, dict, "/Author");
-    v.Creator = ReadInfoString(s, obj, dict, "/Creator");
-    v.Producer = ReadInfoString(s, obj, dict, "/Producer");
-    v.Subject = ReadInfoString(s, obj, dict, "/Subject");
-    v.CreationDate = ReadInfoString(s, obj, dict, "/CreationDate");
-    v.ModDate = ReadInfoString(s, obj, dict, "/ModDate");
+    for (const PdfInfoField& f : kPdfInfoFields)
+        if (IsReadField(s, f)) v.*f.Field = ReadInfoString(s, obj, dict, f.Key);
     return true;
 }
 
@@ -409,30 +438,29 @@ void Assign(std::string& field, const std::string& value, bool onlyWhenEmpty) {
     if (!onlyWhenEmpty || field.empty()) field = value;
 }
 
-void ParseAll(PdfReadState& s) {
-    Info& info = s.info;
-    const PdfBytes d = s.Data;
-    if (d.size() > kMaxPdfSize) throw FormatError("a PDF file of 2 GiB or more cannot be read");
-    info.PdfFileSize = int64_t(d.size());
-
-    // Header: "%PDF" at one of the offsets 0 to 4.
+// "%PDF" at one of the offsets 0 to 4.
+bool HasPdfHeader(PdfBytes d) {
     size_t cur = 0;
-    if (!SearchText(d, cur, 5, "%PDF", 0, true)) {
-        info.IsPdf = false;
-        return;
-    }
-    // The last "startxref" whose "f" lies at or before End - 5.
-    if (d.size() < 5) return;
-    cur = d.size() - 5;
-    if (!SearchText(d, cur, d.size(), "startxref", 0, false)) return;
-    int32_t startXRef;
-    if (!ParseNumber(d, cur, startXRef)) return;
-    info.StartXRef = startXRef;
-    if (uint64_t(startXRef) >= d.size()) return;
+    return SearchText(d, cur, 5, "%PDF", 0, true);
+}
 
-    Trailer t;
-    bool classic = false;
-    if (!ReadCrossReferences(s, t, classic)) return;
+// The number after the last "startxref" whose "f" lies at or before End - 5,
+// into info.StartXRef; false when there is none or it points past the end.
+bool FindStartXRef(PdfReadState& s) {
+    const PdfBytes d = s.Data;
+    if (d.size() < 5) return false;
+    size_t cur = d.size() - 5;
+    if (!SearchText(d, cur, d.size(), "startxref", 0, false)) return false;
+    int32_t startXRef;
+    if (!ParseNumber(d, cur, startXRef)) return false;
+    s.info.StartXRef = startXRef;
+    return uint64_t(startXRef) < d.size();
+}
+
+// The table size (at least one past the highest object number listed) and
+// the references to the Info dictionary and the catalog.
+void TakeTrailer(PdfReadState& s, const Trailer& t) {
+    Info& info = s.info;
     int64_t size = t.Size;
     if (!s.Index.empty()) {
         int32_t maxNum = 0;
@@ -444,52 +472,62 @@ void ParseAll(PdfReadState& s) {
         info.InfoObj = t.Info.Num;
         info.InfoGen = t.Info.Gen;
     }
+    if (t.HasRoot) {
+        info.RootObj = t.Root.Num;
+        info.RootGen = t.Root.Gen;
+    }
+}
+
+// The catalog's text for the writer and the values of the XMP packet it
+// names (none when it names no packet).
+XmpValues ReadCatalogAndXmp(PdfReadState& s) {
+    Info& info = s.info;
+    XmpValues xmp;
+    PdfObject root;
+    if (!LoadObject(s, info.RootObj, root)) return xmp;
+    PdfDict dict;
+    if (!ReadPdfDict(root.Bytes, root.Start, root.Bytes.size(), dict)) return xmp;
+    info.RootDict = PlainDictText(s, root, dict.Start, dict.End);
+    if (auto meta = DictRef(root.Bytes, dict, "/Metadata")) {
+        info.MetadataObj = meta->Num;
+        s.Cur = root.InObjStm ? 0 : dict.End;
+        ParseXmp(s, xmp);
+        if (info.XmpOffset < 0) info.HasXmpPacket = false;
+    }
+    return xmp;
+}
+
+// Info dictionary: it wins in a file with a classic cross-reference table;
+// with a stream and "XML_Prio" on, it only fills what XMP lacks.
+void ApplyInfoDictionary(PdfReadState& s, bool classic) {
+    Info fromDictionary;
+    if (!ReadInfoDictionary(s, fromDictionary)) return;
+    const bool fillOnly = !classic && s.Ini.ReadBool(platform::settings::kXmlPrio, platform::settings::kXmlPrioDefault);
+    for (const PdfInfoField& f : kPdfInfoFields)
+        if (IsReadField(s, f)) Assign(s.info.*f.Field, fromDictionary.*f.Field, fillOnly);
+}
+
+void ParseAll(PdfReadState& s) {
+    Info& info = s.info;
+    if (s.Data.size() > kMaxPdfSize) throw FormatError("a PDF file of 2 GiB or more cannot be read");
+    info.PdfFileSize = int64_t(s.Data.size());
+    if (!HasPdfHeader(s.Data)) {
+        info.IsPdf = false;
+        return;
+    }
+    if (!FindStartXRef(s)) return;
+    Trailer t;
+    bool classic = false;
+    if (!ReadCrossReferences(s, t, classic)) return;
+    TakeTrailer(s, t);
     if (!t.HasRoot) return;
-    info.RootObj = t.Root.Num;
-    info.RootGen = t.Root.Gen;
     if (t.HasEncrypt) {
         SetupEncryption(s, t);
         if (!info.Crypt.Derived) return;  // texts stay empty
     }
-
-    // Catalog and XMP packet.
-    XmpValues xmp;
-    PdfObject root;
-    if (LoadObject(s, info.RootObj, root)) {
-        PdfDict dict;
-        if (ReadPdfDict(root.Bytes, root.Start, root.Bytes.size(), dict)) {
-            info.RootDict = PlainDictText(s, root, dict.Start, dict.End);
-            if (auto meta = DictRef(root.Bytes, dict, "/Metadata")) {
-                info.MetadataObj = meta->Num;
-                s.Cur = root.InObjStm ? 0 : dict.End;
-                ParseXmp(s, xmp);
-                if (info.XmpOffset < 0) info.HasXmpPacket = false;
-            }
-        }
-    }
-    info.Keywords = xmp.Keywords;
-    info.Title = xmp.Title;
-    info.Author = xmp.Author;
-    info.Creator = xmp.Creator;
-    info.Producer = xmp.Producer;
-    info.Subject = xmp.Subject;
-    info.CreationDate = xmp.CreationDate;
-    info.ModDate = xmp.ModDate;
-
-    // Info dictionary: it wins in a file with a classic cross-reference
-    // table; with a stream and "XML_Prio" on, it only fills what XMP lacks.
-    InfoValues v;
-    if (!ReadInfoDictionary(s, v)) return;
-    const bool fillOnly = !classic && s.Ini.ReadBool("Prompts", "XML_Prio", true);
-    Assign(info.Keywords, v.Keywords, fillOnly);
-    if (!s.ReadAll) return;
-    Assign(info.Title, v.Title, fillOnly);
-    Assign(info.Author, v.Author, fillOnly);
-    Assign(info.Creator, v.Creator, fillOnly);
-    Assign(info.Producer, v.Producer, fillOnly);
-    Assign(info.Subject, v.Subject, fillOnly);
-    Assign(info.CreationDate, v.CreationDate, fillOnly);
-    Assign(info.ModDate, v.ModDate, fillOnly);
+    const XmpValues xmp = ReadCatalogAndXmp(s);
+    for (const PdfInfoField& f : kPdfInfoFields) info.*f.Field = xmp.*f.Xmp;
+    ApplyInfoDictionary(s, classic);
 }
 
 }  // namespace

@@ -6,22 +6,19 @@
 
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
+#include "formats/pdf/pdf_info_fields.h"
 #include "formats/pdf/pdf_syntax.h"
 #include "formats/pdf/pdf_text.h"
 #include "formats/pdf/xmp_packet.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
+#include "platform/text_helpers.h"
 
 namespace formats {
 
 namespace {
-
-std::string Digits(int64_t v, size_t width) {
-    std::string s = std::to_string(v);
-    if (s.size() < width) s.insert(0, width - s.size(), '0');
-    return s;
-}
 
 // A signature covers byte ranges of the file; its bytes must never move.
 bool IsSigned(PdfBytes d) {
@@ -53,16 +50,137 @@ struct NewObject {
     size_t Offset;
 };
 
+// What an update needs of the read: a PDF with its catalog and chain, the
+// file unchanged since, a key for an encrypted one, and room for two objects.
+bool CanUpdate(PdfBytes original, const Info& info) {
+    if (!info.IsPdf || info.RootObj < 0 || info.StartXRef < 0 || info.XRefSize <= 0) return false;
+    if (info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != original.size()) return false;
+    if (info.Encrypted && !info.Crypt.Derived) return false;
+    return info.XRefSize <= INT32_MAX - 2;  // else no object number left for new objects
+}
+
+XmpUpdate XmpUpdateOf(const Info& info, char separator, const std::string& modXmp) {
+    XmpUpdate u;
+    TagList tags = NewTagList(separator);
+    tags.SetDelimitedText(info.Keywords);
+    for (const std::string& t : tags)
+        if (!t.empty()) u.Tags.push_back(t);
+    u.Keywords = info.Keywords;
+    u.Title = info.Title;
+    u.Author = info.Author;
+    u.Subject = info.Subject;
+    u.Creator = info.Creator;
+    u.Producer = info.Producer;
+    u.CreateDate = ToXmpDate(info.CreationDate);
+    u.ModifyDate = modXmp;
+    return u;
+}
+
+// The merged packet in place when that is safe and it fits (update.Patch);
+// otherwise the packet of a new metadata stream, whose number is taken from
+// info.XRefSize. False when a new stream is needed but the catalog is unknown.
+bool PlaceXmpPacket(PdfBytes original, Info& info, const XmpUpdate& u, PdfUpdate& update, std::string& newPacket,
+                    int32_t& metaObj) {
+    if (info.XmpInPlace && PacketUnchanged(original, info) && !IsSigned(original)) {
+        if (auto merged = MergeXmpPacket(info.XmpPacket, u, size_t(info.XmpLength))) {
+            update.PatchOffset = info.XmpOffset;
+            update.Patch = std::move(*merged);
+            return true;
+        }
+    }
+    if (info.RootDict.empty()) return false;
+    auto merged = MergeXmpPacket(info.XmpPacket, u, 0);
+    newPacket = merged ? *merged : NewXmpPacket(u);
+    metaObj = info.XRefSize++;
+    return true;
+}
+
+// The objects appended after the original bytes, with their offsets for the
+// cross-reference section.
+class AppendedObjects {
+public:
+    AppendedObjects(const Info& info, size_t base, std::string& out) : info_(info), base_(base), out_(out) {}
+
+    void InfoDictionary(int32_t infoGen, const std::string& creationPdf);
+    // False when the catalog cannot be given its /Metadata entry.
+    bool MetadataAndCatalog(int32_t metaObj, const std::string& packet);
+    void CrossReferenceAndTrailer(int32_t infoGen);
+
+private:
+    std::string EncryptString(int32_t num, int32_t gen, const std::string& bytes) const {
+        return info_.Encrypted ? PdfEncrypt(info_.Crypt, info_.Crypt.StringMethod, num, gen, bytes) : bytes;
+    }
+    void Begin(int32_t num, int32_t gen) { objects_.push_back({num, gen, base_ + out_.size()}); }
+
+    const Info& info_;
+    const size_t base_;
+    std::string& out_;
+    std::vector<NewObject> objects_;
+};
+
+void AppendedObjects::InfoDictionary(int32_t infoGen, const std::string& creationPdf) {
+    out_ += "\r\n";
+    Begin(info_.InfoObj, infoGen);
+    out_ += std::to_string(info_.InfoObj) + " " + std::to_string(infoGen) + " obj\r\n<<";
+    for (const PdfInfoField& f : kPdfInfoFields) {
+        const std::string& value = f.Field == &Info::CreationDate ? creationPdf : info_.*f.Field;
+        if (!value.empty())
+            out_ += std::string(f.Key) + " " +
+                    PdfLiteralString(EncryptString(info_.InfoObj, infoGen, Utf8ToPdfText(value))) + "\r\n";
+    }
+    if (!info_.InfoKeys.empty()) {
+        out_ += info_.Encrypted ? MapPdfStrings(info_.InfoKeys,
+                                                [&](const std::string& s) { return EncryptString(info_.InfoObj, infoGen, s); })
+                                : info_.InfoKeys;
+    }
+    out_ += ">>\r\nendobj\r\n";
+}
+
+bool AppendedObjects::MetadataAndCatalog(int32_t metaObj, const std::string& packet) {
+    std::string data = packet;
+    if (info_.Encrypted && info_.Crypt.EncryptMetadata)
+        data = PdfEncrypt(info_.Crypt, info_.Crypt.StreamMethod, metaObj, 0, data);
+    Begin(metaObj, 0);
+    out_ += std::to_string(metaObj) + " 0 obj\r\n<</Type /Metadata /Subtype /XML /Length " +
+            std::to_string(data.size()) + ">>\r\nstream\r\n" + data + "\r\nendstream\r\nendobj\r\n";
+    std::string catalog = CatalogWithMetadata(info_.RootDict, metaObj);
+    if (catalog.empty()) return false;
+    if (info_.Encrypted)
+        catalog = MapPdfStrings(catalog, [&](const std::string& s) { return EncryptString(info_.RootObj, info_.RootGen, s); });
+    Begin(info_.RootObj, info_.RootGen);
+    out_ += std::to_string(info_.RootObj) + " " + std::to_string(info_.RootGen) + " obj\r\n" + catalog +
+            "\r\nendobj\r\n";
+    return true;
+}
+
+// One cross-reference section; consecutive numbers share a subsection.
+void AppendedObjects::CrossReferenceAndTrailer(int32_t infoGen) {
+    std::sort(objects_.begin(), objects_.end(), [](const NewObject& a, const NewObject& b) { return a.Num < b.Num; });
+    const size_t xref = base_ + out_.size();
+    out_ += "xref\r\n";
+    for (size_t i = 0; i < objects_.size();) {
+        size_t j = i + 1;
+        while (j < objects_.size() && objects_[j].Num == objects_[j - 1].Num + 1) ++j;
+        out_ += std::to_string(objects_[i].Num) + " " + std::to_string(j - i) + "\r\n";
+        for (; i < j; ++i)
+            out_ += platform::ZeroPadded(int64_t(objects_[i].Offset), 10) + " " +
+                    platform::ZeroPadded(objects_[i].Gen, 5) + " n\r\n";
+    }
+    out_ += "trailer\r\n<<\r\n/Root " + std::to_string(info_.RootObj) + " " + std::to_string(info_.RootGen) + " R";
+    out_ += "/Info " + std::to_string(info_.InfoObj) + " " + std::to_string(infoGen) + " R";
+    if (!info_.FileID.empty()) out_ += "/ID [" + info_.FileID + "] ";
+    out_ += "/Size " + std::to_string(info_.XRefSize) + "\r\n/Prev " + std::to_string(info_.StartXRef) + "\r\n";
+    out_ += info_.TrailerKeys;
+    out_ += ">>\r\nstartxref\r\n" + std::to_string(xref) + "\r\n%%EOF";
+}
+
 }  // namespace
 
 PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now) {
     PdfUpdate update;
-    if (!info.IsPdf || info.RootObj < 0 || info.StartXRef < 0 || info.XRefSize <= 0) return update;
-    if (info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != original.size()) return update;
-    if (info.Encrypted && !info.Crypt.Derived) return update;
-    if (info.XRefSize > INT32_MAX - 2) return update;  // no object number left for new objects
+    if (!CanUpdate(original, info)) return update;
     const char separator = GetTagSeparator(Ini);
-    const bool stamp = Ini.ReadBool("Prompts", "ChangeModifyDate", true);
+    const bool stamp = Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault);
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
     const std::string modPdf = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);
@@ -72,96 +190,16 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     const int32_t infoGen = info.InfoObj < 0 ? 0 : info.InfoGen;
     if (info.InfoObj < 0) info.InfoObj = info.XRefSize++;
 
-    // The XMP packet: in place when it is safe and the merged packet fits,
-    // otherwise a new metadata stream and a new version of the catalog.
     std::string newPacket;
     int32_t metaObj = -1;
-    if (info.HasXmpPacket && !info.XmpPacket.empty()) {
-        XmpUpdate u;
-        TagList tags = NewTagList(separator);
-        tags.SetDelimitedText(info.Keywords);
-        for (const std::string& t : tags)
-            if (!t.empty()) u.Tags.push_back(t);
-        u.Keywords = info.Keywords;
-        u.Title = info.Title;
-        u.Author = info.Author;
-        u.Subject = info.Subject;
-        u.Creator = info.Creator;
-        u.Producer = info.Producer;
-        u.CreateDate = ToXmpDate(info.CreationDate);
-        u.ModifyDate = modXmp;
-        bool inPlace = false;
-        if (info.XmpInPlace && PacketUnchanged(original, info) && !IsSigned(original)) {
-            if (auto merged = MergeXmpPacket(info.XmpPacket, u, size_t(info.XmpLength))) {
-                update.PatchOffset = info.XmpOffset;
-                update.Patch = std::move(*merged);
-                inPlace = true;
-            }
-        }
-        if (!inPlace) {
-            if (info.RootDict.empty()) return update;
-            auto merged = MergeXmpPacket(info.XmpPacket, u, 0);
-            newPacket = merged ? *merged : NewXmpPacket(u);
-            metaObj = info.XRefSize++;
-        }
-    }
+    if (info.HasXmpPacket && !info.XmpPacket.empty() &&
+        !PlaceXmpPacket(original, info, XmpUpdateOf(info, separator, modXmp), update, newPacket, metaObj))
+        return update;
 
-    auto encrypt = [&](int32_t num, int32_t gen, const std::string& bytes) {
-        return info.Encrypted ? PdfEncrypt(info.Crypt, info.Crypt.StringMethod, num, gen, bytes) : bytes;
-    };
-
-    // The appended update.
-    const size_t base = original.size();
-    std::string& out = update.Appended;
-    std::vector<NewObject> objects;
-    out += "\r\n";
-    objects.push_back({info.InfoObj, infoGen, base + out.size()});
-    out += std::to_string(info.InfoObj) + " " + std::to_string(infoGen) + " obj\r\n<<";
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"/Title ", &info.Title},       {"/Author ", &info.Author},   {"/Keywords ", &info.Keywords},
-        {"/Subject ", &info.Subject},   {"/Creator ", &info.Creator}, {"/Producer ", &info.Producer},
-        {"/CreationDate ", &creationPdf}, {"/ModDate ", &info.ModDate}};
-    for (const auto& [key, value] : texts)
-        if (!value->empty())
-            out += key + PdfLiteralString(encrypt(info.InfoObj, infoGen, Utf8ToPdfText(*value))) + "\r\n";
-    if (!info.InfoKeys.empty()) {
-        out += info.Encrypted ? MapPdfStrings(info.InfoKeys, [&](const std::string& s) { return encrypt(info.InfoObj, infoGen, s); })
-                              : info.InfoKeys;
-    }
-    out += ">>\r\nendobj\r\n";
-
-    if (metaObj >= 0) {
-        std::string data = newPacket;
-        if (info.Encrypted && info.Crypt.EncryptMetadata)
-            data = PdfEncrypt(info.Crypt, info.Crypt.StreamMethod, metaObj, 0, data);
-        objects.push_back({metaObj, 0, base + out.size()});
-        out += std::to_string(metaObj) + " 0 obj\r\n<</Type /Metadata /Subtype /XML /Length " +
-               std::to_string(data.size()) + ">>\r\nstream\r\n" + data + "\r\nendstream\r\nendobj\r\n";
-        std::string catalog = CatalogWithMetadata(info.RootDict, metaObj);
-        if (catalog.empty()) return PdfUpdate{};
-        if (info.Encrypted)
-            catalog = MapPdfStrings(catalog, [&](const std::string& s) { return encrypt(info.RootObj, info.RootGen, s); });
-        objects.push_back({info.RootObj, info.RootGen, base + out.size()});
-        out += std::to_string(info.RootObj) + " " + std::to_string(info.RootGen) + " obj\r\n" + catalog +
-               "\r\nendobj\r\n";
-    }
-
-    // One cross-reference section; consecutive numbers share a subsection.
-    std::sort(objects.begin(), objects.end(), [](const NewObject& a, const NewObject& b) { return a.Num < b.Num; });
-    const size_t xref = base + out.size();
-    out += "xref\r\n";
-    for (size_t i = 0; i < objects.size();) {
-        size_t j = i + 1;
-        while (j < objects.size() && objects[j].Num == objects[j - 1].Num + 1) ++j;
-        out += std::to_string(objects[i].Num) + " " + std::to_string(j - i) + "\r\n";
-        for (; i < j; ++i) out += Digits(int64_t(objects[i].Offset), 10) + " " + Digits(objects[i].Gen, 5) + " n\r\n";
-    }
-    out += "trailer\r\n<<\r\n/Root " + std::to_string(info.RootObj) + " " + std::to_string(info.RootGen) + " R";
-    out += "/Info " + std::to_string(info.InfoObj) + " " + std::to_string(infoGen) + " R";
-    if (!info.FileID.empty()) out += "/ID [" + info.FileID + "] ";
-    out += "/Size " + std::to_string(info.XRefSize) + "\r\n/Prev " + std::to_string(info.StartXRef) + "\r\n";
-    out += info.TrailerKeys;
-    out += ">>\r\nstartxref\r\n" + std::to_string(xref) + "\r\n%%EOF";
+    AppendedObjects objects(info, original.size(), update.Appended);
+    objects.InfoDictionary(infoGen, creationPdf);
+    if (metaObj >= 0 && !objects.MetadataAndCatalog(metaObj, newPacket)) return PdfUpdate{};
+    objects.CrossReferenceAndTrailer(infoGen);
     update.Ok = true;
     return update;
 }

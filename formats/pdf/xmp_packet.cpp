@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "platform/text_compare.h"
+
 namespace formats {
 
 namespace {
@@ -117,13 +119,6 @@ Found FindProperty(const std::vector<pugi::xml_node>& descs, const char* uri, st
     return {};
 }
 
-std::string Trim(std::string s) {
-    size_t b = 0, e = s.size();
-    while (b < e && uint8_t(s[b]) <= ' ') ++b;
-    while (e > b && uint8_t(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
 // All character data inside a node.
 std::string TextOf(pugi::xml_node n) {
     std::string out;
@@ -150,7 +145,7 @@ std::vector<std::string> ValuesOf(const Found& f) {
     if (f.Attribute) return {f.Attribute.value()};
     if (pugi::xml_node box = Container(f.Element)) {
         std::vector<std::string> out;
-        for (pugi::xml_node li : Items(box)) out.push_back(Trim(TextOf(li)));
+        for (pugi::xml_node li : Items(box)) out.push_back(platform::TrimmedCopy(TextOf(li)));
         return out;
     }
     return {TextOf(f.Element)};
@@ -163,10 +158,10 @@ std::string AltText(const Found& f) {
         if (pugi::xml_node box = Container(f.Element)) {
             const auto items = Items(box);
             for (pugi::xml_node li : items)
-                if (std::string_view(li.attribute("xml:lang").value()) == "x-default") return Trim(TextOf(li));
-            return items.empty() ? std::string() : Trim(TextOf(items.front()));
+                if (std::string_view(li.attribute("xml:lang").value()) == "x-default") return platform::TrimmedCopy(TextOf(li));
+            return items.empty() ? std::string() : platform::TrimmedCopy(TextOf(items.front()));
         }
-    return Trim(ValuesOf(f).front());
+    return platform::TrimmedCopy(ValuesOf(f).front());
 }
 
 std::string Joined(const std::vector<std::string>& items, const std::string& sep) {
@@ -338,8 +333,8 @@ XmpValues ParseXmpPacket(std::string_view packet, char separator, bool readAll) 
     v.Author = SimpleText(FindProperty(descs, kDc, "creator"));
     v.Producer = SimpleText(FindProperty(descs, kPdf, "Producer"));
     v.Creator = SimpleText(FindProperty(descs, kXmp, "CreatorTool"));
-    v.CreationDate = Trim(SimpleText(FindProperty(descs, kXmp, "CreateDate")));
-    v.ModDate = Trim(SimpleText(FindProperty(descs, kXmp, "ModifyDate")));
+    v.CreationDate = platform::TrimmedCopy(SimpleText(FindProperty(descs, kXmp, "CreateDate")));
+    v.ModDate = platform::TrimmedCopy(SimpleText(FindProperty(descs, kXmp, "ModifyDate")));
     return v;
 }
 

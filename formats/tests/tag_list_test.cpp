@@ -4,6 +4,7 @@
 
 #include "formats/info.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 
 using namespace formats;
 
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{',', "\"a,b\",c", {"a,b", "c"}, "\"a,b\",c"},
         // letters with accents sort beside their base letter
         SplitCase{';', "birne;\xC3\xA4pfel;apfel", {"apfel", "\xC3\xA4pfel", "birne"}, "apfel;\xC3\xA4pfel;birne"}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<SplitCase>& param) { return "case" + std::to_string(param.index); });
 
 TEST(TagList, AddRemoveAndFindIgnoreCase) {
     TagList list(';');
@@ -76,7 +77,7 @@ TEST(TagSeparators, DetectAndSetting) {
     EXPECT_EQ(GetTagSeparator(ini), ';');
     const std::pair<const char*, char> stored[] = {{"0", ','}, {"1", ';'}, {"2", ' '}, {"7", ';'}, {"x", ';'}};
     for (const auto& [value, sep] : stored) {
-        ini.WriteString("Prompts", "Separator", value);
+        ini.WriteString(platform::settings::kSeparator, value);
         EXPECT_EQ(GetTagSeparator(ini), sep) << value;
     }
 }

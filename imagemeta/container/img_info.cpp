@@ -11,9 +11,11 @@
 #include "imagemeta/exif/exif_writer.h"
 #include "imagemeta/iptc/iptc_data.h"
 #include "imagemeta/iptc/iptc_rw.h"
+#include "imagemeta/utils/date_time.h"
 #include "imagemeta/utils/errors.h"
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 #include "platform/file_ops.h"
+#include "platform/text_helpers.h"
 
 namespace imagemeta {
 
@@ -34,16 +36,14 @@ const char* const rsfileisreadonly = "File \"%s\" is read-only.";
 
 namespace {
 
-const uint8_t kExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
+const char kExifSignature[6] = {'E', 'x', 'i', 'f', 0, 0};
 
-bool StartsWith(std::span<const uint8_t> payload, const void* prefix, size_t n) {
-    return payload.size() >= n && std::memcmp(payload.data(), prefix, n) == 0;
-}
+using platform::StartsWith;
 
-bool IsJfif(std::span<const uint8_t> p) { return StartsWith(p, "JFIF\0", 5); }
-bool IsJfxx(std::span<const uint8_t> p) { return StartsWith(p, "JFXX\0", 5); }
-bool IsExif(std::span<const uint8_t> p) { return StartsWith(p, kExifSignature, 6); }
-bool IsXmp(std::span<const uint8_t> p) { return StartsWith(p, kXmpSignature, kXmpSignatureSize); }
+bool IsJfif(std::span<const uint8_t> p) { return StartsWith(p, {"JFIF\0", 5}); }
+bool IsJfxx(std::span<const uint8_t> p) { return StartsWith(p, {"JFXX\0", 5}); }
+bool IsExif(std::span<const uint8_t> p) { return StartsWith(p, {kExifSignature, sizeof kExifSignature}); }
+bool IsXmp(std::span<const uint8_t> p) { return StartsWith(p, {kXmpSignature, kXmpSignatureSize}); }
 
 void PutSegment(platform::ByteWriter& out, uint8_t code, std::span<const uint8_t> payload) {
     out.u8(0xFF);
@@ -101,7 +101,7 @@ void TImgInfo::SetFileInfo(const std::string& fileName) {
     if (::stat(fileName.c_str(), &st) != 0) return;
     FileName = fileName;
     FileSize = int64_t(st.st_size);
-    FileDate = double(st.st_mtim.tv_sec) / 86400.0 + 25569.0;
+    FileDate = DateSerialFromUnixSeconds(double(st.st_mtim.tv_sec));
 }
 
 // ---- loading ----
@@ -144,12 +144,12 @@ void TImgInfo::ReadExifBlock(std::span<const uint8_t> block, TImgFormat format) 
 }
 
 void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
-    const TJpegLayout layout = WalkJpegSegments(data);
+    const JpegLayout layout = WalkJpegSegments(data);
     if (layout.StrayBytes) AddWarning("Unexpected bytes between JPEG segments were skipped.");
     if (layout.Truncated) AddWarning(Format("JPEG segment $FF%.2x runs past the end of the file.", {layout.TruncatedCode}));
     if (layout.TooManySegments) AddWarning("Too many JPEG segments; the rest was not read.");
     for (size_t i = 0; i < layout.Segments.size(); ++i) {
-        const TJpegSegment& seg = layout.Segments[i];
+        const JpegSegment& seg = layout.Segments[i];
         const std::span<const uint8_t> payload = seg.Payload(data);
         switch (seg.Code) {
             case 0xC0:
@@ -251,7 +251,7 @@ namespace {
 
 enum class SegmentKind { Jfif, App0, Exif, Xmp, App1, Iptc, App13, Comment, Other };
 
-SegmentKind KindOf(const TJpegSegment& seg, std::span<const uint8_t> payload) {
+SegmentKind KindOf(const JpegSegment& seg, std::span<const uint8_t> payload) {
     switch (seg.Code) {
         case 0xE0: return IsJfif(payload) ? SegmentKind::Jfif : SegmentKind::App0;
         case 0xE1: return IsExif(payload) ? SegmentKind::Exif : IsXmp(payload) ? SegmentKind::Xmp : SegmentKind::App1;
@@ -265,7 +265,7 @@ SegmentKind KindOf(const TJpegSegment& seg, std::span<const uint8_t> payload) {
 
 std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool loadedSource) {
     if (source.size() < 2 || source[0] != 0xFF || source[1] != 0xD8) Error(rsjpegsegmentmarkerexpected);
-    const TJpegLayout layout = WalkJpegSegments(source);
+    const JpegLayout layout = WalkJpegSegments(source);
     if (layout.Truncated) Error(Format(rsjpegreadwriteerrorinsegment, {layout.TruncatedCode}));
     if (layout.TooManySegments) Error(rsincompletejpegsegmentheader);
     const bool same = loadedSource && loaded_.Valid && loaded_.SourceSize == source.size();
@@ -303,7 +303,7 @@ std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool l
     for (size_t i = 0; i <= layout.Segments.size(); ++i) {
         if (i == insertAt) out.bytes(fresh.data());
         if (i == layout.Segments.size()) break;
-        const TJpegSegment& seg = layout.Segments[i];
+        const JpegSegment& seg = layout.Segments[i];
         const std::span<const uint8_t> payload = seg.Payload(source);
         const std::span<const uint8_t> original = source.subspan(seg.Start, seg.End - seg.Start);
         // A regenerated segment that equals the original is copied as it was.

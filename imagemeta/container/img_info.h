@@ -21,7 +21,7 @@ namespace imagemeta {
 
 class TIptcData;
 class TXMPData;
-struct TJpegSegment;
+struct JpegSegment;
 
 using TMetadataKinds = uint8_t;
 inline constexpr TMetadataKinds mdkExif = 1;
@@ -52,7 +52,7 @@ public:
     TImgInfo& operator=(const TImgInfo&) = delete;
 
     std::string FileName;
-    TDateTime FileDate = 0;
+    DateSerial FileDate = 0;
     int64_t FileSize = 0;
     TImgFormat ImgFormat = ifUnknown;
     int32_t ImgWidth = 0;

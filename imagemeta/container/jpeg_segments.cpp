@@ -10,8 +10,8 @@ bool Standalone(uint8_t code) { return code == 0x01 || (code >= 0xD0 && code <= 
 
 }  // namespace
 
-TJpegLayout WalkJpegSegments(std::span<const uint8_t> data) {
-    TJpegLayout layout;
+JpegLayout WalkJpegSegments(std::span<const uint8_t> data) {
+    JpegLayout layout;
     size_t p = 2;
     layout.TailStart = data.size();
     while (p < data.size()) {
@@ -20,7 +20,7 @@ TJpegLayout WalkJpegSegments(std::span<const uint8_t> data) {
             layout.TailStart = p;
             return layout;
         }
-        TJpegSegment s;
+        JpegSegment s;
         s.Start = p;
         while (p < data.size() && data[p] != 0xFF) {
             ++p;

@@ -13,7 +13,7 @@
 
 namespace imagemeta {
 
-struct TJpegSegment {
+struct JpegSegment {
     size_t Start = 0;          // first byte after the previous segment (fill bytes included)
     size_t Marker = 0;         // position of the FF before the code
     uint8_t Code = 0;
@@ -27,8 +27,8 @@ struct TJpegSegment {
     }
 };
 
-struct TJpegLayout {
-    std::vector<TJpegSegment> Segments;
+struct JpegLayout {
+    std::vector<JpegSegment> Segments;
     // Where the rest (start of scan, compressed data, end of image and what
     // follows) begins, fill bytes before its marker included; the data size
     // when there is none.
@@ -46,6 +46,6 @@ struct TJpegLayout {
 inline constexpr size_t kMaxJpegSegments = 65536;
 
 // The segments after SOI; the data must start FF D8.
-TJpegLayout WalkJpegSegments(std::span<const uint8_t> data);
+JpegLayout WalkJpegSegments(std::span<const uint8_t> data);
 
 }  // namespace imagemeta

@@ -5,17 +5,11 @@
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_data.h"
 #include "imagemeta/utils/errors.h"
+#include "platform/text_compare.h"
 
 namespace imagemeta {
 
 namespace {
-
-std::string TrimControls(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && uint8_t(s[b]) <= 32) ++b;
-    while (e > b && uint8_t(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
-}
 
 // Loads the picture and sets "  " + Keywords as its UserComment.
 void LoadWithUserComment(TImgInfo& img, const std::string& FileName, const std::string& Keywords) {
@@ -55,7 +49,7 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     TImgInfo img;
     img.LoadFromFile(FileName);
     if (!img.HasExif()) return;
-    if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = TrimControls(comment->GetAsString());
+    if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = platform::Trim(comment->GetAsString());
 }
 
 formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords) {

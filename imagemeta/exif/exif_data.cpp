@@ -11,18 +11,18 @@ TExifData::TExifData(bool bigEndian) : BigEndian(bigEndian) { BuildExifTagDefs()
 
 TTagOptions TExifData::ExportTagOptions() const {
     TTagOptions options = 0;
-    if (ExportOptions & 8) options |= toDecodeValue;
-    if (ExportOptions & 16) options |= toTruncateLists;
-    if (ExportOptions & 32) options |= toBinaryAsChars;
+    if (ExportOptions & kExportDecodeValue) options |= toDecodeValue;
+    if (ExportOptions & kExportTruncateLists) options |= toTruncateLists;
+    if (ExportOptions & kExportBinaryAsChars) options |= toBinaryAsChars;
     return options;
 }
 
-TTag* TExifData::FindTagByID(TTagID id) const {
+TTag* TExifData::FindTagByID(TagId id) const {
     const int i = IndexOfTagID(id);
     return i < 0 ? nullptr : TagList.Items(i);
 }
 
-TTag* TExifData::TagByID(TTagID id) {
+TTag* TExifData::TagByID(TagId id) {
     if (TTag* tag = FindTagByID(id)) return tag;
     return CreateTagFromDef(FindExifTagDef(id));
 }

@@ -23,7 +23,7 @@ inline constexpr size_t kMaxThumbnailSize = 65000;
 
 // The EXIF block a container was read from, as the reader saw it. Offsets
 // count from the first byte of the TIFF header.
-struct TExifBlockSource {
+struct ExifBlockSource {
     struct Directory {
         uint32_t Offset = 0;       // where its entry count stands
         uint32_t EntriesRead = 0;  // entries the reader walked
@@ -36,6 +36,12 @@ struct TExifBlockSource {
     std::vector<uint8_t> Thumbnail;               // the thumbnail as read
 };
 
+// Bits of TExifData::ExportOptions: the options that tags made by the
+// container get. The bit of value 1 has no effect.
+constexpr uint8_t kExportDecodeValue = 8;     // toDecodeValue
+constexpr uint8_t kExportTruncateLists = 16;  // toTruncateLists
+constexpr uint8_t kExportBinaryAsChars = 32;  // toBinaryAsChars
+
 class TExifData {
 public:
     explicit TExifData(bool bigEndian);
@@ -47,21 +53,21 @@ public:
     bool BigEndian = false;
     std::vector<uint8_t> Thumbnail;
     int ReadingDepth = 0;
-    // 8: toDecodeValue, 16: toTruncateLists, 32: toBinaryAsChars.
+    // Bits of kExportDecodeValue, kExportTruncateLists, kExportBinaryAsChars.
     uint8_t ExportOptions = 25;
     std::function<void()> OnBeginReading;
     std::function<void()> OnEndReading;
     // Set by a read of a JPEG's EXIF block.
-    std::optional<TExifBlockSource> Source;
+    std::optional<ExifBlockSource> Source;
 
     int TagCount() const { return TagList.Count(); }
     TTag* Tags(int index) const { return TagList.Items(index); }
     TTagOptions ExportTagOptions() const;
 
-    int IndexOfTagID(TTagID id) const { return TagList.IndexOfTagID(id); }
-    TTag* FindTagByID(TTagID id) const;
+    int IndexOfTagID(TagId id) const { return TagList.IndexOfTagID(id); }
+    TTag* FindTagByID(TagId id) const;
     // The tag, created from the table when missing (none when the table has no row).
-    TTag* TagByID(TTagID id);
+    TTag* TagByID(TagId id);
     int IndexOfTagName(std::string_view name) const;
     TTag* TagByName(std::string_view name) const;
     // The tag, created from the table when missing (none for an unknown name).

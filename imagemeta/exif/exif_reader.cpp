@@ -8,7 +8,7 @@
 #include "imagemeta/exif/exif_tags.h"
 #include "imagemeta/tags/tag.h"
 #include "imagemeta/utils/errors.h"
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 #include "platform/text_compare.h"
 
 namespace imagemeta {
@@ -33,8 +33,8 @@ private:
 };
 
 // FLOAT and DOUBLE values, which no tag class reads, are kept as raw bytes with their type.
-TTagClass ClassOfType(TTagType type) {
-    const TTagClass cls = TagClassOfType(type);
+TagFactory ClassOfType(TTagType type) {
+    const TagFactory cls = TagFactoryOfType(type);
     return cls ? cls : &NewTagOf<TBinaryTag>;
 }
 
@@ -49,13 +49,7 @@ TExifData& TBasicExifReader::Exif() const {
     return *ImgInfo.ExifData;
 }
 
-uint16_t TBasicExifReader::Swap16(uint16_t v) const { return BigEndian ? uint16_t((v >> 8) | (v << 8)) : v; }
-
-uint32_t TBasicExifReader::Swap32(uint32_t v) const {
-    return BigEndian ? ((v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24)) : v;
-}
-
-const TTagDef* TBasicExifReader::FindTagDef(TTagID) const { return nullptr; }
+const TTagDef* TBasicExifReader::FindTagDef(TagId) const { return nullptr; }
 
 void TBasicExifReader::ReadIFDAt(ByteReader& stream, uint64_t offset, uint16_t directory, uint64_t pointerEntry) {
     const uint64_t pos = uint64_t(TiffStart) + offset;
@@ -108,7 +102,7 @@ void TBasicExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
             break;
         }
         ++entries_;
-        TIFDRecord rec;
+        IfdRecord rec;
         rec.Position = p;
         stream.seek(p);
         rec.TagID = stream.u16();
@@ -169,9 +163,9 @@ void TBasicExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
     }
 }
 
-int TBasicExifReader::ReadTag(ByteReader&, const TIFDRecord& entry, std::span<const uint8_t> value,
+int TBasicExifReader::ReadTag(ByteReader&, const IfdRecord& entry, std::span<const uint8_t> value,
                               uint16_t directory) {
-    const TTagID id = MakeTagID(directory, entry.TagID);
+    const TagId id = MakeTagID(directory, entry.TagID);
     const TTagDef* def = FindTagDef(id);
     TTagDef temporary;
     if (!def) {
@@ -183,11 +177,12 @@ int TBasicExifReader::ReadTag(ByteReader&, const TIFDRecord& entry, std::span<co
     }
     TTagOptions options = 0;
     if (BigEndian) options |= toBigEndian;
+    // Only the list and decode bits are mapped here, not toBinaryAsChars.
     const uint8_t exportOptions = Exif().ExportOptions;
-    if (exportOptions & 16) options |= toTruncateLists;
-    if (exportOptions & 8) options |= toDecodeValue;
+    if (exportOptions & kExportTruncateLists) options |= toTruncateLists;
+    if (exportOptions & kExportDecodeValue) options |= toDecodeValue;
     // Every pointer to a directory is a sub-directory tag, whatever its row says.
-    const TTagClass tagClass = entry.DataType == ttIFD ? &NewTagOf<TSubIFDTag> : def->TagClass;
+    const TagFactory tagClass = entry.DataType == ttIFD ? &NewTagOf<TSubIFDTag> : def->TagClass;
     std::unique_ptr<TTag> tag = TTag::CreateWithOptions(tagClass, *def, options);
     tag->TagType = TTagType(entry.DataType);
     tag->SetRawData(value);
@@ -228,7 +223,7 @@ bool TExifReader::ReadTiffHeader(ByteReader& stream, bool& bigEndian) {
     return true;
 }
 
-const TTagDef* TExifReader::FindTagDef(TTagID id) const { return FindExifTagDef(id); }
+const TTagDef* TExifReader::FindTagDef(TagId id) const { return FindExifTagDef(id); }
 
 void TExifReader::ReadFromStream(ByteReader& stream, TImgFormat format) {
     ThumbnailPos = -1;
@@ -236,7 +231,7 @@ void TExifReader::ReadFromStream(ByteReader& stream, TImgFormat format) {
     TBasicMetadataReader::ReadFromStream(stream, format);
     TExifData& exif = Exif();
     if (format == ifJpeg) {
-        TExifBlockSource source;
+        ExifBlockSource source;
         const auto block = stream.data().subspan(size_t(TiffStart));
         source.Block.assign(block.begin(), block.end());
         source.BigEndian = BigEndian;
@@ -271,7 +266,7 @@ void TExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
     }
 }
 
-int TExifReader::ReadTag(ByteReader& stream, const TIFDRecord& entry, std::span<const uint8_t> value,
+int TExifReader::ReadTag(ByteReader& stream, const IfdRecord& entry, std::span<const uint8_t> value,
                          uint16_t directory) {
     const int index = TBasicExifReader::ReadTag(stream, entry, value, directory);
     if (index < 0) return index;
@@ -326,7 +321,7 @@ TMakerNoteReader::TMakerNoteReader(TImgInfo& imgInfo, int64_t tiffStart, const s
 
 void TMakerNoteReader::Error(const std::string& msg) { LogWarning(msg); }
 
-const TTagDef* TMakerNoteReader::FindTagDef(TTagID id) const { return TagDefs.FindByID(id); }
+const TTagDef* TMakerNoteReader::FindTagDef(TagId id) const { return TagDefs.FindByID(id); }
 
 void TMakerNoteReader::ReadFromStream(ByteReader& stream, TImgFormat format) {
     if (DataStart == -1) DataStart = int64_t(stream.pos());
@@ -347,14 +342,14 @@ std::unique_ptr<TMakerNoteReader> NewMakerNoteReader(TImgInfo& imgInfo, int64_t 
 
 }  // namespace
 
-std::vector<TMakerNoteReaderEntry>& MakerNoteReaderRegistry() {
-    static std::vector<TMakerNoteReaderEntry> registry;
+std::vector<MakerNoteReaderEntry>& MakerNoteReaderRegistry() {
+    static std::vector<MakerNoteReaderEntry> registry;
     return registry;
 }
 
-TMakerNoteReaderClass FindMakerNoteReaderClass(const std::string& make, const std::string& model) {
+MakerNoteReaderFactory FindMakerNoteReaderClass(const std::string& make, const std::string& model) {
     const std::string upperMake = platform::UpperAscii(make);
-    for (const TMakerNoteReaderEntry& e : MakerNoteReaderRegistry()) {
+    for (const MakerNoteReaderEntry& e : MakerNoteReaderRegistry()) {
         for (const std::string& maker : Split(e.Makers, ";")) {
             if (maker.empty() || upperMake.find(platform::UpperAscii(maker)) == std::string::npos) continue;
             if (e.Model.empty() || model.empty() || platform::SameText(e.Model, model)) return e.ReaderClass;

@@ -19,7 +19,7 @@ namespace imagemeta {
 class TExifData;
 
 // One 12-byte directory entry, numbers in machine order.
-struct TIFDRecord {
+struct IfdRecord {
     uint16_t TagID = 0;
     uint16_t DataType = 0;
     uint32_t DataCount = 0;
@@ -43,14 +43,12 @@ public:
     // (0001 IFD0, 0002 IFD1, 8769 Exif, ...).
     virtual void ReadIFD(platform::ByteReader& stream, uint16_t directory);
     // The list position of the tag made from the entry, -1 for none.
-    virtual int ReadTag(platform::ByteReader& stream, const TIFDRecord& entry, std::span<const uint8_t> value,
+    virtual int ReadTag(platform::ByteReader& stream, const IfdRecord& entry, std::span<const uint8_t> value,
                         uint16_t directory);
-    virtual const TTagDef* FindTagDef(TTagID id) const;
+    virtual const TTagDef* FindTagDef(TagId id) const;
 
 protected:
     TExifData& Exif() const;
-    uint16_t Swap16(uint16_t v) const;
-    uint32_t Swap32(uint32_t v) const;
     // Whether ReadTag follows sub-directory pointers itself.
     virtual bool FollowsSubIFDTags() const { return false; }
     // Moves to a directory at TiffStart + offset and reads it, when it lies
@@ -82,16 +80,16 @@ public:
 
     void ReadFromStream(platform::ByteReader& stream, TImgFormat format) override;
     void ReadIFD(platform::ByteReader& stream, uint16_t directory) override;
-    int ReadTag(platform::ByteReader& stream, const TIFDRecord& entry, std::span<const uint8_t> value,
+    int ReadTag(platform::ByteReader& stream, const IfdRecord& entry, std::span<const uint8_t> value,
                 uint16_t directory) override;
-    const TTagDef* FindTagDef(TTagID id) const override;
+    const TTagDef* FindTagDef(TagId id) const override;
 
 protected:
     bool FollowsSubIFDTags() const override { return true; }
 };
 
 class TMakerNoteReader;
-using TMakerNoteReaderClass = std::unique_ptr<TMakerNoteReader> (*)(TImgInfo& imgInfo, int64_t tiffStart,
+using MakerNoteReaderFactory = std::unique_ptr<TMakerNoteReader> (*)(TImgInfo& imgInfo, int64_t tiffStart,
                                                                     const std::string& make,
                                                                     const std::string& model,
                                                                     const std::string& exifVersion, bool bigEndian);
@@ -112,18 +110,18 @@ public:
 
     void Error(const std::string& msg) override;
     void ReadFromStream(platform::ByteReader& stream, TImgFormat format) override;
-    const TTagDef* FindTagDef(TTagID id) const override;
+    const TTagDef* FindTagDef(TagId id) const override;
     virtual void GetTagDefs() {}
     virtual bool Prepare(platform::ByteReader&) { return true; }
 };
 
-struct TMakerNoteReaderEntry {
-    TMakerNoteReaderClass ReaderClass;
+struct MakerNoteReaderEntry {
+    MakerNoteReaderFactory ReaderClass;
     std::string Makers;  // maker names separated by ";"
     std::string Model;
 };
 // Empty in this system.
-std::vector<TMakerNoteReaderEntry>& MakerNoteReaderRegistry();
-TMakerNoteReaderClass FindMakerNoteReaderClass(const std::string& make, const std::string& model);
+std::vector<MakerNoteReaderEntry>& MakerNoteReaderRegistry();
+MakerNoteReaderFactory FindMakerNoteReaderClass(const std::string& make, const std::string& model);
 
 }  // namespace imagemeta

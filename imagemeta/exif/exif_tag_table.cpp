@@ -100,12 +100,12 @@ struct Row {
     const char* description;
     const char* lookup;
     const char* format;
-    TTagClass tagClass;
+    TagFactory tagClass;
     bool flag;
 };
 
 template <class T>
-constexpr TTagClass C = &NewTagOf<T>;
+constexpr TagFactory C = &NewTagOf<T>;
 
 // In table order: lookups by name or identifier find the first matching row.
 const Row kRows[] = {
@@ -338,7 +338,7 @@ const Row kRows[] = {
 TTagDefList* BuildTable() {
     auto* list = new TTagDefList;
     for (const Row& r : kRows) {
-        const TTagID id = MakeTagID(r.dir, r.tag);
+        const TagId id = MakeTagID(r.dir, r.tag);
         switch (r.type) {
             case ttByte:
                 list->AddByteTag(id, r.name, r.count, r.description, r.lookup, r.format, r.tagClass, r.flag);
@@ -382,7 +382,7 @@ const TTagDefList& ExifTagDefs() {
 
 void BuildExifTagDefs() { (void)ExifTagDefs(); }
 
-const TTagDef* FindExifTagDef(TTagID id) { return ExifTagDefs().FindByID(id); }
+const TTagDef* FindExifTagDef(TagId id) { return ExifTagDefs().FindByID(id); }
 const TTagDef* FindExifTagDefByName(std::string_view name) { return ExifTagDefs().FindByName(name); }
 const TTagDef* FindExifTagDefByNumber(uint16_t tagNumber) { return ExifTagDefs().FindByTagNumber(tagNumber); }
 

@@ -13,7 +13,7 @@ namespace imagemeta {
 const TTagDefList& ExifTagDefs();
 // Makes sure the table exists; it is built once and never rebuilt.
 void BuildExifTagDefs();
-const TTagDef* FindExifTagDef(TTagID id);
+const TTagDef* FindExifTagDef(TagId id);
 const TTagDef* FindExifTagDefByName(std::string_view name);
 const TTagDef* FindExifTagDefByNumber(uint16_t tagNumber);
 

@@ -7,16 +7,13 @@
 
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/format_settings.h"
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 #include "platform/text_codec.h"
+#include "platform/text_helpers.h"
 
 namespace imagemeta {
 
 namespace {
-
-bool StartsWith(std::span<const uint8_t> raw, const char* prefix, size_t n) {
-    return raw.size() >= n && std::memcmp(raw.data(), prefix, n) == 0;
-}
 
 std::string_view Tail(std::span<const uint8_t> raw, size_t from) {
     if (raw.size() <= from) return {};
@@ -28,16 +25,16 @@ std::string_view Tail(std::span<const uint8_t> raw, size_t from) {
 // ---- TUserCommentTag ----
 
 bool TUserCommentTag::IsJisEncoded(std::span<const uint8_t> raw) {
-    return StartsWith(raw, "JIS", 3);
+    return platform::StartsWith(raw, "JIS");
 }
 
 std::string TUserCommentTag::GetAsString() const {
     static const uint8_t zeros[8] = {};
     const std::span<const uint8_t> raw(RawData);
     std::string result;
-    if (StartsWith(raw, "UNICODE", 7)) {
+    if (platform::StartsWith(raw, "UNICODE")) {
         if (raw.size() > 8) result = platform::Utf16ToUtf8(raw.subspan(8), ByteOrder());
-    } else if (StartsWith(raw, "ASCII", 5)) {
+    } else if (platform::StartsWith(raw, "ASCII")) {
         // Other programs put UTF-8 or their ANSI code page behind this header.
         const std::string_view text = Tail(raw, 8);
         result = platform::IsValidUtf8(text) ? std::string(text) : platform::AnsiToUtf8(text);
@@ -143,36 +140,36 @@ std::string TXPTag::GetAsString() const { return platform::Utf16ToUtf8(RawData, 
 
 // ---- TDateTimeTag ----
 
-TDateTime TDateTimeTag::GetAsDateTime() const {
+DateSerial TDateTimeTag::GetAsDateTime() const {
     std::string text = TStringTag::GetAsString();
     if (text.size() == 10) text += " 00:00:00";
     if (text.size() < 19) return 0;
-    int32_t parts[6];
+    int parts[6];
     static const size_t at[6] = {0, 5, 8, 11, 14, 17};
     static const size_t len[6] = {4, 2, 2, 2, 2, 2};
     for (int i = 0; i < 6; ++i)
-        if (!TryStrToInt(text.substr(at[i], len[i]), parts[i])) return 0;
-    TDateTime d = 0, t = 0;
+        if (!platform::ReadDigits(text, at[i], len[i], parts[i])) return 0;
+    DateSerial d = 0, t = 0;
     if (!TryEncodeDate(parts[0], parts[1], parts[2], d) || !TryEncodeTime(parts[3], parts[4], parts[5], 0, t))
         return 0;
     return d + (d < 0 ? -t : t);
 }
 
-void TDateTimeTag::SetAsDateTime(TDateTime value) {
-    const TDateTimeParts p = DecodeDateTime(value);
+void TDateTimeTag::SetAsDateTime(DateSerial value) {
+    const DateTimeParts p = DecodeDateTime(value);
     TStringTag::SetAsString(Format("%.4d:%.2d:%.2d %.2d:%.2d:%.2d",
                                    {p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second}));
 }
 
 std::string TDateTimeTag::DisplayPattern() const {
     if (!FormatString.empty()) return FormatString;
-    const TFormatSettings& fs = ExifFormatSettings();
+    const FormatSettings& fs = ExifFormatSettings();
     return fs.ShortDateFormat + " " + fs.LongTimeFormat;
 }
 
 std::string TDateTimeTag::GetAsString() const {
-    const TDateTime value = GetAsDateTime();
-    std::string text = FormatDateTime(DisplayPattern(), value, UserFormatSettings());
+    const DateSerial value = GetAsDateTime();
+    std::string text = FormatDateTime(DisplayPattern(), value, *UserFormatSettings());
     if (value == 0)
         for (char& c : text)
             if (c >= '1' && c <= '9') c = '0';
@@ -180,7 +177,7 @@ std::string TDateTimeTag::GetAsString() const {
 }
 
 void TDateTimeTag::SetAsString(const std::string& value) {
-    SetAsDateTime(ScanDateTime(DisplayPattern(), value, UserFormatSettings()));
+    SetAsDateTime(ScanDateTime(DisplayPattern(), value, *UserFormatSettings()));
 }
 
 // ---- TGPSPositionTag ----
@@ -217,7 +214,8 @@ void TGPSPositionTag::SetAsString(const std::string& value) {
 
 std::string TExposureTimeTag::GetAsString() const {
     const double v = GetAsFloat();
-    const TFormatSettings& fs = UserFormatSettings();
+    const std::shared_ptr<const FormatSettings> settings = UserFormatSettings();
+    const FormatSettings& fs = *settings;
     if (std::isnan(v)) return {};
     if (v == 0) return "(manual)";
     if (FormatString.empty()) {
@@ -247,13 +245,13 @@ void TExposureTimeTag::SetAsString(const std::string& value) {
     }
     if (hasNumerator) {
         int32_t num = 0, den = 0;
-        if (!TryStrToInt(numerator, num)) throw EConvertError("\"" + numerator + "\" is an invalid integer");
-        if (!TryStrToInt(collected, den)) throw EConvertError("\"" + collected + "\" is an invalid integer");
+        if (!TryParseInt32(numerator, num)) throw EImgMetaConversion("\"" + numerator + "\" is an invalid integer");
+        if (!TryParseInt32(collected, den)) throw EImgMetaConversion("\"" + collected + "\" is an invalid integer");
         SetAsRational({num, den});
         return;
     }
     double v = 0;
-    if (!TryStrToFloat(collected, v)) v = 0;
+    if (!TryParseDouble(collected, v)) v = 0;
     SetAsFloat(v);
 }
 

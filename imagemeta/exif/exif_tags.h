@@ -44,8 +44,8 @@ public:
 class TDateTimeTag : public TStringTag {
 public:
     // 0 when the text names no valid date and time.
-    TDateTime GetAsDateTime() const;
-    void SetAsDateTime(TDateTime value);
+    DateSerial GetAsDateTime() const;
+    void SetAsDateTime(DateSerial value);
     std::string GetAsString() const override;
     void SetAsString(const std::string& value) override;
 

@@ -37,8 +37,8 @@ public:
 
     void WriteExifHeader(platform::ByteWriter& stream);
     void WriteTiffHeader(platform::ByteWriter& stream);
-    void WriteIFD(platform::ByteWriter& stream, TInt64List& pendingPointers, uint16_t directory);
-    void WriteSubIFDs(platform::ByteWriter& stream, TInt64List& pendingPointers);
+    void WriteIFD(platform::ByteWriter& stream, std::vector<int64_t>& pendingPointers, uint16_t directory);
+    void WriteSubIFDs(platform::ByteWriter& stream, std::vector<int64_t>& pendingPointers);
     void WriteTag(platform::ByteWriter& stream, std::vector<uint8_t>& valueArea, uint32_t valueAreaOffset,
                   const TTag* tag);
     uint32_t OffsetFromStart(int64_t position) const;

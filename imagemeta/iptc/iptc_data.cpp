@@ -4,14 +4,14 @@
 
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/format_settings.h"
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 #include "imagemeta/utils/value_helpers.h"
 #include "platform/text_codec.h"
 #include "platform/text_compare.h"
 
 namespace imagemeta {
 
-TTagID IptcTagID(uint8_t record, uint8_t dataset) { return MakeTagID(dirIptc, uint16_t(record << 8 | dataset)); }
+TagId IptcTagID(uint8_t record, uint8_t dataset) { return MakeTagID(dirIptc, uint16_t(record << 8 | dataset)); }
 
 namespace {
 
@@ -20,13 +20,13 @@ struct IptcRow {
     uint8_t dataset;
     const char* name;
     uint16_t maxLength;
-    TTagClass tagClass;
+    TagFactory tagClass;
     const char* description;
     const char* lookup;
 };
 
 template <class T>
-constexpr TTagClass C = &NewTagOf<T>;
+constexpr TagFactory C = &NewTagOf<T>;
 
 const IptcRow kIptcRows[] = {
     {1, 90, "CodedCharacterSet", 32, C<TIptcCodedCharacterSetTag>, "Coded character set", ""},
@@ -83,7 +83,7 @@ const IptcRow kIptcRows[] = {
 TTagDefList* BuildIptcTable() {
     auto* list = new TTagDefList;
     for (const IptcRow& r : kIptcRows) {
-        const TTagID id = IptcTagID(r.record, r.dataset);
+        const TagId id = IptcTagID(r.record, r.dataset);
         if (r.tagClass)
             list->AddStringTag(id, r.name, r.maxLength, r.description, r.lookup, r.tagClass, false);
         else
@@ -104,7 +104,7 @@ const TTagDefList& IptcTagDefs() {
 
 void BuildIptcTagDefs() { (void)IptcTagDefs(); }
 
-const TTagDef* FindIptcTagDef(TTagID id) { return IptcTagDefs().FindByID(id); }
+const TTagDef* FindIptcTagDef(TagId id) { return IptcTagDefs().FindByID(id); }
 
 // ---- TIptcData ----
 
@@ -144,7 +144,7 @@ void TIptcData::AppendValue(const TTag& tag, TTag& existing) {
     if (auto* multi = dynamic_cast<TIptcMultiStringTag*>(&existing)) multi->AddString(tag.GetAsString());
 }
 
-TTag* TIptcData::TagByID(TTagID id) const {
+TTag* TIptcData::TagByID(TagId id) const {
     const int i = IndexOfTagID(id);
     return i < 0 ? nullptr : TagList.Items(i);
 }
@@ -223,7 +223,7 @@ void TIptcObjectAttrTag::AddString(const std::string& value) { TIptcMultiStringT
 
 void TIptcUrgencyTag::SetAsString(const std::string& value) {
     int32_t v = 0;
-    if (!value.empty() && (!TryStrToInt(value, v) || v < 0 || v > 9))
+    if (!value.empty() && (!TryParseInt32(value, v) || v < 0 || v > 9))
         throw EImgMeta("Tag \"Urgency\" can only contain one numeric character 0..9");
     TStringTag::SetAsString(value);
 }
@@ -232,19 +232,19 @@ namespace {
 
 int32_t Field(const std::string& text, size_t at, size_t n) {
     int32_t v = -1;
-    return TryStrToInt(text.substr(at, n), v) ? v : -1;
+    return TryParseInt32(text.substr(at, n), v) ? v : -1;
 }
 
 }  // namespace
 
-TDateTime TIptcDateTag::GetAsDate() const {
+DateSerial TIptcDateTag::GetAsDate() const {
     const std::string text = TStringTag::GetAsString();
-    TDateTime d = 0;
+    DateSerial d = 0;
     if (text.size() < 8 || !TryEncodeDate(Field(text, 0, 4), Field(text, 4, 2), Field(text, 6, 2), d)) return 0;
     return d;
 }
 
-void TIptcDateTag::SetAsDate(TDateTime value) {
+void TIptcDateTag::SetAsDate(DateSerial value) {
     TStringTag::SetAsString(FormatDateTime("yyyymmdd", value, ExifFormatSettings()));
 }
 
@@ -261,14 +261,14 @@ void TIptcDateTag::SetAsString(const std::string& value) {
     SetAsDate(format == "yyyymmdd" ? IptcTextToDate(value) : ScanDateTime(format, value, ExifFormatSettings()));
 }
 
-TDateTime TIptcTimeTag::GetAsTime() const {
+DateSerial TIptcTimeTag::GetAsTime() const {
     const std::string text = TStringTag::GetAsString();
-    TDateTime t = 0;
+    DateSerial t = 0;
     if (text.size() < 6 || !TryEncodeTime(Field(text, 0, 2), Field(text, 2, 2), Field(text, 4, 2), 0, t)) return 0;
     return t;
 }
 
-void TIptcTimeTag::SetAsTime(TDateTime value) {
+void TIptcTimeTag::SetAsTime(DateSerial value) {
     TStringTag::SetAsString(FormatDateTime("hhnnss", value, ExifFormatSettings()) +
                             LocalTimeZoneText(platform::SystemClock()));
 }

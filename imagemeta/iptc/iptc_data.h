@@ -17,12 +17,12 @@ namespace imagemeta {
 
 inline constexpr uint16_t kIptcResourceID = 1028;
 
-TTagID IptcTagID(uint8_t record, uint8_t dataset);
+TagId IptcTagID(uint8_t record, uint8_t dataset);
 
 // The definitions of the IPTC datasets: built once, never changed.
 const TTagDefList& IptcTagDefs();
 void BuildIptcTagDefs();
-const TTagDef* FindIptcTagDef(TTagID id);
+const TTagDef* FindIptcTagDef(TagId id);
 
 class TAdobeImageResourceBlock {
 public:
@@ -34,8 +34,8 @@ public:
 
 // One dataset as read: its identifier and all its bytes (marker, numbers,
 // size fields, value).
-struct TIptcStoredDataset {
-    TTagID ID = 0;
+struct IptcStoredDataset {
+    TagId ID = 0;
     std::vector<uint8_t> Bytes;
 };
 
@@ -57,13 +57,13 @@ public:
     // The container owns `tag` afterwards; -1 for none.
     int AddOrReplaceTag(std::unique_ptr<TTag> tag);
     void AppendValue(const TTag& tag, TTag& existing);
-    TTag* TagByID(TTagID id) const;
-    int IndexOfTagID(TTagID id) const { return TagList.IndexOfTagID(id); }
+    TTag* TagByID(TagId id) const;
+    int IndexOfTagID(TagId id) const { return TagList.IndexOfTagID(id); }
     TTag* TagByIndex(int index) const { return TagList.Items(index); }
     int TagCount() const { return TagList.Count(); }
 
     // The datasets of the IPTC block as read, in file order.
-    std::vector<TIptcStoredDataset> StoredDatasets;
+    std::vector<IptcStoredDataset> StoredDatasets;
     // Marks the present tags and blocks as the state read from the file.
     void MarkAsRead();
     // Whether the tags or blocks differ from the state read from the file.
@@ -73,7 +73,7 @@ public:
 
 private:
     struct ReadState {
-        std::map<TTagID, std::vector<uint8_t>> Values;
+        std::map<TagId, std::vector<uint8_t>> Values;
         std::vector<std::tuple<uint16_t, std::string, std::vector<uint8_t>>> Blocks;
     };
     std::unique_ptr<ReadState> read_;
@@ -113,8 +113,8 @@ public:
 
 class TIptcDateTag : public TIptcStringTag {
 public:
-    TDateTime GetAsDate() const;
-    void SetAsDate(TDateTime value);
+    DateSerial GetAsDate() const;
+    void SetAsDate(DateSerial value);
     std::string DateFormat() const;
     std::string GetAsString() const override;
     void SetAsString(const std::string& value) override;
@@ -122,9 +122,9 @@ public:
 
 class TIptcTimeTag : public TIptcStringTag {
 public:
-    TDateTime GetAsTime() const;
+    DateSerial GetAsTime() const;
     // Stores "hhnnss" and the local zone of the moment.
-    void SetAsTime(TDateTime value);
+    void SetAsTime(DateSerial value);
     std::string TimeFormat() const;
     std::string GetAsString() const override;
     void SetAsString(const std::string& value) override;

@@ -7,7 +7,7 @@
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/iptc/iptc_data.h"
 #include "imagemeta/utils/errors.h"
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 #include "platform/text_codec.h"
 
 namespace imagemeta {
@@ -30,7 +30,7 @@ bool IsPhotoshopSignature(std::span<const uint8_t> payload) {
 
 namespace {
 
-bool WasReadAsTag(TTagID id) {
+bool WasReadAsTag(TagId id) {
     const uint8_t record = uint8_t(TagNumberOf(id) >> 8);
     return (record == 1 || record == 2 || record == 8) && FindIptcTagDef(id);
 }
@@ -101,7 +101,7 @@ void TIPTCReader::ReadIptcData(std::span<const uint8_t> data) {
         if (data[i] != 0x1C) Error(rsnovalidiptcfile);
         const size_t start = i++;
         std::unique_ptr<TTag> tag = ReadIptcDataset(data, i);
-        const TTagID id = IptcTagID(data[start + 1], data[start + 2]);
+        const TagId id = IptcTagID(data[start + 1], data[start + 2]);
         iptc.StoredDatasets.push_back({id, std::vector<uint8_t>(data.begin() + long(start), data.begin() + long(i))});
         if (!tag) continue;
         TTag* existing = iptc.TagByID(id);
@@ -131,7 +131,7 @@ std::unique_ptr<TTag> TIPTCReader::ReadIptcDataset(std::span<const uint8_t> data
     const std::span<const uint8_t> value = data.subspan(i, size_t(size));
     position = i + size_t(size);
 
-    const TTagID id = IptcTagID(record, dataset);
+    const TagId id = IptcTagID(record, dataset);
     if (!WasReadAsTag(id)) return nullptr;
     const TTagDef* def = FindIptcTagDef(id);
     std::unique_ptr<TTag> tag = TTag::CreateFromDef(nullptr, *def, true);
@@ -221,8 +221,8 @@ void TIPTCWriter::WriteIptcImageResource(ByteWriter& stream, const std::string& 
     ByteWriter buffer(platform::Endian::Big);
     // Datasets as they were read, in their order; a changed tag in the place
     // of its first dataset; new tags at the end.
-    std::set<TTagID> stored;
-    for (const TIptcStoredDataset& d : iptc.StoredDatasets) {
+    std::set<TagId> stored;
+    for (const IptcStoredDataset& d : iptc.StoredDatasets) {
         const bool first = stored.insert(d.ID).second;
         const TTag* tag = iptc.TagByID(d.ID);
         if (!tag) {

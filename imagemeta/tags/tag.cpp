@@ -6,7 +6,7 @@
 
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/format_settings.h"
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 
 namespace imagemeta {
 
@@ -64,13 +64,13 @@ void TTag::Create(const TTagDef& def, TTagOptions options) {
     RawData.clear();
 }
 
-std::unique_ptr<TTag> TTag::CreateWithOptions(TTagClass tagClass, const TTagDef& def, TTagOptions options) {
+std::unique_ptr<TTag> TTag::CreateWithOptions(TagFactory tagClass, const TTagDef& def, TTagOptions options) {
     std::unique_ptr<TTag> tag = (tagClass ? tagClass : def.TagClass)();
     tag->Create(def, options);
     return tag;
 }
 
-std::unique_ptr<TTag> TTag::CreateFromDef(TTagClass tagClass, const TTagDef& def, bool bigEndian) {
+std::unique_ptr<TTag> TTag::CreateFromDef(TagFactory tagClass, const TTagDef& def, bool bigEndian) {
     TTagOptions options = 0;
     if (bigEndian) options |= toBigEndian;
     if (def.Flag) options |= toDefFlag;
@@ -158,11 +158,11 @@ void TIntegerTag::WriteItem(int i, int32_t value, bool checkRange) {
     switch (TagType) {
         case ttByte: check(0, 255); p[0] = uint8_t(value); break;
         case ttSByte: check(-128, 127); p[0] = uint8_t(value); break;
-        case ttShort: check(0, 65535); PutU16(p, uint16_t(value), e); break;
-        case ttSShort: check(-32768, 32767); PutU16(p, uint16_t(value), e); break;
+        case ttShort: check(0, 65535); platform::StoreU16(p, uint16_t(value), e); break;
+        case ttSShort: check(-32768, 32767); platform::StoreU16(p, uint16_t(value), e); break;
         case ttLong:
-        case ttIFD: check(0, INT32_MAX); PutU32(p, uint32_t(value), e); break;
-        case ttSLong: PutU32(p, uint32_t(value), e); break;
+        case ttIFD: check(0, INT32_MAX); platform::StoreU32(p, uint32_t(value), e); break;
+        case ttSLong: platform::StoreU32(p, uint32_t(value), e); break;
         default: throw EImgMeta("TagType not allowed for TIntegerTag");
     }
 }
@@ -232,8 +232,8 @@ std::string TIntegerTag::GetAsString() const {
         const std::string& fmt = EntryOr(formats, size_t(i));
         const std::string& lookup = EntryOr(lookups, size_t(i));
         if (!fmt.empty()) text = Format(fmt, {v}, ExifFormatSettings());
-        else if (!lookup.empty()) text = ValueOfLookupKey(IntToStr(v), lookup, SameIntegerText);
-        else text = IntToStr(v);
+        else if (!lookup.empty()) text = ValueOfLookupKey(std::to_string(v), lookup, SameIntegerText);
+        else text = std::to_string(v);
         if (i > 0) out.push_back(ListSeparator);
         out += text;
     }
@@ -248,7 +248,7 @@ void TIntegerTag::SetAsString(const std::string& value) {
     std::vector<int32_t> values(size_t(CountChar(ListSeparator, value)) + 1, 0);
     ForEachListPart(value, ListSeparator, [&](size_t index, const std::string& part) {
         int32_t v = 0;
-        if (!TryStrToInt(part, v) && !TryStrToInt(KeyOfLookupValue(part, LookupTable, SameTextIgnoringCase), v))
+        if (!TryParseInt32(part, v) && !TryParseInt32(KeyOfLookupValue(part, LookupTable, SameTextIgnoringCase), v))
             throw EImgMeta(Format("Unknown value in tag \"%s\"", {Name}));
         values[index] = v;
     });
@@ -297,8 +297,8 @@ void TFloatTag::WriteRationalItem(int i, TRationalValue value) {
     if (i < 0 || (uint64_t(i) + 1) * 8 > RawData.size())
         throw EImgMeta(Format("Item %d lies outside the value of tag \"%s\"", {i, Name}));
     uint8_t* p = RawData.data() + size_t(i) * 8;
-    PutU32(p, uint32_t(value.Numerator), ByteOrder());
-    PutU32(p + 4, uint32_t(value.Denominator), ByteOrder());
+    platform::StoreU32(p, uint32_t(value.Numerator), ByteOrder());
+    platform::StoreU32(p + 4, uint32_t(value.Denominator), ByteOrder());
 }
 
 void TFloatTag::SetRationalItem(int i, TRationalValue value) { WriteRationalItem(i, value); }
@@ -400,7 +400,7 @@ void TFloatTag::SetAsRationalArray(const std::vector<TRationalValue>& values) {
 
 std::string TFloatTag::GetAsString() const {
     const std::vector<std::string> formats = PerValue(FormatString, Count);
-    const TFormatSettings& fs = ExifFormatSettings();
+    const FormatSettings& fs = ExifFormatSettings();
     std::string out;
     for (int i = 0; i < Count; ++i) {
         TRationalValue r;
@@ -411,8 +411,8 @@ std::string TFloatTag::GetAsString() const {
         const std::string& fmt = EntryOr(formats, size_t(i));
         if (!fmt.empty()) text = Format(fmt, {r.Numerator, r.Denominator, v}, fs);
         else if (r.Numerator == 0) text = "0";
-        else if (r.Denominator == 1 || r.Denominator == -1) text = IntToStr(int64_t(r.Numerator) * r.Denominator);
-        else text = FloatToStrGeneral(v, 15, fs);
+        else if (r.Denominator == 1 || r.Denominator == -1) text = std::to_string(int64_t(r.Numerator) * r.Denominator);
+        else text = GeneralFloatText(v, 15, fs);
         if (i > 0) out.push_back(ListSeparator);
         out += text;
     }
@@ -438,13 +438,13 @@ void TFloatTag::SetAsString(const std::string& value) {
         const size_t slash = part.find('/');
         if (slash == std::string::npos) {
             double v = 0;
-            values[index] = TryStrToFloat(part, v) ? v : 0.0;
+            values[index] = TryParseDouble(part, v) ? v : 0.0;
             return;
         }
         int32_t num = 0, den = 0;
         const std::string numText = part.substr(0, slash), denText = part.substr(slash + 1);
-        if (!TryStrToInt(numText, num)) throw EConvertError("\"" + numText + "\" is an invalid integer");
-        if (!TryStrToInt(denText, den)) throw EConvertError("\"" + denText + "\" is an invalid integer");
+        if (!TryParseInt32(numText, num)) throw EImgMetaConversion("\"" + numText + "\" is an invalid integer");
+        if (!TryParseInt32(denText, den)) throw EImgMetaConversion("\"" + denText + "\" is an invalid integer");
         values[index] = double(num) / double(den);
     });
     SetAsFloatArray(values);
@@ -484,7 +484,7 @@ std::string TBinaryTag::GetAsString() const {
         const bool lookup = !LookupTable.empty() && DecodeValue();
         for (size_t i = 0; i < n; ++i) {
             if (i > 0) out.push_back(ListSeparator);
-            const std::string text = IntToStr(RawData[i]);
+            const std::string text = std::to_string(RawData[i]);
             out += lookup ? ValueOfLookupKey(text, LookupTable, SameIntegerText) : text;
         }
     }
@@ -515,7 +515,7 @@ void TBinaryTag::SetAsString(const std::string& value) {
     RawData.assign(items.size(), 0);
     for (size_t i = 0; i < items.size(); ++i) {
         int32_t v = 0;
-        if (!TryStrToInt(items[i], v) || v < 0 || v > 255) {
+        if (!TryParseInt32(items[i], v) || v < 0 || v > 255) {
             RawData.clear();
             Count = 0;
             return;

@@ -21,7 +21,7 @@ public:
     TTag(const TTag&) = default;
     TTag& operator=(const TTag&) = default;
 
-    TTagID TagID = 0;
+    TagId TagID = 0;
     std::string Description;
     TTagGroup Group = tgUnknown;
     std::string Name;
@@ -44,9 +44,9 @@ public:
     virtual void Create(const TTagDef& def, TTagOptions options);
     // A tag of class `tagClass` with toBigEndian when asked and toDefFlag
     // when the definition's flag is set.
-    static std::unique_ptr<TTag> CreateFromDef(TTagClass tagClass, const TTagDef& def, bool bigEndian);
+    static std::unique_ptr<TTag> CreateFromDef(TagFactory tagClass, const TTagDef& def, bool bigEndian);
     // Through the virtual constructor with the given options.
-    static std::unique_ptr<TTag> CreateWithOptions(TTagClass tagClass, const TTagDef& def, TTagOptions options);
+    static std::unique_ptr<TTag> CreateWithOptions(TagFactory tagClass, const TTagDef& def, TTagOptions options);
 
     bool BigEndian() const { return Options & toBigEndian; }
     bool DecodeValue() const { return Options & toDecodeValue; }

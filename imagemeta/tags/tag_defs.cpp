@@ -55,7 +55,7 @@ const GroupNames kGroupNames[kTagGroupCount] = {
 const char* GroupShortName(TTagGroup group) { return group < kTagGroupCount ? kGroupNames[group].shortName : ""; }
 const char* GroupLongName(TTagGroup group) { return group < kTagGroupCount ? kGroupNames[group].longName : ""; }
 
-TTagGroup GroupOfTagID(TTagID id, int count, const std::function<TTagID(int)>& idAt) {
+TTagGroup GroupOfTagID(TagId id, int count, const std::function<TagId(int)>& idAt) {
     // Each step follows one entry; more steps than entries means a cycle.
     for (int step = 0; step <= count; ++step) {
         switch (DirectoryOf(id)) {
@@ -80,7 +80,7 @@ TTagGroup GroupOfTagID(TTagID id, int count, const std::function<TTagID(int)>& i
     return tgUnknown;
 }
 
-TTagClass TagClassOfType(TTagType type) {
+TagFactory TagFactoryOfType(TTagType type) {
     switch (type) {
         case ttByte:
         case ttShort:
@@ -119,10 +119,10 @@ bool GroupNameMatches(TTagGroup group, std::string_view name) {
     return platform::LowerAscii(GroupShortName(group)) == n || platform::LowerAscii(GroupLongName(group)) == n;
 }
 
-TTagDef* TTagDefList::AddTag(TTagID id, const std::string& name, TTagType type, uint16_t count,
+TTagDef* TTagDefList::AddTag(TagId id, const std::string& name, TTagType type, uint16_t count,
                              const std::string& description, const std::string& lookupTable,
-                             const std::string& formatString, TTagClass tagClass, bool flag) {
-    if (!tagClass) tagClass = TagClassOfType(type);
+                             const std::string& formatString, TagFactory tagClass, bool flag) {
+    if (!tagClass) tagClass = TagFactoryOfType(type);
     if (!tagClass) throw EImgMeta("[TTagDefList.AddTag] TagType not supported.");
     auto def = std::make_unique<TTagDef>();
     def->TagID = id;
@@ -140,8 +140,8 @@ TTagDef* TTagDefList::AddTag(TTagID id, const std::string& name, TTagType type, 
 }
 
 #define MORVEL_TYPED_ADDER(Fn, Type)                                                                            \
-    TTagDef* TTagDefList::Fn(TTagID id, const std::string& name, uint16_t count, const std::string& description, \
-                             const std::string& lookupTable, const std::string& formatString, TTagClass tagClass, \
+    TTagDef* TTagDefList::Fn(TagId id, const std::string& name, uint16_t count, const std::string& description, \
+                             const std::string& lookupTable, const std::string& formatString, TagFactory tagClass, \
                              bool flag) {                                                                        \
         return AddTag(id, name, Type, count, description, lookupTable, formatString, tagClass, flag);          \
     }
@@ -154,13 +154,13 @@ MORVEL_TYPED_ADDER(AddSLongTag, ttSLong)
 MORVEL_TYPED_ADDER(AddSRationalTag, ttSRational)
 #undef MORVEL_TYPED_ADDER
 
-TTagDef* TTagDefList::AddStringTag(TTagID id, const std::string& name, uint16_t count,
+TTagDef* TTagDefList::AddStringTag(TagId id, const std::string& name, uint16_t count,
                                    const std::string& description, const std::string& lookupTable,
-                                   TTagClass tagClass, bool flag) {
+                                   TagFactory tagClass, bool flag) {
     return AddTag(id, name, ttAscii, count, description, lookupTable, "", tagClass, flag);
 }
 
-const TTagDef* TTagDefList::FindByID(TTagID id) const {
+const TTagDef* TTagDefList::FindByID(TagId id) const {
     for (const auto& d : items_)
         if (d->TagID == id) return d.get();
     return nullptr;
@@ -183,9 +183,9 @@ const TTagDef* TTagDefList::FindByName(std::string_view name) const {
     return nullptr;
 }
 
-int TTagDefList::IndexOfParent(TTagID id) const { return IndexOfParentIn(items_, id); }
+int TTagDefList::IndexOfParent(TagId id) const { return IndexOfParentIn(items_, id); }
 
-TTagGroup TTagDefList::GetGroupOfTagID(TTagID id) const {
+TTagGroup TTagDefList::GetGroupOfTagID(TagId id) const {
     return GroupOfTagID(id, Count(), [this](int i) { return items_[size_t(i)]->TagID; });
 }
 

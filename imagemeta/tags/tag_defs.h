@@ -17,11 +17,11 @@ namespace imagemeta {
 
 class TTag;
 
-using TTagID = uint32_t;
+using TagId = uint32_t;
 
-constexpr uint16_t TagNumberOf(TTagID id) { return uint16_t(id & 0xFFFF); }
-constexpr uint16_t DirectoryOf(TTagID id) { return uint16_t(id >> 16); }
-constexpr TTagID MakeTagID(uint16_t directory, uint16_t tag) { return (TTagID(directory) << 16) | tag; }
+constexpr uint16_t TagNumberOf(TagId id) { return uint16_t(id & 0xFFFF); }
+constexpr uint16_t DirectoryOf(TagId id) { return uint16_t(id >> 16); }
+constexpr TagId MakeTagID(uint16_t directory, uint16_t tag) { return (TagId(directory) << 16) | tag; }
 
 // Directory numbers.
 inline constexpr uint16_t dirUnknown = 0x0000;
@@ -79,7 +79,7 @@ inline constexpr TTagOptions toVolatile = 0x20;
 
 // A class reference of the tag family: makes an empty object of its class,
 // which the virtual constructor TTag::Create then fills.
-using TTagClass = std::unique_ptr<TTag> (*)();
+using TagFactory = std::unique_ptr<TTag> (*)();
 template <class T>
 std::unique_ptr<TTag> NewTagOf() {
     return std::make_unique<T>();
@@ -88,12 +88,12 @@ std::unique_ptr<TTag> NewTagOf() {
 // The class a tag of `type` gets when its definition names none: integer
 // types TIntegerTag, ASCII TStringTag, rationals TFloatTag, UNDEFINED
 // TBinaryTag, IFD TSubIFDTag; none for the other types.
-TTagClass TagClassOfType(TTagType type);
+TagFactory TagFactoryOfType(TTagType type);
 
 // One row of a definition table.
 class TTagDef {
 public:
-    TTagID TagID = 0;
+    TagId TagID = 0;
     TTagGroup Group = tgUnknown;
     std::string Name;
     std::string Description;
@@ -101,7 +101,7 @@ public:
     uint16_t Count = 1;
     std::string LookupTable;
     std::string FormatString;
-    TTagClass TagClass = nullptr;
+    TagFactory TagClass = nullptr;
     bool Flag = false;
 };
 
@@ -109,7 +109,7 @@ public:
 // numbers take the group of the first of `count` entries (identifiers by
 // index) whose tag number is the directory number; a chain of such entries
 // that comes back to itself ends with tgUnknown.
-TTagGroup GroupOfTagID(TTagID id, int count, const std::function<TTagID(int)>& idAt);
+TTagGroup GroupOfTagID(TagId id, int count, const std::function<TagId(int)>& idAt);
 
 class TTagDefList {
 public:
@@ -120,39 +120,39 @@ public:
 
     // Appends a row; without a class the class of its type is taken. Types
     // without a class (0, FLOAT, DOUBLE, above 13) raise EImgMeta.
-    TTagDef* AddTag(TTagID id, const std::string& name, TTagType type, uint16_t count,
+    TTagDef* AddTag(TagId id, const std::string& name, TTagType type, uint16_t count,
                     const std::string& description, const std::string& lookupTable,
-                    const std::string& formatString, TTagClass tagClass, bool flag);
-    TTagDef* AddByteTag(TTagID id, const std::string& name, uint16_t count, const std::string& description,
-                        const std::string& lookupTable, const std::string& formatString, TTagClass tagClass,
+                    const std::string& formatString, TagFactory tagClass, bool flag);
+    TTagDef* AddByteTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
+                        const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
                         bool flag);
-    TTagDef* AddStringTag(TTagID id, const std::string& name, uint16_t count, const std::string& description,
-                          const std::string& lookupTable, TTagClass tagClass, bool flag);
-    TTagDef* AddUShortTag(TTagID id, const std::string& name, uint16_t count, const std::string& description,
-                          const std::string& lookupTable, const std::string& formatString, TTagClass tagClass,
+    TTagDef* AddStringTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
+                          const std::string& lookupTable, TagFactory tagClass, bool flag);
+    TTagDef* AddUShortTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
+                          const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
                           bool flag);
-    TTagDef* AddULongTag(TTagID id, const std::string& name, uint16_t count, const std::string& description,
-                         const std::string& lookupTable, const std::string& formatString, TTagClass tagClass,
+    TTagDef* AddULongTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
+                         const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
                          bool flag);
-    TTagDef* AddURationalTag(TTagID id, const std::string& name, uint16_t count, const std::string& description,
-                             const std::string& lookupTable, const std::string& formatString, TTagClass tagClass,
+    TTagDef* AddURationalTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
+                             const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
                              bool flag);
-    TTagDef* AddBinaryTag(TTagID id, const std::string& name, uint16_t count, const std::string& description,
-                          const std::string& lookupTable, const std::string& formatString, TTagClass tagClass,
+    TTagDef* AddBinaryTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
+                          const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
                           bool flag);
-    TTagDef* AddSLongTag(TTagID id, const std::string& name, uint16_t count, const std::string& description,
-                         const std::string& lookupTable, const std::string& formatString, TTagClass tagClass,
+    TTagDef* AddSLongTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
+                         const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
                          bool flag);
-    TTagDef* AddSRationalTag(TTagID id, const std::string& name, uint16_t count, const std::string& description,
-                             const std::string& lookupTable, const std::string& formatString, TTagClass tagClass,
+    TTagDef* AddSRationalTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
+                             const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
                              bool flag);
 
-    const TTagDef* FindByID(TTagID id) const;
+    const TTagDef* FindByID(TagId id) const;
     const TTagDef* FindByTagNumber(uint16_t number) const;
     // "Name" or "Group.Name", without regard to case.
     const TTagDef* FindByName(std::string_view name) const;
-    int IndexOfParent(TTagID id) const;
-    virtual TTagGroup GetGroupOfTagID(TTagID id) const;
+    int IndexOfParent(TagId id) const;
+    virtual TTagGroup GetGroupOfTagID(TagId id) const;
 
     int Count() const { return int(items_.size()); }
     const TTagDef* Items(int index) const { return items_[size_t(index)].get(); }
@@ -166,7 +166,7 @@ private:
 
 // Index of the first item whose tag number is the directory number of `id`, -1 for none.
 template <class Items>
-int IndexOfParentIn(const Items& items, TTagID id) {
+int IndexOfParentIn(const Items& items, TagId id) {
     for (size_t i = 0; i < items.size(); ++i)
         if (TagNumberOf(items[i]->TagID) == DirectoryOf(id)) return int(i);
     return -1;

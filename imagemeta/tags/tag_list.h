@@ -25,9 +25,9 @@ public:
     void Replace(int index, std::unique_ptr<TTag> tag);
     void Clear() { items_.clear(); }
 
-    int IndexOfTagID(TTagID id) const;
-    int IndexOfParent(TTagID id) const;
-    virtual TTagGroup GetGroupOfTagID(TTagID id) const;
+    int IndexOfTagID(TagId id) const;
+    int IndexOfParent(TagId id) const;
+    virtual TTagGroup GetGroupOfTagID(TagId id) const;
 
     const std::vector<std::unique_ptr<TTag>>& items() const { return items_; }
 

@@ -63,7 +63,7 @@ void FillSample(TExifData& exif) {
 }
 
 // Every tag of `a` has a twin in `b` with the same identifier, type, count and bytes.
-void ExpectSameTags(const TExifData& a, const TExifData& b, const std::set<TTagID>& except = {}) {
+void ExpectSameTags(const TExifData& a, const TExifData& b, const std::set<TagId>& except = {}) {
     for (int i = 0; i < a.TagCount(); ++i) {
         const TTag* t = a.Tags(i);
         if (except.count(t->TagID) || dynamic_cast<const TSubIFDTag*>(t)) continue;

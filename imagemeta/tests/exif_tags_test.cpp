@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "imagemeta/exif/exif_tag_table.h"
 #include "imagemeta/exif/exif_tags.h"
@@ -121,7 +125,7 @@ TEST(DateTimeTag, ReadAndWrite) {
     }
     tag->SetAsString("2024-02-29 23:59:58");
     EXPECT_EQ(tag->RawData, Raw(std::string("2024:02:29 23:59:58\0", 20)));
-    EXPECT_THROW(tag->SetAsString("29.02.2024"), EConvertError);
+    EXPECT_THROW(tag->SetAsString("29.02.2024"), EImgMetaConversion);
     EXPECT_EQ(tag->RawData, Raw(std::string("2024:02:29 23:59:58\0", 20)));
     tag->FormatString = "dd.mm.yyyy";
     EXPECT_EQ(tag->GetAsString(), "29.02.2024");
@@ -164,7 +168,7 @@ TEST(Exposure, TimesShutterAndAperture) {
     EXPECT_EQ(exposure->GetAsRational(), (TRationalValue{1, 60}));
     exposure->SetAsString("0,5 s");
     EXPECT_EQ(exposure->GetAsRational(), (TRationalValue{1, 2}));
-    EXPECT_THROW(exposure->SetAsString("1/"), EConvertError);
+    EXPECT_THROW(exposure->SetAsString("1/"), EImgMetaConversion);
     exposure->SetAsRational({5, 2});
     exposure->FormatString = "1/%.0f s;%.2f s";
     EXPECT_EQ(exposure->GetAsString(), "2.50 s");
@@ -204,3 +208,37 @@ TEST(Exposure, TimesShutterAndAperture) {
 }
 
 }  // namespace
+
+// Tag texts are formatted on worker threads while the window may switch the
+// interface language: every text uses one whole set of settings, and no
+// thread sees the settings half-changed. Run under ThreadSanitizer too.
+TEST(UserFormatSettings, TagTextsFromSeveralThreadsWhileTheSettingsChange) {
+    std::atomic<bool> stop{false};
+    std::thread setter([&] {
+        for (int i = 0; i < 400; ++i) SetUserFormatSettings(i % 2 ? GermanFormatSettings() : EnglishFormatSettings());
+        stop = true;
+    });
+    std::vector<std::thread> readers;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&] {
+            auto exposure = TagFor("ExposureTime");
+            exposure->SetAsRational({5, 2});
+            auto taken = TagFor("DateTimeOriginal");
+            taken->SetAsString("2024-02-29 13:45:10");
+            do {
+                const std::string seconds = exposure->GetAsString();
+                if (seconds != "2.5s" && seconds != "2,5s") ++wrong;
+                if (taken->GetAsString() != "2024-02-29 13:45:10") ++wrong;
+                const std::shared_ptr<const FormatSettings> snapshot = UserFormatSettings();
+                const bool german = snapshot->DecimalSeparator == ',';
+                if (snapshot->ThousandSeparator != (german ? '.' : ',') ||
+                    snapshot->ShortDateFormat != (german ? "dd.MM.yyyy" : "M/d/yyyy"))
+                    ++wrong;
+            } while (!stop);
+        });
+    setter.join();
+    for (std::thread& r : readers) r.join();
+    SetUserFormatSettings(EnglishFormatSettings());
+    EXPECT_EQ(wrong, 0);
+}

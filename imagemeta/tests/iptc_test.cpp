@@ -83,7 +83,7 @@ TEST(IptcTags, CharacterSetUrgencyDatesAndTimes) {
     EXPECT_EQ(date->GetAsString(), "2024-02-29");
     date->SetAsString("2024-03-01");
     EXPECT_EQ(Raw(*date), std::string("20240301\0", 9));
-    EXPECT_THROW(date->SetAsString("1.3.2024"), EConvertError);
+    EXPECT_THROW(date->SetAsString("1.3.2024"), EImgMetaConversion);
 
     auto time = IptcTag(2, 60);
     time->SetRawData(ToBytes("143000+0100"));

@@ -51,7 +51,7 @@ bool StartsWith(const Bytes& b, std::initializer_list<Bytes> pieces) {
 TEST(JpegWalk, FillBytesStrayBytesAndShortLengths) {
     const Bytes jpeg = Jpeg({Bytes{0xFF, 0xFF, 0xFF}, kJfif, Bytes{0, 0}, Segment(0xFE, ToBytes("note")),
                              Bytes{0xFF, 0xE5, 0x00, 0x01}, Bytes{0xFF, 0xD0}, kFrame, ScanAndEnd("tail")});
-    const TJpegLayout layout = WalkJpegSegments(jpeg);
+    const JpegLayout layout = WalkJpegSegments(jpeg);
     ASSERT_EQ(layout.Segments.size(), 5u);
     EXPECT_EQ(layout.Segments[0].Code, 0xE0);
     EXPECT_EQ(layout.Segments[0].Start, 2u);
@@ -82,7 +82,7 @@ TEST(JpegWalk, EndsOfData) {
         {Jpeg({}), false},
     };
     for (const auto& c : cases) {
-        const TJpegLayout layout = WalkJpegSegments(c.jpeg);
+        const JpegLayout layout = WalkJpegSegments(c.jpeg);
         EXPECT_EQ(layout.Truncated, c.truncated);
         auto info = Loaded(c.jpeg);  // reads what is there
         EXPECT_EQ(info->HeaderSegment.size(), c.jpeg.size() > 2 ? 14u : 0u);

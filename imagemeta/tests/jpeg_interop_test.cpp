@@ -126,11 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"jpeg-jfif2-exif-iptc-xmp.jpg", "alpha;beta"},
                       Case{"jpeg-extended-xmp-fill-trailer.jpg", "alpha;beta"},
                       Case{"jpeg-app13-not-photoshop.jpg", ""}),
-    [](const auto& info) {
-        std::string name = info.param.fixture;
+    [](const auto& param) {
+        std::string name = param.param.fixture;
         name = name.substr(5, name.size() - 9);
         std::replace(name.begin(), name.end(), '-', '_');
-        return name + "_" + std::to_string(info.index);
+        return name + "_" + std::to_string(param.index);
     });
 
 TEST(JpegJfifInterop, AFirstExifBlockKeepsTheJfifDensity) {

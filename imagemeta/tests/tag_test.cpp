@@ -18,7 +18,7 @@ namespace {
 TEST(TagDefs, GroupsFromIdentifiers) {
     TTagDefList list;
     const struct {
-        TTagID id;
+        TagId id;
         TTagGroup group;
     } cases[] = {{0x00000132, tgUnknown}, {0x00010132, tgExifPrimary}, {0x00020132, tgExifThumbnail},
                  {0x87699286, tgExifSub}, {0x88250001, tgExifGps},     {0xA0050001, tgExifInterop},
@@ -242,7 +242,7 @@ TEST(FloatTag, TextParse) {
         tag->SetAsString(c.text);
         EXPECT_EQ(tag->GetAsRationalArray(), c.values) << c.text;
     }
-    EXPECT_THROW(tag->SetAsString("1/x2/"), EConvertError);
+    EXPECT_THROW(tag->SetAsString("1/x2/"), EImgMetaConversion);
     tag->SetAsRational({1, 1});
     tag->SetAsString("");
     EXPECT_EQ(tag->Count, 1);

@@ -20,13 +20,13 @@ namespace {
 const std::string kData = MORVEL_TEST_DATA;
 
 // exiftool's value of each tag, by identifier.
-std::map<TTagID, std::string> ExiftoolTags(const std::string& file) {
+std::map<TagId, std::string> ExiftoolTags(const std::string& file) {
     static const std::map<std::string, uint16_t> groups = {
         {"IFD0", dirIFD0}, {"IFD1", dirIFD1}, {"ExifIFD", dirExif}, {"GPS", dirGps}, {"InteropIFD", dirInterop}};
     const auto r = RunCommand("exiftool -a -G1 -n -H -s " + ShellQuote(file));
     EXPECT_EQ(r.exitCode, 0);
     // Lines like "[IFD0]          0x010f Make                 : Morvel Test".
-    std::map<TTagID, std::string> tags;
+    std::map<TagId, std::string> tags;
     std::istringstream in(r.output);
     std::string text;
     while (std::getline(in, text)) {
@@ -103,7 +103,7 @@ TEST_P(TiffInterop, SameTagsAndValuesAsExiftool) {
     ASSERT_EQ(info.ImgFormat, ifTiff);
     ASSERT_TRUE(info.HasExif());
     EXPECT_TRUE(info.Warnings.empty());
-    const std::map<TTagID, std::string> theirs = ExiftoolTags(file);
+    const std::map<TagId, std::string> theirs = ExiftoolTags(file);
     ASSERT_GT(theirs.size(), 40u);
 
     size_t compared = 0;

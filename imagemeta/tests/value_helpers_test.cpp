@@ -77,10 +77,10 @@ TEST(Rational, FromFloat) {
     try {
         FloatToRational(3e9, 1e-9);
         FAIL();
-    } catch (const ERangeError& e) {
+    } catch (const EImgMetaRange& e) {
         EXPECT_STREQ(e.what(), "Range check error.");
     }
-    EXPECT_THROW(FloatToRational(-3e9, 1e-9), ERangeError);
+    EXPECT_THROW(FloatToRational(-3e9, 1e-9), EImgMetaRange);
 }
 
 TEST(Rational, NegativeValuesStayInRange) {
@@ -184,8 +184,8 @@ TEST(Iptc, DatesTimesAndZone) {
 }
 
 TEST(DateTime, FormatAndScanByPattern) {
-    const TDateTime dt = EncodeDate(2023, 7, 14) + EncodeTime(9, 5, 0, 0);
-    TFormatSettings dots = ExifFormatSettings();
+    const DateSerial dt = EncodeDate(2023, 7, 14) + EncodeTime(9, 5, 0, 0);
+    FormatSettings dots = ExifFormatSettings();
     dots.TimeSeparator = '.';
     dots.DateSeparator = '/';
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", dt, ExifFormatSettings()), "2023-07-14 09:05:00");
@@ -197,8 +197,8 @@ TEST(DateTime, FormatAndScanByPattern) {
     EXPECT_DOUBLE_EQ(ScanDateTime("hh:nn:ss", "09:05:00", ExifFormatSettings()), EncodeTime(9, 5, 0, 0));
     for (const char* bad : {"2023-02-30 00:00:00", "2023-07-14", "2023/07/14 09:05:00", "2023-07-14 25:00:00",
                             "2023-07-14 09:05:00x"})
-        EXPECT_THROW(ScanDateTime("yyyy-mm-dd hh:nn:ss", bad, ExifFormatSettings()), EConvertError) << bad;
-    const TDateTimeParts p = DecodeDateTime(EncodeDate(1900, 3, 1) + EncodeTime(23, 59, 59, 999));
+        EXPECT_THROW(ScanDateTime("yyyy-mm-dd hh:nn:ss", bad, ExifFormatSettings()), EImgMetaConversion) << bad;
+    const DateTimeParts p = DecodeDateTime(EncodeDate(1900, 3, 1) + EncodeTime(23, 59, 59, 999));
     EXPECT_EQ(p.Year, 1900);
     EXPECT_EQ(p.Month, 3);
     EXPECT_EQ(p.Day, 1);

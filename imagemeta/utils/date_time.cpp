@@ -13,7 +13,7 @@ namespace {
 
 bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-// Days from 0001-01-01 to the given date (proleptic Gregorian).
+// Days from 1970-01-01 to the given date (proleptic Gregorian).
 int64_t DaysFromCivil(int y, int m, int d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
@@ -35,10 +35,11 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
     y = int(yoe + era * 400 + (m <= 2));
 }
 
-const int64_t kDelphiEpoch = DaysFromCivil(1899, 12, 30);
+// Day 0 of a date serial, 1899-12-30, in days from 1970-01-01.
+const int64_t kDateSerialEpoch = DaysFromCivil(1899, 12, 30);
 
 [[noreturn]] void BadDate(std::string_view text) {
-    throw EConvertError("\"" + std::string(text) + "\" is not a valid date/time");
+    throw EImgMetaConversion("\"" + std::string(text) + "\" is not a valid date/time");
 }
 
 }  // namespace
@@ -53,35 +54,35 @@ bool IsValidDate(int year, int month, int day) {
     return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
-bool TryEncodeDate(int year, int month, int day, TDateTime& result) {
+bool TryEncodeDate(int year, int month, int day, DateSerial& result) {
     if (!IsValidDate(year, month, day)) return false;
-    result = double(DaysFromCivil(year, month, day) - kDelphiEpoch);
+    result = double(DaysFromCivil(year, month, day) - kDateSerialEpoch);
     return true;
 }
 
-bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result) {
+bool TryEncodeTime(int hour, int minute, int second, int msec, DateSerial& result) {
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 || msec > 999)
         return false;
     result = (((hour * 60.0 + minute) * 60.0 + second) * 1000.0 + msec) / 86400000.0;
     return true;
 }
 
-TDateTime EncodeDate(int year, int month, int day) {
-    TDateTime r = 0;
-    if (!TryEncodeDate(year, month, day, r)) throw EConvertError("Invalid argument to date encode");
+DateSerial EncodeDate(int year, int month, int day) {
+    DateSerial r = 0;
+    if (!TryEncodeDate(year, month, day, r)) throw EImgMetaConversion("Invalid argument to date encode");
     return r;
 }
 
-TDateTime EncodeTime(int hour, int minute, int second, int msec) {
-    TDateTime r = 0;
-    if (!TryEncodeTime(hour, minute, second, msec, r)) throw EConvertError("Invalid argument to time encode");
+DateSerial EncodeTime(int hour, int minute, int second, int msec) {
+    DateSerial r = 0;
+    if (!TryEncodeTime(hour, minute, second, msec, r)) throw EImgMetaConversion("Invalid argument to time encode");
     return r;
 }
 
-TDateTimeParts DecodeDateTime(TDateTime value) {
-    TDateTimeParts p;
+DateTimeParts DecodeDateTime(DateSerial value) {
+    DateTimeParts p;
     if (!std::isfinite(value) || std::fabs(value) > 3e6) return p;
-    // Like the Pascal date type: the time part of a negative value counts
+    // As in every day-serial date type: the time part of a negative value counts
     // forward from its day.
     const double days = std::trunc(value);
     int64_t ms = std::llround(std::fabs(value - days) * 86400000.0);
@@ -90,7 +91,7 @@ TDateTimeParts DecodeDateTime(TDateTime value) {
         ms -= 86400000;
         day += value < 0 ? -1 : 1;
     }
-    CivilFromDays(day + kDelphiEpoch, p.Year, p.Month, p.Day);
+    CivilFromDays(day + kDateSerialEpoch, p.Year, p.Month, p.Day);
     p.Hour = int(ms / 3600000);
     p.Minute = int(ms / 60000 % 60);
     p.Second = int(ms / 1000 % 60);
@@ -146,8 +147,8 @@ std::vector<PatternToken> Tokenize(std::string_view pattern) {
 
 }  // namespace
 
-std::string FormatDateTime(std::string_view pattern, TDateTime value, const TFormatSettings& settings) {
-    const TDateTimeParts t = DecodeDateTime(value);
+std::string FormatDateTime(std::string_view pattern, DateSerial value, const FormatSettings& settings) {
+    const DateTimeParts t = DecodeDateTime(value);
     std::string out;
     for (const PatternToken& token : Tokenize(pattern)) {
         const size_t n = token.length;
@@ -171,7 +172,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value, const TFor
     return out;
 }
 
-TDateTime ScanDateTime(std::string_view pattern, std::string_view text, const TFormatSettings& settings) {
+DateSerial ScanDateTime(std::string_view pattern, std::string_view text, const FormatSettings& settings) {
     int year = 1899, month = 12, day = 30, hour = 0, minute = 0, second = 0, msec = 0;
     bool hasDate = false;
     size_t t = 0;
@@ -217,7 +218,7 @@ TDateTime ScanDateTime(std::string_view pattern, std::string_view text, const TF
     }
     while (t < text.size() && text[t] == ' ') ++t;
     if (t != text.size()) BadDate(text);
-    TDateTime d = 0, tm = 0;
+    DateSerial d = 0, tm = 0;
     if (hasDate && !TryEncodeDate(year, month, day, d)) BadDate(text);
     if (!TryEncodeTime(hour, minute, second, msec, tm)) BadDate(text);
     return d + (d < 0 ? -tm : tm);

@@ -17,25 +17,30 @@
 
 namespace imagemeta {
 
-using TDateTime = double;
+using DateSerial = double;
+
+// The day serial of the Unix epoch, 1970-01-01.
+constexpr DateSerial kUnixEpochDateSerial = 25569.0;
+constexpr double kSecondsPerDay = 86400.0;
+inline DateSerial DateSerialFromUnixSeconds(double seconds) { return seconds / kSecondsPerDay + kUnixEpochDateSerial; }
 
 bool IsValidDate(int year, int month, int day);
 int DaysInMonth(int year, int month);
-bool TryEncodeDate(int year, int month, int day, TDateTime& result);
-bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& result);
-// Raises EConvertError for an invalid date or time.
-TDateTime EncodeDate(int year, int month, int day);
-TDateTime EncodeTime(int hour, int minute, int second, int msec);
+bool TryEncodeDate(int year, int month, int day, DateSerial& result);
+bool TryEncodeTime(int hour, int minute, int second, int msec, DateSerial& result);
+// Raises EImgMetaConversion for an invalid date or time.
+DateSerial EncodeDate(int year, int month, int day);
+DateSerial EncodeTime(int hour, int minute, int second, int msec);
 
-struct TDateTimeParts {
+struct DateTimeParts {
     int Year = 1899, Month = 12, Day = 30;
     int Hour = 0, Minute = 0, Second = 0, Millisecond = 0;
 };
-TDateTimeParts DecodeDateTime(TDateTime value);
+DateTimeParts DecodeDateTime(DateSerial value);
 
-std::string FormatDateTime(std::string_view pattern, TDateTime value, const TFormatSettings& settings);
-// Reads `text` by `pattern`; raises EConvertError when it does not fit or
+std::string FormatDateTime(std::string_view pattern, DateSerial value, const FormatSettings& settings);
+// Reads `text` by `pattern`; raises EImgMetaConversion when it does not fit or
 // names no valid date or time. Blanks after the matched text are allowed.
-TDateTime ScanDateTime(std::string_view pattern, std::string_view text, const TFormatSettings& settings);
+DateSerial ScanDateTime(std::string_view pattern, std::string_view text, const FormatSettings& settings);
 
 }  // namespace imagemeta

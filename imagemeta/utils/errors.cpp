@@ -2,6 +2,6 @@
 
 namespace imagemeta {
 
-const char* const rsrangecheckerror = "Range check error.";
+const char* const kRangeCheckErrorText = "Range check error.";
 
 }  // namespace imagemeta

@@ -1,8 +1,8 @@
 #pragma once
 // The error family of the image-metadata library. EImgMeta is the base of
 // every error it raises; readers raise EImgMetaReader, writers EImgMetaWriter.
-// Text conversions that fail (a number, a date) raise EConvertError and
-// conversions of numbers out of range ERangeError; both are EImgMeta too, so a
+// Text conversions that fail (a number, a date) raise EImgMetaConversion and
+// conversions of numbers out of range EImgMetaRange; both are EImgMeta too, so a
 // caller that catches EImgMeta catches everything this library raises.
 
 #include <stdexcept>
@@ -25,17 +25,17 @@ public:
     using EImgMeta::EImgMeta;
 };
 
-class EConvertError : public EImgMeta {
+class EImgMetaConversion : public EImgMeta {
 public:
     using EImgMeta::EImgMeta;
 };
 
-class ERangeError : public EImgMeta {
+class EImgMetaRange : public EImgMeta {
 public:
     using EImgMeta::EImgMeta;
 };
 
 // "Range check error."
-extern const char* const rsrangecheckerror;
+extern const char* const kRangeCheckErrorText;
 
 }  // namespace imagemeta

@@ -1,27 +1,45 @@
 #include "imagemeta/utils/format_settings.h"
 
+#include <mutex>
+
 namespace imagemeta {
 
-const TFormatSettings& ExifFormatSettings() {
-    static const TFormatSettings settings;
+const FormatSettings& ExifFormatSettings() {
+    static const FormatSettings settings;
     return settings;
 }
 
 namespace {
 
-TFormatSettings& UserSettingsStore() {
-    static TFormatSettings settings = EnglishFormatSettings();
-    return settings;
+// The current snapshot; only the pointer changes, under the lock, never the
+// settings it points to.
+struct UserSettingsStore {
+    std::mutex lock;
+    std::shared_ptr<const FormatSettings> current = std::make_shared<const FormatSettings>(EnglishFormatSettings());
+};
+
+UserSettingsStore& Store() {
+    static UserSettingsStore store;
+    return store;
 }
 
 }  // namespace
 
-const TFormatSettings& UserFormatSettings() { return UserSettingsStore(); }
+std::shared_ptr<const FormatSettings> UserFormatSettings() {
+    UserSettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    return store.current;
+}
 
-void SetUserFormatSettings(const TFormatSettings& settings) { UserSettingsStore() = settings; }
+void SetUserFormatSettings(const FormatSettings& settings) {
+    auto next = std::make_shared<const FormatSettings>(settings);
+    UserSettingsStore& store = Store();
+    std::lock_guard guard(store.lock);
+    store.current = std::move(next);
+}
 
-TFormatSettings EnglishFormatSettings() {
-    TFormatSettings s;
+FormatSettings EnglishFormatSettings() {
+    FormatSettings s;
     s.DecimalSeparator = '.';
     s.ThousandSeparator = ',';
     s.ListSeparator = ',';
@@ -34,8 +52,8 @@ TFormatSettings EnglishFormatSettings() {
     return s;
 }
 
-TFormatSettings GermanFormatSettings() {
-    TFormatSettings s;
+FormatSettings GermanFormatSettings() {
+    FormatSettings s;
     s.DecimalSeparator = ',';
     s.ThousandSeparator = '.';
     s.ListSeparator = ';';

@@ -4,12 +4,19 @@
 // UserFormatSettings() are the settings of the interface language (set by the
 // application), used only where a value is shown to the user. Nothing here
 // reads the process locale.
+//
+// The user settings are handed out as immutable snapshots: a text formatted
+// on any thread uses one consistent set of separators and patterns, and
+// setting new ones never changes a snapshot a reader already holds, so tags
+// may be turned into text on worker threads while the window switches the
+// language.
 
+#include <memory>
 #include <string>
 
 namespace imagemeta {
 
-struct TFormatSettings {
+struct FormatSettings {
     char DecimalSeparator = '.';
     char ThousandSeparator = ',';
     char ListSeparator = ',';
@@ -23,14 +30,16 @@ struct TFormatSettings {
 
 // Decimal separator ".", list separator ",", date separator "-", time
 // separator ":", dates "yyyy-mm-dd", times "hh:nn" and "hh:nn:ss".
-const TFormatSettings& ExifFormatSettings();
+const FormatSettings& ExifFormatSettings();
 
-// The settings of the interface language; English (United States) until the
-// application sets others.
-const TFormatSettings& UserFormatSettings();
-void SetUserFormatSettings(const TFormatSettings& settings);
+// The settings of the interface language in force now; English (United
+// States) until the application sets others. Safe from any thread.
+std::shared_ptr<const FormatSettings> UserFormatSettings();
+// Later calls of UserFormatSettings() get these; snapshots handed out before
+// keep the old settings.
+void SetUserFormatSettings(const FormatSettings& settings);
 // English (United States) and German number and date conventions.
-TFormatSettings EnglishFormatSettings();
-TFormatSettings GermanFormatSettings();
+FormatSettings EnglishFormatSettings();
+FormatSettings GermanFormatSettings();
 
 }  // namespace imagemeta

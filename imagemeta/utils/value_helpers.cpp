@@ -5,9 +5,10 @@
 #include <limits>
 
 #include "imagemeta/utils/errors.h"
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 #include "platform/clock.h"
 #include "platform/text_compare.h"
+#include "platform/text_helpers.h"
 
 namespace imagemeta {
 
@@ -33,16 +34,6 @@ void WriteStreamByte(ByteWriter& stream, uint8_t value) { stream.u8(value); }
 void WriteStreamWord(ByteWriter& stream, uint16_t value) { stream.u16le(value); }
 void WriteStreamDWord(ByteWriter& stream, uint32_t value) { stream.u32le(value); }
 
-void PutU16(uint8_t* p, uint16_t value, platform::Endian endian) {
-    const bool little = endian == platform::Endian::Little;
-    p[little ? 0 : 1] = uint8_t(value);
-    p[little ? 1 : 0] = uint8_t(value >> 8);
-}
-
-void PutU32(uint8_t* p, uint32_t value, platform::Endian endian) {
-    for (int b = 0; b < 4; ++b) p[endian == platform::Endian::Little ? b : 3 - b] = uint8_t(value >> (8 * b));
-}
-
 namespace {
 
 std::u16string SwapUnits(std::u16string_view text) {
@@ -60,7 +51,7 @@ std::u16string Utf16ToLittleEndian(std::u16string_view text) { return std::u16st
 
 bool SameIntegerText(const std::string& a, const std::string& b) {
     int32_t x = 0, y = 0;
-    return TryStrToInt(a, x) && TryStrToInt(b, y) && x == y;
+    return TryParseInt32(a, x) && TryParseInt32(b, y) && x == y;
 }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
@@ -71,7 +62,7 @@ namespace {
 
 // Walks a lookup table; `byKey` compares keys with `searched` and returns the
 // text, otherwise texts are compared and the key returned.
-bool WalkLookup(const std::string& searched, const std::string& table, const TLookupCompareFunc& compare,
+bool WalkLookup(const std::string& searched, const std::string& table, const LookupCompare& compare,
                 bool byKey, std::string& found) {
     if (table.empty()) return false;
     std::string key, text;
@@ -102,12 +93,12 @@ bool WalkLookup(const std::string& searched, const std::string& table, const TLo
 
 }  // namespace
 
-std::string ValueOfLookupKey(const std::string& key, const std::string& table, const TLookupCompareFunc& compare) {
+std::string ValueOfLookupKey(const std::string& key, const std::string& table, const LookupCompare& compare) {
     std::string found;
     return WalkLookup(key, table, compare, true, found) ? found : key;
 }
 
-std::string KeyOfLookupValue(const std::string& text, const std::string& table, const TLookupCompareFunc& compare) {
+std::string KeyOfLookupValue(const std::string& text, const std::string& table, const LookupCompare& compare) {
     std::string found;
     return WalkLookup(text, table, compare, false, found) ? found : std::string();
 }
@@ -165,7 +156,7 @@ TRationalValue FloatToRational(double x, double precision) {
     constexpr double kMax = 2147483647.0;
     constexpr double kMin = -2147483648.0;
     if (std::isnan(x)) return {1, 0};
-    if (x > kMax || x < kMin) throw ERangeError(rsrangecheckerror);
+    if (x > kMax || x < kMin) throw EImgMetaRange(kRangeCheckErrorText);
     const double minPrecision = std::ldexp(1.0, -31);
     precision = std::fabs(precision);
     if (precision == 0 || std::fabs(x) / precision > 1e15) precision = std::fabs(x) / 1e16;
@@ -222,7 +213,7 @@ bool ParseGpsCoordinate(std::string_view text, double& value) {
         std::string run;
         while (i < text.size() && numberChar(text[i])) run.push_back(text[i] == ',' ? '.' : text[i]), ++i;
         if (run.empty()) break;
-        if (!TryStrToFloat(run, parts[g])) return false;
+        if (!TryParseDouble(run, parts[g])) return false;
         ++found;
     }
     // A text without any number names no position.
@@ -280,29 +271,24 @@ bool ReadJpegImageSize(ByteReader& stream, int& width, int& height) {
 
 namespace {
 
-bool DigitsAt(std::string_view text, size_t at, size_t n, int& value) {
-    int32_t v = 0;
-    if (at + n > text.size() || !TryStrToInt(text.substr(at, n), v)) return false;
-    value = v;
-    return true;
-}
+using platform::ReadDigits;
 
 }  // namespace
 
-TDateTime IptcTextToDate(std::string_view text) {
+DateSerial IptcTextToDate(std::string_view text) {
     int y = 0, m = 0, d = 0;
-    if (text.size() < 8 || !DigitsAt(text, 0, 4, y) || !DigitsAt(text, 4, 2, m) || !DigitsAt(text, 6, 2, d))
+    if (text.size() < 8 || !ReadDigits(text, 0, 4, y) || !ReadDigits(text, 4, 2, m) || !ReadDigits(text, 6, 2, d))
         return 0;
     if (m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return 0;
-    TDateTime result = 0;
+    DateSerial result = 0;
     // A year the date type cannot hold (such as 0000) is no valid date either.
     return TryEncodeDate(y, m, d, result) ? result : 0;
 }
 
-TDateTime IptcTextToTime(std::string_view text) {
+DateSerial IptcTextToTime(std::string_view text) {
     int h = 0, n = 0, s = 0;
-    if (text.size() < 6 || !DigitsAt(text, 0, 2, h) || !DigitsAt(text, 2, 2, n) || !DigitsAt(text, 4, 2, s)) return 0;
-    TDateTime result = 0;
+    if (text.size() < 6 || !ReadDigits(text, 0, 2, h) || !ReadDigits(text, 2, 2, n) || !ReadDigits(text, 4, 2, s)) return 0;
+    DateSerial result = 0;
     return TryEncodeTime(h, n, s, 0, result) ? result : 0;
 }
 

@@ -23,8 +23,6 @@ struct TRationalValue {
     bool operator==(const TRationalValue&) const = default;
 };
 
-using TInt64List = std::vector<int64_t>;
-
 // Raw values in the machine's own order (no byte-order conversion). A read
 // past the end gives zero bytes for what is missing and ends at the end.
 uint8_t ReadStreamByte(platform::ByteReader& stream);
@@ -33,9 +31,6 @@ uint32_t ReadStreamDWord(platform::ByteReader& stream);
 void WriteStreamByte(platform::ByteWriter& stream, uint8_t value);
 void WriteStreamWord(platform::ByteWriter& stream, uint16_t value);
 void WriteStreamDWord(platform::ByteWriter& stream, uint32_t value);
-// Stores a value into bytes that are already there, in the given byte order.
-void PutU16(uint8_t* p, uint16_t value, platform::Endian endian);
-void PutU32(uint8_t* p, uint32_t value, platform::Endian endian);
 
 // UTF-16 code units between big- or little-endian storage and the machine's
 // order (little-endian).
@@ -46,13 +41,13 @@ std::u16string Utf16ToLittleEndian(std::u16string_view text);
 
 // Lookup tables: "key:text,key:text". The comparer gets the table's
 // candidate first and the searched text second.
-using TLookupCompareFunc = std::function<bool(const std::string& candidate, const std::string& searched)>;
+using LookupCompare = std::function<bool(const std::string& candidate, const std::string& searched)>;
 bool SameIntegerText(const std::string& a, const std::string& b);
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 // The text of the first entry whose key matches; `key` itself when none does.
-std::string ValueOfLookupKey(const std::string& key, const std::string& table, const TLookupCompareFunc& compare);
+std::string ValueOfLookupKey(const std::string& key, const std::string& table, const LookupCompare& compare);
 // The key of the first entry whose text matches; empty when none does.
-std::string KeyOfLookupValue(const std::string& text, const std::string& table, const TLookupCompareFunc& compare);
+std::string KeyOfLookupValue(const std::string& text, const std::string& table, const LookupCompare& compare);
 
 std::vector<std::string> Split(std::string_view text, std::string_view separator);
 int CountChar(char ch, std::string_view text);
@@ -60,7 +55,7 @@ std::string InsertWordSpaces(std::string_view text);
 // 0-based index of `pattern` in `bytes`, -1 when absent or empty.
 int64_t PosInBytes(std::string_view pattern, std::span<const uint8_t> bytes);
 
-// Raises ERangeError outside the signed 32-bit range; NaN gives 1/0.
+// Raises EImgMetaRange outside the signed 32-bit range; NaN gives 1/0.
 TRationalValue FloatToRational(double x, double precision);
 void SplitDegrees(double x, double& degrees, double& minutes);
 void SplitDegreesMinutesSeconds(double x, double& degrees, double& minutes, double& seconds);
@@ -73,8 +68,8 @@ bool ParseGpsCoordinate(std::string_view text, double& value);
 bool ReadJpegImageSize(platform::ByteReader& stream, int& width, int& height);
 
 // "yyyymmdd" and "hhnnss" (anything after them ignored); 0 when invalid.
-TDateTime IptcTextToDate(std::string_view text);
-TDateTime IptcTextToTime(std::string_view text);
+DateSerial IptcTextToDate(std::string_view text);
+DateSerial IptcTextToTime(std::string_view text);
 // The local zone's offset as a sign and four digits ("+0100") at the time of
 // `clock`.
 std::string LocalTimeZoneText(const platform::Clock& clock);

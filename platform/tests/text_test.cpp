@@ -2,6 +2,7 @@
 
 #include "platform/text_codec.h"
 #include "platform/text_compare.h"
+#include "platform/text_helpers.h"
 
 using namespace platform;
 
@@ -85,4 +86,37 @@ TEST(TextCompare, TrimDropsSpacesAndControlCharactersAtBothEnds) {
         std::string_view in, out;
     } cases[] = {{"  a b \t\r\n", "a b"}, {"", ""}, {" \x01 ", ""}, {"\xC3\xA4 ", "\xC3\xA4"}, {"x", "x"}};
     for (const auto& c : cases) EXPECT_EQ(Trim(c.in), c.out) << c.in;
+}
+
+TEST(TextHelpers, ReadDigitsTakesExactlyTheDigitsOfTheField) {
+    const struct {
+        std::string_view text;
+        size_t at, count;
+        bool ok;
+        int value;
+    } cases[] = {
+        {"20240229", 0, 4, true, 2024}, {"20240229", 4, 2, true, 2}, {"20240229", 6, 2, true, 29},
+        {"2024", 2, 3, false, -1},      // past the end
+        {"2024", 5, 1, false, -1},      // start past the end
+        {" 024", 0, 4, false, -1},      // no blanks
+        {"+024", 0, 4, false, -1},      // no sign
+        {"$1F0", 0, 4, false, -1},      // no hexadecimal
+        {"12a4", 0, 4, false, -1},
+    };
+    for (const auto& c : cases) {
+        int value = -1;
+        EXPECT_EQ(ReadDigits(c.text, c.at, c.count, value), c.ok) << c.text << " at " << c.at;
+        EXPECT_EQ(value, c.value) << c.text << " at " << c.at;
+    }
+}
+
+TEST(TextHelpers, ZeroPaddedAndStartsWith) {
+    EXPECT_EQ(ZeroPadded(5, 2), "05");
+    EXPECT_EQ(ZeroPadded(2024, 2), "2024");
+    EXPECT_EQ(ZeroPadded(17, 10), "0000000017");
+    const uint8_t jfif[] = {'J', 'F', 'I', 'F', 0, 1};
+    EXPECT_TRUE(StartsWith(jfif, {"JFIF\0", 5}));
+    EXPECT_FALSE(StartsWith(jfif, {"JFXX\0", 5}));
+    EXPECT_FALSE(StartsWith(std::span(jfif, 3), "JFIF"));
+    EXPECT_TRUE(StartsWith(jfif, ""));
 }

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 #include "testing/file_size_limit.h"
 
 using namespace formats;
@@ -50,8 +51,8 @@ protected:
     }
     static platform::IniFile Ini(int separator, bool changeModifyDate = true) {
         platform::IniFile ini;
-        ini.WriteInteger("Prompts", "Separator", separator);
-        ini.WriteBool("Prompts", "ChangeModifyDate", changeModifyDate);
+        ini.WriteInteger(platform::settings::kSeparator, separator);
+        ini.WriteBool(platform::settings::kChangeModifyDate, changeModifyDate);
         return ini;
     }
 };

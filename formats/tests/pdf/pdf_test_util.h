@@ -11,6 +11,7 @@
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 
 namespace pdf_test {
 
@@ -71,7 +72,7 @@ inline std::string AppendUpdate(const std::string& base, const std::map<int, std
 
 inline formats::Info Read(const std::string& pdf, bool xmlPrio = true, bool readAll = true) {
     platform::IniFile ini;
-    ini.WriteBool("Prompts", "XML_Prio", xmlPrio);
+    ini.WriteBool(platform::settings::kXmlPrio, xmlPrio);
     formats::Info info;
     formats::ParsePdfInfo(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, readAll, ini);
     return info;

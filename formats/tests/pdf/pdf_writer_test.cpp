@@ -5,6 +5,7 @@
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
 #include "formats/tests/pdf/pdf_test_util.h"
+#include "platform/settings_keys.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -14,8 +15,8 @@ using namespace pdf_test;
 
 platform::IniFile Settings(bool stamp, int separator = 1) {
     platform::IniFile ini;
-    ini.WriteBool("Prompts", "ChangeModifyDate", stamp);
-    ini.WriteInteger("Prompts", "Separator", separator);
+    ini.WriteBool(platform::settings::kChangeModifyDate, stamp);
+    ini.WriteInteger(platform::settings::kSeparator, separator);
     return ini;
 }
 

@@ -1,4 +1,4 @@
-// The formatter that turns tag values into text: Pascal-style directives,
+// The formatter that turns tag values into text: printf-like directives,
 // general floats of 15 digits, rounding and separators independent of the
 // process locale.
 
@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "imagemeta/utils/errors.h"
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 
 using namespace imagemeta;
 
@@ -16,11 +16,11 @@ namespace {
 
 struct FormatCase {
     const char* fmt;
-    std::vector<TFormatArg> args;
+    std::vector<FormatArg> args;
     const char* expected;
 };
 
-TEST(PascalFormat, Directives) {
+TEST(ValueText, Directives) {
     const FormatCase cases[] = {
         {"%2:.1f mm", {5, 1, 5.0}, "5.0 mm"},
         {"F/%2:.1f", {28, 10, 2.8}, "F/2.8"},
@@ -58,17 +58,17 @@ TEST(PascalFormat, Directives) {
     for (const auto& c : cases) EXPECT_EQ(Format(c.fmt, c.args), c.expected) << c.fmt;
 }
 
-TEST(PascalFormat, MismatchedArgumentsRaise) {
-    EXPECT_THROW(Format("%d", {1.5}), EConvertError);
-    EXPECT_THROW(Format("%f", {1}), EConvertError);
-    EXPECT_THROW(Format("%s", {1}), EConvertError);
-    EXPECT_THROW(Format("%d %d", {1}), EConvertError);
-    EXPECT_THROW(Format("%5:d", {1}), EConvertError);
-    EXPECT_THROW(Format("%q", {1}), EConvertError);
-    EXPECT_THROW(Format("%", {1}), EConvertError);
+TEST(ValueText, MismatchedArgumentsRaise) {
+    EXPECT_THROW(Format("%d", {1.5}), EImgMetaConversion);
+    EXPECT_THROW(Format("%f", {1}), EImgMetaConversion);
+    EXPECT_THROW(Format("%s", {1}), EImgMetaConversion);
+    EXPECT_THROW(Format("%d %d", {1}), EImgMetaConversion);
+    EXPECT_THROW(Format("%5:d", {1}), EImgMetaConversion);
+    EXPECT_THROW(Format("%q", {1}), EImgMetaConversion);
+    EXPECT_THROW(Format("%", {1}), EImgMetaConversion);
 }
 
-TEST(PascalFormat, GeneralFloats) {
+TEST(ValueText, GeneralFloats) {
     const struct {
         double v;
         const char* expected;
@@ -87,17 +87,17 @@ TEST(PascalFormat, GeneralFloats) {
         {1e20, "1E20"},
         {0.1 + 0.2, "0.3"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FloatToStrGeneral(c.v, 15, ExifFormatSettings()), c.expected) << c.v;
+    for (const auto& c : cases) EXPECT_EQ(GeneralFloatText(c.v, 15, ExifFormatSettings()), c.expected) << c.v;
 }
 
-TEST(PascalFormat, SeparatorsComeFromTheSettings) {
-    const TFormatSettings german = GermanFormatSettings();
+TEST(ValueText, SeparatorsComeFromTheSettings) {
+    const FormatSettings german = GermanFormatSettings();
     EXPECT_EQ(Format("%.1fs", {2.5}, german), "2,5s");
     EXPECT_EQ(Format("%n", {1234.5}, german), "1.234,50");
-    EXPECT_EQ(FloatToStrGeneral(0.25, 15, german), "0,25");
+    EXPECT_EQ(GeneralFloatText(0.25, 15, german), "0,25");
 }
 
-TEST(PascalFormat, IntegerAndFloatTexts) {
+TEST(ValueText, IntegerAndFloatTexts) {
     const struct {
         const char* text;
         bool ok;
@@ -110,7 +110,7 @@ TEST(PascalFormat, IntegerAndFloatTexts) {
     };
     for (const auto& c : ints) {
         int32_t v = 0;
-        EXPECT_EQ(TryStrToInt(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(TryParseInt32(c.text, v), c.ok) << c.text;
         if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
         }
@@ -126,7 +126,7 @@ TEST(PascalFormat, IntegerAndFloatTexts) {
     };
     for (const auto& c : floats) {
         double v = 0;
-        EXPECT_EQ(TryStrToFloat(c.text, v), c.ok) << c.text;
+        EXPECT_EQ(TryParseDouble(c.text, v), c.ok) << c.text;
         if (c.ok) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
         }

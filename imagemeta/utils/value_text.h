@@ -1,7 +1,7 @@
 #pragma once
-// A small formatter for Pascal-style format strings and float texts, the one
+// A small formatter for printf-like format strings and float texts, the one
 // place where tag values become text. Everything here is independent of the
-// process locale: separators come from the TFormatSettings passed in.
+// process locale: separators come from the FormatSettings passed in.
 //
 // Format directives: "%" [index ":"] ["-"] [width] ["." precision] type, with
 // the types d (integer; precision = minimum digits), u, x (upper-case hex;
@@ -23,16 +23,16 @@
 
 namespace imagemeta {
 
-class TFormatArg {
+class FormatArg {
 public:
     enum class Kind { Integer, Float, String };
 
     template <class T, std::enable_if_t<std::is_integral_v<T>, int> = 0>
-    TFormatArg(T v) : kind_(Kind::Integer), int_(static_cast<int64_t>(v)) {}
+    FormatArg(T v) : kind_(Kind::Integer), int_(static_cast<int64_t>(v)) {}
     template <class T, std::enable_if_t<std::is_floating_point_v<T>, int> = 0>
-    TFormatArg(T v) : kind_(Kind::Float), float_(static_cast<double>(v)) {}
-    TFormatArg(std::string v) : kind_(Kind::String), str_(std::move(v)) {}
-    TFormatArg(const char* v) : kind_(Kind::String), str_(v) {}
+    FormatArg(T v) : kind_(Kind::Float), float_(static_cast<double>(v)) {}
+    FormatArg(std::string v) : kind_(Kind::String), str_(std::move(v)) {}
+    FormatArg(const char* v) : kind_(Kind::String), str_(v) {}
 
     Kind kind() const { return kind_; }
     int64_t asInt() const { return int_; }
@@ -47,26 +47,25 @@ private:
 };
 
 // Formats `args` by `fmt`; a directive without a fitting argument raises
-// EConvertError.
-std::string Format(std::string_view fmt, const std::vector<TFormatArg>& args,
-                   const TFormatSettings& settings = ExifFormatSettings());
+// EImgMetaConversion.
+std::string Format(std::string_view fmt, const std::vector<FormatArg>& args,
+                   const FormatSettings& settings = ExifFormatSettings());
 
 // The general float text of `precision` significant digits: fixed notation
 // without trailing zeros while the value has at most `precision` integer
 // digits and is at least 0.00001, otherwise scientific ("1.5E-7", "1E20").
 // NaN gives "Nan", infinities "Inf" and "-Inf".
-std::string FloatToStrGeneral(double value, int precision, const TFormatSettings& settings);
+std::string GeneralFloatText(double value, int precision, const FormatSettings& settings);
 // "%.<decimals>f"
-std::string FloatToStrFixed(double value, int decimals, const TFormatSettings& settings);
+std::string FixedFloatText(double value, int decimals, const FormatSettings& settings);
 
 // Integer text conversion as the tag classes use it: optional blanks before,
 // an optional sign, decimal digits or "$" followed by hexadecimal digits;
 // nothing may follow. Fails outside the signed 32-bit range.
-bool TryStrToInt(std::string_view text, int32_t& value);
+bool TryParseInt32(std::string_view text, int32_t& value);
 // Decimal number with `decimalSeparator`: optional blanks before, sign,
 // digits with an optional fraction, optional exponent; nothing may follow.
-bool TryStrToFloat(std::string_view text, double& value, char decimalSeparator = '.');
+bool TryParseDouble(std::string_view text, double& value, char decimalSeparator = '.');
 
-std::string IntToStr(int64_t value);
 
 }  // namespace imagemeta

@@ -1,4 +1,4 @@
-#include "imagemeta/utils/pascal_format.h"
+#include "imagemeta/utils/value_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -103,7 +103,7 @@ std::string GroupThousands(const std::string& intPart, char sep) {
     return out;
 }
 
-std::string FixedText(double v, int decimals, const TFormatSettings& fs, bool thousands) {
+std::string FixedText(double v, int decimals, const FormatSettings& fs, bool thousands) {
     std::string special;
     if (SpecialFloat(v, special)) return special;
     std::string ip, fp;
@@ -117,7 +117,7 @@ std::string FixedText(double v, int decimals, const TFormatSettings& fs, bool th
     return out;
 }
 
-std::string ScientificText(double v, int precision, const TFormatSettings& fs) {
+std::string ScientificText(double v, int precision, const FormatSettings& fs) {
     std::string special;
     if (SpecialFloat(v, special)) return special;
     const int p = std::clamp(precision, 1, 18);
@@ -138,18 +138,17 @@ std::string ScientificText(double v, int precision, const TFormatSettings& fs) {
 }
 
 [[noreturn]] void InvalidFormat(std::string_view fmt) {
-    throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
+    throw EImgMetaConversion("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
 }
 
 }  // namespace
 
-std::string IntToStr(int64_t value) { return std::to_string(value); }
 
-std::string FloatToStrFixed(double value, int decimals, const TFormatSettings& settings) {
+std::string FixedFloatText(double value, int decimals, const FormatSettings& settings) {
     return FixedText(value, decimals, settings, false);
 }
 
-std::string FloatToStrGeneral(double value, int precision, const TFormatSettings& settings) {
+std::string GeneralFloatText(double value, int precision, const FormatSettings& settings) {
     std::string special;
     if (SpecialFloat(value, special)) return special;
     if (value == 0) return "0";
@@ -179,122 +178,175 @@ std::string FloatToStrGeneral(double value, int precision, const TFormatSettings
     return out + "E" + std::to_string(e - 1);
 }
 
-std::string Format(std::string_view fmt, const std::vector<TFormatArg>& args, const TFormatSettings& fs) {
-    std::string out;
-    size_t next = 0;
-    size_t i = 0;
-    auto readNumber = [&](int& value) {
-        if (i < fmt.size() && fmt[i] == '*') {
-            ++i;
-            if (next >= args.size() || args[next].kind() != TFormatArg::Kind::Integer) InvalidFormat(fmt);
-            value = int(std::clamp<int64_t>(args[next++].asInt(), 0, 10000));
+namespace {
+
+// One directive after its "%": [index ":"] ["-"] [width] ["." precision] type.
+struct Directive {
+    bool left = false;
+    int width = 0;
+    int precision = -1;
+    char type = 0;
+};
+
+// Walks a format text, handing out its directives and their arguments in turn.
+class FormatWalk {
+public:
+    FormatWalk(std::string_view fmt, const std::vector<FormatArg>& args) : fmt_(fmt), args_(args) {}
+
+    bool AtEnd() const { return i_ >= fmt_.size(); }
+    char Next() { return fmt_[i_++]; }
+    // True for "%%" (consumed).
+    bool EscapedPercent() {
+        if (i_ < fmt_.size() && fmt_[i_] == '%') {
+            ++i_;
             return true;
         }
-        bool any = false;
-        value = 0;
-        while (i < fmt.size() && fmt[i] >= '0' && fmt[i] <= '9') {
-            value = std::min(value * 10 + (fmt[i] - '0'), 10000);
-            ++i;
-            any = true;
-        }
-        return any;
-    };
-    while (i < fmt.size()) {
-        const char c = fmt[i++];
+        return false;
+    }
+    Directive ReadDirective();
+    const FormatArg& NextArgument();
+
+private:
+    // A number of digits, or "*" for the next integer argument (0..10000).
+    bool ReadNumber(int& value);
+
+    std::string_view fmt_;
+    const std::vector<FormatArg>& args_;
+    size_t i_ = 0;
+    size_t next_ = 0;
+};
+
+bool FormatWalk::ReadNumber(int& value) {
+    if (i_ < fmt_.size() && fmt_[i_] == '*') {
+        ++i_;
+        if (next_ >= args_.size() || args_[next_].kind() != FormatArg::Kind::Integer) InvalidFormat(fmt_);
+        value = int(std::clamp<int64_t>(args_[next_++].asInt(), 0, 10000));
+        return true;
+    }
+    bool any = false;
+    value = 0;
+    while (i_ < fmt_.size() && fmt_[i_] >= '0' && fmt_[i_] <= '9') {
+        value = std::min(value * 10 + (fmt_[i_] - '0'), 10000);
+        ++i_;
+        any = true;
+    }
+    return any;
+}
+
+Directive FormatWalk::ReadDirective() {
+    Directive d;
+    int number = 0;
+    const size_t save = i_;
+    if (ReadNumber(number) && i_ < fmt_.size() && fmt_[i_] == ':') {
+        next_ = size_t(number);
+        ++i_;
+    } else {
+        i_ = save;
+    }
+    if (i_ < fmt_.size() && fmt_[i_] == '-') {
+        d.left = true;
+        ++i_;
+    }
+    ReadNumber(d.width);
+    if (i_ < fmt_.size() && fmt_[i_] == '.') {
+        ++i_;
+        int p = 0;
+        ReadNumber(p);
+        d.precision = p;
+    }
+    if (i_ >= fmt_.size()) InvalidFormat(fmt_);
+    d.type = char(std::tolower(static_cast<unsigned char>(fmt_[i_++])));
+    return d;
+}
+
+const FormatArg& FormatWalk::NextArgument() {
+    if (next_ >= args_.size()) throw EImgMetaConversion("No argument for format '" + std::string(fmt_) + "'");
+    return args_[next_++];
+}
+
+// d, u and x: precision is the minimum number of digits.
+std::string IntegerText(const FormatArg& arg, const Directive& d, std::string_view fmt) {
+    if (arg.kind() != FormatArg::Kind::Integer) InvalidFormat(fmt);
+    const int64_t v = arg.asInt();
+    std::string digits;
+    bool negative = false;
+    if (d.type == 'x') {
+        const uint64_t u = (v >= INT32_MIN && v <= UINT32_MAX) ? uint64_t(uint32_t(v)) : uint64_t(v);
+        char buf[32];
+        const auto r = std::to_chars(buf, buf + sizeof buf, u, 16);
+        digits.assign(buf, r.ptr);
+        for (char& ch : digits) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    } else if (d.type == 'u' && v < 0) {
+        digits = std::to_string(uint64_t(uint32_t(v)));
+    } else {
+        negative = v < 0;
+        digits = negative ? std::to_string(uint64_t(0) - uint64_t(v)) : std::to_string(v);
+    }
+    if (d.precision > 0 && int(digits.size()) < d.precision)
+        digits.insert(digits.begin(), size_t(d.precision) - digits.size(), '0');
+    return negative ? "-" + digits : digits;
+}
+
+// f, n and m: fixed with precision decimals (2 by default), n and m with
+// thousand separators; e and g: precision significant digits (15 by default).
+std::string FloatText(const FormatArg& arg, const Directive& d, const FormatSettings& fs, std::string_view fmt) {
+    if (arg.kind() != FormatArg::Kind::Float) InvalidFormat(fmt);
+    const double v = arg.asFloat();
+    if (d.type == 'f') return FixedText(v, d.precision < 0 ? 2 : d.precision, fs, false);
+    if (d.type == 'n' || d.type == 'm') return FixedText(v, d.precision < 0 ? 2 : d.precision, fs, true);
+    if (d.type == 'e') return ScientificText(v, d.precision < 0 ? 15 : d.precision, fs);
+    return GeneralFloatText(v, d.precision < 0 ? 15 : d.precision, fs);
+}
+
+// s: precision is the maximum length.
+std::string StringText(const FormatArg& arg, const Directive& d, std::string_view fmt) {
+    if (arg.kind() != FormatArg::Kind::String) InvalidFormat(fmt);
+    std::string text = arg.asString();
+    if (d.precision >= 0 && size_t(d.precision) < text.size()) text.resize(size_t(d.precision));
+    return text;
+}
+
+std::string DirectiveText(const Directive& d, const FormatArg& arg, const FormatSettings& fs, std::string_view fmt) {
+    std::string text;
+    switch (d.type) {
+        case 'd':
+        case 'u':
+        case 'x': text = IntegerText(arg, d, fmt); break;
+        case 'f':
+        case 'n':
+        case 'e':
+        case 'g':
+        case 'm': text = FloatText(arg, d, fs, fmt); break;
+        case 's': text = StringText(arg, d, fmt); break;
+        default: InvalidFormat(fmt);
+    }
+    if (int(text.size()) < d.width) {
+        const std::string pad(size_t(d.width) - text.size(), ' ');
+        text = d.left ? text + pad : pad + text;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Format(std::string_view fmt, const std::vector<FormatArg>& args, const FormatSettings& fs) {
+    std::string out;
+    FormatWalk walk(fmt, args);
+    while (!walk.AtEnd()) {
+        const char c = walk.Next();
         if (c != '%') {
             out.push_back(c);
-            continue;
-        }
-        if (i < fmt.size() && fmt[i] == '%') {
+        } else if (walk.EscapedPercent()) {
             out.push_back('%');
-            ++i;
-            continue;
-        }
-        // [index ":"] ["-"] [width] ["." precision] type
-        int number = 0;
-        const size_t save = i;
-        if (readNumber(number) && i < fmt.size() && fmt[i] == ':') {
-            next = size_t(number);
-            ++i;
         } else {
-            i = save;
+            const Directive d = walk.ReadDirective();
+            out += DirectiveText(d, walk.NextArgument(), fs, fmt);
         }
-        bool left = false;
-        if (i < fmt.size() && fmt[i] == '-') {
-            left = true;
-            ++i;
-        }
-        int width = 0;
-        readNumber(width);
-        int precision = -1;
-        if (i < fmt.size() && fmt[i] == '.') {
-            ++i;
-            int p = 0;
-            readNumber(p);
-            precision = p;
-        }
-        if (i >= fmt.size()) InvalidFormat(fmt);
-        const char type = char(std::tolower(static_cast<unsigned char>(fmt[i++])));
-        if (next >= args.size()) throw EConvertError("No argument for format '" + std::string(fmt) + "'");
-        const TFormatArg& arg = args[next++];
-        std::string text;
-        switch (type) {
-            case 'd':
-            case 'u':
-            case 'x': {
-                if (arg.kind() != TFormatArg::Kind::Integer) InvalidFormat(fmt);
-                const int64_t v = arg.asInt();
-                std::string digits;
-                bool negative = false;
-                if (type == 'x') {
-                    const uint64_t u = (v >= INT32_MIN && v <= UINT32_MAX) ? uint64_t(uint32_t(v)) : uint64_t(v);
-                    char buf[32];
-                    const auto r = std::to_chars(buf, buf + sizeof buf, u, 16);
-                    digits.assign(buf, r.ptr);
-                    for (char& ch : digits) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-                } else if (type == 'u' && v < 0) {
-                    digits = std::to_string(uint64_t(uint32_t(v)));
-                } else {
-                    negative = v < 0;
-                    digits = negative ? std::to_string(uint64_t(0) - uint64_t(v)) : std::to_string(v);
-                }
-                if (precision > 0 && int(digits.size()) < precision)
-                    digits.insert(digits.begin(), size_t(precision) - digits.size(), '0');
-                text = negative ? "-" + digits : digits;
-                break;
-            }
-            case 'f':
-            case 'n':
-            case 'e':
-            case 'g':
-            case 'm': {
-                if (arg.kind() != TFormatArg::Kind::Float) InvalidFormat(fmt);
-                const double v = arg.asFloat();
-                if (type == 'f') text = FixedText(v, precision < 0 ? 2 : precision, fs, false);
-                else if (type == 'n' || type == 'm') text = FixedText(v, precision < 0 ? 2 : precision, fs, true);
-                else if (type == 'e') text = ScientificText(v, precision < 0 ? 15 : precision, fs);
-                else text = FloatToStrGeneral(v, precision < 0 ? 15 : precision, fs);
-                break;
-            }
-            case 's': {
-                if (arg.kind() != TFormatArg::Kind::String) InvalidFormat(fmt);
-                text = arg.asString();
-                if (precision >= 0 && size_t(precision) < text.size()) text.resize(size_t(precision));
-                break;
-            }
-            default:
-                InvalidFormat(fmt);
-        }
-        if (int(text.size()) < width) {
-            const std::string pad(size_t(width) - text.size(), ' ');
-            text = left ? text + pad : pad + text;
-        }
-        out += text;
     }
     return out;
 }
 
-bool TryStrToInt(std::string_view text, int32_t& value) {
+bool TryParseInt32(std::string_view text, int32_t& value) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     bool negative = false;
@@ -318,7 +370,7 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
     return true;
 }
 
-bool TryStrToFloat(std::string_view text, double& value, char decimalSeparator) {
+bool TryParseDouble(std::string_view text, double& value, char decimalSeparator) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     std::string norm;
