@@ -57,7 +57,8 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     auto* searchLabel = new QLabel(tr("Tag or part of file name:"), this);
     searchEdit_ = new QLineEdit(this);
     searchEdit_->setObjectName(QStringLiteral("searchEdit"));
-    searchEdit_->setMinimumWidth(260);
+    searchEdit_->setMinimumWidth(120);
+    searchEdit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     searchLabel->setBuddy(searchEdit_);
     completer_ = new TagCompleter(searchEdit_);
     completer_->setCandidateSource([this] { return TagsInIdOrder(catalog_); });
@@ -72,9 +73,11 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     categoryBox_ = new QComboBox(this);
     categoryBox_->setObjectName(QStringLiteral("categoryBox"));
     categoryBox_->setEditable(false);
-    categoryBox_->setMinimumWidth(200);
-    categoryBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    categoryBox_->setMinimumWidth(120);
+    categoryBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    categoryBox_->setMinimumContentsLength(16);
     categoryLabel->setBuddy(categoryBox_);
+    categoryBox_->view()->setAccessibleName(tr("Categories"));
 
     filterButton_ = new QPushButton(tr("Filter"), this);
     filterButton_->setObjectName(QStringLiteral("filterButton"));
@@ -92,10 +95,18 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     resultView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     resultView_->horizontalHeader()->setStretchLastSection(true);
+    // Start with room by content: paths and tags are long, dates short. The
+    // columns keep these proportions as the grid grows or shrinks.
+    const int unit = resultView_->fontMetrics().averageCharWidth() * 4;
+    const int weights[kResultColumns] = {5, 7, 3, 6, 3, 3};
+    for (int i = 0; i < kResultColumns; ++i) resultView_->horizontalHeader()->resizeSection(i, weights[i] * unit);
     resultView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     resultView_->verticalHeader()->setDefaultSectionSize(resultView_->fontMetrics().height() + 6);
     resultView_->verticalHeader()->hide();
     resultView_->setWordWrap(false);
+    // Whole rows are chosen: Tab leaves the grid instead of walking its cells.
+    resultView_->setTabKeyNavigation(false);
+    resultView_->setCornerButtonEnabled(false);
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     resultView_->viewport()->installEventFilter(this);
 
@@ -121,12 +132,12 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
 
     auto* bar = new QHBoxLayout;
     bar->addWidget(searchLabel);
-    bar->addWidget(searchEdit_);
+    bar->addWidget(searchEdit_, 2);
     bar->addWidget(searchButton_);
     bar->addSpacing(16);
     bar->addWidget(categoryLabel);
     bar->addWidget(categoryBox_);
-    bar->addStretch(1);
+    bar->addStretch(3);
     bar->addWidget(filterButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -217,6 +228,11 @@ void FindTab::showResults(const std::vector<std::string>& paths, qint64 startedN
 const std::string* FindTab::currentPath() const {
     const ResultRow* row = model_->rowAt(resultView_->currentIndex().row());
     return row ? &row->Path : nullptr;
+}
+
+std::string FindTab::currentResultPath() const {
+    const std::string* path = currentPath();
+    return path ? *path : std::string();
 }
 
 void FindTab::openDocumentAtRow(int row) {

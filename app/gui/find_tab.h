@@ -53,6 +53,9 @@ public:
     // Opens the filter dialog; it filters when it closes.
     void openFilter();
 
+    // The full path of the result row the grid's cursor is on; "" for none.
+    std::string currentResultPath() const;
+
     ResultModel* resultModel() const { return model_; }
     FilterDialog* filterDialog() const { return filterDialog_; }
 

@@ -26,6 +26,7 @@ QString DisplayPath(const std::string& path) { return QFile::decodeName(QByteArr
 FolderTree::FolderTree(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
+    setHeaderLabel(tr("Folders"));  // hidden, but read out by screen readers
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setAcceptDrops(true);
@@ -56,7 +57,13 @@ void FolderTree::loadChildren(QTreeWidgetItem* item) {
     item->setData(0, kLoadedRole, true);
     const std::string path = folderOf(item);
     QList<QTreeWidgetItem*> children;
-    for (const std::string& name : ListSubfolders(path)) children.push_back(makeNode(path + name + "/", DisplayPath(name)));
+    for (const std::string& name : ListSubfolders(path)) {
+        const std::string child = path + name + "/";
+        children.push_back(makeNode(child, DisplayPath(name)));
+        // No expand arrow on a folder without subfolders.
+        if (ListSubfolders(child).empty())
+            children.back()->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
     item->addChildren(children);
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }

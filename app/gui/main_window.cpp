@@ -2,22 +2,28 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QThread>
 #include <QTimer>
 #include <chrono>
 
 #include "app/core/catalog_rebuild.h"
+#include "app/core/result_actions.h"
 #include "app/core/version_info.h"
 #include "app/gui/document_list.h"
+#include "app/gui/find_tab.h"
 #include "app/gui/folder_tree.h"
 #include "app/gui/metadata_command.h"
 #include "app/gui/metadata_editor.h"
 #include "app/gui/organize_tab.h"
+#include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
+#include "app/gui/selected_tags_list.h"
 #include "app/gui/slot_guard.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
@@ -53,6 +59,7 @@ MainWindow::MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOpt
     resize(1233, 709);
     Guarded(prompter_, [this] { session_.Open(); });
     buildWidgets();
+    buildTagListAndFind();
     Guarded(prompter_, [this] { startUp(); });
 }
 
@@ -96,6 +103,63 @@ void MainWindow::buildWidgets() {
     bar->addPermanentWidget(cancel_);
     bar->addPermanentWidget(version_);
     setStatusBar(bar);
+    if (auto* grip = bar->findChild<QSizeGrip*>()) grip->setAccessibleName(tr("Resize the window"));
+}
+
+void MainWindow::buildTagListAndFind() {
+    DocumentList* documents = organizeTab_->documentList();
+    selectedTags_ = new SelectedTagsList(*this, *documents, session_.catalog(), session_.Ini(), session_.State(),
+                                         prompter_);
+    organizeTab_->setTagListWidget(selectedTags_);
+    documents->insertTagClipboardActions(selectedTags_->clipboardActions());
+    setTabOrder(selectedTags_, poolTree_);  // top to bottom, as they are shown
+    connect(documents, &DocumentList::documentsSelected, selectedTags_, [this] {
+        syncTagSeparator();
+        selectedTags_->selectionChanged();
+    });
+
+    findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, this,
+                           [this] { return organizeTab_->root(); });
+    setFindTab(findTab_);
+    // The program sets the first three titles per language (German comes with
+    // the language switch).
+    if (session_.State().CurrentLanguage == "en")
+        findTab_->setColumnTitles({QStringLiteral("Filename"), QStringLiteral("Location"), QStringLiteral("Categories")});
+    connect(this, &MainWindow::indexRebuilt, findTab_, &FindTab::clearResults);
+
+    // The pool: a double-click or a drop on the tag list tags the selected
+    // documents; the Find tab's category box offers the pool's categories.
+    poolTree_->setApplyTag([this](const std::string& tag) { selectedTags_->addPoolTag(QString::fromStdString(tag)); });
+    selectedTags_->setPoolDragText([](const QDropEvent& event) {
+        const auto text = PoolTextOfDrag(event.mimeData());
+        return text ? QString::fromStdString(*text) : QString();
+    });
+    findTab_->setCategories(session_.pool().Categories());
+    connect(poolTree_, &PoolTree::categoriesChanged, findTab_,
+            [this] { findTab_->setCategories(session_.pool().Categories()); });
+    connect(findTab_, &FindTab::navigateRequested, this, [this](const QString&, const QByteArray& folder) {
+        Guarded(prompter_, [&] { navigateToFolder(folder.toStdString()); });
+    });
+}
+
+SelectedTagsList* MainWindow::selectedTagsList() const { return selectedTags_; }
+
+FindTab* MainWindow::findTab() const { return findTab_; }
+
+void MainWindow::navigateToFolder(const std::string& folder) {
+    // The Find tab has checked that the folder exists below the root.
+    tabs_->setCurrentWidget(organizeTab_);
+    DocumentList* documents = organizeTab_->documentList();
+    const bool sameFolder = documents->currentFolder() == folder;
+    if (!organizeTab_->showFolder(folder)) return;
+    if (sameFolder) organizeTab_->reloadDocuments();
+    const std::string path = findTab_->currentResultPath();
+    if (path.empty() || ResultFolder(path) != folder || !organizeTab_->showDocument(path)) documents->setFocus();
+}
+
+void MainWindow::syncTagSeparator() {
+    const char separator = session_.State().TagSeparator;
+    if (separator && session_.catalog().TagSeparator() != separator) session_.catalog().SetTagSeparator(separator);
 }
 
 void MainWindow::buildPoolAndMetadata() {
@@ -227,6 +291,7 @@ void MainWindow::registerChangingCommand(QWidget* widget) {
 }
 
 void MainWindow::beginRun(const QString& status, int total) {
+    syncTagSeparator();
     busy_ = true;
     cancelRequested_ = false;
     busyCursor_ = std::make_unique<BusyCursor>();
@@ -287,6 +352,7 @@ void MainWindow::rebuildIndex(bool askFirst) {
     std::string root = organizeTab_->root();
     if (root.empty()) return;
     if (root.size() > 1) root.pop_back();
+    syncTagSeparator();
 
     auto job = std::make_shared<RebuildJob>();
     job->catalog.SetTagSeparator(session_.catalog().TagSeparator());

@@ -26,9 +26,11 @@ class QThread;
 
 namespace app {
 
+class FindTab;
+class OrganizeTab;
+class SelectedTagsList;
 class MetadataCommand;
 class MetadataEditor;
-class OrganizeTab;
 class PoolTree;
 
 struct MainWindowOptions {
@@ -49,6 +51,9 @@ public:
     DocumentOpener& opener() { return opener_; }
     QTabWidget* tabs() const { return tabs_; }
     OrganizeTab* organizeTab() const { return organizeTab_; }
+    // The tags of the selected documents, on the Organize tab.
+    SelectedTagsList* selectedTagsList() const;
+    FindTab* findTab() const;
     // The tag pool on the Organize tab, and the metadata window with its F3 command.
     PoolTree* poolTree() const { return poolTree_; }
     MetadataEditor* metadataEditor() const { return metadataEditor_; }
@@ -94,6 +99,14 @@ private:
     struct BusyCursor;
 
     void buildWidgets();
+    // The tag list of the selected documents and the Find tab, connected to
+    // the document list, the index and each other.
+    void buildTagListAndFind();
+    // Shows a folder of a search result on the Organize tab, with the result's
+    // document selected when it is listed there.
+    void navigateToFolder(const std::string& folder);
+    // The index joins tag lists with the separator in force.
+    void syncTagSeparator();
     // The tag pool in its slot of the Organize tab; F3 on the document list.
     void buildPoolAndMetadata();
     void replaceTab(int index, QWidget* tab);
@@ -113,6 +126,8 @@ private:
     Session session_;
     QTabWidget* tabs_ = nullptr;
     OrganizeTab* organizeTab_ = nullptr;
+    QPointer<SelectedTagsList> selectedTags_;
+    QPointer<FindTab> findTab_;
     PoolTree* poolTree_ = nullptr;
     MetadataEditor* metadataEditor_ = nullptr;
     MetadataCommand* metadataCommand_ = nullptr;

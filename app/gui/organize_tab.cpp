@@ -108,6 +108,7 @@ void OrganizeTab::buildLayout() {
     splitter->setStretchFactor(1, 5);
     splitter->setStretchFactor(2, 2);
     splitter->setSizes({260, 640, 300});
+    for (int i = 0; i < splitter->count(); ++i) splitter->handle(i)->setAccessibleName(tr("Resize the panes"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -199,7 +200,8 @@ bool OrganizeTab::showDocument(const std::string& path) {
     if (!showFolder(platform::IncludeTrailingPathDelimiter(platform::ExtractFileDir(path)))) return false;
     QTreeWidgetItem* item = documentList_->itemOfPath(path);
     if (!item) return false;
-    documentList_->setCurrentItem(item);
+    // The document alone, whatever modifier key is still held (Ctrl+O).
+    documentList_->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     documentList_->scrollToItem(item);
     documentList_->setFocus();
     return true;
@@ -304,23 +306,20 @@ void OrganizeTab::renameFolder() {
     if (folder.empty()) return;
     if (!prompter_.Confirm(text(tr("The index must be rebuilt after renaming folders. Do you want to continue?"))))
         return;
+    // Once the user agreed, the index is rebuilt however the rename ends.
     std::string name = platform::ExtractFileName(folder.substr(0, folder.size() - 1));
-    if (!prompter_.InputQuery(text(tr("Rename")), text(tr("New directory name:")), name)) return;
     std::string renamed;
-    switch (RenameFolder(folder, name, renamed)) {
-    case RenameStatus::Unchanged:
-        return;
-    case RenameStatus::Failed:
-        prompter_.ShowMessage(text(tr("Folder could not be renamed.")));
-        return;
-    case RenameStatus::Renamed:
-        break;
-    }
-    if (folder == folderTree_->root()) {
-        setRoot(renamed);
-        folderTree_->selectFolder(renamed);
-    } else {
-        folderTree_->reload(renamed);
+    RenameStatus status = RenameStatus::Unchanged;
+    if (prompter_.InputQuery(text(tr("Rename")), text(tr("New directory name:")), name))
+        status = RenameFolder(folder, name, renamed);
+    if (status == RenameStatus::Failed) prompter_.ShowMessage(text(tr("Folder could not be renamed.")));
+    if (status == RenameStatus::Renamed) {
+        if (folder == folderTree_->root()) {
+            setRoot(renamed);
+            folderTree_->selectFolder(renamed);
+        } else {
+            folderTree_->reload(renamed);
+        }
     }
     emit rebuildRequested(false);
 }

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/core/catalog_files.h"
+#include "app/gui/find_tab.h"
 #include "app/tests/gui_window_fixture.h"
 #include "platform/settings_keys.h"
 
 using namespace app;
 using testing_support::ReadText;
+using app::testing::RebuildGate;
 using app::testing::WaitFor;
 using app::testing::WindowFixture;
 namespace settings = platform::settings;
@@ -19,21 +21,6 @@ namespace {
 const std::string kRebuildQuestion =
     "This will (re)build a search index for the current root directory and subdirectories. Depending on the "
     "number of files, it might take a while. Continue?";
-
-// Holds the rebuild's thread at its first tag until released.
-struct RebuildGate {
-    std::atomic<bool> open{false};
-    std::atomic<bool> reached{false};
-    void Install(MainWindow& w) {
-        w.setCategorySnapshot([this] {
-            return CategoryOfTagFn([this](const std::string&) {
-                reached = true;
-                while (!open) std::this_thread::yield();
-                return std::string();
-            });
-        });
-    }
-};
 
 }  // namespace
 
@@ -53,11 +40,12 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
     EXPECT_EQ(w.session().State().TagSeparator, ';');
     EXPECT_EQ(f.Tree().currentFolder(), f.root);
     EXPECT_TRUE(f.prompter.messages.empty());
+    EXPECT_EQ(w.tabs()->widget(1), static_cast<QWidget*>(w.findTab()));
     // Other parts of the window replace the placeholders.
-    auto* find = new QWidget;
-    w.setFindTab(find);
-    EXPECT_EQ(w.tabs()->widget(1), find);
-    EXPECT_EQ(w.tabs()->tabText(1), "Find");
+    auto* options = new QWidget;
+    w.setOptionsTab(options);
+    EXPECT_EQ(w.tabs()->widget(2), options);
+    EXPECT_EQ(w.tabs()->tabText(2), "Options");
 }
 
 TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <atomic>
+#include <thread>
 #include <memory>
 
 #include "app/gui/document_list.h"
@@ -34,6 +36,21 @@ bool WaitFor(F&& done, int ms = 20000) {
     }
     return true;
 }
+
+// Holds the rebuild's thread at its first tag until released.
+struct RebuildGate {
+    std::atomic<bool> open{false};
+    std::atomic<bool> reached{false};
+    void Install(MainWindow& w) {
+        w.setCategorySnapshot([this] {
+            return CategoryOfTagFn([this](const std::string&) {
+                reached = true;
+                while (!open) std::this_thread::yield();
+                return std::string();
+            });
+        });
+    }
+};
 
 struct WindowFixture {
     testing_support::TempDir dir;
