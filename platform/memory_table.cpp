@@ -671,121 +671,165 @@ std::vector<uint8_t> MemoryTable::SaveToStream() const {
     return out.take();
 }
 
-void MemoryTable::LoadFromStream(std::span<const uint8_t> data) {
-    ByteReader in(data, Endian::Little, [](const std::string& what, uint64_t offset) {
-        Refuse(what + " at offset " + std::to_string(offset));
-    });
-    if (in.size() < kMagic.size() || in.string(kMagic.size()) != kMagic) Refuse("not a table stream");
-    if (const uint8_t version = in.u8(); version != kVersion)
-        Refuse("stream version " + std::to_string(version));
+// Reads a table stream into a fresh table, one part of the layout after the
+// other: the head, the field descriptors, the key counter, the rows, and last
+// the check of the keys. Any fault refuses the whole stream.
+class MemoryTable::StreamLoader {
+public:
+    explicit StreamLoader(std::span<const uint8_t> data)
+        : in_(data, Endian::Little,
+              [](const std::string& what, uint64_t offset) { Refuse(what + " at offset " + std::to_string(offset)); }) {}
 
-    MemoryTable t;
-    auto readText = [&](uint64_t maxBytes, const char* what) {
-        const int32_t n = in.i32();
+    MemoryTable Load() {
+        ReadHead();
+        ReadFieldDescriptors();
+        ReadKeyCounter();
+        ReadRows();
+        CheckKeys();
+        return std::move(t_);
+    }
+
+private:
+    // "BinBufDataSet" and the format version.
+    void ReadHead() {
+        if (in_.size() < kMagic.size() || in_.string(kMagic.size()) != kMagic) Refuse("not a table stream");
+        if (const uint8_t version = in_.u8(); version != kVersion)
+            Refuse("stream version " + std::to_string(version));
+    }
+
+    // A length-prefixed text of at most maxBytes bytes.
+    std::string ReadText(uint64_t maxBytes, const char* what) {
+        const int32_t n = in_.i32();
         if (n < 0) Refuse(std::string("negative length of ") + what);
         if (uint64_t(n) > maxBytes) Refuse(std::string(what) + " longer than its field");
-        if (uint64_t(n) > in.remaining()) Refuse(std::string(what) + " runs past the end");
-        return in.string(uint64_t(n));
-    };
-
-    const uint16_t fieldCount = in.u16();
-    if (fieldCount == 0) Refuse("no fields");
-    std::unordered_set<std::string> names;
-    for (uint16_t i = 0; i < fieldCount; ++i) {
-        FieldDef def;
-        def.Name = readText(UINT32_MAX, "a field name");
-        readText(UINT32_MAX, "a display name");
-        def.Size = in.u16();
-        def.Type = FieldType(in.u16());
-        def.ReadOnly = in.u8() == 1;
-        if (!names.insert(def.Name).second) Refuse("duplicate field " + def.Name);
-        try {
-            t.AddNewField(std::move(def));
-        } catch (const TableError& e) {
-            Refuse(e.what());
-        }
+        if (uint64_t(n) > in_.remaining()) Refuse(std::string(what) + " runs past the end");
+        return in_.string(uint64_t(n));
     }
-    const int32_t nextKey = in.i32();
-    if (t.autoInc_ >= 0 && nextKey < 1) Refuse("key counter below 1");
-    t.nextKey_ = nextKey;
 
-    const size_t fields = t.fields_.size();
-    const size_t bitmapBytes = (fields + 7) / 8;
-    int64_t highestOrder = -1;
+    void ReadFieldDescriptors() {
+        const uint16_t fieldCount = in_.u16();
+        if (fieldCount == 0) Refuse("no fields");
+        std::unordered_set<std::string> names;
+        for (uint16_t i = 0; i < fieldCount; ++i) {
+            FieldDef def;
+            def.Name = ReadText(UINT32_MAX, "a field name");
+            ReadText(UINT32_MAX, "a display name");
+            def.Size = in_.u16();
+            def.Type = FieldType(in_.u16());
+            def.ReadOnly = in_.u8() == 1;
+            if (!names.insert(def.Name).second) Refuse("duplicate field " + def.Name);
+            try {
+                t_.AddNewField(std::move(def));
+            } catch (const TableError& e) {
+                Refuse(e.what());
+            }
+        }
+        bitmapBytes_ = (t_.fields_.size() + 7) / 8;
+    }
 
-    // Reads the order, null bitmap and values of one row into a record.
-    auto readValues = [&](Record& rec) {
-        const auto bitmap = in.bytes(bitmapBytes);
+    void ReadKeyCounter() {
+        const int32_t nextKey = in_.i32();
+        if (t_.autoInc_ >= 0 && nextKey < 1) Refuse("key counter below 1");
+        t_.nextKey_ = nextKey;
+    }
+
+    // Rows up to the end of the stream; the change log carries on after the
+    // highest update order read.
+    void ReadRows() {
+        while (!in_.atEnd()) {
+            ExpectMarker();
+            const uint8_t state = in_.u8();
+            if (state == 0 || state == kStateInserted) ReadVisibleRow(state);
+            else if (state == kStateDeleted) ReadDeletedRow();
+            else if (state == kStateOriginal) ReadChangedRow();
+            else Refuse("row state " + std::to_string(state));
+        }
+        t_.nextOrder_ = int32_t(highestOrder_ + 1);
+    }
+
+    // An unchanged (state 0) or an appended (state 4) row.
+    void ReadVisibleRow(uint8_t state) {
+        const int32_t order = state == 0 ? -1 : ReadOrder();
+        ReadValues(rec_);
+        const RowId r = t_.NewSlot();
+        t_.StoreRecord(r, rec_);
+        t_.state_[r] = state;
+        t_.order_[r] = order;
+    }
+
+    // A deleted row's last values: into the change log, not visible.
+    void ReadDeletedRow() {
+        const int32_t order = ReadOrder();
+        ReadValues(rec_);
+        t_.deleted_.push_back({order, rec_});
+    }
+
+    // The values before a change, then the row of state 8 with the current ones.
+    void ReadChangedRow() {
+        const int32_t order = ReadOrder();
+        ReadValues(before_);
+        if (in_.atEnd()) Refuse("a changed row without its current values");
+        ExpectMarker();
+        if (in_.u8() != kStateUpdated) Refuse("a changed row without its current values");
+        ReadOrder();
+        ReadValues(rec_);
+        const RowId r = t_.NewSlot();
+        t_.StoreRecord(r, rec_);
+        t_.state_[r] = uint8_t(RowState::Modified);
+        t_.order_[r] = order;
+        t_.originals_[r] = before_;
+    }
+
+    void ExpectMarker() {
+        if (in_.u8() != kRowMarker) Refuse("no row marker where a row begins");
+    }
+
+    int32_t ReadOrder() {
+        const int32_t order = in_.i32();
+        if (order < 0 || order == kMaxCounter) Refuse("update order out of range");
+        highestOrder_ = std::max<int64_t>(highestOrder_, order);
+        return order;
+    }
+
+    // The null bitmap and the values of the fields that are not null.
+    void ReadValues(Record& rec) {
+        const size_t fields = t_.fields_.size();
+        const auto bitmap = in_.bytes(bitmapBytes_);
         rec.assign(fields, FieldValue{});
         for (size_t f = 0; f < fields; ++f) {
             if (bitmap[f / 8] & (1u << (f % 8))) continue;
             FieldValue& v = rec[f];
             v.Null = false;
-            if (IsText(t.fields_[f])) v.Text = readText(t.fields_[f].Size, "a text");
-            else v.Int = in.i32();
-        }
-    };
-    auto readOrder = [&] {
-        const int32_t order = in.i32();
-        if (order < 0 || order == kMaxCounter) Refuse("update order out of range");
-        highestOrder = std::max<int64_t>(highestOrder, order);
-        return order;
-    };
-    auto expectMarker = [&] {
-        if (in.u8() != kRowMarker) Refuse("no row marker where a row begins");
-    };
-
-    Record rec, before;
-    while (!in.atEnd()) {
-        expectMarker();
-        const uint8_t state = in.u8();
-        if (state == 0 || state == kStateInserted) {
-            const int32_t order = state == 0 ? -1 : readOrder();
-            readValues(rec);
-            const RowId r = t.NewSlot();
-            t.StoreRecord(r, rec);
-            t.state_[r] = state;
-            t.order_[r] = order;
-        } else if (state == kStateDeleted) {
-            const int32_t order = readOrder();
-            readValues(rec);
-            t.deleted_.push_back({order, rec});
-        } else if (state == kStateOriginal) {
-            const int32_t order = readOrder();
-            readValues(before);
-            if (in.atEnd()) Refuse("a changed row without its current values");
-            expectMarker();
-            if (in.u8() != kStateUpdated) Refuse("a changed row without its current values");
-            readOrder();
-            readValues(rec);
-            const RowId r = t.NewSlot();
-            t.StoreRecord(r, rec);
-            t.state_[r] = uint8_t(RowState::Modified);
-            t.order_[r] = order;
-            t.originals_[r] = before;
-        } else {
-            Refuse("row state " + std::to_string(state));
+            if (IsText(t_.fields_[f])) v.Text = ReadText(t_.fields_[f].Size, "a text");
+            else v.Int = in_.i32();
         }
     }
-    t.nextOrder_ = int32_t(highestOrder + 1);
 
     // The auto-increment key identifies a row: present, positive and unique;
     // the counter goes on above the highest key, so no key is given twice.
-    if (t.autoInc_ >= 0) {
-        const int key = t.autoInc_;
+    void CheckKeys() {
+        if (t_.autoInc_ < 0) return;
+        const auto& column = t_.columns_[size_t(t_.autoInc_)];
         int32_t highest = 0;
-        for (RowId r = 0; r < t.live_.size(); ++r) {
-            if (t.columns_[size_t(key)].nulls[r]) Refuse("a row without its key");
-            const int32_t v = t.columns_[size_t(key)].ints[r];
+        for (RowId r = 0; r < t_.live_.size(); ++r) {
+            if (column.nulls[r]) Refuse("a row without its key");
+            const int32_t v = column.ints[r];
             if (v < 1 || v == kMaxCounter) Refuse("a key out of range");
             highest = std::max(highest, v);
         }
-        std::vector<int32_t> keys = t.columns_[size_t(key)].ints;
+        std::vector<int32_t> keys = column.ints;
         if (!std::is_sorted(keys.begin(), keys.end())) std::sort(keys.begin(), keys.end());
         if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) Refuse("two rows with one key");
-        t.nextKey_ = std::max(t.nextKey_, highest + 1);
+        t_.nextKey_ = std::max(t_.nextKey_, highest + 1);
     }
-    *this = std::move(t);
-}
+
+    ByteReader in_;
+    MemoryTable t_;
+    size_t bitmapBytes_ = 0;
+    int64_t highestOrder_ = -1;
+    Record rec_, before_;
+};
+
+void MemoryTable::LoadFromStream(std::span<const uint8_t> data) { *this = StreamLoader(data).Load(); }
 
 }  // namespace platform

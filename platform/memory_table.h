@@ -172,6 +172,7 @@ public:
 private:
     struct Column;
     struct Lookup;
+    class StreamLoader;
     struct DeletedRow {
         int32_t order;
         Record values;

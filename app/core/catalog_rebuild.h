@@ -1,7 +1,8 @@
 #pragma once
 // Rebuilding the index from the documents below the root folder: the listing,
-// the skip rules and the loop, with a progress callback and a cancel check so
-// that a window can show the current document and stay responsive.
+// the skip rules and the run, which reads the documents on several threads at
+// once and records them in list order, with a progress callback and a cancel
+// check so that a window can run it beside itself and show where it is.
 
 #include <functional>
 #include <string>
@@ -24,29 +25,59 @@ std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeS
 // anywhere, and an office lock file (a name beginning with "~$").
 bool SkippedByRebuild(const std::string& Path);
 
+// What a rebuild reports while it runs. Progress and Cancelled are called on
+// the thread that runs BuildCatalog, which for a window is a worker thread, not
+// the window's own: Progress must post to the window, Cancelled must read a
+// flag that is safe to read from there (an atomic).
 struct RebuildCallbacks {
-    // Before a document is read: its path and its number (1 for the first).
+    // As each document enters the index, in list order: its path and its
+    // number (1 for the first).
     std::function<void(const std::string& Path, int Count)> Progress;
-    // After each document; true ends the rebuild there.
+    // Asked after each document, and about every 50 ms while the next one is
+    // still being read. True ends the rebuild: no further document is started,
+    // the documents being read are read to their end and dropped.
     std::function<bool()> Cancelled;
-    // Reads a document; by default ReadMetaData with the settings passed to BuildCatalog.
+    // Reads a document; by default ReadMetaData with the settings passed to
+    // BuildCatalog. Called on the reading threads, several documents at once,
+    // each with a fresh record of its own: it must be safe for that.
     std::function<void(const std::string& Path, formats::Info& Info)> ReadDocument;
 };
 
 struct RebuildResult {
-    int Count = 0;      // documents visited (not skipped)
+    int Count = 0;      // documents visited (not skipped); a cancelled run: those taken before it stopped
     int Failures = 0;   // documents that could not be read or indexed
-    std::vector<std::string> FailedFiles;
+    std::vector<std::string> FailedFiles;  // in list order
     double Seconds = 0; // elapsed time
     bool Cancelled = false;
 };
 
-// Empties the index and fills it again from the documents below Root
-// ([Prompts] "Include_subs", default true, decides on subfolders). A document
-// that cannot be read counts as failed and the rebuild goes on. When it runs
-// to its end, [Catalog] "Exists" := true is written into Ini.
-RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, platform::IniFile& Ini,
-                           const RebuildCallbacks& callbacks = {});
+// Reading threads of a rebuild: 0 uses every core, 1 reads on the calling
+// thread alone (the sequential rebuild).
+inline constexpr int kAllCores = 0;
+
+// Empties `catalog` and fills it from the documents below Root ([Prompts]
+// "Include_subs" of Settings, default true, decides on subfolders). A document
+// that cannot be read counts as failed and the rebuild goes on; an exception
+// that is not a std::exception ends the rebuild and passes to the caller.
+//
+// Contract for a run beside the window:
+// - `catalog` is a fresh catalog of the run's own, not the live index; only
+//   the calling thread touches it, and its CategoryOfTag callback is called on
+//   the calling thread only (give it a snapshot of the tag pool).
+// - `Settings` is a private copy for the run: the readers read it from several
+//   threads at once, so nothing may write to it until BuildCatalog returns.
+//   BuildCatalog writes nothing to any settings.
+// - Documents are read on `Readers` threads (kAllCores: one per core) and enter
+//   the catalog in list order, so keys, rows and the saved index files are the
+//   same, byte for byte, as those of a sequential run.
+// - When the run completes, the caller takes the tables in on its own thread
+//   (Session::InstallCatalog) and records [Catalog] "Exists"; when it was
+//   cancelled, the caller drops the catalog and the live index stays as it was.
+// - The first rebuild fixes the C library's heap thresholds for the process
+//   (large blocks mapped from 1 MiB on), so that many reading threads do not
+//   pile up freed memory.
+RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const platform::IniFile& Settings,
+                           const RebuildCallbacks& callbacks = {}, int Readers = kAllCores);
 
 // Elapsed seconds for the closing status text: fixed-point with 4 decimals
 // (8 significant digits), with the given decimal separator; no locale involved.

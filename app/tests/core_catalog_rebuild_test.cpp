@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "app/core/catalog_files.h"
 #include "app/core/metadata_io.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -47,21 +53,40 @@ std::vector<std::string> Docs(const Catalog& c) {
     return out;
 }
 
+// The sequential rebuild and the parallel one with several readers: both
+// must give the same index.
+class CatalogRebuildRun : public ::testing::TestWithParam<int> {
+protected:
+    int Readers() const { return GetParam(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Readers, CatalogRebuildRun, ::testing::Values(1, 4),
+                         [](const auto& info) { return info.param == 1 ? "Sequential" : "Parallel"; });
+
+std::vector<uint8_t> IndexFileBytes(const Catalog& c, const char* table) {
+    TempDir dir;
+    SaveCatalog(c, dir.path() + "/");
+    return testing_support::ReadBytes(CatalogFilePath(dir.path() + "/", table));
+}
+
 }  // namespace
 
 TEST(CatalogRebuild, ListsDocumentsByMaskSortedWithoutRegardToCase) {
     TempDir dir;
     const char* names[] = {"x.pdf", "Y.DOCX", "z.xlsx", "p.Pptx", "o.odt", "s.ods", "q.odp", "g.odg",
-                           "j.jpg", "m.mp3", "k.jpeg", "n.mp4", "t.txt", "noext", "sub/w.pdf"};
+                           "j.jpg", "m.mp3", "k.jpeg", "n.mp4", "t.txt", "noext", "sub/w.pdf",
+                           "\xC3\xA4.pdf", "B.mp3", "a.pdf"};
     for (const char* n : names) {
         platform::ForceDirectories(platform::ExtractFileDir(dir.file(n)));
         testing_support::WriteText(dir.file(n), "x");
     }
     std::vector<std::string> want;
-    for (const char* n : {"g.odg", "j.jpg", "m.mp3", "o.odt", "p.Pptx", "q.odp", "s.ods", "x.pdf", "Y.DOCX", "z.xlsx"})
+    // "ä" beside its base letter, after "a"; "B" among the lower-case letters.
+    for (const char* n : {"a.pdf", "\xC3\xA4.pdf", "B.mp3", "g.odg", "j.jpg", "m.mp3", "o.odt", "p.Pptx", "q.odp",
+                          "s.ods", "x.pdf", "Y.DOCX", "z.xlsx"})
         want.push_back(dir.file(n));
     EXPECT_EQ(ListCatalogFiles(dir.path(), false), want);
-    want.insert(want.begin() + 7, dir.file("sub/w.pdf"));  // "sub/" sorts between "s.ods" and "x.pdf"
+    want.insert(want.begin() + 10, dir.file("sub/w.pdf"));  // "sub/" sorts between "s.ods" and "x.pdf"
     EXPECT_EQ(ListCatalogFiles(dir.path(), true), want);
 }
 
@@ -82,18 +107,20 @@ TEST(CatalogRebuild, SkipRules) {
     for (const auto& c : cases) EXPECT_EQ(SkippedByRebuild(c.path), c.skipped) << c.path;
 }
 
-TEST(CatalogRebuild, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) {
+TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) {
     Tree t;
     platform::IniFile ini;
     Catalog c;
     c.AddFileToCatalog("/stale/doc.pdf", formats::Info{});  // a rebuild starts from scratch
     std::vector<std::string> progress;
     RebuildCallbacks cb;
+    const auto caller = std::this_thread::get_id();
     cb.Progress = [&](const std::string& path, int count) {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
         EXPECT_EQ(count, int(progress.size()) + 1);
         progress.push_back(path);
     };
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb);
+    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
 
     const auto want = t.Paths({"A.MP3", "b.mp3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"});
     EXPECT_EQ(Docs(c), want);
@@ -106,7 +133,7 @@ TEST(CatalogRebuild, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) {
     EXPECT_EQ(c.GetMatches("old", true), t.root + "b.mp3;" + t.root + "sub/deeper/d.Mp3");
     EXPECT_EQ(c.GetMatches(t.root + "A.MP3", false), "b\xC3\xA4r;caf\xC3\xA9");
     EXPECT_EQ(c.GetMatches(t.root + "sub/c.mp3", false), "");
-    EXPECT_TRUE(ini.ReadBool(platform::settings::kCatalogExists, false));
+    EXPECT_EQ(ini.ToText(), "") << "the rebuild writes no settings";
 }
 
 TEST(CatalogRebuild, WithoutSubfoldersOnlyTheRootsDocuments) {
@@ -119,7 +146,7 @@ TEST(CatalogRebuild, WithoutSubfoldersOnlyTheRootsDocuments) {
     EXPECT_EQ(r.Count, 2);
 }
 
-TEST(CatalogRebuild, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
+TEST_P(CatalogRebuildRun, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
     Tree t;
     platform::IniFile ini;
     Catalog c;
@@ -130,17 +157,16 @@ TEST(CatalogRebuild, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
         if (path == t.root + "sub/c.mp3") return;
         ReadMetaData(path, info, ini);
     };
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb);
+    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
     EXPECT_EQ(r.Count, 5);
     EXPECT_EQ(r.Failures, 1);
     EXPECT_EQ(r.FailedFiles, t.Paths({"b.mp3"}));
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"}));
     EXPECT_EQ(c.GetMatches(t.root + "sub/c.mp3", false), "");
     EXPECT_EQ(c.GetMatches("old", true), t.root + "sub/deeper/d.Mp3");
-    EXPECT_TRUE(ini.ReadBool(platform::settings::kCatalogExists, false));
 }
 
-TEST(CatalogRebuild, DocumentsOfEveryReaderAndABrokenOne) {
+TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
     const std::string data = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/";
     TempDir dir;
     const std::string root = dir.path() + "/";
@@ -162,7 +188,7 @@ TEST(CatalogRebuild, DocumentsOfEveryReaderAndABrokenOne) {
     }
     platform::IniFile ini;
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, root, ini);
+    const RebuildResult r = BuildCatalog(c, root, ini, {}, Readers());
     EXPECT_EQ(r.Count, 5);
     EXPECT_EQ(r.Failures, 1);
     EXPECT_EQ(r.FailedFiles, std::vector<std::string>{root + "letters/broken.docx"});
@@ -175,21 +201,151 @@ TEST(CatalogRebuild, DocumentsOfEveryReaderAndABrokenOne) {
     EXPECT_EQ(c.TDoks.GetText(pdf, Catalog::dokModdatum), "2022-03-04");
     const auto docx = *c.TDoks.Locate(Catalog::dokFile, root + "letters/trip.docx");
     EXPECT_EQ(c.TDoks.GetText(docx, Catalog::dokErstelldatum), "2023-05-01");
-    EXPECT_TRUE(ini.ReadBool(platform::settings::kCatalogExists, false));
 }
 
-TEST(CatalogRebuild, CancelStopsAfterTheCurrentDocument) {
+TEST_P(CatalogRebuildRun, CancelStopsAfterTheCurrentDocument) {
     Tree t;
     platform::IniFile ini;
     Catalog c;
-    int calls = 0;
+    int taken = 0;
     RebuildCallbacks cb;
-    cb.Cancelled = [&] { return ++calls == 2; };
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb);
+    cb.Progress = [&](const std::string&, int count) { taken = count; };
+    cb.Cancelled = [&] { return taken >= 2; };
+    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 2);
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"}));
-    EXPECT_FALSE(ini.ValueExists(platform::settings::kCatalogExists));
+}
+
+// A cancelled run starts no further document: the readers stop where they
+// are, and none is still reading when BuildCatalog returns.
+TEST(CatalogRebuild, CancelStartsNoFurtherDocument) {
+    TempDir dir;
+    const std::string root = dir.path() + "/";
+    constexpr int kDocuments = 600;
+    for (int i = 0; i < kDocuments; ++i)
+        platform::CopyFileKeepTimes(kMp3 + "v11-track-zero-padded.mp3", root + "song" + std::to_string(i) + ".mp3");
+    platform::IniFile ini;
+    std::atomic<int> started{0}, inRead{0};
+    std::atomic<bool> cancel{false};
+    RebuildCallbacks cb;
+    cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+        ++started;
+        ++inRead;
+        ReadMetaData(path, info, ini);
+        --inRead;
+    };
+    cb.Progress = [&](const std::string&, int count) {
+        if (count == 10) cancel = true;
+    };
+    cb.Cancelled = [&] { return cancel.load(); };
+    Catalog c;
+    const RebuildResult r = BuildCatalog(c, root, ini, cb, 4);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(r.Count, 10);
+    EXPECT_EQ(c.TDoks.RecordCount(), 10u);
+    EXPECT_EQ(inRead.load(), 0);
+    const int afterReturn = started.load();
+    EXPECT_LT(afterReturn, kDocuments) << "the readers stop at the cancel, a bounded distance ahead";
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(started.load(), afterReturn);
+}
+
+// A cancel asked while the next document is still being read ends the run
+// without waiting for it.
+TEST(CatalogRebuild, CancelWhileADocumentIsBeingRead) {
+    Tree t;
+    platform::IniFile ini;
+    std::atomic<bool> release{false}, cancel{false};
+    RebuildCallbacks cb;
+    cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+        if (path == t.root + "b.mp3") {
+            cancel = true;
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ReadMetaData(path, info, ini);
+    };
+    cb.Cancelled = [&] {
+        if (!cancel) return false;
+        release = true;  // the slow document may finish now; the run must not take it
+        return true;
+    };
+    Catalog c;
+    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, 2);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_LE(r.Count, 1);
+    EXPECT_EQ(c.TDoks.Locate(Catalog::dokFile, t.root + "b.mp3"), std::nullopt);
+}
+
+TEST(CatalogRebuild, AnExceptionOutsideStdExceptionEndsTheRunAndPassesOn) {
+    Tree t;
+    platform::IniFile ini;
+    for (int readers : {1, 4}) {
+        RebuildCallbacks cb;
+        std::vector<std::string> progress;
+        cb.Progress = [&](const std::string& path, int) { progress.push_back(path); };
+        cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+            if (path == t.root + "sub/c.mp3") throw 42;
+            ReadMetaData(path, info, ini);
+        };
+        Catalog c;
+        EXPECT_THROW(BuildCatalog(c, t.root, ini, cb, readers), int) << readers;
+        EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"})) << "the documents before it stay indexed";
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), t.root + "sub/c.mp3") << "the status shows the document that failed";
+    }
+}
+
+// A tree of real documents of every kind, several copies of each fixture
+// under other names, some cut short: the parallel rebuild records them in the
+// same order as the sequential one, so the four index files are the same
+// byte for byte. The pool's categories are asked on the calling thread only.
+TEST(CatalogRebuild, ParallelIndexFilesAreByteIdenticalToSequentialOnes) {
+    const std::string source = MORVEL_SOURCE_DIR;
+    std::vector<std::string> fixtures = ListCatalogFiles(source + "/formats/tests/data", true);
+    for (const auto& f : ListCatalogFiles(source + "/imagemeta/tests/data", true)) fixtures.push_back(f);
+    ASSERT_GT(fixtures.size(), 40u);
+
+    TempDir dir;
+    const std::string root = dir.path() + "/";
+    int n = 0;
+    for (int copy = 0; copy < 3; ++copy) {
+        for (const auto& f : fixtures) {
+            const std::string folder = root + "set" + std::to_string(copy) + "/" + std::to_string(n % 7) + "/";
+            platform::ForceDirectories(folder);
+            const std::string to = folder + "doc" + std::to_string(n++) + platform::ExtractFileExt(f);
+            if (n % 17 == 0) {  // cut short: a damaged document
+                auto bytes = testing_support::ReadBytes(f);
+                bytes.resize(bytes.size() / 2);
+                testing_support::WriteBytes(to, bytes);
+            } else {
+                platform::CopyFileKeepTimes(f, to);
+            }
+        }
+    }
+
+    const auto caller = std::this_thread::get_id();
+    std::set<std::thread::id> categoryThreads;
+    auto build = [&](Catalog& c, int readers) {
+        c.SetCategoryOfTag([&](const std::string& tag) {
+            categoryThreads.insert(std::this_thread::get_id());
+            return !tag.empty() && std::tolower(static_cast<unsigned char>(tag[0])) < 'm' ? "early" : "";
+        });
+        platform::IniFile ini;
+        return BuildCatalog(c, root, ini, {}, readers);
+    };
+    Catalog sequential, parallel;
+    const RebuildResult s = build(sequential, 1);
+    const RebuildResult p = build(parallel, 8);
+
+    EXPECT_EQ(categoryThreads, std::set<std::thread::id>{caller});
+    EXPECT_EQ(p.Count, s.Count);
+    EXPECT_EQ(p.FailedFiles, s.FailedFiles);
+    EXPECT_GT(s.Failures, 0) << "the tree holds damaged documents";
+    EXPECT_GT(sequential.TMatch.RecordCount(), 100u);
+    EXPECT_GT(sequential.TGroups.RecordCount(), 0u);
+    for (const char* table : CatalogTableNames)
+        EXPECT_EQ(IndexFileBytes(parallel, table), IndexFileBytes(sequential, table)) << table;
 }
 
 TEST(CatalogRebuild, StatusTextShowsCountAndSecondsWithFourDecimals) {

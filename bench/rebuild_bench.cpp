@@ -1,0 +1,228 @@
+// The index rebuild over a tree of 50,000 real documents of every kind
+// (copies of the test fixtures under other names, one in 250 of them damaged),
+// generated once into a temporary folder and read with a warm page cache:
+// the sequential rebuild (one reader on the calling thread) and the parallel
+// one (a reader per core), side by side.
+//
+// Counters:
+//   docs_per_second  documents through the rebuild per second of wall time
+//   speedup          (parallel only) its documents per second over the sequential run's
+//   peak_rss_MB      peak resident memory of a forked child that runs one rebuild
+//                    (getrusage of the child through wait4: ru_maxrss), which
+//                    includes what the child shares with this process at the fork
+//   growth_MB        that peak minus the child's resident memory at the fork
+//                    (/proc/self/statm): the memory the rebuild itself took
+//   peak_ratio, growth_ratio  (parallel only) its figures over the sequential run's
+//   machine_speedup  (parallel only) what the machine gives at that moment: the
+//                    speedup of a plain compute loop split over as many threads
+//                    (on a shared, busy machine it falls well below the core count)
+// Both memory figures come from children forked before this process runs any
+// rebuild itself, so both start from the same state.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "app/core/catalog_rebuild.h"
+#include "app/core/metadata_io.h"
+#include "platform/file_ops.h"
+#include "platform/ini_file.h"
+#include "testing/temp_dir.h"
+
+namespace {
+
+constexpr int kDocuments = 50'000;
+constexpr int kPerFolder = 500;
+constexpr int kDamagedEvery = 250;  // one document in 250 is damaged
+
+// The generated tree, removed when the process ends. The fixtures that read
+// without failure make the bulk of it, each copied under many names; every
+// kDamagedEvery-th document is damaged instead: in turn a fixture that fails
+// to read (a broken package, a zip bomb, a file that is no zip) or a good one
+// cut to half its length.
+struct BenchTree {
+    testing_support::TempDir dir;
+    std::string root = dir.path() + "/";
+    int documents = 0;
+
+    BenchTree() {
+        const std::string source = MORVEL_SOURCE_DIR;
+        std::vector<std::string> fixtures = app::ListCatalogFiles(source + "/formats/tests/data", true);
+        for (const auto& f : app::ListCatalogFiles(source + "/imagemeta/tests/data", true)) fixtures.push_back(f);
+        struct Fixture {
+            std::string ext;
+            std::vector<uint8_t> bytes;
+        };
+        std::vector<Fixture> good, damaged;
+        const platform::IniFile settings;
+        for (const auto& f : fixtures) {
+            Fixture x{platform::ExtractFileExt(f), platform::ReadWholeFile(f)};
+            bool reads = true;
+            try {
+                formats::Info info;
+                app::ReadMetaData(f, info, settings);
+            } catch (const std::exception&) {
+                reads = false;
+            }
+            if (reads) {
+                Fixture cut = x;
+                cut.bytes.resize(cut.bytes.size() / 2);
+                damaged.push_back(std::move(cut));
+            }
+            (reads ? good : damaged).push_back(std::move(x));
+        }
+        for (int i = 0; i < kDocuments; ++i) {
+            const int folder = i / kPerFolder;
+            const std::string dirPath =
+                root + "area-" + std::to_string(folder / 10) + "/folder-" + std::to_string(folder) + "/";
+            if (i % kPerFolder == 0) platform::ForceDirectories(dirPath);
+            const bool isDamaged = i % kDamagedEvery == kDamagedEvery - 1;
+            const Fixture& f = isDamaged ? damaged[size_t(i / kDamagedEvery) % damaged.size()] : good[size_t(i) % good.size()];
+            WriteFile(dirPath + "document-" + std::to_string(i) + f.ext, f.bytes);
+        }
+        documents = kDocuments;
+    }
+
+    // A plain write: the tree is scratch data, no need to flush it to the disk.
+    static void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size() || std::fclose(out) != 0)
+            throw std::runtime_error("cannot write " + path);
+    }
+};
+
+const BenchTree& Tree() {
+    static const auto tree = std::make_unique<BenchTree>();
+    return *tree;
+}
+
+app::RebuildResult RunOnce(int readers) {
+    app::Catalog catalog;
+    catalog.SetCategoryOfTag([](const std::string& tag) {
+        return !tag.empty() && (tag[0] == 'a' || tag[0] == 'A') ? std::string("starts with a") : std::string();
+    });
+    const platform::IniFile settings;
+    return app::BuildCatalog(catalog, Tree().root, settings, {}, readers);
+}
+
+long ResidentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+struct Memory {
+    double peakMiB = 0, growthMiB = 0;
+};
+
+// One rebuild in a forked child: its peak resident memory, and that peak less
+// its resident memory at the fork.
+Memory MeasureMemory(int readers) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const long atStart = ResidentKiB();
+        RunOnce(readers);
+        const ssize_t n = ::write(fds[1], &atStart, sizeof atStart);
+        ::_exit(n == sizeof atStart ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long atStart = 0;
+    const ssize_t n = pid > 0 ? ::read(fds[0], &atStart, sizeof atStart) : 0;
+    ::close(fds[0]);
+    struct rusage usage {};
+    int status = 0;
+    if (pid <= 0 || ::wait4(pid, &status, 0, &usage) != pid || status != 0 || n != sizeof atStart) return {};
+    return {double(usage.ru_maxrss) / 1024, double(usage.ru_maxrss - atStart) / 1024};
+}
+
+// Peak memory of one sequential and one parallel rebuild, each in a child
+// forked before this process has run any rebuild itself, so that both start
+// from the same state.
+struct MemoryFigures {
+    Memory sequential, parallel;
+};
+
+const MemoryFigures& MemoryOfBothRuns() {
+    static const MemoryFigures figures{MeasureMemory(1), MeasureMemory(app::kAllCores)};
+    return figures;
+}
+
+// The speedup of a plain compute loop on every core over one core, now.
+double MachineSpeedup() {
+    auto loop = [](uint64_t n) {
+        uint64_t x = 1;
+        for (uint64_t i = 0; i < n; ++i) x = x * 6364136223846793005ull + 1442695040888963407ull;
+        benchmark::DoNotOptimize(x);
+    };
+    constexpr uint64_t kSteps = 400'000'000;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    auto timed = [&](unsigned n) {
+        const auto start = std::chrono::steady_clock::now();
+        std::vector<std::thread> pool;
+        for (unsigned t = 0; t < n; ++t) pool.emplace_back(loop, kSteps / n);
+        for (auto& t : pool) t.join();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    return timed(1) / timed(threads);
+}
+
+// The sequential run's documents per second, for the parallel run's ratio
+// (the sequential run is registered first).
+double sequentialDocsPerSecond = 0;
+
+void BM_Rebuild(benchmark::State& state) {
+    const int readers = int(state.range(0));
+    const int documents = Tree().documents;
+    const MemoryFigures& memory = MemoryOfBothRuns();
+    RunOnce(readers);  // warm the page cache and the allocator
+    int failures = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const app::RebuildResult r = RunOnce(readers);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (r.Count != documents) state.SkipWithError("not every document was visited");
+        failures = r.Failures;
+    }
+    const double docsPerSecond = double(documents) * double(state.iterations()) / std::max(seconds, 1e-9);
+    const Memory& m = readers == 1 ? memory.sequential : memory.parallel;
+    state.counters["docs_per_second"] = docsPerSecond;
+    state.counters["failures"] = failures;
+    state.counters["peak_rss_MB"] = m.peakMiB;
+    state.counters["growth_MB"] = m.growthMiB;
+    if (readers == 1) {
+        sequentialDocsPerSecond = docsPerSecond;
+        state.SetLabel("sequential");
+    } else {
+        if (sequentialDocsPerSecond > 0) state.counters["speedup"] = docsPerSecond / sequentialDocsPerSecond;
+        state.counters["machine_speedup"] = MachineSpeedup();
+        if (memory.sequential.peakMiB > 0) state.counters["peak_ratio"] = m.peakMiB / memory.sequential.peakMiB;
+        if (memory.sequential.growthMiB > 0) state.counters["growth_ratio"] = m.growthMiB / memory.sequential.growthMiB;
+        state.SetLabel("parallel, " + std::to_string(std::thread::hardware_concurrency()) + " readers");
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Rebuild)
+    ->ArgName("readers")
+    ->Arg(1)
+    ->Arg(app::kAllCores)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
