@@ -339,6 +339,17 @@ void MainWindow::beginRun(const QString& status, int total) {
     busy_ = true;
     cancelRequested_ = false;
     busyCursor_ = std::make_unique<BusyCursor>();
+    // Cancel takes the focus before the commands go off: otherwise Qt hands it
+    // on to the next enabled field, which may be the root field, whose end of
+    // editing would start another rebuild.
+    focusBeforeRun_ = QApplication::focusWidget();
+    cancel_->setEnabled(true);
+    cancel_->show();
+    for (const QPointer<QWidget>& w : changingWidgets_)
+        if (w && focusBeforeRun_ && (w == focusBeforeRun_ || w->isAncestorOf(focusBeforeRun_))) {
+            cancel_->setFocus(Qt::OtherFocusReason);
+            break;
+        }
     for (size_t i = 0; i < changingActions_.size(); ++i)
         if (changingActions_[i]) {
             actionStates_[i] = changingActions_[i]->isEnabled();
@@ -352,8 +363,6 @@ void MainWindow::beginRun(const QString& status, int total) {
     progress_->setRange(0, std::max(total, 0));
     progress_->setValue(0);
     progress_->show();
-    cancel_->setEnabled(true);
-    cancel_->show();
     showStatus(status);
 }
 
@@ -367,6 +376,13 @@ void MainWindow::endRun() {
         if (changingActions_[i]) changingActions_[i]->setEnabled(actionStates_[i]);
     for (size_t i = 0; i < changingWidgets_.size(); ++i)
         if (changingWidgets_[i]) changingWidgets_[i]->setEnabled(widgetStates_[i]);
+    if (cancel_->hasFocus()) {
+        if (focusBeforeRun_ && focusBeforeRun_->isEnabled() && focusBeforeRun_->isVisible())
+            focusBeforeRun_->setFocus(Qt::OtherFocusReason);
+        else
+            organizeTab_->folderTree()->setFocus(Qt::OtherFocusReason);
+    }
+    focusBeforeRun_ = nullptr;
     progress_->hide();
     cancel_->hide();
     busyCursor_.reset();

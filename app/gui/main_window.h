@@ -154,6 +154,8 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     std::unique_ptr<BusyCursor> busyCursor_;
+    // Where the keyboard focus was when the run began; it returns there.
+    QPointer<QWidget> focusBeforeRun_;
     std::vector<QPointer<QAction>> changingActions_;
     std::vector<QPointer<QWidget>> changingWidgets_;
     std::vector<bool> actionStates_, widgetStates_;

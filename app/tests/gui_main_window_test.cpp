@@ -223,6 +223,33 @@ TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {
     EXPECT_FALSE(f.Tab().pasteAction()->isEnabled());  // as it was before the run
 }
 
+TEST(MainWindowRebuild, TheFocusWaitsOnCancelAndNeverFallsIntoTheRootField) {
+    // Disabling the focused rebuild button used to hand the focus on to the
+    // root field; leaving that field afterwards started a second rebuild.
+    WindowFixture f;
+    f.Settings();
+    f.PutMp3("a.mp3");
+    MainWindow& w = f.Open();
+    f.Tab().rebuildButton()->setFocus();
+    ASSERT_TRUE(f.Tab().rebuildButton()->hasFocus());
+    RebuildGate gate;
+    gate.Install(w);
+    w.rebuildIndex(false);
+    ASSERT_TRUE(WaitFor([&] { return gate.reached.load(); }));
+    EXPECT_TRUE(w.cancelButton()->hasFocus());
+    EXPECT_FALSE(f.Tab().rootEdit()->hasFocus());
+    gate.open = true;
+    ASSERT_TRUE(f.WaitIdle());
+    EXPECT_TRUE(f.Tab().rebuildButton()->hasFocus());
+    const size_t questions = f.prompter.questions.size();
+    const size_t messages = f.prompter.messages.size();
+    f.Tab().folderTree()->setFocus();
+    app::testing::Pump();
+    EXPECT_FALSE(w.runBusy());
+    EXPECT_EQ(f.prompter.questions.size(), questions);
+    EXPECT_EQ(f.prompter.messages.size(), messages);
+}
+
 TEST(MainWindowRebuild, ACloseDuringTheRunStopsItThenSaves) {
     WindowFixture f;
     f.Settings();
