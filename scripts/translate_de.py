@@ -209,6 +209,10 @@ GERMAN = {
     "Folder could not be deleted.": "Der Ordner konnte nicht gelöscht werden.",
     "Morvel has to create a search index for the current root directory. This may take some time.":
         "Morvel muss einen Suchindex für den aktuellen Stammordner erstellen. Das kann einige Zeit dauern.",
+    # Names read out for controls without a caption
+    "Categories": "Kategorien",
+    "Resize the panes": "Bereichsgrößen ändern",
+    "Resize the window": "Fenstergröße ändern",
 }
 
 

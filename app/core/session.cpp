@@ -84,8 +84,12 @@ void Session::OpenSettings() {
 }
 
 void Session::ApplySeparator() {
-    state_.TagSeparator = formats::GetTagSeparator(ini_);
-    catalog_.SetTagSeparator(state_.TagSeparator);
+    SetTagSeparator(formats::GetTagSeparator(ini_));
+}
+
+void Session::SetTagSeparator(char separator) {
+    state_.TagSeparator = separator;
+    catalog_.SetTagSeparator(separator);
 }
 
 void Session::LoadIndex() {

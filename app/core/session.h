@@ -57,6 +57,9 @@ public:
     Catalog& catalog() { return catalog_; }
     const Catalog& catalog() const { return catalog_; }
     MainState& State() { return state_; }
+    // The tag separator in force: the window's tag lists and the index's
+    // joined tag texts change together.
+    void SetTagSeparator(char separator);
 
     // The tag pool ("keywords.dat", else "Example.dat") and its file. The
     // index asks the pool for a tag's category.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -43,7 +44,6 @@ public:
 
 DocumentList::DocumentList(const Catalog& catalog, QWidget* parent) : QTreeWidget(parent), catalog_(catalog) {
     setColumnCount(2);
-    setHeaderLabels({tr("Filename"), tr("Tags")});
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -60,11 +60,12 @@ DocumentList::DocumentList(const Catalog& catalog, QWidget* parent) : QTreeWidge
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     menu_ = new QMenu(this);
-    open_ = makeAction(tr("Open PDF (double click)"), QKeySequence(Qt::CTRL | Qt::Key_Return), "openDocument");
+    open_ = makeAction(QKeySequence(Qt::CTRL | Qt::Key_Return), "openDocument");
     open_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    rename_ = makeAction(tr("Rename file"), QKeySequence(Qt::Key_F2), "renameDocument");
-    cut_ = makeAction(tr("Cut File(s)"), QKeySequence(Qt::CTRL | Qt::Key_X), "cutDocuments");
+    rename_ = makeAction(QKeySequence(Qt::Key_F2), "renameDocument");
+    cut_ = makeAction(QKeySequence(Qt::CTRL | Qt::Key_X), "cutDocuments");
     menu_->addActions({open_, rename_, cut_});
+    retranslate();
 
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(viewport()->mapToGlobal(pos)); });
@@ -80,8 +81,20 @@ DocumentList::DocumentList(const Catalog& catalog, QWidget* parent) : QTreeWidge
             });
 }
 
-QAction* DocumentList::makeAction(const QString& text, const QKeySequence& shortcut, const QString& name) {
-    auto* action = new QAction(text, this);
+void DocumentList::retranslate() {
+    setHeaderLabels({tr("Filename"), tr("Tags")});
+    open_->setText(tr("Open PDF (double click)"));
+    rename_->setText(tr("Rename file"));
+    cut_->setText(tr("Cut File(s)"));
+}
+
+void DocumentList::changeEvent(QEvent* event) {
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+QAction* DocumentList::makeAction(const QKeySequence& shortcut, const QString& name) {
+    auto* action = new QAction(this);
     action->setObjectName(name);
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);

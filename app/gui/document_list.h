@@ -68,12 +68,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
     QStringList mimeTypes() const override;
 
 private:
-    QAction* makeAction(const QString& text, const QKeySequence& shortcut, const QString& name);
+    QAction* makeAction(const QKeySequence& shortcut, const QString& name);
+    // Sets the column titles and the menu's texts in the current language.
+    void retranslate();
     void fill(const std::string& folder);
     void fitNameColumn();
     void selectAllKeepingTags();

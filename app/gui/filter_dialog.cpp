@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,68 +40,60 @@ CalendarDay dayOf(const QDateEdit* picker) {
 }  // namespace
 
 FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(tr("Filter"));
     setObjectName(QStringLiteral("FilterDialog"));
 
-    logicGroup_ = new QGroupBox(tr("Logic"), this);
+    logicGroup_ = new QGroupBox(this);
     logicGroup_->setObjectName(QStringLiteral("logicGroup"));
-    andButton_ = new QRadioButton(tr("AND (all conditions must be met)"), logicGroup_);
+    andButton_ = new QRadioButton(logicGroup_);
     andButton_->setObjectName(QStringLiteral("andButton"));
-    orButton_ = new QRadioButton(tr("OR (one condition must be met)"), logicGroup_);
+    orButton_ = new QRadioButton(logicGroup_);
     orButton_->setObjectName(QStringLiteral("orButton"));
     auto* logicLayout = new QVBoxLayout(logicGroup_);
     logicLayout->addWidget(andButton_);
     logicLayout->addWidget(orButton_);
 
-    auto* tagLabel = new QLabel(tr("Tags:"), this);
+    tagLabel_ = new QLabel(this);
     tagEdit_ = new QLineEdit(this);
     tagEdit_->setObjectName(QStringLiteral("tagEdit"));
-    tagLabel->setBuddy(tagEdit_);
+    tagLabel_->setBuddy(tagEdit_);
     completer_ = new TagCompleter(tagEdit_);
     addTagButton_ = plainButton(QStringLiteral("+"), QStringLiteral("addTagButton"), this);
-    addTagButton_->setAccessibleName(tr("Add tag"));
-    addTagButton_->setToolTip(tr("Add tag"));
     removeTagButton_ = plainButton(QStringLiteral("-"), QStringLiteral("removeTagButton"), this);
-    removeTagButton_->setAccessibleName(tr("Remove tag"));
-    removeTagButton_->setToolTip(tr("Remove tag"));
     tagBox_ = new QListWidget(this);
     tagBox_->setObjectName(QStringLiteral("tagBox"));
-    tagBox_->setAccessibleName(tr("Chosen tags"));
 
-    auto* categoryLabel = new QLabel(tr("Categories:"), this);
+    categoryLabel_ = new QLabel(this);
     categoryChecks_ = new CheckComboBox(this);
     categoryChecks_->setObjectName(QStringLiteral("categoryChecks"));
-    categoryLabel->setBuddy(categoryChecks_);
+    categoryLabel_->setBuddy(categoryChecks_);
 
-    auto* dateHeading = new QLabel(tr("Additonal condition:"), this);
+    dateHeading_ = new QLabel(this);
     createdFrom_ = makePicker(QStringLiteral("createdFrom"));
     createdTo_ = makePicker(QStringLiteral("createdTo"));
     modifiedFrom_ = makePicker(QStringLiteral("modifiedFrom"));
     modifiedTo_ = makePicker(QStringLiteral("modifiedTo"));
-    auto* createdLabel = new QLabel(tr("CreateDate between"), this);
-    createdLabel->setBuddy(createdFrom_);
-    auto* createdAnd = new QLabel(tr("and"), this);
-    createdAnd->setBuddy(createdTo_);
-    auto* modifiedLabel = new QLabel(tr("ModeDate between"), this);
-    modifiedLabel->setBuddy(modifiedFrom_);
-    auto* modifiedAnd = new QLabel(tr("and"), this);
-    modifiedAnd->setBuddy(modifiedTo_);
-    createdTo_->setAccessibleName(tr("CreateDate until"));
-    modifiedTo_->setAccessibleName(tr("ModeDate until"));
+    createdLabel_ = new QLabel(this);
+    createdLabel_->setBuddy(createdFrom_);
+    createdAnd_ = new QLabel(this);
+    createdAnd_->setBuddy(createdTo_);
+    modifiedLabel_ = new QLabel(this);
+    modifiedLabel_->setBuddy(modifiedFrom_);
+    modifiedAnd_ = new QLabel(this);
+    modifiedAnd_->setBuddy(modifiedTo_);
 
-    auto* typeGroup = new QGroupBox(tr("Document type"), this);
-    typeGroup->setObjectName(QStringLiteral("typeGroup"));
-    auto* typeLayout = new QVBoxLayout(typeGroup);
+    typeGroup_ = new QGroupBox(this);
+    typeGroup_->setObjectName(QStringLiteral("typeGroup"));
+    auto* typeLayout = new QVBoxLayout(typeGroup_);
     types_ = FilterDocumentTypes();
     for (size_t i = 0; i < types_.size(); ++i) {
-        auto* box = new QCheckBox(QString::fromStdString(types_[i]), typeGroup);
+        auto* box = new QCheckBox(QString::fromStdString(types_[i]), typeGroup_);
         box->setObjectName(QStringLiteral("typeBox%1").arg(i));
         typeLayout->addWidget(box);
         typeBoxes_.push_back(box);
     }
 
-    okButton_ = plainButton(tr("OK"), QStringLiteral("okButton"), this);
-    resetButton_ = plainButton(tr("Reset"), QStringLiteral("resetButton"), this);
+    okButton_ = plainButton({}, QStringLiteral("okButton"), this);
+    resetButton_ = plainButton({}, QStringLiteral("resetButton"), this);
 
     // Layout: the logic and the tags on the left, the types on the right.
     auto* tagRow = new QHBoxLayout;
@@ -108,27 +101,27 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
     tagRow->addWidget(addTagButton_);
     tagRow->addWidget(removeTagButton_);
     auto* dates = new QGridLayout;
-    dates->addWidget(createdLabel, 0, 0);
+    dates->addWidget(createdLabel_, 0, 0);
     dates->addWidget(createdFrom_, 0, 1);
-    dates->addWidget(createdAnd, 0, 2);
+    dates->addWidget(createdAnd_, 0, 2);
     dates->addWidget(createdTo_, 0, 3);
-    dates->addWidget(modifiedLabel, 1, 0);
+    dates->addWidget(modifiedLabel_, 1, 0);
     dates->addWidget(modifiedFrom_, 1, 1);
-    dates->addWidget(modifiedAnd, 1, 2);
+    dates->addWidget(modifiedAnd_, 1, 2);
     dates->addWidget(modifiedTo_, 1, 3);
     auto* left = new QVBoxLayout;
     left->addWidget(logicGroup_);
-    left->addWidget(tagLabel);
+    left->addWidget(tagLabel_);
     left->addLayout(tagRow);
     left->addWidget(tagBox_, 1);
-    left->addWidget(categoryLabel);
+    left->addWidget(categoryLabel_);
     left->addWidget(categoryChecks_);
     left->addSpacing(8);
-    left->addWidget(dateHeading);
+    left->addWidget(dateHeading_);
     left->addLayout(dates);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
-    columns->addWidget(typeGroup, 0, Qt::AlignTop);
+    columns->addWidget(typeGroup_, 0, Qt::AlignTop);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(okButton_);
@@ -140,6 +133,7 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
     tagBox_->setMinimumHeight(120);
     for (QPushButton* b : {addTagButton_, removeTagButton_}) b->setFixedWidth(b->sizeHint().height() + 8);
     tagEdit_->setMinimumWidth(220);
+    retranslate();
 
     connect(tagEdit_, &QLineEdit::returnPressed, this, &FilterDialog::addTag);
     connect(addTagButton_, &QPushButton::clicked, this, &FilterDialog::addTag);
@@ -148,6 +142,40 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
     connect(resetButton_, &QPushButton::clicked, this, &FilterDialog::reset);
 
     reset();
+}
+
+void FilterDialog::retranslate() {
+    setWindowTitle(tr("Filter"));
+    logicGroup_->setTitle(tr("Logic"));
+    andButton_->setText(tr("AND (all conditions must be met)"));
+    orButton_->setText(tr("OR (one condition must be met)"));
+    tagLabel_->setText(tr("Tags:"));
+    addTagButton_->setAccessibleName(tr("Add tag"));
+    addTagButton_->setToolTip(tr("Add tag"));
+    removeTagButton_->setAccessibleName(tr("Remove tag"));
+    removeTagButton_->setToolTip(tr("Remove tag"));
+    tagBox_->setAccessibleName(tr("Chosen tags"));
+    categoryLabel_->setText(tr("Categories:"));
+    dateHeading_->setText(tr("Additonal condition:"));
+    createdLabel_->setText(tr("CreateDate between"));
+    createdAnd_->setText(tr("and"));
+    modifiedLabel_->setText(tr("ModeDate between"));
+    modifiedAnd_->setText(tr("and"));
+    createdTo_->setAccessibleName(tr("CreateDate until"));
+    modifiedTo_->setAccessibleName(tr("ModeDate until"));
+    typeGroup_->setTitle(tr("Document type"));
+    okButton_->setText(tr("OK"));
+    resetButton_->setText(tr("Reset"));
+}
+
+void FilterDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void FilterDialog::setPickerLocale(const QLocale& locale) {
+    // The calendar pop-up is the picker's child and takes its locale from it.
+    for (QDateEdit* picker : {createdFrom_, createdTo_, modifiedFrom_, modifiedTo_}) picker->setLocale(locale);
 }
 
 QDateEdit* FilterDialog::makePicker(const QString& name) {

@@ -16,6 +16,8 @@
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
+class QLocale;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -45,10 +47,16 @@ public:
     // The date a picker holds when it holds none ("NULL").
     static QDate nullDate() { return QDate(1800, 1, 1); }
 
+    // The date pickers show months and days in `locale`'s language.
+    void setPickerLocale(const QLocale& locale);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Sets every text of the dialog in the current language.
+    void retranslate();
     void addTag();
     void removeTag();
     QDateEdit* makePicker(const QString& name);
@@ -57,6 +65,14 @@ private:
     QGroupBox* logicGroup_ = nullptr;
     QRadioButton* andButton_ = nullptr;
     QRadioButton* orButton_ = nullptr;
+    QLabel* tagLabel_ = nullptr;
+    QLabel* categoryLabel_ = nullptr;
+    QLabel* dateHeading_ = nullptr;
+    QLabel* createdLabel_ = nullptr;
+    QLabel* createdAnd_ = nullptr;
+    QLabel* modifiedLabel_ = nullptr;
+    QLabel* modifiedAnd_ = nullptr;
+    QGroupBox* typeGroup_ = nullptr;
     QLineEdit* tagEdit_ = nullptr;
     TagCompleter* completer_ = nullptr;
     QPushButton* addTagButton_ = nullptr;

@@ -54,36 +54,34 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
       rootFolder_(std::move(rootFolder)) {
     setObjectName(QStringLiteral("FindTab"));
 
-    auto* searchLabel = new QLabel(tr("Tag or part of file name:"), this);
+    searchLabel_ = new QLabel(this);
     searchEdit_ = new QLineEdit(this);
     searchEdit_->setObjectName(QStringLiteral("searchEdit"));
-    searchEdit_->setMinimumWidth(260);
-    searchLabel->setBuddy(searchEdit_);
+    searchEdit_->setMinimumWidth(120);
+    searchEdit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    searchLabel_->setBuddy(searchEdit_);
     completer_ = new TagCompleter(searchEdit_);
     completer_->setCandidateSource([this] { return TagsInIdOrder(catalog_); });
     searchButton_ = new QToolButton(this);
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     searchButton_->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
-    searchButton_->setText(tr("Search"));
-    searchButton_->setToolTip(tr("Search"));
-    searchButton_->setAccessibleName(tr("Search"));
 
-    auto* categoryLabel = new QLabel(tr("Category:"), this);
+    categoryLabel_ = new QLabel(this);
     categoryBox_ = new QComboBox(this);
     categoryBox_->setObjectName(QStringLiteral("categoryBox"));
     categoryBox_->setEditable(false);
-    categoryBox_->setMinimumWidth(200);
-    categoryBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    categoryLabel->setBuddy(categoryBox_);
+    categoryBox_->setMinimumWidth(120);
+    categoryBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    categoryBox_->setMinimumContentsLength(16);
+    categoryLabel_->setBuddy(categoryBox_);
 
-    filterButton_ = new QPushButton(tr("Filter"), this);
+    filterButton_ = new QPushButton(this);
     filterButton_->setObjectName(QStringLiteral("filterButton"));
     filterButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 
     model_ = new ResultModel(this);
     resultView_ = new QTableView(this);
     resultView_->setObjectName(QStringLiteral("resultView"));
-    resultView_->setAccessibleName(tr("Results"));
     resultView_->setModel(model_);
     resultView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     resultView_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -92,19 +90,27 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     resultView_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     resultView_->horizontalHeader()->setStretchLastSection(true);
+    // Start with room by content: paths and tags are long, dates short. The
+    // columns keep these proportions as the grid grows or shrinks.
+    const int unit = resultView_->fontMetrics().averageCharWidth() * 4;
+    const int weights[kResultColumns] = {5, 7, 3, 6, 3, 3};
+    for (int i = 0; i < kResultColumns; ++i) resultView_->horizontalHeader()->resizeSection(i, weights[i] * unit);
     resultView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     resultView_->verticalHeader()->setDefaultSectionSize(resultView_->fontMetrics().height() + 6);
     resultView_->verticalHeader()->hide();
     resultView_->setWordWrap(false);
+    // Whole rows are chosen: Tab leaves the grid instead of walking its cells.
+    resultView_->setTabKeyNavigation(false);
+    resultView_->setCornerButtonEnabled(false);
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     resultView_->viewport()->installEventFilter(this);
 
     // The actions sit on the grid, so their keys work while it has the focus.
-    openAction_ = new QAction(tr("Open Document (double click)"), resultView_);
+    openAction_ = new QAction(resultView_);
     openAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
-    navigateAction_ = new QAction(tr("Navigate to organizer"), resultView_);
+    navigateAction_ = new QAction(resultView_);
     navigateAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    folderAction_ = new QAction(tr("Open location in file manager"), resultView_);
+    folderAction_ = new QAction(resultView_);
     folderAction_->setShortcut(QKeySequence(Qt::Key_F5));
     for (QAction* a : {openAction_, navigateAction_, folderAction_}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -120,17 +126,18 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     filterDialog_ = new FilterDialog(this);
 
     auto* bar = new QHBoxLayout;
-    bar->addWidget(searchLabel);
-    bar->addWidget(searchEdit_);
+    bar->addWidget(searchLabel_);
+    bar->addWidget(searchEdit_, 2);
     bar->addWidget(searchButton_);
     bar->addSpacing(16);
-    bar->addWidget(categoryLabel);
+    bar->addWidget(categoryLabel_);
     bar->addWidget(categoryBox_);
-    bar->addStretch(1);
+    bar->addStretch(3);
     bar->addWidget(filterButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(resultView_, 1);
+    retranslate();
 
     auto guarded = [this](auto f) { return [this, f] { Guarded(prompter_, [&] { (this->*f)(); }); }; };
     connect(searchEdit_, &QLineEdit::returnPressed, this, guarded(&FindTab::search));
@@ -152,6 +159,27 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
 }
 
 FindTab::~FindTab() = default;
+
+void FindTab::retranslate() {
+    searchLabel_->setText(tr("Tag or part of file name:"));
+    searchButton_->setText(tr("Search"));
+    searchButton_->setToolTip(tr("Search"));
+    searchButton_->setAccessibleName(tr("Search"));
+    categoryLabel_->setText(tr("Category:"));
+    categoryBox_->view()->setAccessibleName(tr("Categories"));
+    filterButton_->setText(tr("Filter"));
+    resultView_->setAccessibleName(tr("Results"));
+    openAction_->setText(tr("Open Document (double click)"));
+    navigateAction_->setText(tr("Navigate to organizer"));
+    folderAction_->setText(tr("Open location in file manager"));
+    // The first three titles are the program's own (setColumnTitles).
+    model_->retranslate();
+}
+
+void FindTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
 
 bool FindTab::eventFilter(QObject* watched, QEvent* event) {
     // The columns share the grid's width in the proportions they have (the
@@ -217,6 +245,11 @@ void FindTab::showResults(const std::vector<std::string>& paths, qint64 startedN
 const std::string* FindTab::currentPath() const {
     const ResultRow* row = model_->rowAt(resultView_->currentIndex().row());
     return row ? &row->Path : nullptr;
+}
+
+std::string FindTab::currentResultPath() const {
+    const std::string* path = currentPath();
+    return path ? *path : std::string();
 }
 
 void FindTab::openDocumentAtRow(int row) {

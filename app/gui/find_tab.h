@@ -15,6 +15,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -53,11 +54,15 @@ public:
     // Opens the filter dialog; it filters when it closes.
     void openFilter();
 
+    // The full path of the result row the grid's cursor is on; "" for none.
+    std::string currentResultPath() const;
+
     ResultModel* resultModel() const { return model_; }
     FilterDialog* filterDialog() const { return filterDialog_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 signals:
     // Show this folder on the Organize tab: the folder tree goes to it and the
@@ -66,6 +71,8 @@ signals:
     void navigateRequested(const QString& folderPath, const QByteArray& folderBytes);
 
 private:
+    // Sets the tab's texts in the current language.
+    void retranslate();
     void showResults(const std::vector<std::string>& paths, qint64 startedNs);
     void applyFilter();
     const std::string* currentPath() const;
@@ -82,6 +89,8 @@ private:
     RunHost* host_;
     std::function<std::string()> rootFolder_;
 
+    QLabel* searchLabel_ = nullptr;
+    QLabel* categoryLabel_ = nullptr;
     QLineEdit* searchEdit_ = nullptr;
     TagCompleter* completer_ = nullptr;
     QToolButton* searchButton_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
@@ -23,9 +24,19 @@ std::string WithDelimiter(const std::string& path) { return platform::IncludeTra
 
 QString DisplayPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
+void FolderTree::retranslate() {
+    setHeaderLabel(tr("Folders"));  // hidden, but read out by screen readers
+}
+
+void FolderTree::changeEvent(QEvent* event) {
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
 FolderTree::FolderTree(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);
     setColumnCount(1);
+    retranslate();
     setSelectionMode(SingleSelection);
     setEditTriggers(NoEditTriggers);
     setAcceptDrops(true);
@@ -56,7 +67,13 @@ void FolderTree::loadChildren(QTreeWidgetItem* item) {
     item->setData(0, kLoadedRole, true);
     const std::string path = folderOf(item);
     QList<QTreeWidgetItem*> children;
-    for (const std::string& name : ListSubfolders(path)) children.push_back(makeNode(path + name + "/", DisplayPath(name)));
+    for (const std::string& name : ListSubfolders(path)) {
+        const std::string child = path + name + "/";
+        children.push_back(makeNode(child, DisplayPath(name)));
+        // No expand arrow on a folder without subfolders.
+        if (ListSubfolders(child).empty())
+            children.back()->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
     item->addChildren(children);
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }

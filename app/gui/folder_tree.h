@@ -50,8 +50,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The (hidden) header's title, read out by screen readers.
+    void retranslate();
     QTreeWidgetItem* makeNode(const std::string& path, const QString& label);
     void loadChildren(QTreeWidgetItem* item);
     QTreeWidgetItem* dropTarget(const QPoint& pos, const QObject* source, const class QMimeData* mime) const;

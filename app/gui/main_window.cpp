@@ -2,23 +2,36 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
+#include <QSizeGrip>
+#include <QTabBar>
 #include <QThread>
+#include <QToolButton>
 #include <QTimer>
 #include <chrono>
 
 #include "app/core/catalog_rebuild.h"
+#include "app/core/result_actions.h"
 #include "app/core/version_info.h"
+#include "app/gui/about_tab.h"
 #include "app/gui/document_list.h"
+#include "app/gui/filter_dialog.h"
+#include "app/gui/find_tab.h"
 #include "app/gui/folder_tree.h"
+#include "app/gui/interface_language.h"
 #include "app/gui/metadata_command.h"
 #include "app/gui/metadata_editor.h"
+#include "app/gui/options_tab.h"
 #include "app/gui/organize_tab.h"
+#include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
+#include "app/gui/selected_tags_list.h"
 #include "app/gui/slot_guard.h"
+#include "app/gui/startup_update_check.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
 
@@ -53,7 +66,13 @@ MainWindow::MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOpt
     resize(1233, 709);
     Guarded(prompter_, [this] { session_.Open(); });
     buildWidgets();
+    buildTagListAndFind();
+    buildOptionsAndAbout(options.translationsDir);
+    retranslate();
     Guarded(prompter_, [this] { startUp(); });
+    // The update check asks once the window shows; the window never waits for it.
+    updateCheck_ = std::make_unique<StartupUpdateCheck>(prompter_, opener_, StartupUpdateCheck::configuredRoot());
+    updateCheck_->startWhenShown(this);
 }
 
 MainWindow::~MainWindow() {
@@ -68,11 +87,13 @@ void MainWindow::buildWidgets() {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
     organizeTab_ = new OrganizeTab(session_, prompter_, opener_, *this);
-    tabs_->addTab(organizeTab_, tr("Organize"));
-    tabs_->addTab(new QWidget, tr("Find"));
-    tabs_->addTab(new QWidget, tr("Options"));
-    tabs_->addTab(new QWidget, tr("About"));
+    tabs_->addTab(organizeTab_, QString());
+    tabs_->addTab(new QWidget, QString());
+    tabs_->addTab(new QWidget, QString());
+    tabs_->addTab(new QWidget, QString());
     setCentralWidget(tabs_);
+    // Another tab empties the status text.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { statusText_->clear(); });
     connect(organizeTab_, &OrganizeTab::rebuildRequested, this,
             [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
     buildPoolAndMetadata();
@@ -83,9 +104,8 @@ void MainWindow::buildWidgets() {
     statusText_->setMinimumWidth(1);
     progress_ = new QProgressBar(bar);
     progress_->setMaximumWidth(200);
-    progress_->setAccessibleName(tr("Progress"));
     progress_->hide();
-    cancel_ = new QPushButton(tr("Cancel"), bar);
+    cancel_ = new QPushButton(bar);
     cancel_->setObjectName(QStringLiteral("cancelRun"));
     cancel_->hide();
     connect(cancel_, &QPushButton::clicked, this, &MainWindow::requestCancel);
@@ -96,6 +116,96 @@ void MainWindow::buildWidgets() {
     bar->addPermanentWidget(cancel_);
     bar->addPermanentWidget(version_);
     setStatusBar(bar);
+}
+
+void MainWindow::retranslate() {
+    tabs_->setTabText(0, tr("Organize"));
+    tabs_->setTabText(1, tr("Find"));
+    tabs_->setTabText(2, tr("Options"));
+    tabs_->setTabText(3, tr("About"));
+    progress_->setAccessibleName(tr("Progress"));
+    cancel_->setText(tr("Cancel"));
+    if (auto* grip = statusBar()->findChild<QSizeGrip*>()) grip->setAccessibleName(tr("Resize the window"));
+    // The tab bar names its scroll buttons once, from Qt's own catalogue.
+    for (const char* name : {"Scroll Left", "Scroll Right"}) {
+        const QString objectName = QString::fromLatin1(name).remove(QLatin1Char(' ')) + QStringLiteral("Button");
+        if (auto* button = tabs_->tabBar()->findChild<QToolButton*>(objectName))
+            button->setAccessibleName(QCoreApplication::translate("QTabBar", name));
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void MainWindow::buildOptionsAndAbout(const std::string& translationsDir) {
+    OptionsTabSettings settings = OptionsTabSettings::configured();
+    settings.translationsDir = QString::fromStdString(translationsDir);
+    optionsTab_ = new OptionsTab(session_.Ini(), session_.State(), session_.catalog(), prompter_, opener_,
+                                 std::move(settings));
+    optionsTab_->setRebuildIndex([this] { rebuildIndex(false); });
+    optionsTab_->setRunHost(*this);
+    // The texts the program sets itself in other tabs, and the date pickers' language.
+    connect(optionsTab_, &OptionsTab::languageChanged, this, [this](const QString& code) {
+        if (!findTab_) return;
+        if (const auto titles = ResultGridTitlesFor(code)) findTab_->setColumnTitles(*titles);
+        findTab_->filterDialog()->setPickerLocale(QLocale());
+    });
+    setOptionsTab(optionsTab_);
+    setAboutTab(new AboutTab);
+}
+
+void MainWindow::buildTagListAndFind() {
+    DocumentList* documents = organizeTab_->documentList();
+    selectedTags_ = new SelectedTagsList(*this, *documents, session_.catalog(), session_.Ini(), session_.State(),
+                                         prompter_);
+    organizeTab_->setTagListWidget(selectedTags_);
+    documents->insertTagClipboardActions(selectedTags_->clipboardActions());
+    setTabOrder(selectedTags_, poolTree_);  // top to bottom, as they are shown
+    connect(documents, &DocumentList::documentsSelected, selectedTags_, [this] {
+        syncTagSeparator();
+        selectedTags_->selectionChanged();
+    });
+
+    findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, this,
+                           [this] { return organizeTab_->root(); });
+    setFindTab(findTab_);
+    connect(this, &MainWindow::indexRebuilt, findTab_, &FindTab::clearResults);
+
+    // The pool: a double-click or a drop on the tag list tags the selected
+    // documents; the Find tab's category box offers the pool's categories.
+    poolTree_->setApplyTag([this](const std::string& tag) { selectedTags_->addPoolTag(QString::fromStdString(tag)); });
+    selectedTags_->setPoolDragText([](const QDropEvent& event) {
+        const auto text = PoolTextOfDrag(event.mimeData());
+        return text ? QString::fromStdString(*text) : QString();
+    });
+    findTab_->setCategories(session_.pool().Categories());
+    connect(poolTree_, &PoolTree::categoriesChanged, findTab_,
+            [this] { findTab_->setCategories(session_.pool().Categories()); });
+    connect(findTab_, &FindTab::navigateRequested, this, [this](const QString&, const QByteArray& folder) {
+        Guarded(prompter_, [&] { navigateToFolder(folder.toStdString()); });
+    });
+}
+
+SelectedTagsList* MainWindow::selectedTagsList() const { return selectedTags_; }
+
+FindTab* MainWindow::findTab() const { return findTab_; }
+
+void MainWindow::navigateToFolder(const std::string& folder) {
+    // The Find tab has checked that the folder exists below the root.
+    tabs_->setCurrentWidget(organizeTab_);
+    DocumentList* documents = organizeTab_->documentList();
+    const bool sameFolder = documents->currentFolder() == folder;
+    if (!organizeTab_->showFolder(folder)) return;
+    if (sameFolder) organizeTab_->reloadDocuments();
+    const std::string path = findTab_->currentResultPath();
+    if (path.empty() || ResultFolder(path) != folder || !organizeTab_->showDocument(path)) documents->setFocus();
+}
+
+void MainWindow::syncTagSeparator() {
+    const char separator = session_.State().TagSeparator;
+    if (separator && session_.catalog().TagSeparator() != separator) session_.catalog().SetTagSeparator(separator);
 }
 
 void MainWindow::buildPoolAndMetadata() {
@@ -123,10 +233,8 @@ void MainWindow::replaceTab(int index, QWidget* tab) {
 }
 
 void MainWindow::startUp() {
-    const std::string language = session_.Ini().ReadString(settings::kLanguage, "en");
-    session_.State().CurrentLanguage = language;
-    QLocale::setDefault(QLocale(language == "de" ? QLocale::German : QLocale::English,
-                                language == "de" ? QLocale::Germany : QLocale::UnitedStates));
+    // Language and locale, the option boxes, separator, theme and backups.
+    optionsTab_->loadSettings();
 
     statusText_->clear();
     version_->setText(VersionCaption());
@@ -227,9 +335,21 @@ void MainWindow::registerChangingCommand(QWidget* widget) {
 }
 
 void MainWindow::beginRun(const QString& status, int total) {
+    syncTagSeparator();
     busy_ = true;
     cancelRequested_ = false;
     busyCursor_ = std::make_unique<BusyCursor>();
+    // Cancel takes the focus before the commands go off: otherwise Qt hands it
+    // on to the next enabled field, which may be the root field, whose end of
+    // editing would start another rebuild.
+    focusBeforeRun_ = QApplication::focusWidget();
+    cancel_->setEnabled(true);
+    cancel_->show();
+    for (const QPointer<QWidget>& w : changingWidgets_)
+        if (w && focusBeforeRun_ && (w == focusBeforeRun_ || w->isAncestorOf(focusBeforeRun_))) {
+            cancel_->setFocus(Qt::OtherFocusReason);
+            break;
+        }
     for (size_t i = 0; i < changingActions_.size(); ++i)
         if (changingActions_[i]) {
             actionStates_[i] = changingActions_[i]->isEnabled();
@@ -243,8 +363,6 @@ void MainWindow::beginRun(const QString& status, int total) {
     progress_->setRange(0, std::max(total, 0));
     progress_->setValue(0);
     progress_->show();
-    cancel_->setEnabled(true);
-    cancel_->show();
     showStatus(status);
 }
 
@@ -258,6 +376,13 @@ void MainWindow::endRun() {
         if (changingActions_[i]) changingActions_[i]->setEnabled(actionStates_[i]);
     for (size_t i = 0; i < changingWidgets_.size(); ++i)
         if (changingWidgets_[i]) changingWidgets_[i]->setEnabled(widgetStates_[i]);
+    if (cancel_->hasFocus()) {
+        if (focusBeforeRun_ && focusBeforeRun_->isEnabled() && focusBeforeRun_->isVisible())
+            focusBeforeRun_->setFocus(Qt::OtherFocusReason);
+        else
+            organizeTab_->folderTree()->setFocus(Qt::OtherFocusReason);
+    }
+    focusBeforeRun_ = nullptr;
     progress_->hide();
     cancel_->hide();
     busyCursor_.reset();
@@ -287,6 +412,7 @@ void MainWindow::rebuildIndex(bool askFirst) {
     std::string root = organizeTab_->root();
     if (root.empty()) return;
     if (root.size() > 1) root.pop_back();
+    syncTagSeparator();
 
     auto job = std::make_shared<RebuildJob>();
     job->catalog.SetTagSeparator(session_.catalog().TagSeparator());

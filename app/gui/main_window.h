@@ -26,14 +26,20 @@ class QThread;
 
 namespace app {
 
+class FindTab;
+class OptionsTab;
+class OrganizeTab;
+class StartupUpdateCheck;
+class SelectedTagsList;
 class MetadataCommand;
 class MetadataEditor;
-class OrganizeTab;
 class PoolTree;
 
 struct MainWindowOptions {
     // The application-data folder; empty for the per-user default.
     std::string appDataDir;
+    // The folder of the translation catalogues; empty: "translations" beside the program.
+    std::string translationsDir;
 };
 
 class MainWindow : public QMainWindow, public RunHost {
@@ -49,6 +55,10 @@ public:
     DocumentOpener& opener() { return opener_; }
     QTabWidget* tabs() const { return tabs_; }
     OrganizeTab* organizeTab() const { return organizeTab_; }
+    // The tags of the selected documents, on the Organize tab.
+    SelectedTagsList* selectedTagsList() const;
+    FindTab* findTab() const;
+    OptionsTab* optionsTab() const { return optionsTab_; }
     // The tag pool on the Organize tab, and the metadata window with its F3 command.
     PoolTree* poolTree() const { return poolTree_; }
     MetadataEditor* metadataEditor() const { return metadataEditor_; }
@@ -88,16 +98,29 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct RebuildJob;
     struct BusyCursor;
 
     void buildWidgets();
+    // The tag list of the selected documents and the Find tab, connected to
+    // the document list, the index and each other.
+    void buildTagListAndFind();
+    // The Options tab (language, separator, theme, option boxes) and the About tab.
+    void buildOptionsAndAbout(const std::string& translationsDir);
+    // Tab titles and the status bar's texts in the current language.
+    void retranslate();
+    // Shows a folder of a search result on the Organize tab, with the result's
+    // document selected when it is listed there.
+    void navigateToFolder(const std::string& folder);
+    // The index joins tag lists with the separator in force.
+    void syncTagSeparator();
     // The tag pool in its slot of the Organize tab; F3 on the document list.
     void buildPoolAndMetadata();
     void replaceTab(int index, QWidget* tab);
-    // Start-up: session, locale, status bar, size, root folder.
+    // Start-up: settings and language, status bar, size, root folder.
     void startUp();
     // First show: Organize tab, root folder selected, start-up messages.
     void firstShow();
@@ -113,6 +136,10 @@ private:
     Session session_;
     QTabWidget* tabs_ = nullptr;
     OrganizeTab* organizeTab_ = nullptr;
+    QPointer<SelectedTagsList> selectedTags_;
+    QPointer<FindTab> findTab_;
+    OptionsTab* optionsTab_ = nullptr;
+    std::unique_ptr<StartupUpdateCheck> updateCheck_;
     PoolTree* poolTree_ = nullptr;
     MetadataEditor* metadataEditor_ = nullptr;
     MetadataCommand* metadataCommand_ = nullptr;
@@ -127,6 +154,8 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     std::unique_ptr<BusyCursor> busyCursor_;
+    // Where the keyboard focus was when the run began; it returns there.
+    QPointer<QWidget> focusBeforeRun_;
     std::vector<QPointer<QAction>> changingActions_;
     std::vector<QPointer<QWidget>> changingWidgets_;
     std::vector<bool> actionStates_, widgetStates_;

@@ -1,6 +1,7 @@
 #include "app/gui/metadata_command.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QWidget>
 
 #include "app/core/prompter.h"
@@ -38,10 +39,20 @@ MetadataCommand::MetadataCommand(DocumentSelection& documents, MetadataEditor& e
                                  const platform::IniFile& ini, Catalog& catalog, QWidget* busyWidget, QObject* parent)
     : QObject(parent), documents_(documents), editor_(editor), prompter_(prompter), ini_(ini), catalog_(catalog),
       busyWidget_(busyWidget) {
-    action_ = new QAction(tr("Show / edit full meta data"), this);
+    action_ = new QAction(this);
     action_->setObjectName(QStringLiteral("showFullMetaData"));
     action_->setShortcut(QKeySequence(Qt::Key_F3));
     connect(action_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { showFullMetaData(); }); });
+    retranslate();
+    // A change of language reaches widgets only: the list carrying the item tells.
+    if (busyWidget_) busyWidget_->installEventFilter(this);
+}
+
+void MetadataCommand::retranslate() { action_->setText(tr("Show / edit full meta data")); }
+
+bool MetadataCommand::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == busyWidget_ && event->type() == QEvent::LanguageChange) retranslate();
+    return QObject::eventFilter(watched, event);
 }
 
 void MetadataCommand::setRunHost(RunHost* host) {

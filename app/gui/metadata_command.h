@@ -41,7 +41,12 @@ public:
     // The command: nothing unless exactly one document is selected.
     void showFullMetaData();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The menu item's text in the current language.
+    void retranslate();
     DocumentSelection& documents_;
     MetadataEditor& editor_;
     Prompter& prompter_;

@@ -1,5 +1,6 @@
 #include "app/gui/metadata_editor.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -13,6 +14,9 @@ namespace app {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// The field a key cell names, so the key can be translated again.
+constexpr int kFieldRole = Qt::UserRole;
 
 // Esc inside an open cell editor keeps the text and closes the window
 // (Qt's own delegate would revert the cell and keep the window open).
@@ -41,10 +45,8 @@ private:
 
 MetadataEditor::MetadataEditor(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("metadataEditor"));
-    setWindowTitle(tr("PDF Meta Data"));
     table_ = new QTableWidget(this);
     table_->setObjectName(QStringLiteral("metadataGrid"));
-    table_->setAccessibleName(tr("Meta data"));
     table_->setColumnCount(2);
     table_->horizontalHeader()->hide();
     table_->verticalHeader()->hide();
@@ -59,6 +61,20 @@ MetadataEditor::MetadataEditor(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(table_);
+    retranslate();
+}
+
+void MetadataEditor::retranslate() {
+    setWindowTitle(tr("PDF Meta Data"));
+    table_->setAccessibleName(tr("Meta data"));
+    for (int i = 0; i < table_->rowCount(); ++i)
+        if (QTableWidgetItem* key = table_->item(i, 0))
+            key->setText(keyText(static_cast<MetaField>(key->data(kFieldRole).toInt())));
+}
+
+void MetadataEditor::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 QString MetadataEditor::keyText(MetaField field) {
@@ -90,6 +106,7 @@ void MetadataEditor::editMetaData(formats::Info& info) {
     for (int i = 0; i < int(rows.size()); ++i) {
         auto* key = new QTableWidgetItem(keyText(rows[size_t(i)].field));
         key->setFlags(Qt::ItemIsEnabled);  // read-only, not selectable
+        key->setData(kFieldRole, int(rows[size_t(i)].field));
         table_->setItem(i, 0, key);
         auto* value = new QTableWidgetItem(Q(info.*(rows[size_t(i)].member)));
         value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);

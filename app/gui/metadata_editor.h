@@ -30,8 +30,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Sets the caption, the grid's name and the keys in the current language.
+    void retranslate();
     // Ends an open cell editor, keeping what was typed.
     void commitEdits();
     void fitToRows(int rows);

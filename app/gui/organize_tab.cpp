@@ -30,25 +30,22 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     chooseRoot_ = new QToolButton(this);
     chooseRoot_->setObjectName(QStringLiteral("chooseRootFolder"));
     chooseRoot_->setText(QStringLiteral("…"));
-    chooseRoot_->setToolTip(tr("Choose root folder"));
-    chooseRoot_->setAccessibleName(tr("Choose root folder"));
-    rebuild_ = new QPushButton(tr("Rebuild search index"), this);
+    rebuild_ = new QPushButton(this);
     rebuild_->setObjectName(QStringLiteral("rebuildIndex"));
     folderTree_ = new FolderTree(this);
     folderTree_->setObjectName(QStringLiteral("folderTree"));
-    folderTree_->setAccessibleName(tr("Folders"));
     documentList_ = new DocumentList(session_.catalog(), this);
     documentList_->setObjectName(QStringLiteral("documentList"));
-    documentList_->setAccessibleName(tr("Documents"));
-    tagListLabel_ = new QLabel(tr("Tag(s) of file(s) selected:"), this);
-    poolLabel_ = new QLabel(tr("My pool of tags:"), this);
+    rootLabel_ = new QLabel(this);
+    tagListLabel_ = new QLabel(this);
+    poolLabel_ = new QLabel(this);
 
-    renameFolder_ = makeAction(tr("Rename folder"), {}, "renameFolder");
-    addFolder_ = makeAction(tr("Add folder"), {}, "addFolder");
-    deleteFolder_ = makeAction(tr("Delete folder"), {}, "deleteFolder");
-    paste_ = makeAction(tr("Paste File(s)"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), "pasteDocuments");
+    renameFolder_ = makeAction({}, "renameFolder");
+    addFolder_ = makeAction({}, "addFolder");
+    deleteFolder_ = makeAction({}, "deleteFolder");
+    paste_ = makeAction(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V), "pasteDocuments");
     paste_->setEnabled(false);
-    openLocation_ = makeAction(tr("Open location in file manager"), QKeySequence(Qt::Key_F5), "openLocation");
+    openLocation_ = makeAction(QKeySequence(Qt::Key_F5), "openLocation");
     auto separator = [this] {
         auto* s = new QAction(this);
         s->setSeparator(true);
@@ -61,6 +58,7 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
 
     buildLayout();
     connectCommands();
+    retranslate();
     setTagListWidget(nullptr);
     setPoolWidget(nullptr);
     updateFolderCommands();
@@ -71,8 +69,8 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     for (QWidget* w : std::initializer_list<QWidget*>{rootEdit_, chooseRoot_, rebuild_}) host_.registerChangingCommand(w);
 }
 
-QAction* OrganizeTab::makeAction(const QString& text, const QKeySequence& shortcut, const QString& name) {
-    auto* action = new QAction(text, this);
+QAction* OrganizeTab::makeAction(const QKeySequence& shortcut, const QString& name) {
+    auto* action = new QAction(this);
     action->setObjectName(name);
     if (!shortcut.isEmpty()) action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -80,10 +78,9 @@ QAction* OrganizeTab::makeAction(const QString& text, const QKeySequence& shortc
 }
 
 void OrganizeTab::buildLayout() {
-    auto* rootLabel = new QLabel(tr("Root folder:"), this);
-    rootLabel->setBuddy(rootEdit_);
+    rootLabel_->setBuddy(rootEdit_);
     auto* top = new QHBoxLayout;
-    top->addWidget(rootLabel);
+    top->addWidget(rootLabel_);
     top->addWidget(rootEdit_, 1);
     top->addWidget(chooseRoot_);
     top->addSpacing(12);
@@ -108,6 +105,7 @@ void OrganizeTab::buildLayout() {
     splitter->setStretchFactor(1, 5);
     splitter->setStretchFactor(2, 2);
     splitter->setSizes({260, 640, 300});
+    splitter_ = splitter;
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -122,7 +120,35 @@ void OrganizeTab::installInSlot(QVBoxLayout* slot, QLabel* label, QWidget*& curr
     current = widget;
     slot->addWidget(current);
     label->setBuddy(current);
-    current->setAccessibleName(label->text().remove(QLatin1Char(':')));
+    nameAfterLabel(current, label);
+}
+
+void OrganizeTab::nameAfterLabel(QWidget* widget, const QLabel* label) {
+    if (widget) widget->setAccessibleName(label->text().remove(QLatin1Char(':')));
+}
+
+void OrganizeTab::retranslate() {
+    chooseRoot_->setToolTip(tr("Choose root folder"));
+    chooseRoot_->setAccessibleName(tr("Choose root folder"));
+    rebuild_->setText(tr("Rebuild search index"));
+    folderTree_->setAccessibleName(tr("Folders"));
+    documentList_->setAccessibleName(tr("Documents"));
+    rootLabel_->setText(tr("Root folder:"));
+    tagListLabel_->setText(tr("Tag(s) of file(s) selected:"));
+    poolLabel_->setText(tr("My pool of tags:"));
+    nameAfterLabel(tagList_, tagListLabel_);
+    nameAfterLabel(pool_, poolLabel_);
+    renameFolder_->setText(tr("Rename folder"));
+    addFolder_->setText(tr("Add folder"));
+    deleteFolder_->setText(tr("Delete folder"));
+    paste_->setText(tr("Paste File(s)"));
+    openLocation_->setText(tr("Open location in file manager"));
+    for (int i = 0; i < splitter_->count(); ++i) splitter_->handle(i)->setAccessibleName(tr("Resize the panes"));
+}
+
+void OrganizeTab::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void OrganizeTab::setTagListWidget(QWidget* widget) {
@@ -199,7 +225,8 @@ bool OrganizeTab::showDocument(const std::string& path) {
     if (!showFolder(platform::IncludeTrailingPathDelimiter(platform::ExtractFileDir(path)))) return false;
     QTreeWidgetItem* item = documentList_->itemOfPath(path);
     if (!item) return false;
-    documentList_->setCurrentItem(item);
+    // The document alone, whatever modifier key is still held (Ctrl+O).
+    documentList_->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     documentList_->scrollToItem(item);
     documentList_->setFocus();
     return true;
@@ -304,23 +331,20 @@ void OrganizeTab::renameFolder() {
     if (folder.empty()) return;
     if (!prompter_.Confirm(text(tr("The index must be rebuilt after renaming folders. Do you want to continue?"))))
         return;
+    // Once the user agreed, the index is rebuilt however the rename ends.
     std::string name = platform::ExtractFileName(folder.substr(0, folder.size() - 1));
-    if (!prompter_.InputQuery(text(tr("Rename")), text(tr("New directory name:")), name)) return;
     std::string renamed;
-    switch (RenameFolder(folder, name, renamed)) {
-    case RenameStatus::Unchanged:
-        return;
-    case RenameStatus::Failed:
-        prompter_.ShowMessage(text(tr("Folder could not be renamed.")));
-        return;
-    case RenameStatus::Renamed:
-        break;
-    }
-    if (folder == folderTree_->root()) {
-        setRoot(renamed);
-        folderTree_->selectFolder(renamed);
-    } else {
-        folderTree_->reload(renamed);
+    RenameStatus status = RenameStatus::Unchanged;
+    if (prompter_.InputQuery(text(tr("Rename")), text(tr("New directory name:")), name))
+        status = RenameFolder(folder, name, renamed);
+    if (status == RenameStatus::Failed) prompter_.ShowMessage(text(tr("Folder could not be renamed.")));
+    if (status == RenameStatus::Renamed) {
+        if (folder == folderTree_->root()) {
+            setRoot(renamed);
+            folderTree_->selectFolder(renamed);
+        } else {
+            folderTree_->reload(renamed);
+        }
     }
     emit rebuildRequested(false);
 }

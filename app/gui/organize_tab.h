@@ -20,6 +20,7 @@
 #include "app/gui/folder_tree.h"
 #include "app/gui/run_host.h"
 
+class QSplitter;
 class QVBoxLayout;
 
 namespace app {
@@ -83,9 +84,14 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    QAction* makeAction(const QString& text, const QKeySequence& shortcut, const QString& name);
+    QAction* makeAction(const QKeySequence& shortcut, const QString& name);
+    // Sets every text of the tab in the current language.
+    void retranslate();
+    // A slot's widget is named as its label says, without the colon.
+    static void nameAfterLabel(QWidget* widget, const QLabel* label);
     void buildLayout();
     void connectCommands();
     void installInSlot(QVBoxLayout* slot, QLabel* label, QWidget*& current, QWidget* widget);
@@ -110,6 +116,8 @@ private:
     QPushButton* rebuild_;
     FolderTree* folderTree_;
     DocumentList* documentList_;
+    QSplitter* splitter_ = nullptr;
+    QLabel* rootLabel_;
     QLabel* tagListLabel_;
     QLabel* poolLabel_;
     QVBoxLayout* tagListSlot_ = nullptr;

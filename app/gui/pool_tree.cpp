@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -38,7 +39,6 @@ PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prom
     : QTreeWidget(parent), pool_(pool), store_(store), ini_(ini), prompter_(prompter),
       programDir_(std::move(programDir)) {
     setObjectName(QStringLiteral("poolTree"));
-    setAccessibleName(tr("My pool of tags"));
     setHeaderHidden(true);
     setColumnCount(1);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -52,12 +52,13 @@ PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prom
     tagIcon_ = style()->standardIcon(QStyle::SP_FileIcon);
 
     menu_ = new QMenu(this);
-    addCategory_ = menu_->addAction(tr("Add category"));
-    addTag_ = menu_->addAction(tr("Add tag"));
-    deleteItem_ = menu_->addAction(tr("Delete item"));
+    addCategory_ = menu_->addAction(QString());
+    addTag_ = menu_->addAction(QString());
+    deleteItem_ = menu_->addAction(QString());
     menu_->addSeparator();
-    backup_ = menu_->addAction(tr("Backup Pool of Tags"));
-    restore_ = menu_->addAction(tr("Restore Pool of Tags"));
+    backup_ = menu_->addAction(QString());
+    restore_ = menu_->addAction(QString());
+    retranslate();
     addTag_->setEnabled(false);
     deleteItem_->setEnabled(false);
     connect(addCategory_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { addCategoryToPool(); }); });
@@ -72,6 +73,20 @@ PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prom
             [this](QTreeWidgetItem* item) { Guarded(prompter_, [this, item] { applyDoubleClicked(item); }); });
 
     rebuild();
+}
+
+void PoolTree::retranslate() {
+    setAccessibleName(tr("My pool of tags"));
+    addCategory_->setText(tr("Add category"));
+    addTag_->setText(tr("Add tag"));
+    deleteItem_->setText(tr("Delete item"));
+    backup_->setText(tr("Backup Pool of Tags"));
+    restore_->setText(tr("Restore Pool of Tags"));
+}
+
+void PoolTree::changeEvent(QEvent* event) {
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
 void PoolTree::setNodeIcons(const QIcon& category, const QIcon& tag) {

@@ -87,8 +87,11 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Sets the tree's name and the menu's texts in the current language.
+    void retranslate();
     bool busy() const;
     bool acceptsDrag(const QMimeData* mime) const;
     void currentNodeChanged(QTreeWidgetItem* current);

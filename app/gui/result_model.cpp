@@ -6,8 +6,15 @@
 namespace app {
 
 ResultModel::ResultModel(QObject* parent) : QAbstractTableModel(parent) {
-    titles_ = {QStringLiteral("Filename"), QStringLiteral("Location"), QStringLiteral("Categories"),
-               tr("Tags"), tr("CreateDate"), tr("ModifyDate")};
+    titles_ = {QStringLiteral("Filename"), QStringLiteral("Location"), QStringLiteral("Categories"), {}, {}, {}};
+    retranslate();
+}
+
+void ResultModel::retranslate() {
+    titles_[colTags] = tr("Tags");
+    titles_[colCreateDate] = tr("CreateDate");
+    titles_[colModifyDate] = tr("ModifyDate");
+    emit headerDataChanged(Qt::Horizontal, colTags, kResultColumns - 1);
 }
 
 void ResultModel::setRows(std::vector<ResultRow> rows) {

@@ -24,6 +24,8 @@ public:
     const ResultRow* rowAt(int row) const;
     // Titles from the first column on; columns not named keep theirs.
     void setColumnTitles(const QStringList& titles);
+    // The titles from "Tags" on, in the current language.
+    void retranslate();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

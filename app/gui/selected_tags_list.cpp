@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QDragEnterEvent>
+#include <QEvent>
 #include <QDropEvent>
 #include <QMenu>
 #include <QPointer>
@@ -11,6 +13,7 @@
 
 #include "app/core/tag_text.h"
 #include "app/core/write_outcome_text.h"
+#include "app/gui/pool_drag.h"
 #include "app/gui/slot_guard.h"
 #include "platform/text_compare.h"
 
@@ -31,29 +34,33 @@ SelectedTagsList::SelectedTagsList(RunHost& host, DocumentSelection& documents, 
     : QListWidget(parent), host_(host), documents_(documents), catalog_(catalog), ini_(ini), state_(state),
       prompter_(prompter) {
     setObjectName("selectedTagsList");
-    setAccessibleName(tr("Tag(s) of file(s) selected"));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    auto make = [this](const QString& text, const QKeySequence& key, void (SelectedTagsList::*slot)()) {
-        auto* action = new QAction(text, this);
+    // An entry can be dragged into the pool.
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+
+    auto make = [this](const QKeySequence& key, void (SelectedTagsList::*slot)()) {
+        auto* action = new QAction(this);
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         connect(action, &QAction::triggered, this, slot);
         addAction(action);
         return action;
     };
-    addTags_ = make(tr("Add tag(s) (separate with ';')"), QKeySequence(Qt::Key_Insert), &SelectedTagsList::addTypedTags);
-    deleteTags_ = make(tr("Delete selected tag(s)"), QKeySequence(Qt::Key_Delete), &SelectedTagsList::deleteSelectedTags);
-    copyTags_ = make(tr("Copy tag(s) to clipboard"), QKeySequence(Qt::CTRL | Qt::Key_C), &SelectedTagsList::copyTags);
-    pasteTags_ = make(tr("Paste tag(s) from clipboard"), QKeySequence(Qt::CTRL | Qt::Key_V), &SelectedTagsList::pasteTags);
-    replaceTags_ = make(tr("Replace tag(s) with clipboard"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                        &SelectedTagsList::replaceTags);
+    addTags_ = make(QKeySequence(Qt::Key_Insert), &SelectedTagsList::addTypedTags);
+    deleteTags_ = make(QKeySequence(Qt::Key_Delete), &SelectedTagsList::deleteSelectedTags);
+    copyTags_ = make(QKeySequence(Qt::CTRL | Qt::Key_C), &SelectedTagsList::copyTags);
+    pasteTags_ = make(QKeySequence(Qt::CTRL | Qt::Key_V), &SelectedTagsList::pasteTags);
+    replaceTags_ = make(QKeySequence(Qt::CTRL | Qt::Key_R), &SelectedTagsList::replaceTags);
     addTags_->setObjectName("addTagsAction");
     deleteTags_->setObjectName("deleteTagsAction");
     copyTags_->setObjectName("copyTagsAction");
     pasteTags_->setObjectName("pasteTagsAction");
     replaceTags_->setObjectName("replaceTagsAction");
+    retranslate();
     updatePasteState();
     for (QAction* action : {addTags_, deleteTags_, pasteTags_, replaceTags_}) host_.registerChangingCommand(action);
 }
@@ -63,9 +70,23 @@ void SelectedTagsList::setDocumentIo(ReadDocumentFn read, WriteDocumentFn write)
     write_ = std::move(write);
 }
 
+void SelectedTagsList::retranslate() {
+    setAccessibleName(tr("Tag(s) of file(s) selected"));
+    addTags_->setText(tr("Add tag(s) (separate with ';')"));
+    deleteTags_->setText(tr("Delete selected tag(s)"));
+    copyTags_->setText(tr("Copy tag(s) to clipboard"));
+    pasteTags_->setText(tr("Paste tag(s) from clipboard"));
+    replaceTags_->setText(tr("Replace tag(s) with clipboard"));
+}
+
+void SelectedTagsList::changeEvent(QEvent* event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
 void SelectedTagsList::setPoolDragText(PoolDragText poolDragText) {
     poolDragText_ = std::move(poolDragText);
-    setDragDropMode(poolDragText_ ? QAbstractItemView::DropOnly : QAbstractItemView::NoDragDrop);
+    setDragDropMode(poolDragText_ ? QAbstractItemView::DragDrop : QAbstractItemView::DragOnly);
 }
 
 template <class F>
@@ -296,6 +317,20 @@ void SelectedTagsList::dragEnterEvent(QDragEnterEvent* event) {
 void SelectedTagsList::dragMoveEvent(QDragMoveEvent* event) {
     if (poolDragText_ && !poolDragText_(*event).isEmpty()) event->acceptProposedAction();
     else event->ignore();
+}
+
+QMimeData* SelectedTagsList::currentEntryDrag() const {
+    const QListWidgetItem* entry = currentItem();
+    return entry ? MakeTagEntryDrag(Std(entry->text())) : nullptr;
+}
+
+void SelectedTagsList::startDrag(Qt::DropActions) {
+    // Only the current entry travels, and only as a copy: the list keeps it.
+    QMimeData* mime = currentEntryDrag();
+    if (!mime) return;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void SelectedTagsList::dropEvent(QDropEvent* event) {

@@ -25,6 +25,7 @@
 
 class QAction;
 class QDropEvent;
+class QMimeData;
 
 namespace app {
 
@@ -54,6 +55,9 @@ public:
     // list accept such drops; a drop then calls addPoolTag.
     using PoolDragText = std::function<QString(const QDropEvent& event)>;
     void setPoolDragText(PoolDragText poolDragText);
+    // What a drag from the list carries: the current entry, for the pool
+    // (null when there is none). The caller owns it.
+    QMimeData* currentEntryDrag() const;
 
 public slots:
     // Something became selected in the document list: show the common tags.
@@ -73,8 +77,13 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Drags the current entry (a copy) towards the pool.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Sets the list's name and the commands' texts in the current language.
+    void retranslate();
     char separator() const;
     void showTags(const formats::TagList& tags);
     formats::TagList shownTags() const;

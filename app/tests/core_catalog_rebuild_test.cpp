@@ -60,7 +60,7 @@ protected:
 };
 
 INSTANTIATE_TEST_SUITE_P(Readers, CatalogRebuildRun, ::testing::Values(1, 4),
-                         [](const auto& info) { return info.param == 1 ? "Sequential" : "Parallel"; });
+                         [](const auto& run) { return run.param == 1 ? "Sequential" : "Parallel"; });
 
 std::vector<uint8_t> IndexFileBytes(const Catalog& c, const char* table) {
     TempDir dir;

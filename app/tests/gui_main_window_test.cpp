@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "app/core/catalog_files.h"
+#include "app/gui/find_tab.h"
 #include "app/tests/gui_window_fixture.h"
 #include "platform/settings_keys.h"
 
 using namespace app;
 using testing_support::ReadText;
+using app::testing::RebuildGate;
 using app::testing::WaitFor;
 using app::testing::WindowFixture;
 namespace settings = platform::settings;
@@ -19,21 +21,9 @@ namespace {
 const std::string kRebuildQuestion =
     "This will (re)build a search index for the current root directory and subdirectories. Depending on the "
     "number of files, it might take a while. Continue?";
-
-// Holds the rebuild's thread at its first tag until released.
-struct RebuildGate {
-    std::atomic<bool> open{false};
-    std::atomic<bool> reached{false};
-    void Install(MainWindow& w) {
-        w.setCategorySnapshot([this] {
-            return CategoryOfTagFn([this](const std::string&) {
-                reached = true;
-                while (!open) std::this_thread::yield();
-                return std::string();
-            });
-        });
-    }
-};
+const std::string kRebuildQuestionGerman =
+    "Damit wird ein Suchindex f\xC3\xBCr den aktuellen Stammordner und seine Unterordner (neu) erstellt. Je nach "
+    "Anzahl der Dateien kann das eine Weile dauern. Fortfahren?";
 
 }  // namespace
 
@@ -53,11 +43,12 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
     EXPECT_EQ(w.session().State().TagSeparator, ';');
     EXPECT_EQ(f.Tree().currentFolder(), f.root);
     EXPECT_TRUE(f.prompter.messages.empty());
+    EXPECT_EQ(w.tabs()->widget(1), static_cast<QWidget*>(w.findTab()));
     // Other parts of the window replace the placeholders.
-    auto* find = new QWidget;
-    w.setFindTab(find);
-    EXPECT_EQ(w.tabs()->widget(1), find);
-    EXPECT_EQ(w.tabs()->tabText(1), "Find");
+    auto* options = new QWidget;
+    w.setOptionsTab(options);
+    EXPECT_EQ(w.tabs()->widget(2), options);
+    EXPECT_EQ(w.tabs()->tabText(2), "Options");
 }
 
 TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
@@ -68,7 +59,12 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     f.window->resize(700, 500);
     f.Close();
     platform::IniFile ini(f.data + "config.ini");
-    EXPECT_EQ(ReadText(f.data + "config.ini"), "[Dateien]\nVerzeichnis=" + f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
+    // Exactly the settings of a first start: the boxes that start checked, the
+    // theme as shown (Light), the root and the size. No separator, backup or
+    // language until the user changes them.
+    EXPECT_EQ(ReadText(f.data + "config.ini"),
+              "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nXML_Prio=1\nTheme=0\n\n"
+              "[Dateien]\nVerzeichnis=" + f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
     for (const char* name : CatalogTableNames) EXPECT_TRUE(platform::FileExists(CatalogFilePath(f.data, name)));
 
     f.Open();
@@ -159,10 +155,13 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         EXPECT_EQ(w.session().catalog().TDoks.RecordCount(), 0u);
         w.organizeTab()->rebuildButton()->click();
         ASSERT_TRUE(f.WaitIdle());
-        EXPECT_EQ(f.prompter.questions, (std::vector<std::string>{kRebuildQuestion, kRebuildQuestion}));
-        const std::string sep = std::string(language) == "de" ? "," : ".";
-        EXPECT_TRUE(f.Status().starts_with("Index for 3 files built in 0" + sep)) << f.Status();
-        EXPECT_TRUE(f.Status().ends_with(" seconds.")) << f.Status();
+        // The stored language applies to the texts and to the number format.
+        const bool german = std::string(language) == "de";
+        const std::string question = german ? kRebuildQuestionGerman : kRebuildQuestion;
+        EXPECT_EQ(f.prompter.questions, (std::vector<std::string>{question, question}));
+        EXPECT_TRUE(f.Status().starts_with(german ? "Index f\xC3\xBCr 3 Dateien in 0," : "Index for 3 files built in 0."))
+            << f.Status();
+        EXPECT_TRUE(f.Status().ends_with(german ? " Sekunden erstellt." : " seconds.")) << f.Status();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(w.session().catalog().GetMatches(f.root + "sub/b.mp3", false), "old;tags");
@@ -222,6 +221,33 @@ TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {
     EXPECT_TRUE(f.Tab().rebuildButton()->isEnabled());
     EXPECT_TRUE(f.Tab().renameFolderAction()->isEnabled());
     EXPECT_FALSE(f.Tab().pasteAction()->isEnabled());  // as it was before the run
+}
+
+TEST(MainWindowRebuild, TheFocusWaitsOnCancelAndNeverFallsIntoTheRootField) {
+    // Disabling the focused rebuild button used to hand the focus on to the
+    // root field; leaving that field afterwards started a second rebuild.
+    WindowFixture f;
+    f.Settings();
+    f.PutMp3("a.mp3");
+    MainWindow& w = f.Open();
+    f.Tab().rebuildButton()->setFocus();
+    ASSERT_TRUE(f.Tab().rebuildButton()->hasFocus());
+    RebuildGate gate;
+    gate.Install(w);
+    w.rebuildIndex(false);
+    ASSERT_TRUE(WaitFor([&] { return gate.reached.load(); }));
+    EXPECT_TRUE(w.cancelButton()->hasFocus());
+    EXPECT_FALSE(f.Tab().rootEdit()->hasFocus());
+    gate.open = true;
+    ASSERT_TRUE(f.WaitIdle());
+    EXPECT_TRUE(f.Tab().rebuildButton()->hasFocus());
+    const size_t questions = f.prompter.questions.size();
+    const size_t messages = f.prompter.messages.size();
+    f.Tab().folderTree()->setFocus();
+    app::testing::Pump();
+    EXPECT_FALSE(w.runBusy());
+    EXPECT_EQ(f.prompter.questions.size(), questions);
+    EXPECT_EQ(f.prompter.messages.size(), messages);
 }
 
 TEST(MainWindowRebuild, ACloseDuringTheRunStopsItThenSaves) {

@@ -5,11 +5,13 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 
 #include "app/gui/metadata_command.h"
 #include "app/gui/pool_tree.h"
+#include "app/gui/selected_tags_list.h"
 #include "app/tests/gui_window_fixture.h"
 
 using namespace app;
@@ -270,6 +272,45 @@ TEST(OrganizeTab, FolderCommands) {
     EXPECT_EQ(f.window->session().catalog().DocIDOfFile(moved + "b/doc.pdf"), 1);
 }
 
+TEST(OrganizeTab, RenamingAFolderRebuildsTheIndexOnceTheUserAgreed) {
+    const std::string question = "The index must be rebuilt after renaming folders. Do you want to continue?";
+    struct Case {
+        const char* what;
+        bool yes;
+        std::optional<std::string> name;  // nullopt: the input box is cancelled
+        bool rebuilt;
+        std::vector<std::string> messages;
+    };
+    const std::vector<Case> cases = {
+        {"No", false, "c", false, {}},
+        {"Yes, then Cancel", true, std::nullopt, true, {}},
+        {"Yes, the same name", true, "a", true, {}},
+        {"Yes, a sibling's name", true, "b", true, {"Folder could not be renamed."}},
+        {"Yes, a new name", true, "c", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Organize f;
+        f.PutMp3("a/song.mp3");
+        f.Open();
+        f.Show("a");
+        QSignalSpy rebuilt(f.window.get(), &MainWindow::indexRebuilt);
+        f.prompter.answers = {c.yes};
+        if (c.name) f.prompter.inputs = {*c.name};
+        f.Tab().renameFolderAction()->trigger();
+        ASSERT_TRUE(f.WaitIdle());
+        EXPECT_EQ(rebuilt.count(), c.rebuilt ? 1 : 0);
+        EXPECT_EQ(f.prompter.questions.front(), question);
+        EXPECT_EQ(f.prompter.questions.size(), c.yes ? 2u : 1u);
+        EXPECT_EQ(f.prompter.messages, c.messages);
+        const std::string folder = c.yes && c.name == "c" ? "c/" : "a/";
+        EXPECT_TRUE(platform::FileExists(f.root + folder + "song.mp3"));
+        if (c.rebuilt) {
+            EXPECT_EQ(f.window->session().catalog().GetMatches(f.root + folder + "song.mp3", false), "old;tags");
+        }
+    }
+}
+
 TEST(OrganizeTab, OpenHandsTheExactPathToTheOpener) {
     Organize f;
     const std::string name = "spaces # 100% \xC3\xA4.pdf";
@@ -294,7 +335,7 @@ TEST(OrganizeTab, AThrowingOpenerGivesOneMessage) {
     Organize f;
     f.Put("a/doc.pdf");
     ThrowingOpener opener;
-    f.window = std::make_unique<MainWindow>(f.prompter, opener, MainWindowOptions{f.data});
+    f.window = std::make_unique<MainWindow>(f.prompter, opener, MainWindowOptions{f.data, MORVEL_TRANSLATIONS_DIR});
     f.window->show();
     f.Show("a");
     f.Select({"doc.pdf"});
@@ -373,21 +414,17 @@ TEST(OrganizeTab, CtrlASelectsAllAndKeepsTheTagList) {
 TEST(OrganizeTab, ContextMenuOrderWithTheOtherPartsActions) {
     Organize f;
     f.Open();
-    auto* copy = new QAction("Copy tag(s) to clipboard", f.window.get());
-    auto* paste = new QAction("Paste tag(s) from Clipboard", f.window.get());
     QAction* metadata = f.window->metadataCommand()->action();  // the window inserted it
-    f.List().insertTagClipboardActions({copy, paste});
     std::vector<std::string> order;
     for (QAction* a : f.List().contextMenu()->actions()) order.push_back(a->text().toStdString());
     EXPECT_EQ(order, (std::vector<std::string>{"Open PDF (double click)", "Rename file", "Cut File(s)", "Paste File(s)",
                                                "Show / edit full meta data", "Copy tag(s) to clipboard",
-                                               "Paste tag(s) from Clipboard", "Open location in file manager"}));
+                                               "Paste tag(s) from clipboard", "Replace tag(s) with clipboard",
+                                               "Open location in file manager"}));
     EXPECT_TRUE(f.List().actions().contains(metadata));
     EXPECT_EQ(metadata->shortcutContext(), Qt::WidgetWithChildrenShortcut);
-    // The tag list slot holds a placeholder until its widget comes; the pool is in its slot.
-    auto* tags = new QListWidget;
-    f.Tab().setTagListWidget(tags);
-    EXPECT_EQ(f.Tab().tagListWidget(), tags);
+    // The tag list and the pool sit in their slots.
+    EXPECT_EQ(f.Tab().tagListWidget(), static_cast<QWidget*>(f.window->selectedTagsList()));
     EXPECT_EQ(f.Tab().poolWidget(), f.window->poolTree());
     EXPECT_EQ(metadata->shortcut(), QKeySequence(Qt::Key_F3));
 }

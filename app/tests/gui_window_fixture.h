@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <atomic>
+#include <thread>
 #include <memory>
 
 #include "app/gui/document_list.h"
@@ -35,6 +37,21 @@ bool WaitFor(F&& done, int ms = 20000) {
     return true;
 }
 
+// Holds the rebuild's thread at its first tag until released.
+struct RebuildGate {
+    std::atomic<bool> open{false};
+    std::atomic<bool> reached{false};
+    void Install(MainWindow& w) {
+        w.setCategorySnapshot([this] {
+            return CategoryOfTagFn([this](const std::string&) {
+                reached = true;
+                while (!open) std::this_thread::yield();
+                return std::string();
+            });
+        });
+    }
+};
+
 struct WindowFixture {
     testing_support::TempDir dir;
     std::string data = dir.file("data") + "/";
@@ -63,7 +80,7 @@ struct WindowFixture {
         return root + rel;
     }
     MainWindow& Open() {
-        window = std::make_unique<MainWindow>(prompter, opener, MainWindowOptions{data});
+        window = std::make_unique<MainWindow>(prompter, opener, MainWindowOptions{data, MORVEL_TRANSLATIONS_DIR});
         window->show();
         QApplication::setActiveWindow(window.get());
         Pump();

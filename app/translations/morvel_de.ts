@@ -212,6 +212,17 @@
         <source>Error while trying to open the document.</source>
         <translation>Fehler beim Öffnen des Dokuments.</translation>
     </message>
+    <message>
+        <source>Categories</source>
+        <translation>Kategorien</translation>
+    </message>
+</context>
+<context>
+    <name>app::FolderTree</name>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
 </context>
 <context>
     <name>app::MainWindow</name>
@@ -290,6 +301,10 @@
     <message>
         <source>%1 file(s) could not be read and are not in the index.</source>
         <translation>%1 Datei(en) konnten nicht gelesen werden und sind nicht im Index.</translation>
+    </message>
+    <message>
+        <source>Resize the window</source>
+        <translation>Fenstergröße ändern</translation>
     </message>
 </context>
 <context>
@@ -562,6 +577,10 @@
     <message>
         <source>Root folder</source>
         <translation>Stammordner</translation>
+    </message>
+    <message>
+        <source>Resize the panes</source>
+        <translation>Bereichsgrößen ändern</translation>
     </message>
 </context>
 <context>

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
-#include <functional>
 
 #include "imagemeta/container/jpeg_segments.h"
 #include "imagemeta/container/xmp_data.h"
@@ -263,117 +263,213 @@ SegmentKind KindOf(const JpegSegment& seg, std::span<const uint8_t> payload) {
 
 }  // namespace
 
-std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool loadedSource) {
-    if (source.size() < 2 || source[0] != 0xFF || source[1] != 0xD8) Error(rsjpegsegmentmarkerexpected);
-    const JpegLayout layout = WalkJpegSegments(source);
-    if (layout.Truncated) Error(Format(rsjpegreadwriteerrorinsegment, {layout.TruncatedCode}));
-    if (layout.TooManySegments) Error(rsincompletejpegsegmentheader);
-    const bool same = loadedSource && loaded_.Valid && loaded_.SourceSize == source.size();
-    auto loaded = [&](size_t which, size_t i) { return same && which == i; };
-    auto anyLoaded = [&](size_t which) { return same && which != LoadedSegments::kNone; };
-    const bool exifKinds = MetadataKinds & (mdkExif | mdkExifNoMakerNotes);
+// A JPEG built anew from a source picture and the container's metadata: the
+// segments a container holds that no source segment held are made first and
+// go in after the APP0 segments at the start; every source segment is then
+// copied, rewritten from its container or dropped, in its place; the image
+// data follows as it was.
+class JpegMerge {
+public:
+    JpegMerge(TImgInfo& img, std::span<const uint8_t> source, bool loadedSource);
+    std::vector<uint8_t> Run();
 
-    // The segments a container holds that no source segment held.
-    platform::ByteWriter fresh(platform::Endian::Big);
-    auto writeExif = [&](platform::ByteWriter& out) {
-        TExifWriter writer(*this);
-        writer.BigEndian = ExifData->BigEndian;
-        writer.WriteToStream(out, ifJpeg);
-    };
-    auto writeXmp = [&](platform::ByteWriter& out) { TXMPWriter(*this).WriteToStream(out, ifJpeg); };
-    auto writeIptc = [&](platform::ByteWriter& out) { TIPTCWriter(*this).WriteToStream(out, ifJpeg); };
-    auto writeComment = [&](platform::ByteWriter& out) {
-        if (Comment.size() > 65533) Error("Comment too large for one JPEG segment.");
-        PutSegment(out, 0xFE, platform::AsBytes(Comment));
-    };
-    if (HasExif() && !anyLoaded(loaded_.Exif)) writeExif(fresh);
-    if ((MetadataKinds & mdkXmp) && HasXmp() && !anyLoaded(loaded_.Xmp)) writeXmp(fresh);
-    if ((MetadataKinds & mdkIptc) && HasIptc() && !anyLoaded(loaded_.Iptc)) writeIptc(fresh);
-    if ((MetadataKinds & mdkComment) && HasComment() && !anyLoaded(loaded_.Comment)) writeComment(fresh);
+private:
+    using SegmentWriter = void (JpegMerge::*)(platform::ByteWriter&);
 
-    // New segments follow the APP0 segments at the start: a JFIF header stays
-    // in front of a first EXIF block, as other writers place it and every
-    // reader accepts, and keeps the picture's density.
-    size_t insertAt = 0;
-    while (insertAt < layout.Segments.size() && layout.Segments[insertAt].Code == 0xE0) ++insertAt;
+    static JpegLayout WalkSource(const TImgInfo& img, std::span<const uint8_t> source);
+    // Whether source segment `i` is the one a container was loaded from.
+    bool Loaded(size_t which, size_t i) const { return same_ && which == i; }
+    bool AnyLoaded(size_t which) const { return same_ && which != TImgInfo::LoadedSegments::kNone; }
 
-    platform::ByteWriter out(platform::Endian::Big);
-    out.u8(0xFF);
-    out.u8(0xD8);
-    for (size_t i = 0; i <= layout.Segments.size(); ++i) {
-        if (i == insertAt) out.bytes(fresh.data());
-        if (i == layout.Segments.size()) break;
-        const JpegSegment& seg = layout.Segments[i];
-        const std::span<const uint8_t> payload = seg.Payload(source);
-        const std::span<const uint8_t> original = source.subspan(seg.Start, seg.End - seg.Start);
-        // A regenerated segment that equals the original is copied as it was.
-        auto replace = [&](const std::function<void(platform::ByteWriter&)>& write) {
-            platform::ByteWriter made(platform::Endian::Big);
-            write(made);
-            const std::span<const uint8_t> m(made.data());
-            const std::span<const uint8_t> asRead = source.subspan(seg.Marker, seg.End - seg.Marker);
-            if (std::equal(m.begin(), m.end(), asRead.begin(), asRead.end())) out.bytes(original);
-            else out.bytes(m);
-        };
-        switch (KindOf(seg, payload)) {
-            case SegmentKind::Jfif:
-                if (loaded(loaded_.Jfif, i) && HeaderSegment != loaded_.HeaderSegment) {
-                    if (HeaderSegment.size() > 65533) Error("JFIF header too large for one JPEG segment.");
-                    PutSegment(out, 0xE0, HeaderSegment);
-                } else {
-                    out.bytes(original);
-                }
-                break;
-            case SegmentKind::Exif:
-                if (!exifKinds) break;
-                if (loaded(loaded_.Exif, i)) {
-                    if (HasExif()) replace(writeExif);
-                } else if (same || !HasExif()) {
-                    out.bytes(original);  // a further EXIF block; another picture's gives way to ours
-                }
-                break;
-            case SegmentKind::Xmp:
-                if (!(MetadataKinds & mdkXmp)) {
-                    out.bytes(original);
-                } else if (loaded(loaded_.Xmp, i)) {
-                    if (HasXmp()) {
-                        if (XMPData->Packet == XMPData->LoadedPacket) out.bytes(original);
-                        else replace(writeXmp);
-                    }
-                } else if (same || !HasXmp()) {
-                    out.bytes(original);
-                }
-                break;
-            case SegmentKind::Iptc:
-                if (!(MetadataKinds & mdkIptc)) break;
-                if (loaded(loaded_.Iptc, i)) {
-                    if (IptcData && !IptcData->Changed()) out.bytes(original);
-                    else if (IptcData && (IptcData->TagCount() > 0 || IptcData->ImageResourceBlockCount() > 0))
-                        replace(writeIptc);
-                } else if (same || !HasIptc()) {
-                    out.bytes(original);
-                }
-                break;
-            case SegmentKind::App13:
-                if (MetadataKinds & mdkIptc) out.bytes(original);
-                break;
-            case SegmentKind::Comment:
-                if (!(MetadataKinds & mdkComment)) break;
-                if (loaded(loaded_.Comment, i)) {
-                    if (Comment == loaded_.CommentText) out.bytes(original);
-                    else if (HasComment()) writeComment(out);
-                } else if (same || !HasComment()) {
-                    out.bytes(original);
-                }
-                break;
-            default:
-                // Other APPn (ICC profiles, extended XMP, APP0 that is no JFIF
-                // header), tables, frame headers: as they are, in their place.
-                out.bytes(original);
-        }
+    void WriteExif(platform::ByteWriter& out);
+    void WriteXmp(platform::ByteWriter& out);
+    void WriteIptc(platform::ByteWriter& out);
+    void WriteComment(platform::ByteWriter& out);
+    platform::ByteWriter NewSegments();
+    size_t InsertionPoint() const;
+
+    void Copy(const JpegSegment& seg);
+    void Replace(const JpegSegment& seg, SegmentWriter write);
+    void KeepUnlessOursReplaces(const JpegSegment& seg, bool haveOwn);
+    void MergeSegment(size_t i);
+    void MergeJfif(size_t i, const JpegSegment& seg);
+    void MergeExif(size_t i, const JpegSegment& seg);
+    void MergeXmp(size_t i, const JpegSegment& seg);
+    void MergeIptc(size_t i, const JpegSegment& seg);
+    void MergeComment(size_t i, const JpegSegment& seg);
+
+    TImgInfo& img_;
+    const TImgInfo::LoadedSegments& loaded_;
+    const std::span<const uint8_t> source_;
+    const JpegLayout layout_;
+    // The source is the picture the containers were loaded from: their
+    // segments are known by position.
+    const bool same_;
+    platform::ByteWriter out_{platform::Endian::Big};
+};
+
+JpegMerge::JpegMerge(TImgInfo& img, std::span<const uint8_t> source, bool loadedSource)
+    : img_(img),
+      loaded_(img.loaded_),
+      source_(source),
+      layout_(WalkSource(img, source)),
+      same_(loadedSource && loaded_.Valid && loaded_.SourceSize == source.size()) {}
+
+JpegLayout JpegMerge::WalkSource(const TImgInfo& img, std::span<const uint8_t> source) {
+    if (source.size() < 2 || source[0] != 0xFF || source[1] != 0xD8) img.Error(rsjpegsegmentmarkerexpected);
+    JpegLayout layout = WalkJpegSegments(source);
+    if (layout.Truncated) img.Error(Format(rsjpegreadwriteerrorinsegment, {layout.TruncatedCode}));
+    if (layout.TooManySegments) img.Error(rsincompletejpegsegmentheader);
+    return layout;
+}
+
+std::vector<uint8_t> JpegMerge::Run() {
+    const platform::ByteWriter fresh = NewSegments();
+    const size_t insertAt = InsertionPoint();
+    out_.u8(0xFF);
+    out_.u8(0xD8);
+    for (size_t i = 0; i < layout_.Segments.size(); ++i) {
+        if (i == insertAt) out_.bytes(fresh.data());
+        MergeSegment(i);
     }
-    out.bytes(source.subspan(layout.TailStart));
-    return out.take();
+    if (insertAt == layout_.Segments.size()) out_.bytes(fresh.data());
+    out_.bytes(source_.subspan(layout_.TailStart));
+    return out_.take();
+}
+
+void JpegMerge::WriteExif(platform::ByteWriter& out) {
+    TExifWriter writer(img_);
+    writer.BigEndian = img_.ExifData->BigEndian;
+    writer.WriteToStream(out, ifJpeg);
+}
+
+void JpegMerge::WriteXmp(platform::ByteWriter& out) { TXMPWriter(img_).WriteToStream(out, ifJpeg); }
+
+void JpegMerge::WriteIptc(platform::ByteWriter& out) { TIPTCWriter(img_).WriteToStream(out, ifJpeg); }
+
+void JpegMerge::WriteComment(platform::ByteWriter& out) {
+    if (img_.Comment.size() > 65533) img_.Error("Comment too large for one JPEG segment.");
+    PutSegment(out, 0xFE, platform::AsBytes(img_.Comment));
+}
+
+// The segments a container holds that no source segment held.
+platform::ByteWriter JpegMerge::NewSegments() {
+    const TMetadataKinds kinds = img_.MetadataKinds;
+    platform::ByteWriter fresh(platform::Endian::Big);
+    if (img_.HasExif() && !AnyLoaded(loaded_.Exif)) WriteExif(fresh);
+    if ((kinds & mdkXmp) && img_.HasXmp() && !AnyLoaded(loaded_.Xmp)) WriteXmp(fresh);
+    if ((kinds & mdkIptc) && img_.HasIptc() && !AnyLoaded(loaded_.Iptc)) WriteIptc(fresh);
+    if ((kinds & mdkComment) && img_.HasComment() && !AnyLoaded(loaded_.Comment)) WriteComment(fresh);
+    return fresh;
+}
+
+// New segments follow the APP0 segments at the start: a JFIF header stays in
+// front of a first EXIF block, as other writers place it and every reader
+// accepts, and keeps the picture's density.
+size_t JpegMerge::InsertionPoint() const {
+    size_t at = 0;
+    while (at < layout_.Segments.size() && layout_.Segments[at].Code == 0xE0) ++at;
+    return at;
+}
+
+// The segment as it was, fill bytes before its marker included.
+void JpegMerge::Copy(const JpegSegment& seg) { out_.bytes(source_.subspan(seg.Start, seg.End - seg.Start)); }
+
+// A regenerated segment that equals the original is copied as it was.
+void JpegMerge::Replace(const JpegSegment& seg, SegmentWriter write) {
+    platform::ByteWriter made(platform::Endian::Big);
+    (this->*write)(made);
+    const std::span<const uint8_t> m(made.data());
+    const std::span<const uint8_t> asRead = source_.subspan(seg.Marker, seg.End - seg.Marker);
+    if (std::equal(m.begin(), m.end(), asRead.begin(), asRead.end())) Copy(seg);
+    else out_.bytes(m);
+}
+
+// A block of a kind the containers hold that is not the one they were loaded
+// from: a further block of the same picture stays; another picture's gives
+// way to ours when we have one.
+void JpegMerge::KeepUnlessOursReplaces(const JpegSegment& seg, bool haveOwn) {
+    if (same_ || !haveOwn) Copy(seg);
+}
+
+void JpegMerge::MergeSegment(size_t i) {
+    const JpegSegment& seg = layout_.Segments[i];
+    const TMetadataKinds kinds = img_.MetadataKinds;
+    switch (KindOf(seg, seg.Payload(source_))) {
+        case SegmentKind::Jfif: MergeJfif(i, seg); break;
+        case SegmentKind::Exif:
+            if (kinds & (mdkExif | mdkExifNoMakerNotes)) MergeExif(i, seg);
+            break;
+        case SegmentKind::Xmp:
+            if (kinds & mdkXmp) MergeXmp(i, seg);
+            else Copy(seg);
+            break;
+        case SegmentKind::Iptc:
+            if (kinds & mdkIptc) MergeIptc(i, seg);
+            break;
+        case SegmentKind::App13:
+            if (kinds & mdkIptc) Copy(seg);
+            break;
+        case SegmentKind::Comment:
+            if (kinds & mdkComment) MergeComment(i, seg);
+            break;
+        default:
+            // Other APPn (ICC profiles, extended XMP, APP0 that is no JFIF
+            // header), tables, frame headers: as they are, in their place.
+            Copy(seg);
+    }
+}
+
+void JpegMerge::MergeJfif(size_t i, const JpegSegment& seg) {
+    if (Loaded(loaded_.Jfif, i) && img_.HeaderSegment != loaded_.HeaderSegment) {
+        if (img_.HeaderSegment.size() > 65533) img_.Error("JFIF header too large for one JPEG segment.");
+        PutSegment(out_, 0xE0, img_.HeaderSegment);
+    } else {
+        Copy(seg);
+    }
+}
+
+void JpegMerge::MergeExif(size_t i, const JpegSegment& seg) {
+    if (Loaded(loaded_.Exif, i)) {
+        if (img_.HasExif()) Replace(seg, &JpegMerge::WriteExif);
+    } else {
+        KeepUnlessOursReplaces(seg, img_.HasExif());
+    }
+}
+
+void JpegMerge::MergeXmp(size_t i, const JpegSegment& seg) {
+    if (Loaded(loaded_.Xmp, i)) {
+        if (!img_.HasXmp()) return;
+        if (img_.XMPData->Packet == img_.XMPData->LoadedPacket) Copy(seg);
+        else Replace(seg, &JpegMerge::WriteXmp);
+    } else {
+        KeepUnlessOursReplaces(seg, img_.HasXmp());
+    }
+}
+
+void JpegMerge::MergeIptc(size_t i, const JpegSegment& seg) {
+    if (Loaded(loaded_.Iptc, i)) {
+        const TIptcData* iptc = img_.IptcData.get();
+        if (!iptc) return;
+        // Emptied of tags and resources, the block goes.
+        if (!iptc->Changed()) Copy(seg);
+        else if (iptc->TagCount() > 0 || iptc->ImageResourceBlockCount() > 0) Replace(seg, &JpegMerge::WriteIptc);
+    } else {
+        KeepUnlessOursReplaces(seg, img_.HasIptc());
+    }
+}
+
+void JpegMerge::MergeComment(size_t i, const JpegSegment& seg) {
+    if (Loaded(loaded_.Comment, i)) {
+        if (img_.Comment == loaded_.CommentText) Copy(seg);
+        else if (img_.HasComment()) WriteComment(out_);
+    } else {
+        KeepUnlessOursReplaces(seg, img_.HasComment());
+    }
+}
+
+std::vector<uint8_t> TImgInfo::MergeJpeg(std::span<const uint8_t> source, bool loadedSource) {
+    return JpegMerge(*this, source, loadedSource).Run();
 }
 
 }  // namespace imagemeta

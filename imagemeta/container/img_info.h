@@ -21,6 +21,7 @@ namespace imagemeta {
 
 class TIptcData;
 class TXMPData;
+class JpegMerge;
 struct JpegSegment;
 
 using TMetadataKinds = uint8_t;
@@ -106,6 +107,8 @@ public:
     void ReadExifBlock(std::span<const uint8_t> block, TImgFormat format);
 
 private:
+    friend class JpegMerge;
+
     void ReadTiff(std::span<const uint8_t> data);
     void ReadJpeg(std::span<const uint8_t> data);
 
