@@ -136,3 +136,26 @@ TEST(CatalogFileBytes, BuiltLoadedAndChangedIndexKeepsItsBytes) {
     for (const char* g : {"category-0", "category-7", "other-0", "other-3", "nothing"})
         EXPECT_EQ(reloaded.FilesOfCategory(g), loaded.FilesOfCategory(g)) << g;
 }
+
+// An index large enough that its tables are loaded and their lookups built
+// on several threads: the loaded index answers as the built one.
+TEST(CatalogFileBytes, LargeIndexLoadsOnSeveralThreadsWithItsLookups) {
+    const bench_corpus::Corpus corpus(7000);  // 70,000 pairs
+    Catalog built;
+    bench_corpus::Build(built, corpus);
+    TempDir dir;
+    SaveCatalog(built, dir.path() + "/");
+    Catalog loaded;
+    const auto ok = LoadCatalog(loaded, dir.path() + "/");
+    ASSERT_TRUE(ok[0] && ok[1] && ok[2] && ok[3]);
+    EXPECT_EQ(loaded.TMatch.RecordCount(), 70000u);
+    for (int t = 0; t < 5000; t += 499)
+        EXPECT_EQ(loaded.GetMatches(bench_corpus::TagName(t), true), built.GetMatches(bench_corpus::TagName(t), true));
+    for (size_t d = 0; d < corpus.paths.size(); d += 997)
+        EXPECT_EQ(loaded.GetMatches(corpus.paths[d], false), built.GetMatches(corpus.paths[d], false));
+    for (int g = 0; g < bench_corpus::kCategories; g += 7)
+        EXPECT_EQ(loaded.FilesOfCategory(bench_corpus::CategoryName(g)),
+                  built.FilesOfCategory(bench_corpus::CategoryName(g)));
+    EXPECT_EQ(loaded.DocIDOfFile(corpus.paths[6999]), 7000);
+    EXPECT_EQ(loaded.FileOfDocID(1), corpus.paths[0]);
+}
