@@ -666,11 +666,18 @@ void MemoryTable::BuildHashed(Lookup& l) const {
     std::vector<uint32_t> hashes(live_.size());
     for (RowId r = 0; r < live_.size(); ++r)
         if (live_[r]) hashes[r] = RowHash(l, r);
+    // One integer field (the common lookup): its values compared in place.
+    const Column* ints = l.fields.size() == 1 && !IsText(fields_[size_t(l.fields[0])]) ? &columns_[size_t(l.fields[0])]
+                                                                                         : nullptr;
+    auto same = [&](RowId a, RowId b) {
+        if (!ints) return SameKey(l, a, b);
+        return ints->nulls[a] == ints->nulls[b] && (ints->nulls[a] || ints->ints[a] == ints->ints[b]);
+    };
     for (RowId r = 0; r < live_.size(); ++r) {
         if (!live_[r]) continue;
         const uint32_t hash = hashes[r];
         size_t i = hash & (l.slots.size() - 1);
-        while (l.slots[i].head != kNoRow && !(l.slots[i].hash == hash && SameKey(l, l.slots[i].head, r)))
+        while (l.slots[i].head != kNoRow && !(l.slots[i].hash == hash && same(l.slots[i].head, r)))
             i = (i + 1) & (l.slots.size() - 1);
         Lookup::Group& g = l.slots[i];
         if (g.head != kNoRow) {
