@@ -22,6 +22,21 @@ namespace platform {
 
 namespace {
 
+// True when the folder lists an entry named exactly `name` (byte for byte,
+// whatever case the file system ignores).
+bool HasEntryNamed(const std::string& folder, const std::string& name) {
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(d))
+        if (name == e->d_name) {
+            found = true;
+            break;
+        }
+    ::closedir(d);
+    return found;
+}
+
 std::string ErrText(int err) { return err ? std::string(": ") + std::strerror(err) : std::string(); }
 
 class Fd {
@@ -200,10 +215,17 @@ void MoveFile(const std::string& from, const std::string& to) {
 void RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
     const int err = errno;
-    if (err == EEXIST && SameFile(from, to)) {
+    struct stat sf, st;
+    if (err == EEXIST && ::lstat(from.c_str(), &sf) == 0 && ::lstat(to.c_str(), &st) == 0 &&
+        sf.st_dev == st.st_dev && sf.st_ino == st.st_ino) {
         // Another spelling of the same name on a file system that ignores case.
-        if (::rename(from.c_str(), to.c_str()) == 0) return;
-        throw IoError("cannot rename", from, errno);
+        // (A link to `from` is a file of its own: it is not the same entry.)
+        if (::rename(from.c_str(), to.c_str()) != 0) throw IoError("cannot rename", from, errno);
+        // Two hard links of one file: rename(2) leaves both in place and
+        // reports success, so the old name is looked for by its exact bytes.
+        if (HasEntryNamed(ExtractFileDir(from), ExtractFileName(from)))
+            throw IoError("cannot rename", from, EEXIST);
+        return;
     }
     if (err != EINVAL && err != ENOSYS) throw IoError("cannot rename", from, err);
     // A file system without RENAME_NOREPLACE: check first.
