@@ -195,14 +195,10 @@ void RemoveTree(const std::string& path) {
 void CopyFileKeepTimes(const std::string& from, const std::string& to) {
     struct stat st;
     if (::stat(from.c_str(), &st) != 0) throw IoError("cannot open", from, errno);
-    {
-        AtomicFileWriter w(to);
-        w.copyFrom(from, 0, uint64_t(st.st_size));
-        w.commit();
-    }
-    if (::chmod(to.c_str(), st.st_mode & 07777) != 0) throw IoError("cannot set mode of", to, errno);
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) throw IoError("cannot set time stamps of", to, errno);
+    AtomicFileWriter w(to);
+    w.copyFrom(from, 0, uint64_t(st.st_size));
+    w.keepModeAndTimes(st.st_mode, st.st_atim, st.st_mtim);
+    w.commit();
 }
 
 void MoveFile(const std::string& from, const std::string& to) {
@@ -386,6 +382,13 @@ void AtomicFileWriter::copyFrom(const std::string& source, uint64_t offset, uint
     }
 }
 
+void AtomicFileWriter::keepModeAndTimes(uint32_t mode, const std::timespec& accessed, const std::timespec& modified) {
+    keepAttributes_ = true;
+    mode_ = mode & 07777;
+    times_[0] = accessed;
+    times_[1] = modified;
+}
+
 void AtomicFileWriter::commit() {
     if (fd_ < 0) throw IoError("commit twice", target_);
     struct stat st;
@@ -395,7 +398,9 @@ void AtomicFileWriter::commit() {
         // Keep the owner and group where we may (fails harmlessly for others' files).
         if (::fchown(fd_, st.st_uid, st.st_gid) != 0) { /* not ours to change */ }
     }
+    if (keepAttributes_) mode = mode_t(mode_);
     if (::fchmod(fd_, mode) != 0) throw IoError("cannot set mode of", tempPath_, errno);
+    if (keepAttributes_ && ::futimens(fd_, times_) != 0) throw IoError("cannot set time stamps of", tempPath_, errno);
     if (::fsync(fd_) != 0) throw IoError("cannot flush", tempPath_, errno);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) throw IoError("cannot close", tempPath_, errno);
