@@ -22,6 +22,21 @@ namespace platform {
 
 namespace {
 
+// True when the folder lists an entry named exactly `name` (byte for byte,
+// whatever case the file system ignores).
+bool HasEntryNamed(const std::string& folder, const std::string& name) {
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return false;
+    bool found = false;
+    while (const dirent* e = ::readdir(d))
+        if (name == e->d_name) {
+            found = true;
+            break;
+        }
+    ::closedir(d);
+    return found;
+}
+
 std::string ErrText(int err) { return err ? std::string(": ") + std::strerror(err) : std::string(); }
 
 class Fd {
@@ -180,14 +195,10 @@ void RemoveTree(const std::string& path) {
 void CopyFileKeepTimes(const std::string& from, const std::string& to) {
     struct stat st;
     if (::stat(from.c_str(), &st) != 0) throw IoError("cannot open", from, errno);
-    {
-        AtomicFileWriter w(to);
-        w.copyFrom(from, 0, uint64_t(st.st_size));
-        w.commit();
-    }
-    if (::chmod(to.c_str(), st.st_mode & 07777) != 0) throw IoError("cannot set mode of", to, errno);
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) throw IoError("cannot set time stamps of", to, errno);
+    AtomicFileWriter w(to);
+    w.copyFrom(from, 0, uint64_t(st.st_size));
+    w.keepModeAndTimes(st.st_mode, st.st_atim, st.st_mtim);
+    w.commit();
 }
 
 void MoveFile(const std::string& from, const std::string& to) {
@@ -200,10 +211,17 @@ void MoveFile(const std::string& from, const std::string& to) {
 void RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
     const int err = errno;
-    if (err == EEXIST && SameFile(from, to)) {
+    struct stat sf, st;
+    if (err == EEXIST && ::lstat(from.c_str(), &sf) == 0 && ::lstat(to.c_str(), &st) == 0 &&
+        sf.st_dev == st.st_dev && sf.st_ino == st.st_ino) {
         // Another spelling of the same name on a file system that ignores case.
-        if (::rename(from.c_str(), to.c_str()) == 0) return;
-        throw IoError("cannot rename", from, errno);
+        // (A link to `from` is a file of its own: it is not the same entry.)
+        if (::rename(from.c_str(), to.c_str()) != 0) throw IoError("cannot rename", from, errno);
+        // Two hard links of one file: rename(2) leaves both in place and
+        // reports success, so the old name is looked for by its exact bytes.
+        if (HasEntryNamed(ExtractFileDir(from), ExtractFileName(from)))
+            throw IoError("cannot rename", from, EEXIST);
+        return;
     }
     if (err != EINVAL && err != ENOSYS) throw IoError("cannot rename", from, err);
     // A file system without RENAME_NOREPLACE: check first.
@@ -364,6 +382,13 @@ void AtomicFileWriter::copyFrom(const std::string& source, uint64_t offset, uint
     }
 }
 
+void AtomicFileWriter::keepModeAndTimes(uint32_t mode, const std::timespec& accessed, const std::timespec& modified) {
+    keepAttributes_ = true;
+    mode_ = mode & 07777;
+    times_[0] = accessed;
+    times_[1] = modified;
+}
+
 void AtomicFileWriter::commit() {
     if (fd_ < 0) throw IoError("commit twice", target_);
     struct stat st;
@@ -373,7 +398,9 @@ void AtomicFileWriter::commit() {
         // Keep the owner and group where we may (fails harmlessly for others' files).
         if (::fchown(fd_, st.st_uid, st.st_gid) != 0) { /* not ours to change */ }
     }
+    if (keepAttributes_) mode = mode_t(mode_);
     if (::fchmod(fd_, mode) != 0) throw IoError("cannot set mode of", tempPath_, errno);
+    if (keepAttributes_ && ::futimens(fd_, times_) != 0) throw IoError("cannot set time stamps of", tempPath_, errno);
     if (::fsync(fd_) != 0) throw IoError("cannot flush", tempPath_, errno);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) throw IoError("cannot close", tempPath_, errno);

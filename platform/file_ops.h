@@ -4,6 +4,7 @@
 // (the owner's write bit) and listing files by masks. Failures throw IoError.
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,10 @@ public:
     void copyFrom(const std::string& source, uint64_t offset, uint64_t length);
     uint64_t written() const { return written_; }
     const std::string& tempPath() const { return tempPath_; }
+    // The new file takes this mode and these time stamps instead of the
+    // target's mode, set before it is renamed in (a moved document arrives
+    // complete, never without its times).
+    void keepModeAndTimes(uint32_t mode, const std::timespec& accessed, const std::timespec& modified);
     // Flushes, sets the mode and renames over the target.
     void commit();
 
@@ -92,6 +97,9 @@ private:
     int fd_ = -1;
     uint64_t written_ = 0;
     bool committed_ = false;
+    bool keepAttributes_ = false;
+    uint32_t mode_ = 0;
+    std::timespec times_[2] = {};
 };
 
 void AtomicReplaceFile(const std::string& target, std::span<const uint8_t> data);

@@ -213,6 +213,7 @@ GERMAN = {
     "Categories": "Kategorien",
     "Resize the panes": "Bereichsgrößen ändern",
     "Resize the window": "Fenstergröße ändern",
+    "Categories and tags": "Kategorien und Tags",
 }
 
 

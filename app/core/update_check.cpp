@@ -1,5 +1,7 @@
 #include "app/core/update_check.h"
 
+#include <exception>
+
 #include "app/core/text_template.h"
 
 namespace app {
@@ -26,7 +28,13 @@ std::string DownloadAddress(std::string_view root, std::string_view platformWord
 void OfferDownload(Prompter& prompter, DocumentOpener& opener, std::string_view root, const UpdateTexts& texts) {
     if (!prompter.Confirm(texts.question)) return;
     const std::string address = DownloadAddress(root, kPlatformWord);
-    if (opener.OpenAddress(address))
+    bool opened = false;
+    try {
+        opened = opener.OpenAddress(address);
+    } catch (const std::exception&) {
+        // A desktop that raises has refused the address.
+    }
+    if (opened)
         prompter.ShowMessage(texts.afterDownload);
     else
         prompter.ShowMessage(FillTemplate(texts.openFailedTemplate, {address}));
@@ -45,7 +53,14 @@ UpdateCheck::UpdateCheck(HttpsFetcher& fetcher, Prompter& prompter, DocumentOpen
 void UpdateCheck::Start() {
     if (started_ || root_.empty()) return;
     started_ = true;
-    fetcher_.Get(VersionDocumentAddress(root_), [this](const FetchResult& answer) { Answered(answer); });
+    // The answer arrives on the window's event loop: nothing may leave it.
+    fetcher_.Get(VersionDocumentAddress(root_), [this](const FetchResult& answer) {
+        try {
+            Answered(answer);
+        } catch (const std::exception&) {
+            finished_ = true;  // failures are silent
+        }
+    });
 }
 
 void UpdateCheck::Answered(const FetchResult& answer) {

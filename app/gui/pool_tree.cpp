@@ -77,6 +77,7 @@ PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prom
 
 void PoolTree::retranslate() {
     setAccessibleName(tr("My pool of tags"));
+    setHeaderLabel(tr("Categories and tags"));
     addCategory_->setText(tr("Add category"));
     addTag_->setText(tr("Add tag"));
     deleteItem_->setText(tr("Delete item"));

@@ -260,6 +260,27 @@ TEST(RenameDocument, Table) {
     }
 }
 
+// A second name of the same file (a hard link) or a link to it is an existing
+// file like any other: the rename fails and both names stay as they were.
+TEST(RenameDocument, AnotherNameOfTheSameFileIsNotReplaced) {
+    for (const bool hardLink : {true, false}) {
+        SCOPED_TRACE(hardLink ? "hard link" : "symbolic link");
+        Folders f;
+        f.Put(f.a + "doc.pdf", "mine");
+        if (hardLink) ASSERT_EQ(::link((f.a + "doc.pdf").c_str(), (f.a + "other.pdf").c_str()), 0);
+        else ASSERT_EQ(::symlink("doc.pdf", (f.a + "other.pdf").c_str()), 0);
+        f.catalog.AddFileToCatalog(f.a + "doc.pdf", Tagged("k"));
+        f.catalog.AddFileToCatalog(f.a + "other.pdf", Tagged("t"));
+        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", "other.pdf", f.catalog, f.ini), RenameStatus::Failed);
+        EXPECT_EQ(ReadText(f.a + "doc.pdf"), "mine");
+        struct stat st {};
+        ASSERT_EQ(::lstat((f.a + "other.pdf").c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), !hardLink);
+        EXPECT_NE(f.catalog.DocIDOfFile(f.a + "doc.pdf"), -1);
+        EXPECT_EQ(f.catalog.GetMatches(f.a + "other.pdf", false), "t");
+    }
+}
+
 // ---------------------------------------------------------------- folders
 
 TEST(FolderOps, AddFolderMakesLevelsButStaysBelowTheRoot) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <stdexcept>
 
 #include "app/tests/fake_prompter.h"
 
@@ -111,6 +112,30 @@ TEST(UpdateCheck, FailedOpenShowsTheErrorWithTheAddress) {
     h.fetcher.Answer({true, 200, "2.0.0"});
     EXPECT_EQ(h.prompter.messages,
               std::vector<std::string>{"Cannot open: https://example.org/morvel/morvel_lin.tar.gz"});
+}
+
+// The answer arrives on the window's event loop: nothing raised while it is
+// handled may leave it. A desktop that throws counts as one that refused.
+TEST(UpdateCheck, ARaisingParserOrOpenerEndsTheCheckQuietly) {
+    struct ThrowingOpener : FakeOpener {
+        bool OpenAddress(const std::string&) override { throw std::runtime_error("no desktop"); }
+    };
+    ScriptedFetcher fetcher;
+    FakePrompter prompter;
+    ThrowingOpener opener;
+    prompter.answers = {true};
+    UpdateCheck raisingOpener(fetcher, prompter, opener, "https://x/", "1.0.1", BodyIsVersion, Texts);
+    raisingOpener.Start();
+    EXPECT_NO_THROW(fetcher.Answer({true, 200, "2.0.0"}));
+    EXPECT_TRUE(raisingOpener.finished());
+    EXPECT_EQ(prompter.messages, std::vector<std::string>{"Cannot open: https://x/morvel_lin.tar.gz"});
+
+    const VersionParser raisingParser = [](const std::string&) -> std::string { throw std::runtime_error("bad"); };
+    UpdateCheck badBody(fetcher, prompter, opener, "https://x/", "1.0.1", raisingParser, Texts);
+    badBody.Start();
+    EXPECT_NO_THROW(fetcher.Answer({true, 200, "{"}));
+    EXPECT_TRUE(badBody.finished());
+    EXPECT_EQ(prompter.questions.size(), 1u);
 }
 
 TEST(UpdateCheck, NoOpensNothing) {

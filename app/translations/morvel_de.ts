@@ -681,6 +681,10 @@
         <source>The file could not be copied, so the pool of tags will not be written over it.</source>
         <translation>Die Datei konnte nicht kopiert werden; die Tag-Sammlung wird daher nicht darüber geschrieben.</translation>
     </message>
+    <message>
+        <source>Categories and tags</source>
+        <translation>Kategorien und Tags</translation>
+    </message>
 </context>
 <context>
     <name>app::ResultModel</name>
