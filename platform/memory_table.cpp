@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -10,8 +9,6 @@
 #include <thread>
 #include <unordered_set>
 #include <utility>
-
-#include <sys/mman.h>
 
 #include "platform/byte_reader.h"
 #include "platform/text_codec.h"
@@ -83,46 +80,12 @@ private:
 
 [[noreturn]] void Refuse(const std::string& why) { throw TableError("table stream refused: " + why); }
 
-// Storage of the large per-row arrays. Lookups jump about in them; in arrays
-// of tens of MiB every such jump would also miss the address translation
-// cache with ordinary 4 KiB pages, so a large array asks for huge pages
-// (where the system gives them on request).
-template <class T>
-struct RowArrayAllocator {
-    using value_type = T;
-    static constexpr size_t kHugePage = size_t(2) << 20;
-    RowArrayAllocator() = default;
-    template <class U>
-    RowArrayAllocator(const RowArrayAllocator<U>&) {}
-    static bool Large(size_t n) { return n * sizeof(T) >= 2 * kHugePage; }
-    static size_t Rounded(size_t n) { return (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage; }
-    T* allocate(size_t n) {
-        if (!Large(n)) return std::allocator<T>().allocate(n);
-        if (n > SIZE_MAX / sizeof(T) - kHugePage) throw std::bad_alloc();
-        void* p = std::aligned_alloc(kHugePage, Rounded(n));
-        if (!p) throw std::bad_alloc();
-        madvise(p, Rounded(n), MADV_HUGEPAGE);  // a request only: ordinary pages when refused
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, size_t n) {
-        if (!Large(n)) std::allocator<T>().deallocate(p, n);
-        else std::free(p);
-    }
-    template <class U>
-    bool operator==(const RowArrayAllocator<U>&) const {
-        return true;
-    }
-};
-
-template <class T>
-using RowArray = std::vector<T, RowArrayAllocator<T>>;
-
 }  // namespace
 
 struct MemoryTable::Column {
-    RowArray<int32_t> ints;      // integer fields
-    RowArray<std::string> texts; // text fields
-    RowArray<uint8_t> nulls;
+    std::vector<int32_t> ints;      // integer fields
+    std::vector<std::string> texts; // text fields
+    std::vector<uint8_t> nulls;
 };
 
 struct MemoryTable::Lookup {
@@ -133,16 +96,16 @@ struct MemoryTable::Lookup {
     };
     std::vector<int> fields;
     bool unique = false;
-    RowArray<Group> slots;  // open addressing, linear probing; a power of two, or none
+    std::vector<Group> slots;  // open addressing, linear probing; a power of two, or none
     size_t used = 0;           // slots that are not empty
     size_t groups = 0;
-    RowArray<uint32_t> next, prev;  // per row: its neighbours in its chain
+    std::vector<uint32_t> next, prev;  // per row: its neighbours in its chain
 
     // The lookup of the auto-increment key alone, while its keys are not far
     // above the number of rows: the row of each key, by key (kNoRow for
     // none), instead of slots and chains. Its keys are unique by construction.
     bool dense = false;
-    RowArray<uint32_t> rowOfKey;
+    std::vector<uint32_t> rowOfKey;
 
     // A found group (a slot, or for a dense lookup the row itself): its first
     // row in table order, its number of rows, and the row after one in its chain.
@@ -520,7 +483,7 @@ void MemoryTable::Grow(Lookup& l, size_t groups) {
     // Room for twice the groups, tombstones dropped.
     size_t cap = 16;
     while (cap < (groups + 1) * 2) cap *= 2;
-    RowArray<Lookup::Group> slots(cap);
+    std::vector<Lookup::Group> slots(cap);
     for (const auto& g : l.slots) {
         if (!g.count) continue;
         size_t i = g.hash & (cap - 1);
@@ -635,7 +598,7 @@ bool MemoryTable::BuildDense(Lookup& l) const {
         highest = std::max(highest, c.ints[r]);
     }
     if (size_t(highest) > DenseKeyLimit(liveCount_)) return false;
-    RowArray<uint32_t> rowOfKey(size_t(highest) + 1, kNoRow);
+    std::vector<uint32_t> rowOfKey(size_t(highest) + 1, kNoRow);
     for (RowId r = 0; r < live_.size(); ++r) {
         if (!live_[r]) continue;
         // Two live rows with one key cannot be looked up by key alone.
@@ -1089,7 +1052,7 @@ private:
         // Keys ascend in the order of the rows, as a rule: checked in place.
         const auto& ints = column.ints;
         if (std::adjacent_find(ints.begin(), ints.end(), std::greater_equal<int32_t>()) != ints.end()) {
-            std::vector<int32_t> keys(ints.begin(), ints.end());
+            std::vector<int32_t> keys = ints;
             std::sort(keys.begin(), keys.end());
             if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) Refuse("two rows with one key");
         }
