@@ -75,6 +75,9 @@ inline std::string CategoryOfTag(const std::string& tag) {
     return n % 10 == 0 ? CategoryName(n / 10 % kCategories) : std::string();
 }
 
+// AddFileToCatalog for each document in the collection's order, as a
+// rebuild fills the index (the rebuild then builds the order of the paths
+// once: BuiltCatalog does that too).
 inline void Build(app::Catalog& c, const Corpus& corpus = TheCorpus()) {
     c.SetCategoryOfTag(CategoryOfTag);
     c.Clear();
@@ -86,6 +89,7 @@ inline const app::Catalog& BuiltCatalog() {
     static const app::Catalog catalog = [] {
         app::Catalog c;
         Build(c);
+        c.PreparePathOrder();
         return c;
     }();
     return catalog;

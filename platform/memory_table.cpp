@@ -1,6 +1,7 @@
 #include "platform/memory_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
@@ -123,6 +124,11 @@ size_t DenseKeyLimit(size_t rows) { return 2 * rows + 4096; }
 
 }  // namespace
 
+uint64_t MemoryTable::VersionCounter::NewIdentity() noexcept {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 MemoryTable::MemoryTable() = default;
 MemoryTable::~MemoryTable() = default;
 MemoryTable::MemoryTable(MemoryTable&&) noexcept = default;
@@ -154,6 +160,7 @@ void MemoryTable::AddNewField(FieldDef def) {
         if (autoInc_ >= 0) throw TableError("a second auto-increment field " + def.Name);
         autoInc_ = int(fields_.size());
     }
+    version_.Count();
     fields_.push_back(std::move(def));
     // Existing rows (none after a definition change, as a rule) get null.
     Column c;
@@ -209,6 +216,7 @@ void MemoryTable::SetIndexName(const std::string& name) {
 void MemoryTable::CreateTable() { ResetRows(); }
 
 void MemoryTable::ResetRows() {
+    version_.Renew();
     for (auto& c : columns_) {
         c.ints.clear();
         c.texts.clear();
@@ -362,6 +370,7 @@ RowId MemoryTable::Append(Record rec) {
     if (nextOrder_ >= kMaxCounter) throw TableError("the change counter has run out");
     PrepareRecord(rec);
     CheckUnique(rec, std::nullopt);
+    version_.Count();
     const RowId row = NewSlot();
     StoreRecord(row, rec);
     IndexRow(row);
@@ -377,6 +386,7 @@ void MemoryTable::Update(RowId row, Record rec) {
     if (autoInc_ >= 0) rec[size_t(autoInc_)] = Get(row, autoInc_);
     PrepareRecord(rec);
     CheckUnique(rec, row);
+    version_.Count();
     if (state_[row] == uint8_t(RowState::Unchanged)) {
         if (nextOrder_ >= kMaxCounter) throw TableError("the change counter has run out");
         originals_[row] = GetRecord(row);
@@ -398,6 +408,7 @@ void MemoryTable::SetField(RowId row, int field, FieldValue value) {
 
 void MemoryTable::Delete(RowId row) {
     CheckRow(row);
+    version_.Count();
     const auto state = RowState(state_[row]);
     // A row appended since the log began leaves no trace; any other is logged.
     if (state != RowState::Inserted) {

@@ -72,6 +72,18 @@ using Record = std::vector<FieldValue>;
 // emptied (CreateTable, ClearFields, a load).
 using RowId = uint32_t;
 
+// Which table a table is and how far its rows have changed: every table (a
+// new one, one emptied or loaded, the one left behind by a move) takes a
+// number of its own, and every change of its rows counts. A structure kept
+// beside a table's rows (an order of its texts, say) remembers the version
+// it was last brought up to date with, and knows itself out of date when the
+// table's differs.
+struct TableVersion {
+    uint64_t Identity = 0;
+    uint64_t Changes = 0;
+    bool operator==(const TableVersion&) const = default;
+};
+
 // What the change log holds for a visible row.
 enum class RowState : uint8_t { Unchanged = 0, Inserted = 4, Modified = 8 };
 
@@ -156,6 +168,7 @@ public:
     void EnsureLookups(const std::vector<std::vector<int>>& lookups) const;
 
     // ---- Change log and counters.
+    TableVersion Version() const { return version_.Current(); }
     int32_t NextKeyValue() const { return nextKey_; }
     int32_t NextUpdateOrder() const { return nextOrder_; }
     RowState StateOf(RowId row) const;
@@ -226,6 +239,31 @@ private:
     int32_t nextOrder_ = 0;
 
     mutable std::vector<std::unique_ptr<Lookup>> lookups_;
+
+    // The table's version; a moved-from table becomes a table of its own.
+    class VersionCounter {
+    public:
+        VersionCounter() : identity_(NewIdentity()) {}
+        VersionCounter(VersionCounter&& o) noexcept : identity_(o.identity_), changes_(o.changes_) { o.Renew(); }
+        VersionCounter& operator=(VersionCounter&& o) noexcept {
+            identity_ = o.identity_;
+            changes_ = o.changes_;
+            if (&o != this) o.Renew();
+            return *this;
+        }
+        TableVersion Current() const { return {identity_, changes_}; }
+        void Count() { ++changes_; }
+        void Renew() {
+            identity_ = NewIdentity();
+            changes_ = 0;
+        }
+
+    private:
+        static uint64_t NewIdentity() noexcept;
+        uint64_t identity_;
+        uint64_t changes_ = 0;
+    };
+    VersionCounter version_;
 };
 
 }  // namespace platform

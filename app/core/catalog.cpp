@@ -84,13 +84,27 @@ void Catalog::CreateEmptyTable(CatalogTable table) {
 
 void Catalog::Clear() {
     for (CatalogTable table : kCatalogTables) CreateEmptyTable(table);
+    pathOrder_.Drop();
+}
+
+void Catalog::PreparePathOrder() { pathOrder_.Build(TDoks, dokFile); }
+
+void Catalog::TakeTables(Catalog&& Rebuilt) {
+    TDoks = std::move(Rebuilt.TDoks);
+    TGroups = std::move(Rebuilt.TGroups);
+    TTags = std::move(Rebuilt.TTags);
+    TMatch = std::move(Rebuilt.TMatch);
+    pathOrder_ = std::move(Rebuilt.pathOrder_);
 }
 
 void Catalog::PrepareLookups(CatalogTable table) {
     // The pairs are found by document or by tag, never by their own key: a
     // pair of both is looked for among the few of its document.
     switch (table) {
-        case CatalogTable::TDoks: TDoks.EnsureLookups({{dokID}, {dokFile}}); break;
+        case CatalogTable::TDoks:
+            TDoks.EnsureLookups({{dokID}, {dokFile}});
+            PreparePathOrder();
+            break;
         case CatalogTable::TTags: TTags.EnsureLookups({{tagID}, {tagTag}, {tagGroupID}}); break;
         case CatalogTable::TGroups: TGroups.EnsureLookups({{groupID}, {groupGroup}}); break;
         case CatalogTable::TMatch: TMatch.EnsureLookups({{matchFile}, {matchTag}}); break;
@@ -121,24 +135,48 @@ std::string Catalog::GroupOfGroupID(int32_t ID) const {
     return TextOf(TGroups, TGroups.Locate(groupID, ID), groupGroup);
 }
 
-std::string Catalog::JoinPaths(std::vector<std::string_view> paths) const {
+std::vector<std::string_view> Catalog::SortedPathsOfRows(const std::vector<RowId>& Rows) const {
+    std::vector<std::string_view> paths;
+    if (pathOrder_.Fits(TDoks)) {
+        const std::vector<RowId> sorted = pathOrder_.Sorted(Rows);
+        paths.reserve(sorted.size());
+        for (RowId r : sorted) paths.push_back(TDoks.GetText(r, dokFile));
+        return paths;
+    }
+    paths.reserve(Rows.size());
+    for (RowId r : Rows) paths.push_back(TDoks.GetText(r, dokFile));
     platform::SortTexts(paths);
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    return formats::JoinDelimited(paths, separator_);
+    return paths;
 }
 
-void Catalog::AddPathOfDocID(int32_t ID, std::vector<std::string_view>& paths) const {
-    if (const auto row = TDoks.Locate(dokID, ID)) paths.push_back(TDoks.GetText(*row, dokFile));
-    else paths.emplace_back();  // a pair whose document is gone lists an empty path
+std::vector<std::string_view> Catalog::SortedPathsOfDocIDs(const std::vector<int32_t>& DocIDs) const {
+    std::vector<RowId> rows;
+    rows.reserve(DocIDs.size());
+    for (int32_t id : DocIDs)
+        if (const auto row = TDoks.Locate(dokID, id)) rows.push_back(*row);
+    return SortedPathsOfRows(rows);
+}
+
+std::string Catalog::JoinPathsOfPairs(const std::vector<RowId>& Pairs) const {
+    std::vector<RowId> rows;
+    rows.reserve(Pairs.size());
+    bool gone = false;
+    for (RowId m : Pairs) {
+        if (const auto row = TDoks.Locate(dokID, TMatch.GetInt(m, matchFile))) rows.push_back(*row);
+        else gone = true;
+    }
+    std::vector<std::string_view> paths = SortedPathsOfRows(rows);
+    // A pair whose document is gone lists an empty path, which sorts first.
+    if (gone && (paths.empty() || !paths.front().empty())) paths.insert(paths.begin(), std::string_view());
+    return formats::JoinDelimited(paths, separator_);
 }
 
 std::string Catalog::GetMatches(const std::string& Key, bool ByTag) const {
     if (ByTag) {
         const int32_t id = TagIDOfTag(Key);
         if (id == -1) return {};
-        std::vector<std::string_view> paths;
-        for (RowId m : TMatch.FindAll(matchTag, id)) AddPathOfDocID(TMatch.GetInt(m, matchFile), paths);
-        return JoinPaths(std::move(paths));
+        return JoinPathsOfPairs(TMatch.FindAll(matchTag, id));
     }
     const int32_t id = DocIDOfFile(Key);
     if (id == -1) return {};
@@ -158,11 +196,12 @@ std::string Catalog::FilesOfCategory(const std::string& Group) const {
     if (gid == -1) return {};
     // Every tag row of the category brings its documents, also tags that
     // differ from another of them only in case.
-    std::vector<std::string_view> paths;
-    for (RowId t : TTags.FindAll(tagGroupID, gid))
-        for (RowId m : TMatch.FindAll(matchTag, TTags.GetInt(t, tagID)))
-            AddPathOfDocID(TMatch.GetInt(m, matchFile), paths);
-    return JoinPaths(std::move(paths));
+    std::vector<RowId> pairs;
+    for (RowId t : TTags.FindAll(tagGroupID, gid)) {
+        const std::vector<RowId> ofTag = TMatch.FindAll(matchTag, TTags.GetInt(t, tagID));
+        pairs.insert(pairs.end(), ofTag.begin(), ofTag.end());
+    }
+    return JoinPathsOfPairs(pairs);
 }
 
 // ---------------------------------------------------------------- lookups by key
@@ -217,7 +256,12 @@ void Catalog::AddFileToCatalog(const std::string& FileName, const formats::Info&
         r[dokFile] = FieldValue::Of(FileName);
         if (!Info.CreationDate.empty()) r[dokErstelldatum] = FieldValue::Of(PdfDateToIso(Info.CreationDate));
         if (!Info.ModDate.empty()) r[dokModdatum] = FieldValue::Of(PdfDateToIso(Info.ModDate));
+        const bool kept = pathOrder_.Fits(TDoks);
         doc = TDoks.Append(std::move(r));
+        if (kept) {
+            pathOrder_.Insert(TDoks, dokFile, *doc);
+            pathOrder_.Sync(TDoks);
+        }
     }
     const int32_t docId = TDoks.GetInt(*doc, dokID);
 
@@ -285,7 +329,13 @@ bool Catalog::MoveDocument(const std::string& A, const std::string& B) {
     if (!TDoks.Locate(dokFile, A)) return false;
     RemoveDocument(B);
     const auto doc = TDoks.Locate(dokFile, A);
+    const bool kept = pathOrder_.Fits(TDoks);
+    if (kept) pathOrder_.Withdraw(TDoks, dokFile, *doc);
     TDoks.SetField(*doc, dokFile, FieldValue::Of(B));
+    if (kept) {
+        pathOrder_.Insert(TDoks, dokFile, *doc);
+        pathOrder_.Sync(TDoks);
+    }
     return true;
 }
 
@@ -305,7 +355,10 @@ bool Catalog::RemoveDocument(const std::string& FileName) {
         if (hasGroup && TTags.CountOf(tagGroupID, gid) == 0)
             if (const auto group = TGroups.Locate(groupID, gid)) TGroups.Delete(*group);
     }
+    const bool kept = pathOrder_.Fits(TDoks);
+    if (kept) pathOrder_.Withdraw(TDoks, dokFile, *doc);
     TDoks.Delete(*doc);
+    if (kept) pathOrder_.Sync(TDoks);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "formats/info.h"
+#include "app/core/path_order.h"
 #include "formats/tag_list.h"
 #include "platform/memory_table.h"
 
@@ -51,10 +52,20 @@ public:
     void DefineCatalogTable(CatalogTable table);
     // Defines the table and creates it empty: its key counter starts at 1.
     void CreateEmptyTable(CatalogTable table);
-    // All four tables created empty (the start of a rebuild).
+    // All four tables created empty (the start of a rebuild). The order of
+    // the paths is not kept while the tables are filled: PreparePathOrder
+    // builds it once they are.
     void Clear();
-    // Builds the lookups the operations use (after a table was loaded).
+    // Builds the lookups the operations use (after a table was loaded); for
+    // TDoks, the order of the paths too.
     void PrepareLookups(CatalogTable table);
+    // The order of the paths, built from TDoks as it is and kept up to date
+    // by the maintenance operations below. The path lists these operations
+    // return are sorted through it; without it (TDoks changed by other means
+    // since) they are sorted by their texts, to the same result.
+    void PreparePathOrder();
+    // Takes over the four tables of a rebuilt catalog, and the order of its paths.
+    void TakeTables(Catalog&& Rebuilt);
 
     void SetTagSeparator(char Separator) { separator_ = Separator; }
     char TagSeparator() const { return separator_; }
@@ -84,6 +95,13 @@ public:
     std::vector<int32_t> DocIDsOfCategory(const std::string& Group) const;
     std::vector<int32_t> AllDocIDs() const;
 
+    // The paths of the documents (IDs without a row are passed over), sorted
+    // without regard to case (ties in byte order), exact duplicates dropped:
+    // views into TDoks, valid until it changes.
+    std::vector<std::string_view> SortedPathsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
+    // The same for live rows of TDoks.
+    std::vector<std::string_view> SortedPathsOfRows(const std::vector<platform::RowId>& Rows) const;
+
     // ---- Maintenance.
     // Records the document and the tags of Info.Keywords (with their pool categories).
     void AddFileToCatalog(const std::string& FileName, const formats::Info& Info);
@@ -103,11 +121,12 @@ private:
     std::string CategoryOf(const std::string& tag) const;
     // The pair row of the document and the tag, if any.
     std::optional<platform::RowId> PairRow(int32_t DocID, int32_t TagID) const;
-    // Sorted without regard to case (ties in byte order), exact duplicates
-    // dropped, joined with the separator.
-    std::string JoinPaths(std::vector<std::string_view> paths) const;
-    // Adds the path of the document (a view into TDoks), or "" when there is none.
-    void AddPathOfDocID(int32_t ID, std::vector<std::string_view>& paths) const;
+    // The rows of the documents of these pairs, sorted as SortedPathsOfRows,
+    // with the empty path first for a pair whose document is gone; joined
+    // with the separator.
+    std::string JoinPathsOfPairs(const std::vector<platform::RowId>& Pairs) const;
+
+    PathOrder pathOrder_;
 
     char separator_ = ';';
     CategoryOfTagFn categoryOfTag_;

@@ -13,26 +13,28 @@ void SortUniqueTexts(std::vector<std::string>& texts) {
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
 }
 
+namespace {
+
+std::vector<std::string> Copies(const std::vector<std::string_view>& views) {
+    return std::vector<std::string>(views.begin(), views.end());
+}
+
+}  // namespace
+
 std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids) {
-    std::vector<std::string> paths;
-    paths.reserve(ids.size());
-    for (int32_t id : ids)
-        if (const auto row = catalog.TDoks.Locate(Catalog::dokID, id))
-            paths.push_back(catalog.TDoks.GetText(*row, Catalog::dokFile));
-    SortUniqueTexts(paths);
-    return paths;
+    return Copies(catalog.SortedPathsOfDocIDs(ids));
 }
 
 std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S) {
     if (S.empty()) return {};
-    std::vector<int32_t> ids = catalog.DocIDsOfTag(S);
     const auto& doks = catalog.TDoks;
+    std::vector<RowId> rows;
+    for (int32_t id : catalog.DocIDsOfTag(S))
+        if (const auto row = doks.Locate(Catalog::dokID, id)) rows.push_back(*row);
     doks.ForEachRow([&](RowId r) {
-        if (doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos) ids.push_back(doks.GetInt(r, Catalog::dokID));
+        if (doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos) rows.push_back(r);
     });
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    return PathsOfDocIDs(catalog, ids);
+    return Copies(catalog.SortedPathsOfRows(rows));
 }
 
 std::vector<std::string> CategoryResults(const Catalog& catalog, const std::string& Group) {

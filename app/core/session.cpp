@@ -128,10 +128,7 @@ std::string Session::StartRoot() const {
 }
 
 void Session::InstallCatalog(Catalog&& rebuilt) {
-    catalog_.TDoks = std::move(rebuilt.TDoks);
-    catalog_.TGroups = std::move(rebuilt.TGroups);
-    catalog_.TTags = std::move(rebuilt.TTags);
-    catalog_.TMatch = std::move(rebuilt.TMatch);
+    catalog_.TakeTables(std::move(rebuilt));
 }
 
 }  // namespace app
