@@ -64,6 +64,8 @@ public:
     // return are sorted through it; without it (TDoks changed by other means
     // since) they are sorted by their texts, to the same result.
     void PreparePathOrder();
+    // True while the order is built and up to date with TDoks.
+    bool PathOrderFits() const { return pathOrder_.Fits(TDoks); }
     // Takes over the four tables of a rebuilt catalog, and the order of its paths.
     void TakeTables(Catalog&& Rebuilt);
 
