@@ -108,6 +108,21 @@ struct MemoryTable::Lookup {
     bool dense = false;
     std::vector<uint32_t> rowOfKey;
 
+    // Long chains (a lookup of few keys over many rows, such as the pairs by
+    // tag) walk from row to row across the whole table. Built in one pass,
+    // such a lookup also keeps each group's rows side by side in `packed`,
+    // from packedAt[slot] on, until a row joins or leaves the group
+    // (packedAt[slot] is then kNoRow and the chain serves).
+    std::vector<uint32_t> packed;
+    std::vector<uint32_t> packedAt;  // by slot; empty when nothing is packed
+    void Unpack(size_t slot) {
+        if (!packedAt.empty()) packedAt[slot] = kNoRow;
+    }
+    void DropPacked() {
+        packed = {};
+        packedAt = {};
+    }
+
     // A found group (a slot, or for a dense lookup the row itself): its first
     // row in table order, its number of rows, and the row after one in its chain.
     uint32_t Head(size_t g) const { return dense ? uint32_t(g) : slots[g].head; }
@@ -121,6 +136,10 @@ namespace {
 // it (a table that lost most of its rows, or a stream with a far counter)
 // turn the lookup into a hashed one, so its size stays in proportion to the rows.
 size_t DenseKeyLimit(size_t rows) { return 2 * rows + 4096; }
+
+// A lookup built in one pass packs its groups when they hold this many rows
+// on average.
+constexpr size_t kPackedGroupRows = 32;
 
 }  // namespace
 
@@ -236,6 +255,7 @@ void MemoryTable::ResetRows() {
         l->next.clear();
         l->prev.clear();
         l->rowOfKey.clear();
+        l->DropPacked();
     }
 }
 
@@ -495,13 +515,17 @@ void MemoryTable::Grow(Lookup& l, size_t groups) {
     size_t cap = 16;
     while (cap < (groups + 1) * 2) cap *= 2;
     std::vector<Lookup::Group> slots(cap);
-    for (const auto& g : l.slots) {
+    std::vector<uint32_t> packedAt(l.packedAt.empty() ? 0 : cap, kNoRow);
+    for (size_t j = 0; j < l.slots.size(); ++j) {
+        const auto& g = l.slots[j];
         if (!g.count) continue;
         size_t i = g.hash & (cap - 1);
         while (slots[i].count) i = (i + 1) & (cap - 1);
         slots[i] = g;
+        if (!packedAt.empty()) packedAt[i] = l.packedAt[j];
     }
     l.slots = std::move(slots);
+    l.packedAt = std::move(packedAt);
     l.used = l.groups;
 }
 
@@ -528,6 +552,7 @@ void MemoryTable::Link(Lookup& l, RowId row) const {
             auto& g = l.slots[i];
             if (g.head == kNoRow) break;
             if (!g.count || g.hash != hash || !SameKey(l, g.head, row)) continue;
+            l.Unpack(i);
             // Into the chain at its place in table order: at the end, for an append.
             uint32_t at = g.tail;
             while (at != kNoRow && at > row) at = l.prev[at];
@@ -549,6 +574,7 @@ void MemoryTable::Link(Lookup& l, RowId row) const {
     while (l.slots[i].count) i = (i + 1) & mask;
     if (l.slots[i].head == kNoRow) ++l.used;
     l.slots[i] = {row, row, 1, hash};
+    l.Unpack(i);
     l.next[row] = l.prev[row] = kNoRow;
     ++l.groups;
 }
@@ -568,6 +594,7 @@ void MemoryTable::Unlink(Lookup& l, RowId row) const {
         auto& g = l.slots[i];
         if (g.head == kNoRow) return;  // cannot happen: every live row is linked
         if (!g.count || g.hash != hash || !SameKey(l, g.head, row)) continue;
+        l.Unpack(i);
         const uint32_t p = l.prev[row], n = l.next[row];
         if (p == kNoRow) g.head = n;
         else l.next[p] = n;
@@ -618,6 +645,7 @@ bool MemoryTable::BuildDense(Lookup& l) const {
     }
     l.dense = true;
     l.rowOfKey = std::move(rowOfKey);
+    l.DropPacked();
     l.slots.clear();
     l.next.clear();
     l.prev.clear();
@@ -630,6 +658,7 @@ void MemoryTable::BuildHashed(Lookup& l) const {
     // groups in table order, each at the end of its chain.
     l.dense = false;
     l.rowOfKey = {};
+    l.DropPacked();
     l.slots.clear();
     l.used = l.groups = 0;
     l.next.assign(live_.size(), kNoRow);
@@ -666,6 +695,28 @@ void MemoryTable::BuildHashed(Lookup& l) const {
         ++l.groups;
         if (l.used * 10 > l.slots.size() * 7) Grow(l, l.groups);
     }
+    if (l.groups == 0 || l.groups * kPackedGroupRows > liveCount_) return;
+    // Each group's rows side by side, in table order: a place for each group,
+    // then the rows into their places in one more pass.
+    std::vector<uint32_t> packedAt(l.slots.size(), kNoRow);
+    uint32_t at = 0;
+    for (size_t i = 0; i < l.slots.size(); ++i)
+        if (l.slots[i].count) {
+            packedAt[i] = at;
+            at += l.slots[i].count;
+        }
+    std::vector<uint32_t> fill = packedAt;
+    std::vector<uint32_t> packed(at);
+    for (RowId r = 0; r < live_.size(); ++r) {
+        if (!live_[r]) continue;
+        const uint32_t hash = hashes[r];
+        size_t i = hash & (l.slots.size() - 1);
+        while (!(l.slots[i].count && l.slots[i].hash == hash && same(l.slots[i].head, r)))
+            i = (i + 1) & (l.slots.size() - 1);
+        packed[fill[i]++] = r;
+    }
+    l.packed = std::move(packed);
+    l.packedAt = std::move(packedAt);
 }
 
 void MemoryTable::EnsureLookup(std::span<const int> fields) const { LookupFor(fields); }
@@ -746,6 +797,10 @@ std::vector<RowId> MemoryTable::FindAll(std::span<const int> fields, std::span<c
     const auto [l, g] = FindFor(fields, values);
     std::vector<RowId> rows;
     if (g == SIZE_MAX) return rows;
+    if (!l->dense && !l->packedAt.empty() && l->packedAt[g] != kNoRow) {
+        const auto first = l->packed.begin() + l->packedAt[g];
+        return std::vector<RowId>(first, first + l->slots[g].count);
+    }
     rows.reserve(l->Count(g));
     for (uint32_t r = l->Head(g); r != kNoRow; r = l->Next(r)) rows.push_back(r);
     return rows;

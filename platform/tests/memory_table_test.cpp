@@ -194,6 +194,40 @@ TEST(MemoryTable, LookupsAgreeWithAScanThroughManyChanges) {
     check(3000);
 }
 
+TEST(MemoryTable, LookupOfFewKeysBuiltOverManyRowsFollowsLaterChanges) {
+    // A lookup built in one pass over a filled table, with few keys for its
+    // rows (so that it keeps each key's rows side by side), then rows of new
+    // keys (its slots grow), of old keys, edits and deletes.
+    MemoryTable t = Sample();
+    std::mt19937 rng(11);
+    for (int i = 0; i < 2000; ++i) Add(t, "x", int32_t(rng() % 5));
+    for (int i = 0; i < 100; i += 3) t.Delete(RowId(i));
+    const int two[] = {2};
+    t.EnsureLookup(two);
+    auto check = [&](const std::string& when) {
+        for (int32_t ref = -1; ref < 200; ++ref) {
+            const FieldValue key[] = {ref < 0 ? FieldValue{} : FieldValue::Of(ref)};
+            std::vector<RowId> scan;
+            t.ForEachRow([&](RowId row) {
+                if (t.Get(row, 2) == key[0]) scan.push_back(row);
+            });
+            ASSERT_EQ(t.FindAll(two, key), scan) << when << ", key " << ref;
+            ASSERT_EQ(t.CountOf(two, key), scan.size()) << when << ", key " << ref;
+        }
+    };
+    check("built");
+    for (int32_t ref = 5; ref < 200; ++ref) Add(t, "y", ref);
+    check("new keys");
+    Add(t, "z", 1);
+    t.SetField(RowId(500), 2, FieldValue::Of(int32_t(3)));
+    t.SetField(RowId(501), 2, FieldValue{});
+    t.Delete(RowId(700));
+    check("changed");
+    t.LoadFromStream(t.SaveToStream());
+    t.EnsureLookup(two);
+    check("loaded");
+}
+
 TEST(MemoryTable, RefusesRequiredNullsAndDuplicateUniqueKeys) {
     MemoryTable t = Sample();
     EXPECT_THROW(t.Append(t.NewRecord()), TableError);  // Name is required
