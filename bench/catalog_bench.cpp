@@ -29,14 +29,14 @@ void BM_BuildIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The order of the paths, built once after a rebuild's rows are in (a load
-// builds it beside the other tables).
-void BM_PreparePathOrder(benchmark::State& state) {
+// The lookups and the order of the paths, built once after a rebuild's rows
+// are in (a load builds them beside its tables).
+void BM_PrepareAfterFill(benchmark::State& state) {
     app::Catalog c;
     Build(c);
-    for (auto _ : state) c.PreparePathOrder();
+    for (auto _ : state) c.PrepareAfterFill();
 }
-BENCHMARK(BM_PreparePathOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PrepareAfterFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveIndex(benchmark::State& state) {
     const app::Catalog& c = BuiltCatalog();

@@ -76,8 +76,8 @@ inline std::string CategoryOfTag(const std::string& tag) {
 }
 
 // AddFileToCatalog for each document in the collection's order, as a
-// rebuild fills the index (the rebuild then builds the order of the paths
-// once: BuiltCatalog does that too).
+// rebuild fills the index (the rebuild then builds the lookups and the order
+// of the paths once, PrepareAfterFill: BuiltCatalog does that too).
 inline void Build(app::Catalog& c, const Corpus& corpus = TheCorpus()) {
     c.SetCategoryOfTag(CategoryOfTag);
     c.Clear();
@@ -89,7 +89,7 @@ inline const app::Catalog& BuiltCatalog() {
     static const app::Catalog catalog = [] {
         app::Catalog c;
         Build(c);
-        c.PreparePathOrder();
+        c.PrepareAfterFill();
         return c;
     }();
     return catalog;

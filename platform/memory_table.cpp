@@ -292,6 +292,32 @@ const std::string& MemoryTable::GetText(RowId row, int field) const {
     return columns_[size_t(field)].texts[row];
 }
 
+void MemoryTable::IntsOf(std::span<const RowId> rows, int field, std::vector<int32_t>& out) const {
+    CheckField(field);
+    if (IsText(fields_[size_t(field)])) throw TableError("not an integer field: " + fields_[size_t(field)].Name);
+    // A null and a deleted row hold 0 (NewSlot, StoreRecord, Delete).
+    const std::vector<int32_t>& ints = columns_[size_t(field)].ints;
+    out.clear();
+    out.reserve(rows.size());
+    for (RowId r : rows) {
+        if (r >= ints.size()) throw TableError("no row " + std::to_string(r));
+        out.push_back(ints[r]);
+    }
+}
+
+void MemoryTable::TextsOf(std::span<const RowId> rows, int field, std::vector<std::string_view>& out) const {
+    CheckField(field);
+    if (!IsText(fields_[size_t(field)])) throw TableError("not a text field: " + fields_[size_t(field)].Name);
+    // A null and a deleted row hold "" (NewSlot, StoreRecord, Delete).
+    const std::vector<std::string>& texts = columns_[size_t(field)].texts;
+    out.clear();
+    out.reserve(rows.size());
+    for (RowId r : rows) {
+        if (r >= texts.size()) throw TableError("no row " + std::to_string(r));
+        out.push_back(texts[r]);
+    }
+}
+
 FieldValue MemoryTable::Get(RowId row, int field) const {
     if (IsNull(row, field)) return {};
     return IsText(fields_[size_t(field)]) ? FieldValue::Of(columns_[size_t(field)].texts[row])
@@ -439,6 +465,7 @@ void MemoryTable::Delete(RowId row) {
     UnindexRow(row);
     for (size_t f = 0; f < fields_.size(); ++f) {
         if (IsText(fields_[f])) std::string().swap(columns_[f].texts[row]);
+        else columns_[f].ints[row] = 0;
         columns_[f].nulls[row] = 1;
     }
     live_[row] = 0;
@@ -734,21 +761,42 @@ void MemoryTable::EnsureLookups(const std::vector<std::vector<int>>& lookups) co
         fresh.push_back(std::make_unique<Lookup>());
         fresh.back()->fields = fields;
     }
+    std::vector<Lookup*> built;
+    for (auto& l : fresh) built.push_back(l.get());
+    BuildSideBySide(built);
+    for (auto& l : fresh) lookups_.push_back(std::move(l));
+}
+
+void MemoryTable::RebuildLookups() {
+    // Built beside the old ones, which serve until all are done.
+    std::vector<std::unique_ptr<Lookup>> fresh;
+    std::vector<Lookup*> built;
+    for (const auto& l : lookups_) {
+        fresh.push_back(std::make_unique<Lookup>());
+        fresh.back()->fields = l->fields;
+        fresh.back()->unique = l->unique;
+        built.push_back(fresh.back().get());
+    }
+    BuildSideBySide(built);
+    lookups_ = std::move(fresh);
+}
+
+void MemoryTable::BuildSideBySide(const std::vector<Lookup*>& lookups) const {
     // Each thread fills a lookup of its own and only reads the rows.
     constexpr size_t kParallelRows = 1 << 16;
-    if (fresh.size() > 1 && live_.size() >= kParallelRows) {
-        std::vector<std::exception_ptr> errors(fresh.size());
+    if (lookups.size() > 1 && live_.size() >= kParallelRows) {
+        std::vector<std::exception_ptr> errors(lookups.size());
         std::vector<std::thread> threads;
-        for (size_t i = 1; i < fresh.size(); ++i)
+        for (size_t i = 1; i < lookups.size(); ++i)
             threads.emplace_back([&, i] {
                 try {
-                    Build(*fresh[i]);
+                    Build(*lookups[i]);
                 } catch (...) {
                     errors[i] = std::current_exception();
                 }
             });
         try {
-            Build(*fresh[0]);
+            Build(*lookups[0]);
         } catch (...) {
             errors[0] = std::current_exception();
         }
@@ -756,9 +804,8 @@ void MemoryTable::EnsureLookups(const std::vector<std::vector<int>>& lookups) co
         for (const auto& e : errors)
             if (e) std::rethrow_exception(e);
     } else {
-        for (auto& l : fresh) Build(*l);
+        for (Lookup* l : lookups) Build(*l);
     }
-    for (auto& l : fresh) lookups_.push_back(std::move(l));
 }
 
 void MemoryTable::IndexRow(RowId row) {

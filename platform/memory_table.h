@@ -136,6 +136,13 @@ public:
     // A text field's value (empty when null).
     const std::string& GetText(RowId row, int field) const;
     FieldValue Get(RowId row, int field) const;
+    // One field of many rows (found by a lookup, say) in their order: GetInt
+    // and GetText without reading whether each row is live and null, so that
+    // rows spread over a large table cost one memory access each. A null
+    // value, and a row that is not live, read as 0 or "". Throws TableError
+    // for a row number beyond the table or a field of the other kind.
+    void IntsOf(std::span<const RowId> rows, int field, std::vector<int32_t>& out) const;
+    void TextsOf(std::span<const RowId> rows, int field, std::vector<std::string_view>& out) const;
     Record GetRecord(RowId row) const;
     // A record with every field null.
     Record NewRecord() const;
@@ -166,6 +173,10 @@ public:
     void EnsureLookup(std::span<const int> fields) const;
     // The same for several lookups, built side by side on a large table.
     void EnsureLookups(const std::vector<std::vector<int>>& lookups) const;
+    // Builds every lookup anew from the rows in one pass, as a load does:
+    // after the table was filled row by row, its lookups are then as quick
+    // as those of a loaded table.
+    void RebuildLookups();
 
     // ---- Change log and counters.
     TableVersion Version() const { return version_.Current(); }
@@ -216,6 +227,8 @@ private:
     void Build(Lookup& l) const;
     bool BuildDense(Lookup& l) const;
     void BuildHashed(Lookup& l) const;
+    // Builds the lookups, side by side on a large table.
+    void BuildSideBySide(const std::vector<Lookup*>& lookups) const;
     void Unlink(Lookup& l, RowId row) const;
     static void Grow(Lookup& l, size_t groups);
     void IndexRow(RowId row);

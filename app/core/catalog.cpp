@@ -1,7 +1,9 @@
 #include "app/core/catalog.h"
 
 #include <algorithm>
+#include <exception>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/text_compare.h"
 
@@ -87,7 +89,30 @@ void Catalog::Clear() {
     pathOrder_.Drop();
 }
 
-void Catalog::PreparePathOrder() { pathOrder_.Build(TDoks, dokFile); }
+void Catalog::PreparePathOrder() { pathOrder_.Build(TDoks, dokID, dokFile); }
+
+void Catalog::PrepareAfterFill() {
+    // The documents' table and its order on a thread of their own, beside the pairs.
+    std::exception_ptr error;
+    std::thread documents([&] {
+        try {
+            TDoks.RebuildLookups();
+            PreparePathOrder();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    });
+    try {
+        TMatch.RebuildLookups();
+        TTags.RebuildLookups();
+        TGroups.RebuildLookups();
+    } catch (...) {
+        documents.join();
+        throw;
+    }
+    documents.join();
+    if (error) std::rethrow_exception(error);
+}
 
 void Catalog::TakeTables(Catalog&& Rebuilt) {
     TDoks = std::move(Rebuilt.TDoks);
@@ -135,38 +160,41 @@ std::string Catalog::GroupOfGroupID(int32_t ID) const {
     return TextOf(TGroups, TGroups.Locate(groupID, ID), groupGroup);
 }
 
-std::vector<std::string_view> Catalog::SortedPathsOfRows(const std::vector<RowId>& Rows) const {
+std::vector<std::string_view> Catalog::SortedPaths(const std::vector<int32_t>& DocIDs, bool& Gone) const {
     std::vector<std::string_view> paths;
     if (pathOrder_.Fits(TDoks)) {
-        const std::vector<RowId> sorted = pathOrder_.Sorted(Rows);
-        paths.reserve(sorted.size());
-        for (RowId r : sorted) paths.push_back(TDoks.GetText(r, dokFile));
+        std::vector<RowId> rows;
+        Gone = pathOrder_.Sorted(DocIDs, rows);
+        TDoks.TextsOf(rows, dokFile, paths);
         return paths;
     }
-    paths.reserve(Rows.size());
-    for (RowId r : Rows) paths.push_back(TDoks.GetText(r, dokFile));
+    Gone = false;
+    paths.reserve(DocIDs.size());
+    for (int32_t id : DocIDs) {
+        if (const auto row = TDoks.Locate(dokID, id)) paths.push_back(TDoks.GetText(*row, dokFile));
+        else Gone = true;
+    }
     platform::SortTexts(paths);
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     return paths;
 }
 
 std::vector<std::string_view> Catalog::SortedPathsOfDocIDs(const std::vector<int32_t>& DocIDs) const {
-    std::vector<RowId> rows;
-    rows.reserve(DocIDs.size());
-    for (int32_t id : DocIDs)
-        if (const auto row = TDoks.Locate(dokID, id)) rows.push_back(*row);
-    return SortedPathsOfRows(rows);
+    bool gone = false;
+    return SortedPaths(DocIDs, gone);
+}
+
+std::vector<std::string_view> Catalog::SortedPathsOfRows(const std::vector<RowId>& Rows) const {
+    std::vector<int32_t> ids;
+    TDoks.IntsOf(Rows, dokID, ids);
+    return SortedPathsOfDocIDs(ids);
 }
 
 std::string Catalog::JoinPathsOfPairs(const std::vector<RowId>& Pairs) const {
-    std::vector<RowId> rows;
-    rows.reserve(Pairs.size());
+    std::vector<int32_t> ids;
+    TMatch.IntsOf(Pairs, matchFile, ids);
     bool gone = false;
-    for (RowId m : Pairs) {
-        if (const auto row = TDoks.Locate(dokID, TMatch.GetInt(m, matchFile))) rows.push_back(*row);
-        else gone = true;
-    }
-    std::vector<std::string_view> paths = SortedPathsOfRows(rows);
+    std::vector<std::string_view> paths = SortedPaths(ids, gone);
     // A pair whose document is gone lists an empty path, which sorts first.
     if (gone && (paths.empty() || !paths.front().empty())) paths.insert(paths.begin(), std::string_view());
     return formats::JoinDelimited(paths, separator_);
@@ -259,7 +287,7 @@ void Catalog::AddFileToCatalog(const std::string& FileName, const formats::Info&
         const bool kept = pathOrder_.Fits(TDoks);
         doc = TDoks.Append(std::move(r));
         if (kept) {
-            pathOrder_.Insert(TDoks, dokFile, *doc);
+            pathOrder_.Insert(TDoks, *doc);
             pathOrder_.Sync(TDoks);
         }
     }
@@ -330,10 +358,10 @@ bool Catalog::MoveDocument(const std::string& A, const std::string& B) {
     RemoveDocument(B);
     const auto doc = TDoks.Locate(dokFile, A);
     const bool kept = pathOrder_.Fits(TDoks);
-    if (kept) pathOrder_.Withdraw(TDoks, dokFile, *doc);
+    if (kept) pathOrder_.Withdraw(TDoks, *doc);
     TDoks.SetField(*doc, dokFile, FieldValue::Of(B));
     if (kept) {
-        pathOrder_.Insert(TDoks, dokFile, *doc);
+        pathOrder_.Insert(TDoks, *doc);
         pathOrder_.Sync(TDoks);
     }
     return true;
@@ -356,7 +384,7 @@ bool Catalog::RemoveDocument(const std::string& FileName) {
             if (const auto group = TGroups.Locate(groupID, gid)) TGroups.Delete(*group);
     }
     const bool kept = pathOrder_.Fits(TDoks);
-    if (kept) pathOrder_.Withdraw(TDoks, dokFile, *doc);
+    if (kept) pathOrder_.Withdraw(TDoks, *doc);
     TDoks.Delete(*doc);
     if (kept) pathOrder_.Sync(TDoks);
     return true;

@@ -53,9 +53,12 @@ public:
     // Defines the table and creates it empty: its key counter starts at 1.
     void CreateEmptyTable(CatalogTable table);
     // All four tables created empty (the start of a rebuild). The order of
-    // the paths is not kept while the tables are filled: PreparePathOrder
+    // the paths is not kept while the tables are filled: PrepareAfterFill
     // builds it once they are.
     void Clear();
+    // After the tables were filled row by row (a rebuild): their lookups
+    // built anew in one pass, as a load builds them, and the order of the paths.
+    void PrepareAfterFill();
     // Builds the lookups the operations use (after a table was loaded); for
     // TDoks, the order of the paths too.
     void PrepareLookups(CatalogTable table);
@@ -123,7 +126,10 @@ private:
     std::string CategoryOf(const std::string& tag) const;
     // The pair row of the document and the tag, if any.
     std::optional<platform::RowId> PairRow(int32_t DocID, int32_t TagID) const;
-    // The rows of the documents of these pairs, sorted as SortedPathsOfRows,
+    // The paths of the documents, sorted as SortedPathsOfDocIDs; Gone tells
+    // whether some ID has no row.
+    std::vector<std::string_view> SortedPaths(const std::vector<int32_t>& DocIDs, bool& Gone) const;
+    // The paths of the documents of these pairs, sorted as SortedPathsOfRows,
     // with the empty path first for a pair whose document is gone; joined
     // with the separator.
     std::string JoinPathsOfPairs(const std::vector<platform::RowId>& Pairs) const;

@@ -282,8 +282,8 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
         }
     }
     reader.Stop();
-    // The order of the paths, built once the rows are in.
-    if (!result.Cancelled) catalog.PreparePathOrder();
+    // Lookups and the order of the paths, built once the rows are in.
+    if (!result.Cancelled) catalog.PrepareAfterFill();
     result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return result;
 }

@@ -21,36 +21,53 @@ bool SortsBefore(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void PathOrder::Build(const MemoryTable& table, int field) {
+namespace {
+
+// The highest key the order takes for a table of `rows` rows.
+size_t KeyLimit(size_t rows) { return 2 * rows + 4096; }
+
+}  // namespace
+
+void PathOrder::Build(const MemoryTable& table, int keyField, int textField) {
+    Drop();
+    keyField_ = keyField;
+    textField_ = textField;
     std::vector<RowId> rows;
     std::vector<std::string_view> texts;
     rows.reserve(table.RecordCount());
     texts.reserve(table.RecordCount());
+    int32_t highest = -1;
+    bool keysServe = true;
     table.ForEachRow([&](RowId r) {
         rows.push_back(r);
-        texts.push_back(table.GetText(r, field));
+        texts.push_back(table.GetText(r, textField));
+        const int32_t key = table.IsNull(r, keyField) ? -1 : table.GetInt(r, keyField);
+        keysServe &= key >= 0;
+        highest = std::max(highest, key);
     });
+    if (!keysServe || size_t(highest + 1) > KeyLimit(rows.size())) return;
     const std::vector<uint32_t> order = platform::CompareTextOrder(texts);
 
-    std::vector<uint32_t> rankOfRow(rows.empty() ? 0 : size_t(rows.back()) + 1, 0);
+    std::vector<uint32_t> rankOfKey(size_t(highest + 1), kNone);
     std::vector<uint32_t> rowOfRank;
     rowOfRank.reserve(rows.size());
     for (size_t i = 0; i < order.size(); ++i) {
         const uint32_t at = order[i];
         // Equal texts lie side by side in the order and share a rank.
         if (i == 0 || texts[at] != texts[order[i - 1]]) rowOfRank.push_back(rows[at]);
-        rankOfRow[rows[at]] = uint32_t(rowOfRank.size() - 1);
+        uint32_t& rank = rankOfKey[size_t(table.GetInt(rows[at], keyField))];
+        if (rank != kNone) return;  // a key held twice
+        rank = uint32_t(rowOfRank.size() - 1);
     }
-    rankOfRow_ = std::move(rankOfRow);
+    rankOfKey_ = std::move(rankOfKey);
     rowOfRank_ = std::move(rowOfRank);
-    holes_ = 0;
     built_ = true;
     Sync(table);
 }
 
 void PathOrder::Drop() {
     built_ = synced_ = false;
-    std::vector<uint32_t>().swap(rankOfRow_);
+    std::vector<uint32_t>().swap(rankOfKey_);
     std::vector<uint32_t>().swap(rowOfRank_);
     holes_ = 0;
 }
@@ -60,44 +77,63 @@ void PathOrder::Sync(const MemoryTable& table) {
     synced_ = built_;
 }
 
-void PathOrder::Withdraw(const MemoryTable& table, int field, RowId row) {
+bool PathOrder::Admit(const MemoryTable& table, int32_t key) {
+    if (key < 0 || size_t(key) >= KeyLimit(table.RecordCount()) || RankOf(key) != kNone) {
+        Drop();
+        return false;
+    }
+    if (size_t(key) >= rankOfKey_.size())
+        rankOfKey_.resize(std::max(size_t(key) + 1, rankOfKey_.size() + rankOfKey_.size() / 2), kNone);
+    return true;
+}
+
+void PathOrder::Withdraw(const MemoryTable& table, RowId row) {
     synced_ = false;
-    const uint32_t rank = rankOfRow_[row];
+    if (!built_) return;
+    const int32_t key = table.IsNull(row, keyField_) ? -1 : table.GetInt(row, keyField_);
+    const uint32_t rank = RankOf(key);
+    if (rank == kNone) {
+        Drop();
+        return;
+    }
+    rankOfKey_[size_t(key)] = kNone;
     if (rowOfRank_[rank] != row) return;  // another row with the same text stands for the rank
-    const platform::FieldValue text = platform::FieldValue::Of(table.GetText(row, field));
-    for (RowId other : table.FindAll(std::span<const int>(&field, 1), std::span<const platform::FieldValue>(&text, 1)))
+    const platform::FieldValue text = platform::FieldValue::Of(table.GetText(row, textField_));
+    for (RowId other : table.FindAll(std::span<const int>(&textField_, 1), std::span<const platform::FieldValue>(&text, 1)))
         if (other != row) {
             rowOfRank_[rank] = other;
             return;
         }
-    rowOfRank_[rank] = kHole;
+    rowOfRank_[rank] = kNone;
     ++holes_;
 }
 
-void PathOrder::Insert(const MemoryTable& table, int field, RowId row) {
+void PathOrder::Insert(const MemoryTable& table, RowId row) {
     synced_ = false;
+    if (!built_) return;
+    const int32_t key = table.IsNull(row, keyField_) ? -1 : table.GetInt(row, keyField_);
+    if (!Admit(table, key)) return;
     if (holes_) CloseHoles();
-    if (rankOfRow_.size() <= row) rankOfRow_.resize(size_t(row) + 1, 0);
-    const std::string_view text = table.GetText(row, field);
+    const std::string_view text = table.GetText(row, textField_);
     // The first rank whose text does not sort before the row's.
     size_t low = 0, high = rowOfRank_.size();
     while (low < high) {
         const size_t mid = low + (high - low) / 2;
-        if (SortsBefore(table.GetText(rowOfRank_[mid], field), text)) low = mid + 1;
+        if (SortsBefore(table.GetText(rowOfRank_[mid], textField_), text)) low = mid + 1;
         else high = mid;
     }
     const uint32_t rank = uint32_t(low);
-    if (rank < rowOfRank_.size() && table.GetText(rowOfRank_[rank], field) == text) {
-        rankOfRow_[row] = rank;
+    if (rank < rowOfRank_.size() && table.GetText(rowOfRank_[rank], textField_) == text) {
+        rankOfKey_[size_t(key)] = rank;
         return;
     }
     if (rank < rowOfRank_.size()) {
-        for (uint32_t& r : rankOfRow_) r += r >= rank ? 1 : 0;
+        for (uint32_t& r : rankOfKey_) r += r >= rank && r != kNone ? 1 : 0;
         rowOfRank_.insert(rowOfRank_.begin() + rank, row);
     } else {
         rowOfRank_.push_back(row);
     }
-    rankOfRow_[row] = rank;
+    rankOfKey_[size_t(key)] = rank;
 }
 
 void PathOrder::CloseHoles() {
@@ -105,39 +141,45 @@ void PathOrder::CloseHoles() {
     uint32_t next = 0;
     for (size_t r = 0; r < rowOfRank_.size(); ++r) {
         newRank[r] = next;
-        if (rowOfRank_[r] != kHole) rowOfRank_[next++] = rowOfRank_[r];
+        if (rowOfRank_[r] != kNone) rowOfRank_[next++] = rowOfRank_[r];
     }
     rowOfRank_.resize(next);
-    for (uint32_t& r : rankOfRow_)
-        if (r < newRank.size()) r = newRank[r];
+    for (uint32_t& r : rankOfKey_)
+        if (r != kNone) r = newRank[r];
     holes_ = 0;
 }
 
-std::vector<RowId> PathOrder::Sorted(const std::vector<RowId>& rows) const {
-    std::vector<RowId> sorted;
+bool PathOrder::Sorted(const std::vector<int32_t>& keys, std::vector<RowId>& rows) const {
+    rows.clear();
+    bool missing = false;
     const size_t ranks = rowOfRank_.size();
-    if (rows.size() * 1024 < ranks) {
-        // A few rows: their ranks sorted.
+    if (keys.size() * 1024 < ranks) {
+        // A few keys: their ranks sorted.
         std::vector<uint32_t> found;
-        found.reserve(rows.size());
-        for (RowId r : rows) found.push_back(rankOfRow_[r]);
+        found.reserve(keys.size());
+        for (int32_t key : keys) {
+            const uint32_t rank = RankOf(key);
+            if (rank == kNone) missing = true;
+            else found.push_back(rank);
+        }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
-        sorted.reserve(found.size());
-        for (uint32_t rank : found) sorted.push_back(rowOfRank_[rank]);
-        return sorted;
+        rows.reserve(found.size());
+        for (uint32_t rank : found) rows.push_back(rowOfRank_[rank]);
+        return missing;
     }
     // Many: a bit for each rank, read out in rank order.
     std::vector<uint64_t> marks((ranks + 63) / 64, 0);
-    for (RowId r : rows) {
-        const uint32_t rank = rankOfRow_[r];
-        marks[rank / 64] |= uint64_t(1) << (rank % 64);
+    for (int32_t key : keys) {
+        const uint32_t rank = RankOf(key);
+        if (rank == kNone) missing = true;
+        else marks[rank / 64] |= uint64_t(1) << (rank % 64);
     }
-    sorted.reserve(rows.size());
+    rows.reserve(keys.size());
     for (size_t w = 0; w < marks.size(); ++w)
         for (uint64_t bits = marks[w]; bits; bits &= bits - 1)
-            sorted.push_back(rowOfRank_[w * 64 + size_t(std::countr_zero(bits))]);
-    return sorted;
+            rows.push_back(rowOfRank_[w * 64 + size_t(std::countr_zero(bits))]);
+    return missing;
 }
 
 }  // namespace app

@@ -149,6 +149,10 @@ TEST(CatalogFileBytes, LargeIndexLoadsOnSeveralThreadsWithItsLookups) {
     const auto ok = LoadCatalog(loaded, dir.path() + "/");
     ASSERT_TRUE(ok[0] && ok[1] && ok[2] && ok[3]);
     EXPECT_EQ(loaded.TMatch.RecordCount(), 70000u);
+    // The loaded index sorts its lists by the order of its paths (built on the
+    // load's TDoks thread), the built one by their texts: the same lists.
+    EXPECT_TRUE(loaded.PathOrderFits());
+    EXPECT_FALSE(built.PathOrderFits());
     for (int t = 0; t < 5000; t += 499)
         EXPECT_EQ(loaded.GetMatches(bench_corpus::TagName(t), true), built.GetMatches(bench_corpus::TagName(t), true));
     for (size_t d = 0; d < corpus.paths.size(); d += 997)
