@@ -236,38 +236,41 @@ std::string Catalog::FilesOfCategory(const std::string& Group) const {
 
 namespace {
 
-// The document IDs of the pairs, sorted, without duplicates, of live documents only.
-std::vector<int32_t> LiveDocIDs(const MemoryTable& doks, std::vector<int32_t> ids) {
+}  // namespace
+
+std::vector<int32_t> Catalog::LiveDocIDs(std::vector<int32_t> ids) const {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::erase_if(ids, [&](int32_t id) { return !doks.Locate(Catalog::dokID, id); });
+    if (pathOrder_.Fits(TDoks)) std::erase_if(ids, [&](int32_t id) { return !pathOrder_.Holds(id); });
+    else std::erase_if(ids, [&](int32_t id) { return !TDoks.Locate(dokID, id); });
     return ids;
 }
-
-}  // namespace
 
 std::vector<int32_t> Catalog::DocIDsOfTag(const std::string& Tag) const {
     const int32_t id = TagIDOfTag(Tag);
     if (id == -1) return {};
     std::vector<int32_t> ids;
-    for (RowId m : TMatch.FindAll(matchTag, id)) ids.push_back(TMatch.GetInt(m, matchFile));
-    return LiveDocIDs(TDoks, std::move(ids));
+    TMatch.IntsOf(TMatch.FindAll(matchTag, id), matchFile, ids);
+    return LiveDocIDs(std::move(ids));
 }
 
 std::vector<int32_t> Catalog::DocIDsOfCategory(const std::string& Group) const {
     const int32_t gid = GroupIDOfGroup(Group);
     if (gid == -1) return {};
-    std::vector<int32_t> ids;
-    for (RowId t : TTags.FindAll(tagGroupID, gid))
-        for (RowId m : TMatch.FindAll(matchTag, TTags.GetInt(t, tagID))) ids.push_back(TMatch.GetInt(m, matchFile));
-    return LiveDocIDs(TDoks, std::move(ids));
+    std::vector<int32_t> ids, ofTag;
+    for (RowId t : TTags.FindAll(tagGroupID, gid)) {
+        TMatch.IntsOf(TMatch.FindAll(matchTag, TTags.GetInt(t, tagID)), matchFile, ofTag);
+        ids.insert(ids.end(), ofTag.begin(), ofTag.end());
+    }
+    return LiveDocIDs(std::move(ids));
 }
 
 std::vector<int32_t> Catalog::AllDocIDs() const {
     std::vector<int32_t> ids;
     ids.reserve(TDoks.RecordCount());
     TDoks.ForEachRow([&](RowId r) { ids.push_back(TDoks.GetInt(r, dokID)); });
-    std::sort(ids.begin(), ids.end());  // already ascending unless the table was loaded out of order
+    // Already ascending unless the table was loaded out of order.
+    if (!std::is_sorted(ids.begin(), ids.end())) std::sort(ids.begin(), ids.end());
     return ids;
 }
 

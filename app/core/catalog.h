@@ -126,6 +126,8 @@ private:
     std::string CategoryOf(const std::string& tag) const;
     // The pair row of the document and the tag, if any.
     std::optional<platform::RowId> PairRow(int32_t DocID, int32_t TagID) const;
+    // The IDs sorted, each once, of live documents only.
+    std::vector<int32_t> LiveDocIDs(std::vector<int32_t> ids) const;
     // The paths of the documents, sorted as SortedPathsOfDocIDs; Gone tells
     // whether some ID has no row.
     std::vector<std::string_view> SortedPaths(const std::vector<int32_t>& DocIDs, bool& Gone) const;

@@ -8,7 +8,6 @@
 #include "app/core/find_search.h"
 #include "app/core/metadata_io.h"
 #include "formats/tag_list.h"
-#include "platform/file_ops.h"
 #include "platform/text_compare.h"
 #include "platform/text_helpers.h"
 
@@ -87,11 +86,20 @@ FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) 
                 result = Intersect(result, catalog.DocIDsOfTag(tags[i]));
         }
         const std::unordered_set<std::string> types(choice.Types.begin(), choice.Types.end());
+        std::string type;  // one buffer for every document's
         std::erase_if(result, [&](int32_t id) {
             const auto row = doks.Locate(Catalog::dokID, id);
             if (!row) return true;
-            const std::string ext = platform::ExtractFileExt(doks.GetText(*row, Catalog::dokFile));
-            return ext.empty() || !types.count(platform::UpperAscii(ext.substr(1)));
+            // The extension of the file name, without its dot and in upper case.
+            const std::string_view path = doks.GetText(*row, Catalog::dokFile);
+            const size_t slash = path.find_last_of('/');
+            const std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
+            const size_t dot = name.find_last_of('.');
+            if (dot == name.npos) return true;
+            type.assign(name.substr(dot + 1));
+            for (char& c : type)
+                if (c >= 'a' && c <= 'z') c = char(c - 32);
+            return !types.count(type);
         });
         if (!categories.empty() && !result.empty()) {
             Ids ofCategories;

@@ -16,7 +16,16 @@ void SortUniqueTexts(std::vector<std::string>& texts) {
 namespace {
 
 std::vector<std::string> Copies(const std::vector<std::string_view>& views) {
-    return std::vector<std::string>(views.begin(), views.end());
+    // The texts of a long list may lie anywhere in memory: a few ahead are
+    // fetched while one is copied.
+    constexpr size_t kAhead = 8;
+    std::vector<std::string> copies;
+    copies.reserve(views.size());
+    for (size_t i = 0; i < views.size(); ++i) {
+        if (i + kAhead < views.size()) __builtin_prefetch(views[i + kAhead].data());
+        copies.emplace_back(views[i]);
+    }
+    return copies;
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ public:
     // The upkeep is done: the order fits the table as it is now.
     void Sync(const platform::MemoryTable& table);
 
+    // Whether a row of a table the order fits holds the key.
+    bool Holds(int32_t key) const { return RankOf(key) != kNone; }
     // For the keys, in a table the order fits: live rows sorted by their
     // texts, one row for each distinct text (which of the rows with that text
     // is unspecified). True when some key has no row.
