@@ -24,7 +24,7 @@ bool SortsBefore(std::string_view a, std::string_view b) {
 namespace {
 
 // The highest key the order takes for a table of `rows` rows.
-size_t KeyLimit(size_t rows) { return 2 * rows + 4096; }
+size_t KeyLimit(size_t rows) { return 8 * rows + 65536; }
 
 }  // namespace
 

@@ -247,3 +247,25 @@ TEST(PathOrder, LargeListsThroughTheBitmap) {
     ASSERT_TRUE(c.PathOrderFits());
     ExpectListsAsSorted(c, "moved and removed");
 }
+
+// The order is by document ID: an index whose IDs lie far above its number of
+// documents (most of them removed) is sorted by its texts instead, and says so.
+TEST(PathOrder, FarKeysAreSortedByTheTexts) {
+    Catalog c;
+    c.Clear();
+    constexpr int kDocuments = 66000;
+    for (int i = 1; i <= kDocuments; ++i) c.AddFileToCatalog("/d/" + std::to_string(i) + ".pdf", Tagged(i % 2 ? "t" : "u"));
+    c.PreparePathOrder();
+    ASSERT_TRUE(c.PathOrderFits());
+    for (int i = 11; i <= kDocuments; ++i) c.RemoveDocument("/d/" + std::to_string(i) + ".pdf");
+    ASSERT_TRUE(c.PathOrderFits());
+    // The next ID is far above ten documents: the order is dropped.
+    c.AddFileToCatalog("/d/0.pdf", Tagged("t"));
+    EXPECT_FALSE(c.PathOrderFits());
+    EXPECT_EQ(c.GetMatches("t", true), "/d/0.pdf;/d/1.pdf;/d/3.pdf;/d/5.pdf;/d/7.pdf;/d/9.pdf");
+    // Nor is it built for such an index after a load.
+    SaveAndLoad(c);
+    EXPECT_FALSE(c.PathOrderFits());
+    ExpectListsAsSorted(c, "far keys");
+    EXPECT_EQ(c.GetMatches("u", true), "/d/10.pdf;/d/2.pdf;/d/4.pdf;/d/6.pdf;/d/8.pdf");
+}

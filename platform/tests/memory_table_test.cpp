@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -226,6 +227,80 @@ TEST(MemoryTable, LookupOfFewKeysBuiltOverManyRowsFollowsLaterChanges) {
     t.LoadFromStream(t.SaveToStream());
     t.EnsureLookup(two);
     check("loaded");
+}
+
+TEST(MemoryTable, VersionCountsEveryChangeAndTellsTablesApart) {
+    MemoryTable t = Sample();
+    std::vector<TableVersion> seen = {t.Version()};
+    auto changed = [&](const char* what) {
+        const TableVersion now = t.Version();
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), now), 0) << what;
+        seen.push_back(now);
+    };
+    const RowId a = Add(t, "a", 1);
+    changed("append");
+    t.SetField(a, 1, FieldValue::Of(std::string("b")));
+    changed("first edit");
+    t.SetField(a, 2, FieldValue::Of(int32_t(2)));
+    changed("second edit of the row");
+    t.Delete(a);
+    changed("delete");
+    Add(t, "c");
+    const TableVersion before = t.Version();
+    EXPECT_EQ(t.Version(), before) << "reading changes nothing";
+    MemoryTable moved = std::move(t);
+    EXPECT_EQ(moved.Version(), before);
+    EXPECT_NE(t.Version().Identity, before.Identity) << "the moved-from table is another table";
+    moved.LoadFromStream(moved.SaveToStream());
+    EXPECT_NE(moved.Version().Identity, before.Identity);
+    const TableVersion loaded = moved.Version();
+    moved.CreateTable();
+    EXPECT_NE(moved.Version().Identity, loaded.Identity);
+}
+
+TEST(MemoryTable, BulkReadsOfOneFieldGiveNullAndGoneRowsAsEmpty) {
+    MemoryTable t = Sample();
+    const RowId a = Add(t, "alpha", 7), b = Add(t, "beta"), c = Add(t, "gamma", 9);
+    t.Delete(c);
+    const std::vector<RowId> rows = {c, a, b, a};
+    std::vector<int32_t> ints;
+    t.IntsOf(rows, 2, ints);
+    EXPECT_EQ(ints, (std::vector<int32_t>{0, 7, 0, 7}));
+    t.IntsOf(rows, 0, ints);
+    EXPECT_EQ(ints, (std::vector<int32_t>{0, 1, 2, 1}));
+    std::vector<std::string_view> texts;
+    t.TextsOf(rows, 1, texts);
+    EXPECT_EQ(texts, (std::vector<std::string_view>{"", "alpha", "beta", "alpha"}));
+    const std::vector<RowId> beyond = {a, 3};
+    EXPECT_THROW(t.IntsOf(beyond, 2, ints), TableError);
+    EXPECT_THROW(t.TextsOf(rows, 2, texts), TableError);
+    EXPECT_THROW(t.IntsOf(rows, 1, ints), TableError);
+    EXPECT_THROW(t.IntsOf(rows, 5, ints), TableError);
+}
+
+TEST(MemoryTable, LookupsBuiltAnewAfterAFillAnswerAsBeforeAndKeepUniqueness) {
+    MemoryTable t = Sample();
+    t.AddIndex({"by_ref", {"Ref"}, false, false});
+    t.AddIndex({"by_name", {"Name"}, false, true});
+    for (int i = 0; i < 500; ++i) Add(t, "n" + std::to_string(i), i % 3);
+    t.Delete(RowId(10));
+    std::vector<std::vector<RowId>> before;
+    const int ref[] = {2};
+    for (int32_t r = 0; r < 3; ++r) {
+        const FieldValue key[] = {FieldValue::Of(r)};
+        before.push_back(t.FindAll(ref, key));
+    }
+    t.RebuildLookups();
+    for (int32_t r = 0; r < 3; ++r) {
+        const FieldValue key[] = {FieldValue::Of(r)};
+        EXPECT_EQ(t.FindAll(ref, key), before[size_t(r)]);
+    }
+    EXPECT_EQ(t.Locate(1, "n42"), RowId(42));
+    EXPECT_FALSE(t.Locate(1, "n10"));
+    EXPECT_THROW(Add(t, "n7"), TableError);
+    Add(t, "n10", 1);
+    const FieldValue one[] = {FieldValue::Of(int32_t(1))};
+    EXPECT_EQ(t.FindAll(ref, one).back(), RowId(500));
 }
 
 TEST(MemoryTable, RefusesRequiredNullsAndDuplicateUniqueKeys) {
