@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 
+#include "app/gui/interface_language.h"
 #include "app/tests/fake_documents.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_tag_list_seams.h"
@@ -250,17 +251,34 @@ TEST(SelectedTagsList, RowsTwoAndFiveAreSelectedAgainAfterARun) {
     EXPECT_EQ(o.list->tags(), L({"n"}));
 }
 
-TEST(SelectedTagsList, FailuresAreCountedInOneMessage) {
-    Organize o({"a", "b", "c"});
-    o.docs.failingWrites = {o.Path(1)};
-    o.Select({0, 1, 2});
-    o.prompter.inputs = {"n"};
-    o.list->addTypedTags();
-    EXPECT_EQ(o.prompter.messages,
-              std::vector<std::string>{"An error occured while updating tags. 1 file(s) may be opened by another "
-                                       "application or write-protected.\n\"" +
-                                       o.Path(1) + "\" could not be written: the file is read-only."});
-    EXPECT_EQ(o.Tags(1), "b");
+TEST(SelectedTagsList, FailuresAreCountedInOneMessageInTheInterfaceLanguage) {
+    struct Case {
+        const char* language;
+        std::string head, quoteOpen, quoteClose, reason;
+    };
+    const Case cases[] = {
+        {"en",
+         "An error occured while updating tags. 1 file(s) may be opened by another application or write-protected.",
+         "\"", "\"", " could not be written: the file is read-only."},
+        {"de",
+         "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. 1 Datei(en) sind m\xC3\xB6glicherweise in einem "
+         "anderen Programm ge\xC3\xB6" "ffnet oder schreibgesch\xC3\xBCtzt.",
+         "\xE2\x80\x9E", "\xE2\x80\x9C", " konnte nicht geschrieben werden: Die Datei ist schreibgesch\xC3\xBCtzt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        InterfaceLanguage language{QString(MORVEL_TRANSLATIONS_DIR)};
+        language.apply(c.language);
+        Organize o({"a", "b", "c"});
+        o.docs.failingWrites = {o.Path(1)};
+        o.Select({0, 1, 2});
+        o.prompter.inputs = {"n"};
+        o.list->addTypedTags();
+        EXPECT_EQ(o.prompter.messages,
+                  std::vector<std::string>{c.head + "\n" + c.quoteOpen + o.Path(1) + c.quoteClose + c.reason});
+        EXPECT_EQ(o.Tags(1), "b");
+        language.apply("en");
+    }
 }
 
 // During a run over 50 documents the user changes the folder, tries a second
