@@ -11,9 +11,10 @@
 #include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
 #include "app/gui/selected_tags_list.h"
+#include "app/tests/fake_document_list.h"
 #include "app/tests/fake_documents.h"
 #include "app/tests/fake_prompter.h"
-#include "app/tests/fake_tag_list_seams.h"
+#include "app/tests/fake_run_host.h"
 
 using namespace app;
 using testing_support::TempDir;

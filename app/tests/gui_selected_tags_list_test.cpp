@@ -11,9 +11,10 @@
 #include <set>
 
 #include "app/gui/interface_language.h"
+#include "app/tests/fake_document_list.h"
 #include "app/tests/fake_documents.h"
 #include "app/tests/fake_prompter.h"
-#include "app/tests/fake_tag_list_seams.h"
+#include "app/tests/fake_run_host.h"
 
 using namespace app;
 using testing_support::TempDir;
@@ -101,8 +102,9 @@ TEST(SelectedTagsList, TypedTagsAreAddedAsWholeTags) {
     o.list->addTypedTags();  // empty answer
     EXPECT_EQ(o.docs.writes, 4);
     EXPECT_TRUE(o.prompter.messages.empty());
-    EXPECT_EQ(o.host.statuses, L({"2 files are being updated...", "2 files are being updated..."}));
-    EXPECT_EQ(o.host.status, "");
+    EXPECT_EQ(o.host.runCaptions, L({"2 files are being updated...", "2 files are being updated..."}));
+    ASSERT_FALSE(o.host.statuses.isEmpty());
+    EXPECT_EQ(o.host.statuses.back(), "");  // the run's status is cleared
     EXPECT_EQ(o.documents.selectedPaths(), (std::vector<std::string>{o.Path(0), o.Path(1)}));
 }
 
@@ -237,7 +239,7 @@ TEST(SelectedTagsList, ADropWithNothingSelectedTagsTheFirstDocument) {
 
     Organize empty({});
     empty.list->addPoolTag("new");
-    EXPECT_EQ(empty.host.statuses.size(), 0);
+    EXPECT_EQ(empty.host.runCaptions.size(), 0);
 }
 
 TEST(SelectedTagsList, RowsTwoAndFiveAreSelectedAgainAfterARun) {
@@ -314,7 +316,7 @@ TEST(SelectedTagsList, ARunKeepsItsDocumentsAndStopsWhenAskedTo) {
     o.prompter.inputs = {"new", "never asked"};
     o.list->addTypedTags();
     EXPECT_EQ(o.prompter.inputs.size(), 1u);
-    EXPECT_EQ(o.host.statuses, L({"50 files are being updated..."}));
+    EXPECT_EQ(o.host.runCaptions, L({"50 files are being updated..."}));
     EXPECT_EQ(o.docs.writes, 7);
     EXPECT_EQ(ReadText(elsewhere), "other");
     for (int i = 0; i < 50; ++i) {
