@@ -38,15 +38,7 @@ struct Organize {
     explicit Organize(const std::vector<std::string>& tagsOfDocuments) {
         state.TagSeparator = ';';
         ini.WriteBool(platform::settings::kBackup, false);
-        std::vector<std::string> paths;
-        for (size_t i = 0; i < tagsOfDocuments.size(); ++i) {
-            paths.push_back(dir.file("doc" + std::to_string(i + 1) + ".pdf"));
-            testing_support::WriteText(paths.back(), tagsOfDocuments[i]);
-            formats::Info info;
-            info.Keywords = tagsOfDocuments[i];
-            catalog.AddFileToCatalog(paths.back(), info);
-        }
-        documents.Show(dir.path() + "/", paths);
+        documents.Show(dir.path() + "/", AddIndexedDocuments(catalog, dir, tagsOfDocuments));
         list = std::make_unique<SelectedTagsList>(host, documents, catalog, ini, state, prompter);
         list->setDocumentIo(docs.reader(), docs.writer());
 

@@ -37,15 +37,7 @@ struct Organize {
         state.TagSeparator = separator;
         catalog.SetTagSeparator(separator);
         ini.WriteBool(platform::settings::kBackup, false);
-        std::vector<std::string> paths;
-        for (size_t i = 0; i < tagsOfDocuments.size(); ++i) {
-            paths.push_back(dir.file("doc" + std::to_string(i + 1) + ".pdf"));
-            testing_support::WriteText(paths.back(), tagsOfDocuments[i]);
-            formats::Info info;
-            info.Keywords = tagsOfDocuments[i];
-            catalog.AddFileToCatalog(paths.back(), info);
-        }
-        documents.Show(dir.path() + "/", paths);
+        documents.Show(dir.path() + "/", AddIndexedDocuments(catalog, dir, tagsOfDocuments));
         list = std::make_unique<SelectedTagsList>(host, documents, catalog, ini, state, prompter);
         list->setDocumentIo(docs.reader(), docs.writer());
     }
