@@ -184,12 +184,6 @@ std::vector<std::string_view> Catalog::SortedPathsOfDocIDs(const std::vector<int
     return SortedPaths(DocIDs, gone);
 }
 
-std::vector<std::string_view> Catalog::SortedPathsOfRows(const std::vector<RowId>& Rows) const {
-    std::vector<int32_t> ids;
-    TDoks.IntsOf(Rows, dokID, ids);
-    return SortedPathsOfDocIDs(ids);
-}
-
 std::string Catalog::JoinPathsOfPairs(const std::vector<RowId>& Pairs) const {
     std::vector<int32_t> ids;
     TMatch.IntsOf(Pairs, matchFile, ids);

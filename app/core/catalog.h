@@ -5,7 +5,9 @@
 //
 // Every find is by exact value (texts whole and with the same case) and goes
 // through the tables' hash lookups, so each operation costs O(1) or
-// O(size of its answer), never O(rows).
+// O(size of its answer), never O(rows). Lists of paths are sorted through an
+// order of all paths kept beside TDoks (app/core/path_order.h), so that
+// sorting them does not read their texts.
 
 #include <array>
 #include <functional>
@@ -63,9 +65,10 @@ public:
     // TDoks, the order of the paths too.
     void PrepareLookups(CatalogTable table);
     // The order of the paths, built from TDoks as it is and kept up to date
-    // by the maintenance operations below. The path lists these operations
-    // return are sorted through it; without it (TDoks changed by other means
-    // since) they are sorted by their texts, to the same result.
+    // by the maintenance operations below (a path in the middle of the order
+    // costs a pass over it). The path lists of the lookups are sorted through
+    // it; without it (TDoks changed by other means since, or keys far above
+    // the rows) they are sorted by their texts, to the same result.
     void PreparePathOrder();
     // True while the order is built and up to date with TDoks.
     bool PathOrderFits() const { return pathOrder_.Fits(TDoks); }
@@ -104,8 +107,6 @@ public:
     // without regard to case (ties in byte order), exact duplicates dropped:
     // views into TDoks, valid until it changes.
     std::vector<std::string_view> SortedPathsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
-    // The same for live rows of TDoks.
-    std::vector<std::string_view> SortedPathsOfRows(const std::vector<platform::RowId>& Rows) const;
 
     // ---- Maintenance.
     // Records the document and the tags of Info.Keywords (with their pool categories).
@@ -131,7 +132,7 @@ private:
     // The paths of the documents, sorted as SortedPathsOfDocIDs; Gone tells
     // whether some ID has no row.
     std::vector<std::string_view> SortedPaths(const std::vector<int32_t>& DocIDs, bool& Gone) const;
-    // The paths of the documents of these pairs, sorted as SortedPathsOfRows,
+    // The paths of the documents of these pairs, sorted as SortedPathsOfDocIDs,
     // with the empty path first for a pair whose document is gone; joined
     // with the separator.
     std::string JoinPathsOfPairs(const std::vector<platform::RowId>& Pairs) const;

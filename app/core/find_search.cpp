@@ -37,13 +37,11 @@ std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector
 std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S) {
     if (S.empty()) return {};
     const auto& doks = catalog.TDoks;
-    std::vector<RowId> rows;
-    for (int32_t id : catalog.DocIDsOfTag(S))
-        if (const auto row = doks.Locate(Catalog::dokID, id)) rows.push_back(*row);
+    std::vector<int32_t> ids = catalog.DocIDsOfTag(S);
     doks.ForEachRow([&](RowId r) {
-        if (doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos) rows.push_back(r);
+        if (doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos) ids.push_back(doks.GetInt(r, Catalog::dokID));
     });
-    return Copies(catalog.SortedPathsOfRows(rows));
+    return Copies(catalog.SortedPathsOfDocIDs(ids));
 }
 
 std::vector<std::string> CategoryResults(const Catalog& catalog, const std::string& Group) {

@@ -45,10 +45,10 @@ void PathOrder::Build(const MemoryTable& table, int keyField, int textField) {
         keysServe &= key >= 0;
         highest = std::max(highest, key);
     });
-    if (!keysServe || size_t(highest + 1) > KeyLimit(rows.size())) return;
+    if (!keysServe || size_t(highest) + 1 > KeyLimit(rows.size())) return;
     const std::vector<uint32_t> order = platform::CompareTextOrder(texts);
 
-    std::vector<uint32_t> rankOfKey(size_t(highest + 1), kNone);
+    std::vector<uint32_t> rankOfKey(size_t(highest) + 1, kNone);
     std::vector<uint32_t> rowOfRank;
     rowOfRank.reserve(rows.size());
     for (size_t i = 0; i < order.size(); ++i) {
