@@ -164,8 +164,8 @@ bool PathOrder::Sorted(const std::vector<int32_t>& keys, std::vector<RowId>& row
         }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
-        rows.reserve(found.size());
-        for (uint32_t rank : found) rows.push_back(rowOfRank_[rank]);
+        rows.resize(found.size());
+        for (size_t i = 0; i < found.size(); ++i) rows[i] = rowOfRank_[found[i]];
         return missing;
     }
     // Many: a bit for each rank, read out in rank order.
@@ -175,10 +175,12 @@ bool PathOrder::Sorted(const std::vector<int32_t>& keys, std::vector<RowId>& row
         if (rank == kNone) missing = true;
         else marks[rank / 64] |= uint64_t(1) << (rank % 64);
     }
+    // The ranks first, then their rows in a pass of its own, whose reads
+    // from all over the order can overlap.
     rows.reserve(keys.size());
     for (size_t w = 0; w < marks.size(); ++w)
-        for (uint64_t bits = marks[w]; bits; bits &= bits - 1)
-            rows.push_back(rowOfRank_[w * 64 + size_t(std::countr_zero(bits))]);
+        for (uint64_t bits = marks[w]; bits; bits &= bits - 1) rows.push_back(uint32_t(w * 64) + uint32_t(std::countr_zero(bits)));
+    for (RowId& r : rows) r = rowOfRank_[r];
     return missing;
 }
 
