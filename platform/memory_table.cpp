@@ -138,7 +138,7 @@ namespace {
 size_t DenseKeyLimit(size_t rows) { return 2 * rows + 4096; }
 
 // A lookup built in one pass packs its groups when they hold this many rows
-// on average.
+// on average (in a table of PackLookupsFrom rows or more).
 constexpr size_t kPackedGroupRows = 32;
 
 }  // namespace
@@ -722,7 +722,7 @@ void MemoryTable::BuildHashed(Lookup& l) const {
         ++l.groups;
         if (l.used * 10 > l.slots.size() * 7) Grow(l, l.groups);
     }
-    if (l.groups == 0 || l.groups * kPackedGroupRows > liveCount_) return;
+    if (l.groups == 0 || l.groups * kPackedGroupRows > liveCount_ || liveCount_ < packFromRows_) return;
     // Each group's rows side by side, in table order: a place for each group,
     // then the rows into their places in one more pass.
     std::vector<uint32_t> packedAt(l.slots.size(), kNoRow);
@@ -1179,6 +1179,10 @@ private:
     Record rec_, before_;
 };
 
-void MemoryTable::LoadFromStream(std::span<const uint8_t> data) { *this = StreamLoader(data).Load(); }
+void MemoryTable::LoadFromStream(std::span<const uint8_t> data) {
+    const size_t packFrom = packFromRows_;  // a setting of this table, not of its rows
+    *this = StreamLoader(data).Load();
+    packFromRows_ = packFrom;
+}
 
 }  // namespace platform

@@ -173,6 +173,11 @@ public:
     void EnsureLookup(std::span<const int> fields) const;
     // The same for several lookups, built side by side on a large table.
     void EnsureLookups(const std::vector<std::vector<int>>& lookups) const;
+    // A lookup of few keys over many rows, built in one pass, keeps each
+    // key's rows side by side: in a table of at least this many rows (by
+    // default 4,194,304; below, its chains stay within the caches, where
+    // walking them costs less than packing them). A load keeps the setting.
+    void PackLookupsFrom(size_t rows) { packFromRows_ = rows; }
     // Builds every lookup anew from the rows in one pass, as a load does:
     // after the table was filled row by row, its lookups are then as quick
     // as those of a loaded table.
@@ -252,6 +257,7 @@ private:
     int32_t nextOrder_ = 0;
 
     mutable std::vector<std::unique_ptr<Lookup>> lookups_;
+    size_t packFromRows_ = size_t(1) << 22;
 
     // The table's version; a moved-from table becomes a table of its own.
     class VersionCounter {

@@ -203,6 +203,7 @@ TEST(MemoryTable, LookupOfFewKeysBuiltOverManyRowsFollowsLaterChanges) {
     std::mt19937 rng(11);
     for (int i = 0; i < 2000; ++i) Add(t, "x", int32_t(rng() % 5));
     for (int i = 0; i < 100; i += 3) t.Delete(RowId(i));
+    t.PackLookupsFrom(1000);
     const int two[] = {2};
     t.EnsureLookup(two);
     auto check = [&](const std::string& when) {
