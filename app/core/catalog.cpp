@@ -228,10 +228,6 @@ std::string Catalog::FilesOfCategory(const std::string& Group) const {
 
 // ---------------------------------------------------------------- lookups by key
 
-namespace {
-
-}  // namespace
-
 std::vector<int32_t> Catalog::LiveDocIDs(std::vector<int32_t> ids) const {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());

@@ -36,8 +36,8 @@ std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector
 
 std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S) {
     if (S.empty()) return {};
-    const auto& doks = catalog.TDoks;
     std::vector<int32_t> ids = catalog.DocIDsOfTag(S);
+    const auto& doks = catalog.TDoks;
     doks.ForEachRow([&](RowId r) {
         if (doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos) ids.push_back(doks.GetInt(r, Catalog::dokID));
     });
