@@ -245,7 +245,7 @@ protected:
 
 }  // namespace
 
-TEST_F(CatalogFileCacheTest, UnchangedIndexIsSavedWithEveryPieceTakenOver) {
+TEST_F(CatalogFileCacheTest, UnchangedIndexLoadedAndSavedOnSeveralThreadsTakesEveryPieceOver) {
     Catalog c;
     CatalogFileCache cache;
     SaveAndLoad(c, cache);
