@@ -58,19 +58,13 @@ size_t UnchangedPieces(std::span<const uint8_t> before, std::span<const uint8_t>
 
 size_t PieceCount(size_t streamSize) { return streamSize == 0 ? 1 : (streamSize + kPiece - 1) / kPiece; }
 
-// Raw deflate of the whole stream in one go, as another program writes it.
+// Raw deflate of the whole stream in one go, as another program writes it:
+// zlib's stream without its 2-byte header and 4-byte check.
 std::vector<uint8_t> DeflateInOneGo(std::span<const uint8_t> data, int level) {
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())));
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = uInt(data.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return out;
+    uLongf size = compressBound(uLong(data.size()));
+    std::vector<uint8_t> out(size);
+    compress2(out.data(), &size, data.data(), uLong(data.size()), level);
+    return {out.begin() + 2, out.begin() + long(size) - 4};
 }
 
 }  // namespace
