@@ -26,6 +26,7 @@ enum class WriteFailure {
     NotAFile,      // a folder (or another thing that is no file) stands in the file's place
     Changed,       // the file changed on disk after it was read
     NoMetadata,    // the document has no part that could hold its metadata
+    NoBackup,      // the backup copy the program makes before a write could not be made
     Other,         // any other failure of the file system
 };
 

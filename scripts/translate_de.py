@@ -75,6 +75,33 @@ GERMAN = {
     "This will delete tag(s) from the file(s) selected. Continue?":
         "Damit werden Tag(s) aus den markierten Dateien gelöscht. Fortfahren?",
     "The file is already tagged with this tag.": "Die Datei hat dieses Tag bereits.",
+    # Why a document could not be written (templates of the core: "%s" is the
+    # file, a second "%s" what the system reported)
+    "\"%s\" could not be written: the file is read-only.":
+        "„%s“ konnte nicht geschrieben werden: Die Datei ist schreibgeschützt.",
+    "\"%s\" could not be written: the file is no longer there.":
+        "„%s“ konnte nicht geschrieben werden: Die Datei ist nicht mehr vorhanden.",
+    "\"%s\" could not be written: the file is damaged or is not what its name says.":
+        "„%s“ konnte nicht geschrieben werden: Die Datei ist beschädigt oder hat nicht das Format, das ihr Name angibt.",
+    "\"%s\" could not be written: the file is protected by a password.":
+        "„%s“ konnte nicht geschrieben werden: Die Datei ist durch ein Kennwort geschützt.",
+    "\"%s\" could not be written: the file or its new metadata is too large.":
+        "„%s“ konnte nicht geschrieben werden: Die Datei oder ihre neuen Metadaten sind zu groß.",
+    "\"%s\" could not be written: there is no space left on the disk.":
+        "„%s“ konnte nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr frei.",
+    "\"%s\" could not be written: tags cannot be written into this kind of file.":
+        "„%s“ konnte nicht geschrieben werden: In diese Art von Datei können keine Tags geschrieben werden.",
+    "\"%s\" could not be written: it is a folder, not a file.":
+        "„%s“ konnte nicht geschrieben werden: Es ist ein Ordner, keine Datei.",
+    "\"%s\" could not be written: another program changed the file after it was read. Please try again.":
+        "„%s“ konnte nicht geschrieben werden: Ein anderes Programm hat die Datei nach dem Lesen geändert. Bitte versuchen Sie es erneut.",
+    "\"%s\" could not be written: the document has no part that could hold its tags.":
+        "„%s“ konnte nicht geschrieben werden: Das Dokument hat keinen Teil, der seine Tags aufnehmen könnte.",
+    "\"%s\" could not be written: no backup copy could be made.":
+        "„%s“ konnte nicht geschrieben werden: Es konnte keine Sicherungskopie angelegt werden.",
+    "\"%s\" could not be written: %s": "„%s“ konnte nicht geschrieben werden: %s",
+    "\"%s\" could not be written: the reason is unknown.":
+        "„%s“ konnte nicht geschrieben werden: Der Grund ist unbekannt.",
     # Find tab and filter dialog
     "Filter": "Filter",
     "Logic": "Verknüpfung",

@@ -22,9 +22,6 @@ struct DocumentOutcome {
     bool shortened = false;
 };
 
-// Text for the failure of a step before the write.
-constexpr const char* kNoBackup = "no backup copy could be made.";
-
 struct Run {
     const std::vector<std::string>& files;
     const std::string& removeTags;
@@ -55,7 +52,7 @@ struct Run {
         TrimTagSeparators(info);
         bool shortened = FitKeywordsToFormat(file, info, separator);
 
-        if (!BackupFile(file, ini)) return {WriteOutcome::Failed(WriteFailure::Other, file, kNoBackup)};
+        if (!BackupFile(file, ini)) return {WriteOutcome::Failed(WriteFailure::NoBackup, file)};
         if (WriteOutcome written = write(file, info); !written.ok()) return {written};
 
         // The index takes what the document holds now.

@@ -2,10 +2,18 @@
 // Message templates of the core: English texts with "%s" where a value goes.
 // The window translates a template first and fills it afterwards, so the
 // core hands over templates and the values separately.
+//
+// A template the window translates is written as
+// MORVEL_TRANSLATABLE("context", "English text"): it stands for the English
+// text, and the catalogue tool collects it under that context (the build
+// passes it the marker as an alias of Qt's QT_TRANSLATE_NOOP). The window
+// translates it with QCoreApplication::translate and the same context.
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#define MORVEL_TRANSLATABLE(context, text) text
 
 namespace app {
 

@@ -172,8 +172,8 @@ void SelectedTagsList::runUpdate(const std::vector<std::string>& paths, const st
                                    .arg(result.Errors));
         for (size_t i = 0; i < result.Failures.size() && i < kFailuresNamed; ++i) {
             const formats::WriteOutcome& failure = result.Failures[i];
-            text += "\n" + FillWriteOutcome(Std(QCoreApplication::translate(
-                                                "app::WriteOutcome", WriteOutcomeTemplate(failure.failure))),
+            text += "\n" + FillWriteOutcome(Std(QCoreApplication::translate(kWriteOutcomeContext,
+                                                                             WriteOutcomeTemplate(failure))),
                                             failure);
         }
         if (result.Failures.size() > kFailuresNamed) text += "\n...";

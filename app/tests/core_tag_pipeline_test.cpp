@@ -28,12 +28,8 @@ struct Library {
 
     std::string Add(const std::string& name, const std::string& tags, bool indexed = true) {
         const std::string file = dir.file(name);
-        testing_support::WriteText(file, tags);
-        if (indexed) {
-            formats::Info info;
-            info.Keywords = tags;
-            catalog.AddFileToCatalog(file, info);
-        }
+        if (indexed) AddIndexedDocument(catalog, file, tags);
+        else testing_support::WriteText(file, tags);
         return file;
     }
     std::string Indexed(const std::string& file) const { return catalog.GetMatches(file, false); }

@@ -78,6 +78,8 @@ TEST(WriteOutcomeText, EveryFailureHasAMessageNamingTheFileAndWhy) {
               "\"/docs/Report.pdf\" could not be written: there is no space left on the disk.");
     EXPECT_EQ(WriteOutcomeText(WriteOutcome::Failed(WriteFailure::Other, path, "cannot flush: Input/output error")),
               "\"/docs/Report.pdf\" could not be written: cannot flush: Input/output error");
+    EXPECT_EQ(WriteOutcomeText(WriteOutcome::Failed(WriteFailure::Other, path)),
+              "\"/docs/Report.pdf\" could not be written: the reason is unknown.");
     for (int f = int(WriteFailure::ReadOnly); f <= int(WriteFailure::Other); ++f) {
         const std::string templ = WriteOutcomeTemplate(WriteFailure(f));
         EXPECT_EQ(templ.rfind("\"%s\" could not be written: ", 0), 0u) << f;

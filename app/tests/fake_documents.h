@@ -2,11 +2,14 @@
 // Scripted documents for the tag pipeline: a file's whole content is its tag
 // text. The reader and the writer count their calls, and a test can make a
 // document fail, leave FileType unset, or run a hook before each write.
+// AddIndexedDocuments writes such documents and indexes them.
 
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "app/core/catalog.h"
 #include "app/core/tag_pipeline.h"
 #include "testing/temp_dir.h"
 
@@ -46,6 +49,26 @@ struct FakeDocuments {
         return c;
     }
 };
+
+// Writes the scripted document `file` holding `tags` and indexes it with them.
+inline void AddIndexedDocument(Catalog& catalog, const std::string& file, const std::string& tags) {
+    testing_support::WriteText(file, tags);
+    formats::Info info;
+    info.Keywords = tags;
+    catalog.AddFileToCatalog(file, info);
+}
+
+// One indexed scripted document for each entry of `tagsOfDocuments`: doc1.pdf,
+// doc2.pdf ... in `folder`. Their paths, in that order.
+inline std::vector<std::string> AddIndexedDocuments(Catalog& catalog, const testing_support::TempDir& folder,
+                                                    const std::vector<std::string>& tagsOfDocuments) {
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < tagsOfDocuments.size(); ++i) {
+        paths.push_back(folder.file("doc" + std::to_string(i + 1) + ".pdf"));
+        AddIndexedDocument(catalog, paths.back(), tagsOfDocuments[i]);
+    }
+    return paths;
+}
 
 inline std::string ReadText(const std::string& file) {
     const auto bytes = testing_support::ReadBytes(file);

@@ -24,26 +24,13 @@
 #include "app/gui/check_combo_box.h"
 #include "app/gui/filter_dialog.h"
 #include "app/gui/result_model.h"
-#include "app/gui/run_host.h"
 #include "app/tests/fake_prompter.h"
+#include "app/tests/fake_run_host.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
 
 namespace {
-
-class StatusHost : public RunHost {
-public:
-    void beginRun(const QString&, int) override {}
-    void runProgress(int) override {}
-    bool runCancelled() const override { return false; }
-    void endRun() override {}
-    bool runBusy() const override { return false; }
-    void registerChangingCommand(QAction*) override {}
-    void registerChangingCommand(QWidget*) override {}
-    void showStatus(const QString& text) override { statuses.push_back(text); }
-    QStringList statuses;
-};
 
 // A root folder with documents whose names test the edges, indexed.
 struct FindFixture {
@@ -53,7 +40,7 @@ struct FindFixture {
     MainState state;
     FakePrompter prompter;
     FakeOpener opener;
-    StatusHost host;
+    FakeRunHost host;
     std::unique_ptr<FindTab> tab;
 
     FindFixture() {

@@ -16,8 +16,9 @@
 #include "app/core/metadata_io.h"
 #include "app/core/tag_text.h"
 #include "app/gui/metadata_command.h"
-#include "app/tests/fake_tag_list_seams.h"
+#include "app/tests/fake_document_list.h"
 #include "app/tests/fake_prompter.h"
+#include "app/tests/fake_run_host.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
 

@@ -13,8 +13,8 @@
 #include "app/core/catalog.h"
 #include "app/core/catalog_rebuild.h"
 #include "app/core/tag_pipeline.h"
-#include "app/gui/run_host.h"
 #include "app/tests/fake_prompter.h"
+#include "app/tests/fake_run_host.h"
 #include "formats/tag_list.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -24,20 +24,6 @@ using testing_support::TempDir;
 namespace keys = platform::settings;
 
 namespace {
-
-// Records the widgets it is to disable while busy.
-class RecordingRunHost : public RunHost {
-public:
-    void beginRun(const QString&, int) override {}
-    void runProgress(int) override {}
-    bool runCancelled() const override { return false; }
-    void endRun() override {}
-    bool runBusy() const override { return false; }
-    void registerChangingCommand(QAction*) override {}
-    void registerChangingCommand(QWidget* widget) override { widgets.push_back(widget); }
-    void showStatus(const QString&) override {}
-    std::vector<QWidget*> widgets;
-};
 
 struct Harness {
     platform::IniFile ini;
@@ -227,7 +213,7 @@ TEST(OptionsTab, SeparatorNoWithAStoredValueOutOfRangeShowsTheOneInForce) {
 
 TEST(OptionsTab, SeparatorButtonsAreChangingCommands) {
     Harness h;
-    RecordingRunHost host;
+    FakeRunHost host;
     h.tab.setRunHost(host);
     ASSERT_EQ(host.widgets.size(), 3u);
     for (int id = 0; id < 3; ++id)

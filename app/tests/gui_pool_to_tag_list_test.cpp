@@ -11,9 +11,10 @@
 #include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
 #include "app/gui/selected_tags_list.h"
+#include "app/tests/fake_document_list.h"
 #include "app/tests/fake_documents.h"
 #include "app/tests/fake_prompter.h"
-#include "app/tests/fake_tag_list_seams.h"
+#include "app/tests/fake_run_host.h"
 
 using namespace app;
 using testing_support::TempDir;
@@ -37,15 +38,7 @@ struct Organize {
     explicit Organize(const std::vector<std::string>& tagsOfDocuments) {
         state.TagSeparator = ';';
         ini.WriteBool(platform::settings::kBackup, false);
-        std::vector<std::string> paths;
-        for (size_t i = 0; i < tagsOfDocuments.size(); ++i) {
-            paths.push_back(dir.file("doc" + std::to_string(i + 1) + ".pdf"));
-            testing_support::WriteText(paths.back(), tagsOfDocuments[i]);
-            formats::Info info;
-            info.Keywords = tagsOfDocuments[i];
-            catalog.AddFileToCatalog(paths.back(), info);
-        }
-        documents.Show(dir.path() + "/", paths);
+        documents.Show(dir.path() + "/", AddIndexedDocuments(catalog, dir, tagsOfDocuments));
         list = std::make_unique<SelectedTagsList>(host, documents, catalog, ini, state, prompter);
         list->setDocumentIo(docs.reader(), docs.writer());
 

@@ -10,8 +10,9 @@
 #include <QMouseEvent>
 
 #include "app/gui/pool_drag.h"
-#include "app/tests/fake_tag_list_seams.h"
+#include "app/tests/fake_document_list.h"
 #include "app/tests/fake_prompter.h"
+#include "app/tests/fake_run_host.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <set>
 
+#include "app/gui/interface_language.h"
+#include "app/tests/fake_document_list.h"
 #include "app/tests/fake_documents.h"
 #include "app/tests/fake_prompter.h"
-#include "app/tests/fake_tag_list_seams.h"
+#include "app/tests/fake_run_host.h"
 
 using namespace app;
 using testing_support::TempDir;
@@ -35,15 +37,7 @@ struct Organize {
         state.TagSeparator = separator;
         catalog.SetTagSeparator(separator);
         ini.WriteBool(platform::settings::kBackup, false);
-        std::vector<std::string> paths;
-        for (size_t i = 0; i < tagsOfDocuments.size(); ++i) {
-            paths.push_back(dir.file("doc" + std::to_string(i + 1) + ".pdf"));
-            testing_support::WriteText(paths.back(), tagsOfDocuments[i]);
-            formats::Info info;
-            info.Keywords = tagsOfDocuments[i];
-            catalog.AddFileToCatalog(paths.back(), info);
-        }
-        documents.Show(dir.path() + "/", paths);
+        documents.Show(dir.path() + "/", AddIndexedDocuments(catalog, dir, tagsOfDocuments));
         list = std::make_unique<SelectedTagsList>(host, documents, catalog, ini, state, prompter);
         list->setDocumentIo(docs.reader(), docs.writer());
     }
@@ -100,8 +94,9 @@ TEST(SelectedTagsList, TypedTagsAreAddedAsWholeTags) {
     o.list->addTypedTags();  // empty answer
     EXPECT_EQ(o.docs.writes, 4);
     EXPECT_TRUE(o.prompter.messages.empty());
-    EXPECT_EQ(o.host.statuses, L({"2 files are being updated...", "2 files are being updated..."}));
-    EXPECT_EQ(o.host.status, "");
+    EXPECT_EQ(o.host.runCaptions, L({"2 files are being updated...", "2 files are being updated..."}));
+    ASSERT_FALSE(o.host.statuses.isEmpty());
+    EXPECT_EQ(o.host.statuses.back(), "");  // the run's status is cleared
     EXPECT_EQ(o.documents.selectedPaths(), (std::vector<std::string>{o.Path(0), o.Path(1)}));
 }
 
@@ -236,7 +231,7 @@ TEST(SelectedTagsList, ADropWithNothingSelectedTagsTheFirstDocument) {
 
     Organize empty({});
     empty.list->addPoolTag("new");
-    EXPECT_EQ(empty.host.statuses.size(), 0);
+    EXPECT_EQ(empty.host.runCaptions.size(), 0);
 }
 
 TEST(SelectedTagsList, RowsTwoAndFiveAreSelectedAgainAfterARun) {
@@ -250,17 +245,34 @@ TEST(SelectedTagsList, RowsTwoAndFiveAreSelectedAgainAfterARun) {
     EXPECT_EQ(o.list->tags(), L({"n"}));
 }
 
-TEST(SelectedTagsList, FailuresAreCountedInOneMessage) {
-    Organize o({"a", "b", "c"});
-    o.docs.failingWrites = {o.Path(1)};
-    o.Select({0, 1, 2});
-    o.prompter.inputs = {"n"};
-    o.list->addTypedTags();
-    EXPECT_EQ(o.prompter.messages,
-              std::vector<std::string>{"An error occured while updating tags. 1 file(s) may be opened by another "
-                                       "application or write-protected.\n\"" +
-                                       o.Path(1) + "\" could not be written: the file is read-only."});
-    EXPECT_EQ(o.Tags(1), "b");
+TEST(SelectedTagsList, FailuresAreCountedInOneMessageInTheInterfaceLanguage) {
+    struct Case {
+        const char* language;
+        std::string head, quoteOpen, quoteClose, reason;
+    };
+    const Case cases[] = {
+        {"en",
+         "An error occured while updating tags. 1 file(s) may be opened by another application or write-protected.",
+         "\"", "\"", " could not be written: the file is read-only."},
+        {"de",
+         "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. 1 Datei(en) sind m\xC3\xB6glicherweise in einem "
+         "anderen Programm ge\xC3\xB6" "ffnet oder schreibgesch\xC3\xBCtzt.",
+         "\xE2\x80\x9E", "\xE2\x80\x9C", " konnte nicht geschrieben werden: Die Datei ist schreibgesch\xC3\xBCtzt."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        InterfaceLanguage language{QString(MORVEL_TRANSLATIONS_DIR)};
+        language.apply(c.language);
+        Organize o({"a", "b", "c"});
+        o.docs.failingWrites = {o.Path(1)};
+        o.Select({0, 1, 2});
+        o.prompter.inputs = {"n"};
+        o.list->addTypedTags();
+        EXPECT_EQ(o.prompter.messages,
+                  std::vector<std::string>{c.head + "\n" + c.quoteOpen + o.Path(1) + c.quoteClose + c.reason});
+        EXPECT_EQ(o.Tags(1), "b");
+        language.apply("en");
+    }
 }
 
 // During a run over 50 documents the user changes the folder, tries a second
@@ -296,7 +308,7 @@ TEST(SelectedTagsList, ARunKeepsItsDocumentsAndStopsWhenAskedTo) {
     o.prompter.inputs = {"new", "never asked"};
     o.list->addTypedTags();
     EXPECT_EQ(o.prompter.inputs.size(), 1u);
-    EXPECT_EQ(o.host.statuses, L({"50 files are being updated..."}));
+    EXPECT_EQ(o.host.runCaptions, L({"50 files are being updated..."}));
     EXPECT_EQ(o.docs.writes, 7);
     EXPECT_EQ(ReadText(elsewhere), "other");
     for (int i = 0; i < 50; ++i) {

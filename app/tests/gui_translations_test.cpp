@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 #include <QTextDocumentFragment>
@@ -20,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "app/core/catalog.h"
+#include "app/core/write_outcome_text.h"
 #include "app/gui/about_tab.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/options_tab.h"
@@ -51,6 +54,16 @@ std::map<std::string, QString> VisibleTexts(QWidget* root) {
         }
     }
     return texts;
+}
+
+// The placeholders of a text ("%1", "%s", "%n"...), sorted: a translation
+// may put %1 and %2 in another order, while the "%s" are all alike.
+QStringList Placeholders(const QString& text) {
+    QStringList found;
+    static const QRegularExpression placeholder("%(?:L?\\d+|s|n)");
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) found << it.next().captured();
+    found.sort();
+    return found;
 }
 
 struct Window {
@@ -165,17 +178,20 @@ TEST(Translations, UnknownLanguageOrBrokenCatalogueKeepsEnglish) {
 }
 
 TEST(Translations, EveryTextOfTheWindowCodeHasAFinishedGermanTranslation) {
-    // lupdate over the window code into a copy of the catalogue: a text
-    // added to app/ without its German translation shows up as unfinished.
+    // lupdate over the window code and the core's message templates into a
+    // copy of the catalogue, as the build runs it: a text added to app/
+    // without its German translation shows up as unfinished.
     TempDir dir;
     const QString ts = QString::fromStdString(dir.file("morvel_de.ts"));
     ASSERT_TRUE(QFile::copy(MORVEL_TS_FILE, ts));
     QFile::setPermissions(ts, QFile::ReadOwner | QFile::WriteOwner);
     const QString appDir = MORVEL_APP_DIR;
+    QStringList arguments = {"-I", QString(MORVEL_SOURCE_DIR)};
+    arguments << QString(MORVEL_LUPDATE_OPTIONS).split(' ', Qt::SkipEmptyParts);
+    arguments << appDir + "/gui" << appDir + "/core" << appDir + "/main.cpp" << "-ts" << ts;
     QProcess lupdate;
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
-    lupdate.start(MORVEL_LUPDATE, {"-I", QString(MORVEL_SOURCE_DIR), "-no-obsolete", "-locations", "none",
-                                   appDir + "/gui", appDir + "/main.cpp", "-ts", ts});
+    lupdate.start(MORVEL_LUPDATE, arguments);
     ASSERT_TRUE(lupdate.waitForFinished(120000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAll().toStdString();
 
@@ -183,8 +199,9 @@ TEST(Translations, EveryTextOfTheWindowCodeHasAFinishedGermanTranslation) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
     QString context, source;
-    QStringList unfinished;
+    QStringList unfinished, changedPlaceholders;
     int messages = 0;
+    std::map<QString, int> messagesOfContext;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
         if (xml.name() == u"name") context = xml.readElementText();
@@ -194,11 +211,48 @@ TEST(Translations, EveryTextOfTheWindowCodeHasAFinishedGermanTranslation) {
             const QString text = xml.readElementText();
             if (type == "vanished" || type == "obsolete") continue;
             ++messages;
+            ++messagesOfContext[context];
             if (type == "unfinished" || text.trimmed().isEmpty()) unfinished << context + ": " + source;
+            else if (Placeholders(text) != Placeholders(source))
+                changedPlaceholders << context + ": " + source + " -> " + text;
         }
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_GT(messages, 40);
+    // The core's templates are collected too: one for every failed write.
+    EXPECT_GT(messagesOfContext[kWriteOutcomeContext], int(formats::WriteFailure::Other));
     EXPECT_TRUE(unfinished.isEmpty()) << "Without a German translation (run scripts/translations):\n"
                                       << unfinished.join("\n").toStdString();
+    EXPECT_TRUE(changedPlaceholders.isEmpty()) << "German with other placeholders than the English:\n"
+                                               << changedPlaceholders.join("\n").toStdString();
+}
+
+TEST(Translations, EveryFailedWriteIsReportedInGermanWithItsPlaceholdersKept) {
+    // Each failure's template, and the one for a failure the system said
+    // nothing about: a template the core does not mark for the catalogue, or
+    // one without German, stays English here.
+    std::vector<formats::WriteOutcome> outcomes;
+    for (int f = int(formats::WriteFailure::ReadOnly); f <= int(formats::WriteFailure::Other); ++f)
+        outcomes.push_back(formats::WriteOutcome::Failed(formats::WriteFailure(f), "/docs/a.pdf", "Input/output error"));
+    outcomes.push_back(formats::WriteOutcome::Failed(formats::WriteFailure::Other, "/docs/a.pdf"));
+
+    InterfaceLanguage language{QString(MORVEL_TRANSLATIONS_DIR)};
+    ASSERT_TRUE(language.apply("de"));
+    std::set<QString> german;
+    for (const formats::WriteOutcome& outcome : outcomes) {
+        const QString english = WriteOutcomeTemplate(outcome);
+        const QString translated = QCoreApplication::translate(kWriteOutcomeContext, WriteOutcomeTemplate(outcome));
+        SCOPED_TRACE(english.toStdString());
+        EXPECT_NE(translated.toStdString(), english.toStdString());
+        EXPECT_TRUE(translated.startsWith(QString::fromUtf8("\xE2\x80\x9E%s\xE2\x80\x9C konnte nicht geschrieben werden")))
+            << translated.toStdString();
+        EXPECT_EQ(translated.count("%s"), english.count("%s"));
+        EXPECT_EQ(translated.count('%'), english.count('%'));
+        german.insert(translated);
+    }
+    EXPECT_EQ(german.size(), outcomes.size());  // no two failures read alike
+    const QString unknown = QCoreApplication::translate(kWriteOutcomeContext, WriteOutcomeTemplate(outcomes.back()));
+    EXPECT_EQ(FillWriteOutcome(unknown.toStdString(), outcomes.back()),
+              "\xE2\x80\x9E/docs/a.pdf\xE2\x80\x9C konnte nicht geschrieben werden: Der Grund ist unbekannt.");
+    language.apply("en");
 }

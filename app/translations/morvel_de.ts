@@ -769,4 +769,59 @@
         <translation>Fehler beim Öffnen des Browsers für den Download: %s</translation>
     </message>
 </context>
+<context>
+    <name>app::WriteOutcome</name>
+    <message>
+        <source>&quot;%s&quot; could not be written: the file is read-only.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Die Datei ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the file is no longer there.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Die Datei ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the file is damaged or is not what its name says.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Die Datei ist beschädigt oder hat nicht das Format, das ihr Name angibt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the file is protected by a password.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Die Datei ist durch ein Kennwort geschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the file or its new metadata is too large.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Die Datei oder ihre neuen Metadaten sind zu groß.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: there is no space left on the disk.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Auf dem Datenträger ist kein Platz mehr frei.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: tags cannot be written into this kind of file.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: In diese Art von Datei können keine Tags geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: it is a folder, not a file.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Es ist ein Ordner, keine Datei.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: another program changed the file after it was read. Please try again.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Ein anderes Programm hat die Datei nach dem Lesen geändert. Bitte versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the document has no part that could hold its tags.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Das Dokument hat keinen Teil, der seine Tags aufnehmen könnte.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: no backup copy could be made.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Es konnte keine Sicherungskopie angelegt werden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: %s</source>
+        <translation>„%s“ konnte nicht geschrieben werden: %s</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the reason is unknown.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Der Grund ist unbekannt.</translation>
+    </message>
+</context>
 </TS>

@@ -1,54 +1,15 @@
 #pragma once
-// Scripted stand-ins for what the tag list of the selected documents needs
-// from the main window: the run host and the document list.
+// A scripted stand-in for the document list the tag list, the pool and the
+// metadata window read the selection from.
 
-#include <QAction>
-#include <QCoreApplication>
 #include <algorithm>
-#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/gui/document_selection.h"
-#include "app/gui/run_host.h"
 
 namespace app {
-
-// A RunHost that disables the registered commands while a run is busy and
-// lets a test act at each step of the run.
-class FakeRunHost : public RunHost {
-public:
-    void beginRun(const QString& caption, int total) override {
-        statuses.push_back(caption);
-        totals.push_back(total);
-        busy = true;
-        for (QAction* a : actions) a->setEnabled(false);
-    }
-    void runProgress(int done) override {
-        progress.push_back(done);
-        if (onProgress) onProgress(done);
-        QCoreApplication::processEvents();
-    }
-    bool runCancelled() const override { return cancelled; }
-    void endRun() override {
-        busy = false;
-        ++ended;
-        for (QAction* a : actions) a->setEnabled(true);
-    }
-    bool runBusy() const override { return busy; }
-    void registerChangingCommand(QAction* action) override { actions.push_back(action); }
-    void registerChangingCommand(QWidget*) override {}
-    void showStatus(const QString& text) override { status = text; }
-
-    std::vector<QAction*> actions;
-    QStringList statuses;
-    std::vector<int> totals, progress;
-    std::function<void(int)> onProgress;
-    bool busy = false, cancelled = false;
-    int ended = 0;
-    QString status = "untouched";
-};
 
 // The document list: rows of one folder, the selected ones and the current one.
 class FakeDocumentList : public DocumentSelection {
