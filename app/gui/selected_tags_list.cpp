@@ -163,8 +163,10 @@ void SelectedTagsList::runUpdate(const std::vector<std::string>& paths, const st
     updatePasteState();
 
     documents_.refreshAndReselect(folder, reselect, current);
-    // The user went to another folder meanwhile: show what is selected there.
-    if (documents_.currentFolder() != folder) showCommonTags();
+    // The list shows what the files hold now (also when a write failed, or the
+    // user went to another folder meanwhile) before any message about it.
+    if (!documents_.selectedPaths().empty()) showCommonTags();
+    host_.showStatus(QString());
 
     if (result.Errors > 0) {
         std::string text = Std(tr("An error occured while updating tags. %1 file(s) may be opened by another "
@@ -185,7 +187,6 @@ void SelectedTagsList::runUpdate(const std::vector<std::string>& paths, const st
         prompter_.ShowMessage(Std(tr("Not every tag fits into these files; they keep the tags that fit:\n%1")
                                       .arg(names.join('\n'))));
     }
-    host_.showStatus(QString());
 }
 
 // ---------------------------------------------------------------- commands

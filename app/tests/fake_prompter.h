@@ -3,6 +3,7 @@
 // DocumentOpener that records what it was asked to open.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,10 @@ namespace app {
 
 class FakePrompter : public Prompter {
 public:
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        if (onMessage) onMessage(text);
+    }
     bool Confirm(const std::string& text) override {
         questions.push_back(text);
         if (answers.empty()) return false;
@@ -44,6 +48,8 @@ public:
     }
 
     std::vector<std::string> messages, questions;
+    // Called with each message while it is shown, to look at the window behind it.
+    std::function<void(const std::string&)> onMessage;
     std::deque<bool> answers;
     std::deque<std::string> inputs;
     std::deque<std::optional<std::string>> paths;

@@ -275,6 +275,25 @@ TEST(SelectedTagsList, FailuresAreCountedInOneMessageInTheInterfaceLanguage) {
     }
 }
 
+// The message about a failed write comes after the list and the status bar
+// show what the files hold: not the tag that could not be written.
+TEST(SelectedTagsList, AFailureMessageShowsOverTheListAsTheFilesAre) {
+    Organize o({"a", "a"});
+    o.docs.failingWrites = {o.Path(0), o.Path(1)};
+    o.Select({0, 1});
+    o.prompter.inputs = {"n"};
+    QStringList tagsBehind;
+    QString statusBehind = "never shown";
+    o.prompter.onMessage = [&](const std::string&) {
+        tagsBehind = o.list->tags();
+        statusBehind = o.host.statuses.isEmpty() ? QString() : o.host.statuses.back();
+    };
+    o.list->addTypedTags();
+    ASSERT_EQ(o.prompter.messages.size(), 1u);
+    EXPECT_EQ(tagsBehind, L({"a"}));
+    EXPECT_EQ(statusBehind, "");
+}
+
 // During a run over 50 documents the user changes the folder, tries a second
 // command and asks to close the window.
 TEST(SelectedTagsList, ARunKeepsItsDocumentsAndStopsWhenAskedTo) {
