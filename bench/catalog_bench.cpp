@@ -38,6 +38,8 @@ void BM_PrepareAfterFill(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareAfterFill)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A save with nothing known of the files (each iteration as the first save
+// of a process): every piece is deflated.
 void BM_SaveIndex(benchmark::State& state) {
     const app::Catalog& c = BuiltCatalog();
     testing_support::TempDir dir;
@@ -60,6 +62,86 @@ void BM_LoadIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The load as the session does it, noting where the files' pieces lie.
+void BM_LoadIndexKnowingFiles(benchmark::State& state) {
+    testing_support::TempDir dir;
+    app::SaveCatalog(BuiltCatalog(), dir.path() + "/");
+    for (auto _ : state) {
+        app::Catalog c;
+        app::CatalogFileCache cache;
+        const auto loaded = app::LoadCatalog(c, dir.path() + "/", cache);
+        if (!(loaded[0] && loaded[1] && loaded[2] && loaded[3])) state.SkipWithError("a table did not load");
+        benchmark::DoNotOptimize(c.TMatch.RecordCount());
+    }
+}
+BENCHMARK(BM_LoadIndexKnowingFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The index saved into a folder and loaded from it as at the start of a
+// session: the catalog and what the cache knows of the files.
+struct LoadedIndex {
+    testing_support::TempDir dir;
+    app::Catalog catalog;
+    app::CatalogFileCache cache;
+    LoadedIndex() {
+        app::SaveCatalog(BuiltCatalog(), Dir());
+        catalog.SetCategoryOfTag(CategoryOfTag);
+        app::LoadCatalog(catalog, Dir(), cache);
+    }
+    std::string Dir() const { return dir.path() + "/"; }
+    // Withdraws document d's tags and records them again.
+    void Retag(size_t d) {
+        const Corpus& corpus = TheCorpus();
+        formats::TagList tags(';');
+        tags.AddDelimitedText(corpus.infos[d].Keywords);
+        catalog.RemoveTagsFromCatalog(corpus.paths[d], tags);
+        catalog.AddFileToCatalog(corpus.paths[d], corpus.infos[d]);
+    }
+};
+
+void CountPieces(benchmark::State& state, const app::CatalogSaveCounts& counts) {
+    state.counters["reused"] = double(counts.reusedPieces);
+    state.counters["deflated"] = double(counts.deflatedPieces);
+}
+
+// The save at the close of a session that changed nothing.
+void BM_SaveUnchangedIndex(benchmark::State& state) {
+    LoadedIndex index;
+    app::CatalogSaveCounts counts;
+    for (auto _ : state) counts = app::SaveCatalog(index.catalog, index.Dir(), index.cache);
+    CountPieces(state, counts);
+}
+BENCHMARK(BM_SaveUnchangedIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The save after the tags of one document in the middle were changed.
+void BM_SaveAfterOneChange(benchmark::State& state) {
+    LoadedIndex index;
+    app::CatalogSaveCounts counts;
+    size_t d = TheCorpus().paths.size() / 2;
+    for (auto _ : state) {
+        state.PauseTiming();
+        index.Retag(d++);
+        state.ResumeTiming();
+        counts = app::SaveCatalog(index.catalog, index.Dir(), index.cache);
+    }
+    CountPieces(state, counts);
+}
+BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The save after the tags of the last 1,000 documents were changed.
+void BM_SaveAfterChangesAtEnd(benchmark::State& state) {
+    LoadedIndex index;
+    app::CatalogSaveCounts counts;
+    const size_t documents = TheCorpus().paths.size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t d = documents - 1000; d < documents; ++d) index.Retag(d);
+        state.ResumeTiming();
+        counts = app::SaveCatalog(index.catalog, index.Dir(), index.cache);
+    }
+    CountPieces(state, counts);
+}
+BENCHMARK(BM_SaveAfterChangesAtEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Runs the load probe on the folder; its peak resident memory in MiB, or -1.
 double LoadPeakMiB(const std::string& dir) {

@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <index folder>/\n", argv[0]);
         return 2;
     }
+    // As the session loads: noting where the files' pieces lie.
     app::Catalog c;
-    const auto loaded = app::LoadCatalog(c, argv[1]);
+    app::CatalogFileCache cache;
+    const auto loaded = app::LoadCatalog(c, argv[1], cache);
     const bool all = loaded[0] && loaded[1] && loaded[2] && loaded[3];
     std::printf("%zu documents, %zu pairs\n", c.TDoks.RecordCount(), c.TMatch.RecordCount());
     if (FILE* status = std::fopen("/proc/self/status", "r")) {

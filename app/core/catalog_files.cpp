@@ -37,22 +37,103 @@ platform::MemoryTable ReadTableStream(CatalogTable table, std::span<const uint8_
 }
 
 // Loads one table from its file; false (and the table empty) when it cannot.
-bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir) {
+// With a cache, records the file and its pieces there.
+bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir, CatalogFileCache* cache) {
+    const std::string path = CatalogFilePath(Dir, table);
+    if (cache) cache->Forget(table);
     try {
         std::optional<InflatedBuffer> stream;
+        std::optional<CatalogFileCache::Entry> entry;
         {
-            const auto packed = platform::ReadWholeFile(CatalogFilePath(Dir, table), kMaxFileSize);
-            stream.emplace(InflateRaw(packed, kMaxStreamSize));
+            const FileIdentity before = cache ? FileIdentityOf(path).value_or(FileIdentity{}) : FileIdentity{};
+            const auto packed = platform::ReadWholeFile(path, kMaxFileSize);
+            DeflatedPieces pieces;
+            stream.emplace(InflateRaw(packed, kMaxStreamSize, cache ? &pieces : nullptr));
+            // Only a file that stayed the same while it was read is known.
+            if (cache && before.size == packed.size() && FileIdentityOf(path).value_or(FileIdentity{}) == before)
+                entry = CatalogFileCache::Entry{before, std::move(pieces)};
         }
         platform::MemoryTable loaded = ReadTableStream(table, stream->Bytes());
         stream.reset();  // freed before the lookups take their room
         catalog.Table(table) = std::move(loaded);
         catalog.PrepareLookups(table);
+        if (entry) cache->Remember(table, std::move(*entry));
         return true;
     } catch (const std::exception&) {
         catalog.CreateEmptyTable(table);
         return false;
     }
+}
+
+// The file the cache knows for a table, read, when it is still that file;
+// empty otherwise. Failing to read it only costs the save its shortcut.
+std::vector<uint8_t> ReadKnownFile(const CatalogFileCache::Entry& known, const std::string& path) {
+    try {
+        if (FileIdentityOf(path) != known.identity) return {};
+        auto bytes = platform::ReadWholeFile(path, kMaxFileSize);
+        if (bytes.size() == known.identity.size && FileIdentityOf(path) == known.identity) return bytes;
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, CatalogFileCache* cache) {
+    // The four streams side by side (each thread reads one table), and
+    // beside them the files the cache knows; then all deflated together.
+    const size_t n = kCatalogTables.size();
+    std::vector<std::vector<uint8_t>> streams(n), earlierBytes(n);
+    std::vector<std::exception_ptr> errors(n);
+    {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < n; ++i) {
+            threads.emplace_back([&, i] {
+                try {
+                    streams[i] = catalog.Table(kCatalogTables[i]).SaveToStream();
+                } catch (...) {
+                    errors[i] = std::current_exception();
+                }
+            });
+            if (cache && cache->Of(kCatalogTables[i]))
+                threads.emplace_back([&, i] {
+                    earlierBytes[i] = ReadKnownFile(*cache->Of(kCatalogTables[i]), CatalogFilePath(Dir, kCatalogTables[i]));
+                });
+        }
+        for (auto& t : threads) t.join();
+    }
+    for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
+    std::vector<EarlierDeflate> earlier(n);
+    for (size_t i = 0; i < n; ++i)
+        if (!earlierBytes[i].empty()) earlier[i] = {earlierBytes[i], &cache->Of(kCatalogTables[i])->pieces};
+    auto packed = DeflateRawReusing({streams.begin(), streams.end()}, earlier);
+    earlierBytes.clear();
+    streams.clear();
+
+    std::vector<std::unique_ptr<platform::AtomicFileWriter>> files;
+    CatalogSaveCounts counts;
+    for (size_t i = 0; i < n; ++i) {
+        const std::string path = CatalogFilePath(Dir, kCatalogTables[i]);
+        // Found now rather than at the rename, when other files may be in place already.
+        if (platform::PathExists(path) && !platform::FileExists(path))
+            throw platform::IoError("not a regular file", path);
+        auto file = std::make_unique<platform::AtomicFileWriter>(path);
+        file->write(packed[i].packed);
+        files.push_back(std::move(file));
+        counts.reusedPieces += packed[i].reused;
+        counts.deflatedPieces += packed[i].deflated;
+    }
+    // From the first rename on, the files on disk are no longer the ones known.
+    if (cache)
+        for (CatalogTable table : kCatalogTables) cache->Forget(table);
+    for (auto& file : files) file->commit();
+    if (cache) {
+        for (size_t i = 0; i < n; ++i)
+            if (const auto identity = FileIdentityOf(CatalogFilePath(Dir, kCatalogTables[i]));
+                identity && identity->size == packed[i].packed.size())
+                cache->Remember(kCatalogTables[i], {*identity, std::move(packed[i].pieces)});
+        cache->SetLastSave(counts);
+    }
+    return counts;
 }
 
 }  // namespace
@@ -65,36 +146,10 @@ std::string CatalogFilePath(const std::string& Dir, CatalogTable table) {
     return CatalogFilePath(Dir, CatalogTableName(table));
 }
 
-void SaveCatalog(const Catalog& catalog, const std::string& Dir) {
-    // The four streams side by side (each thread reads one table), then deflated together.
-    std::vector<std::vector<uint8_t>> streams(kCatalogTables.size());
-    std::vector<std::exception_ptr> errors(kCatalogTables.size());
-    {
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < kCatalogTables.size(); ++i)
-            threads.emplace_back([&, i] {
-                try {
-                    streams[i] = catalog.Table(kCatalogTables[i]).SaveToStream();
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                }
-            });
-        for (auto& t : threads) t.join();
-    }
-    for (const auto& e : errors)
-        if (e) std::rethrow_exception(e);
-    const auto packed = DeflateRaw({streams.begin(), streams.end()});
-    std::vector<std::unique_ptr<platform::AtomicFileWriter>> files;
-    for (size_t i = 0; i < kCatalogTables.size(); ++i) {
-        const std::string path = CatalogFilePath(Dir, kCatalogTables[i]);
-        // Found now rather than at the rename, when other files may be in place already.
-        if (platform::PathExists(path) && !platform::FileExists(path))
-            throw platform::IoError("not a regular file", path);
-        auto file = std::make_unique<platform::AtomicFileWriter>(path);
-        file->write(packed[i]);
-        files.push_back(std::move(file));
-    }
-    for (auto& file : files) file->commit();
+void SaveCatalog(const Catalog& catalog, const std::string& Dir) { WriteCatalog(catalog, Dir, nullptr); }
+
+CatalogSaveCounts SaveCatalog(const Catalog& catalog, const std::string& Dir, CatalogFileCache& cache) {
+    return WriteCatalog(catalog, Dir, &cache);
 }
 
 void LoadCatalogStream(Catalog& catalog, CatalogTable table, std::span<const uint8_t> stream) {
@@ -106,13 +161,15 @@ void LoadCatalogTable(Catalog& catalog, CatalogTable table, std::span<const uint
     LoadCatalogStream(catalog, table, InflateRaw(fileBytes, kMaxStreamSize).Bytes());
 }
 
-CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) {
+namespace {
+
+CatalogLoadResult ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache* cache) {
     // The four files side by side: each thread reads, inflates and indexes a
-    // table of its own and touches no other.
+    // table of its own (and writes its own entry of the cache) and touches no other.
     CatalogLoadResult loaded{};
     std::vector<std::thread> threads;
     for (CatalogTable table : kCatalogTables)
-        threads.emplace_back([&, table] { loaded[TableIndex(table)] = LoadTableFile(catalog, table, Dir); });
+        threads.emplace_back([&, table] { loaded[TableIndex(table)] = LoadTableFile(catalog, table, Dir, cache); });
     for (auto& t : threads) t.join();
     // Keys of a table that starts empty are given anew: rows that point into it
     // would point at other rows.
@@ -126,6 +183,14 @@ CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) {
             if (!tags.IsNull(r, Catalog::tagGroupID)) tags.SetField(r, Catalog::tagGroupID, platform::FieldValue{});
     }
     return loaded;
+}
+
+}  // namespace
+
+CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) { return ReadCatalog(catalog, Dir, nullptr); }
+
+CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache& cache) {
+    return ReadCatalog(catalog, Dir, &cache);
 }
 
 }  // namespace app

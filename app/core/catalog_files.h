@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/core/catalog.h"
+#include "app/core/catalog_file_cache.h"
 
 namespace app {
 
@@ -21,6 +22,11 @@ std::string CatalogFilePath(const std::string& Dir, CatalogTable table);
 // beside it first; only when all four were written are they renamed into
 // place. Throws platform::IoError on failure, with the old files unchanged.
 void SaveCatalog(const Catalog& catalog, const std::string& Dir);
+// As above, taking unchanged pieces over from the files the cache knows (when
+// they are still the files it knows) instead of deflating them again; the
+// files are the same as without the cache. Afterwards the cache knows the new
+// files. Returns how many pieces were taken over and how many deflated.
+CatalogSaveCounts SaveCatalog(const Catalog& catalog, const std::string& Dir, CatalogFileCache& cache);
 
 // Which tables came from their files (in the order of CatalogTableNames).
 using CatalogLoadResult = std::array<bool, 4>;
@@ -29,6 +35,8 @@ using CatalogLoadResult = std::array<bool, 4>;
 // an empty, defined table. When TDoks or TTags starts empty, so does TMatch;
 // when TGroups does, every tag loses its category (GroupID null).
 CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir);
+// As above; the cache then knows each file that was loaded (and nothing of the others).
+CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache& cache);
 
 // Loads one table from the bytes of its index file / from its inflated
 // stream. Throws (platform::TableError, DecompressError) for data it refuses,

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -22,7 +24,9 @@ constexpr size_t kMaxBuffer = 1024 * 1024;
 constexpr size_t kMaxPiece = 1u << 30;
 // Deflate at level 9 is slow on the index's repetitive rows: large streams
 // are compressed in pieces of this size in parallel.
-constexpr size_t kParallelPiece = 128 * 1024;
+constexpr size_t kParallelPiece = kDeflatePieceSize;
+// More than deflate ever makes of one piece: a larger earlier piece is not looked at.
+constexpr size_t kMaxPackedPiece = 2 * kParallelPiece;
 constexpr size_t kWindow = 32 * 1024;
 constexpr size_t kMaxThreads = 16;
 
@@ -77,7 +81,86 @@ void MemoryStream::Write(std::span<const uint8_t> bytes) {
     Position = end;
 }
 
-std::vector<std::vector<uint8_t>> DeflateRaw(const std::vector<std::span<const uint8_t>>& Sources) {
+namespace {
+
+uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint64_t Scramble(uint64_t k) {
+    k *= 0x87c37b91114253d5ull;
+    k = std::rotl(k, 31);
+    return k * 0x4cf5ad432745937full;
+}
+
+uint64_t Avalanche(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
+
+// A 64-bit hash of some bytes: four lanes of eight bytes, mixed at the end.
+uint64_t HashBytes(std::span<const uint8_t> bytes) {
+    const uint8_t* p = bytes.data();
+    const size_t n = bytes.size();
+    uint64_t lane[4] = {0x9e3779b97f4a7c15ull, 0xbf58476d1ce4e5b9ull, 0x94d049bb133111ebull, 0x2545f4914f6cdd1dull};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int l = 0; l < 4; ++l) lane[l] = std::rotl(lane[l] ^ Scramble(Load64(p + i + 8 * l)), 27) * 5 + 0x52dce729;
+    for (; i + 8 <= n; i += 8) lane[0] = std::rotl(lane[0] ^ Scramble(Load64(p + i)), 27) * 5 + 0x52dce729;
+    uint64_t tail = 0;
+    for (size_t b = 0; i < n; ++i, ++b) tail |= uint64_t(p[i]) << (8 * b);
+    uint64_t h = uint64_t(n) ^ Scramble(tail);
+    for (uint64_t l : lane) h = (std::rotl(h, 29) ^ Avalanche(l)) * 0x9fb21c651e98df25ull;
+    return Avalanche(h);
+}
+
+// Whether `packed` inflates, after `window`, to exactly `data` and ends as a
+// piece must: at the end of the stream when `last`, else at the end of a
+// block on a byte boundary, so that the next piece can follow.
+bool PieceInflatesTo(std::span<const uint8_t> window, std::span<const uint8_t> packed,
+                     std::span<const uint8_t> data, bool last, std::vector<uint8_t>& scratch) {
+    if (packed.size() > kMaxPackedPiece || data.size() > kParallelPiece) return false;
+    // A piece that is not the last ends as a flush ends it: with an empty stored block.
+    static constexpr uint8_t kEmptyStoredEnd[] = {0x00, 0x00, 0xFF, 0xFF};
+    if (!last && (packed.size() < 4 || !std::equal(packed.end() - 4, packed.end(), kEmptyStoredEnd))) return false;
+    z_stream z{};
+    if (inflateInit2(&z, kWindowBits) != Z_OK) return false;
+    ZStream guard(&z, inflateEnd);
+    if (!window.empty() && inflateSetDictionary(&z, window.data(), uInt(window.size())) != Z_OK) return false;
+    scratch.resize(data.size() + 1);  // one byte more: a piece that inflates to more is seen
+    z.next_in = const_cast<Bytef*>(packed.data());
+    z.avail_in = uInt(packed.size());
+    z.next_out = scratch.data();
+    z.avail_out = uInt(scratch.size());
+    // Block by block, so that the state at the end of the input can be seen.
+    // The last piece runs on to the end of the stream (its final block may
+    // be held whole in inflate's bits once the input is all taken).
+    int rc;
+    while ((rc = inflate(&z, Z_BLOCK)) == Z_OK && z.avail_out > 0)
+        if (!last && z.avail_in == 0 && (z.data_type & 128) != 0) break;
+    if (z.avail_in != 0 || z.total_out != data.size()) return false;
+    if (!std::equal(data.begin(), data.end(), scratch.begin())) return false;
+    if (last) return rc == Z_STREAM_END;
+    const bool atBlockEnd = (z.data_type & 128) != 0, inFinalBlock = (z.data_type & 64) != 0;
+    const int bitsLeft = z.data_type & 63;
+    return rc == Z_OK && atBlockEnd && !inFinalBlock && bitsLeft == 0;
+}
+
+}  // namespace
+
+uint64_t WindowHash(std::span<const uint8_t> stream, size_t start) {
+    start = std::min(start, stream.size());
+    const size_t window = std::min(kWindow, start);
+    return HashBytes(stream.subspan(start - window, window));
+}
+
+std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const uint8_t>>& Sources,
+                                             const std::vector<EarlierDeflate>& earlier) {
     // Large sources are deflated in pieces of fixed size on several threads,
     // each piece seeing the 32 KiB before it, and joined into one stream. The
     // pieces do not depend on the number of threads, so neither do the bytes.
@@ -91,16 +174,40 @@ std::vector<std::vector<uint8_t>> DeflateRaw(const std::vector<std::span<const u
         for (size_t start = 0; start == 0 || start < size; start += kParallelPiece)
             jobs.push_back({s, start, std::min(kParallelPiece, size - start), start + kParallelPiece >= size});
     }
-    std::vector<std::vector<uint8_t>> pieces(jobs.size());
+    struct Piece {
+        std::vector<uint8_t> deflated;
+        std::span<const uint8_t> taken;  // earlier bytes taken over, when not deflated
+        uint64_t windowHash = 0;
+        bool reused = false;
+    };
+    std::vector<Piece> pieces(jobs.size());
     std::vector<std::exception_ptr> errors(jobs.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
+        std::vector<uint8_t> scratch;
         for (size_t i; (i = next++) < jobs.size();) {
             try {
                 const Job& j = jobs[i];
-                const auto data = Sources[j.source];
+                const auto source = Sources[j.source];
                 const size_t window = std::min(kWindow, j.start);
-                pieces[i] = DeflatePiece(data.subspan(j.start - window, window), data.subspan(j.start, j.length), j.last);
+                const auto dictionary = source.subspan(j.start - window, window);
+                const auto data = source.subspan(j.start, j.length);
+                Piece& piece = pieces[i];
+                piece.windowHash = WindowHash(source, j.start);
+                const size_t number = j.start / kParallelPiece;
+                if (j.source < earlier.size() && earlier[j.source].pieces &&
+                    number < earlier[j.source].pieces->size()) {
+                    const DeflatedPiece& old = (*earlier[j.source].pieces)[number];
+                    const auto packed = earlier[j.source].packed;
+                    if (old.windowHash == piece.windowHash && old.begin <= old.end && old.end <= packed.size()) {
+                        const auto bytes = packed.subspan(old.begin, old.end - old.begin);
+                        if (PieceInflatesTo(dictionary, bytes, data, j.last, scratch)) {
+                            piece.taken = bytes;
+                            piece.reused = true;
+                        }
+                    }
+                }
+                if (!piece.reused) piece.deflated = DeflatePiece(dictionary, data, j.last);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
@@ -114,12 +221,29 @@ std::vector<std::vector<uint8_t>> DeflateRaw(const std::vector<std::span<const u
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
 
-    std::vector<std::vector<uint8_t>> out(Sources.size());
+    std::vector<DeflateOutput> out(Sources.size());
+    std::vector<size_t> total(Sources.size());
+    for (size_t i = 0; i < jobs.size(); ++i)
+        total[jobs[i].source] += pieces[i].reused ? pieces[i].taken.size() : pieces[i].deflated.size();
+    for (size_t s = 0; s < Sources.size(); ++s) out[s].packed.reserve(total[s]);
     for (size_t i = 0; i < jobs.size(); ++i) {
-        auto& dest = out[jobs[i].source];
-        if (dest.empty()) dest = std::move(pieces[i]);
-        else dest.insert(dest.end(), pieces[i].begin(), pieces[i].end());
+        DeflateOutput& dest = out[jobs[i].source];
+        const Piece& piece = pieces[i];
+        const std::span<const uint8_t> bytes = piece.reused ? piece.taken : std::span<const uint8_t>(piece.deflated);
+        const uint64_t begin = dest.packed.size();
+        dest.packed.insert(dest.packed.end(), bytes.begin(), bytes.end());
+        dest.pieces.push_back({begin, dest.packed.size(), piece.windowHash});
+        ++(piece.reused ? dest.reused : dest.deflated);
+        pieces[i] = Piece{};  // the deflated bytes are not needed twice
     }
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> DeflateRaw(const std::vector<std::span<const uint8_t>>& Sources) {
+    auto deflated = DeflateRawReusing(Sources, {});
+    std::vector<std::vector<uint8_t>> out;
+    out.reserve(deflated.size());
+    for (auto& d : deflated) out.push_back(std::move(d.packed));
     return out;
 }
 
@@ -131,11 +255,26 @@ int64_t CompressStream(const MemoryStream& Source, MemoryStream& Dest, bool Rest
 
 namespace {
 
+// Notes where a piece of a stream deflated in pieces may end: inflate
+// stands at the end of a block, on a byte boundary, after a whole number of
+// pieces. The last such place for a number counts (a piece that is not the
+// last ends with an empty block); pieceEnds[k] is the end of piece k.
+void NotePieceEnd(const z_stream& z, size_t consumed, uint64_t produced, std::vector<uint64_t>& pieceEnds) {
+    const bool atBlockEnd = (z.data_type & 128) != 0;
+    const int bitsLeft = z.data_type & 63;
+    if (!atBlockEnd || bitsLeft != 0 || produced == 0 || produced % kParallelPiece != 0) return;
+    const uint64_t k = produced / kParallelPiece;
+    if (pieceEnds.size() == k - 1) pieceEnds.push_back(consumed);
+    else if (pieceEnds.size() == k) pieceEnds.back() = consumed;
+}
+
 // Inflates raw DEFLATE from data[start] on, `chunk` bytes at a time:
 // sink.Room(chunk) gives the place of the next bytes, sink.Took(n) takes n of
-// them. Returns the offset just after the compressed data.
+// them. Returns the offset just after the compressed data. With pieceEnds,
+// inflates block by block and notes the ends of pieces (NotePieceEnd).
 template <class Sink>
-size_t InflateInto(std::span<const uint8_t> data, size_t start, size_t chunk, uint64_t MaxOutput, Sink& sink) {
+size_t InflateInto(std::span<const uint8_t> data, size_t start, size_t chunk, uint64_t MaxOutput, Sink& sink,
+                   std::vector<uint64_t>* pieceEnds = nullptr) {
     z_stream z{};
     if (inflateInit2(&z, kWindowBits) != Z_OK) throw std::runtime_error("inflate cannot start");
     ZStream guard(&z, inflateEnd);
@@ -151,7 +290,7 @@ size_t InflateInto(std::span<const uint8_t> data, size_t start, size_t chunk, ui
         z.next_out = sink.Room(chunk);
         z.avail_out = uInt(chunk);
         const uInt inBefore = z.avail_in;
-        const int rc = inflate(&z, Z_NO_FLUSH);
+        const int rc = inflate(&z, pieceEnds ? Z_BLOCK : Z_NO_FLUSH);
         const size_t got = chunk - z.avail_out;
         produced += got;
         if (produced > MaxOutput) throw DecompressError("compressed data inflates beyond the allowed size");
@@ -159,9 +298,14 @@ size_t InflateInto(std::span<const uint8_t> data, size_t start, size_t chunk, ui
         if (rc == Z_STREAM_END) break;
         if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
             throw DecompressError("compressed data is damaged");
-        // No progress with all input given: the data ends before its final block.
-        if (got == 0 && z.avail_in == inBefore && fed >= data.size())
-            throw DecompressError("compressed data ends too early");
+        if (pieceEnds) NotePieceEnd(z, fed - z.avail_in, produced, *pieceEnds);
+        // No progress with all input given: the data ends before its final
+        // block. (Block by block, a block held whole in inflate's bits may end
+        // without progress: the rest is inflated in one go before that is said.)
+        if (got == 0 && z.avail_in == inBefore && fed >= data.size()) {
+            if (!pieceEnds) throw DecompressError("compressed data ends too early");
+            pieceEnds = nullptr;
+        }
     }
     return fed - z.avail_in;
 }
@@ -205,11 +349,26 @@ std::span<const uint8_t> InflatedBuffer::Bytes() const {
     return {map_ ? map_ : fallback_.data(), size_};
 }
 
-InflatedBuffer InflateRaw(std::span<const uint8_t> packed, uint64_t MaxOutput) {
+InflatedBuffer InflateRaw(std::span<const uint8_t> packed, uint64_t MaxOutput, DeflatedPieces* pieces) {
     constexpr size_t kChunk = kMaxBuffer;
     InflatedBuffer out(size_t(std::min<uint64_t>(MaxOutput, SIZE_MAX - kChunk)) + kChunk);
-    if (InflateInto(packed, 0, kChunk, MaxOutput, out) != packed.size())
+    std::vector<uint64_t> ends;
+    if (InflateInto(packed, 0, kChunk, MaxOutput, out, pieces ? &ends : nullptr) != packed.size())
         throw DecompressError("data follows the compressed stream");
+    if (pieces) {
+        // Piece k runs from the end of piece k - 1 to its own end; the last
+        // piece to the end of the data.
+        const auto stream = out.Bytes();
+        const size_t count = stream.empty() ? 1 : (stream.size() + kParallelPiece - 1) / kParallelPiece;
+        ends.resize(std::min(ends.size(), count - 1));
+        if (ends.size() == count - 1) ends.push_back(packed.size());
+        pieces->clear();
+        pieces->reserve(ends.size());
+        for (size_t k = 0; k < ends.size(); ++k) {
+            const uint64_t begin = k == 0 ? 0 : ends[k - 1];
+            pieces->push_back({begin, ends[k], WindowHash(stream, k * kParallelPiece)});
+        }
+    }
     return out;
 }
 

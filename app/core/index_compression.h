@@ -35,6 +35,50 @@ int64_t CompressStream(const MemoryStream& Source, MemoryStream& Dest, bool Rest
 // machine's cores; returns the deflated bytes of each.
 std::vector<std::vector<uint8_t>> DeflateRaw(const std::vector<std::span<const uint8_t>>& Sources);
 
+// A stream is deflated in pieces of a fixed size (the last one shorter), each
+// depending only on its own bytes, the 32 KiB before it and whether it ends
+// the stream. DeflatedPieces tells where the pieces of a deflated stream lie
+// in its compressed bytes, with a hash of the bytes before each: enough for
+// a later compression of a changed stream to take over an unchanged piece
+// instead of deflating it again.
+inline constexpr size_t kDeflatePieceSize = 128 * 1024;
+
+struct DeflatedPiece {
+    uint64_t begin = 0, end = 0;  // the compressed bytes [begin, end)
+    uint64_t windowHash = 0;      // WindowHash of the stream bytes before the piece
+    bool operator==(const DeflatedPiece&) const = default;
+};
+// The pieces in stream order; a prefix of them when the rest could not be
+// found. Piece i holds stream bytes [i * kDeflatePieceSize, ...).
+using DeflatedPieces = std::vector<DeflatedPiece>;
+
+// The hash of the up to 32 KiB of `stream` before `start`.
+uint64_t WindowHash(std::span<const uint8_t> stream, size_t start);
+
+// Earlier compressed bytes of a source and where their pieces lie; pieces
+// empty: nothing to take over.
+struct EarlierDeflate {
+    std::span<const uint8_t> packed;
+    const DeflatedPieces* pieces = nullptr;
+};
+
+struct DeflateOutput {
+    std::vector<uint8_t> packed;
+    DeflatedPieces pieces;  // every piece of `packed`
+    size_t reused = 0;      // pieces taken over from the earlier bytes
+    size_t deflated = 0;    // pieces deflated
+};
+
+// DeflateRaw that takes a piece's compressed bytes over from `earlier` (one
+// entry per source, or none) when the earlier piece of the same number had the
+// same bytes before it (by hash) and inflates, after those bytes, to exactly
+// the new piece, ending where a piece must end (the stream's end for the last
+// piece, else a block boundary on a byte boundary). The result is the same
+// stream whatever `earlier` holds; its bytes equal DeflateRaw's as long as
+// the earlier bytes came from this compression.
+std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const uint8_t>>& Sources,
+                                             const std::vector<EarlierDeflate>& earlier);
+
 // Inflates raw DEFLATE from Source's position into Dest at Dest's position,
 // through a buffer of BufSize bytes (a default size when BufSize < 1; never
 // more than 1 MiB). Source's position ends just after the compressed data.
@@ -72,6 +116,8 @@ private:
 
 // Inflates the whole of Packed (raw DEFLATE and nothing after it). Throws
 // DecompressError as DecompressStream does, and when data follows the stream.
-InflatedBuffer InflateRaw(std::span<const uint8_t> Packed, uint64_t MaxOutput);
+// With `pieces`, also finds where the pieces of a stream deflated in pieces
+// lie (see DeflatedPieces): as many from the start as the data shows.
+InflatedBuffer InflateRaw(std::span<const uint8_t> Packed, uint64_t MaxOutput, DeflatedPieces* pieces = nullptr);
 
 }  // namespace app

@@ -93,7 +93,7 @@ void Session::SetTagSeparator(char separator) {
 }
 
 void Session::LoadIndex() {
-    const CatalogLoadResult loaded = LoadCatalog(catalog_, appDataDir_);
+    const CatalogLoadResult loaded = LoadCatalog(catalog_, appDataDir_, indexFiles_);
     indexRefused_ = false;
     for (size_t i = 0; i < CatalogTableNames.size(); ++i)
         if (!loaded[i] && platform::PathExists(CatalogFilePath(appDataDir_, kCatalogTables[i])))
@@ -108,7 +108,7 @@ void Session::SavePool() {
     if (!written.ok) throw std::runtime_error(written.reason);
 }
 
-void Session::SaveIndex() { SaveCatalog(catalog_, appDataDir_); }
+void Session::SaveIndex() { SaveCatalog(catalog_, appDataDir_, indexFiles_); }
 
 void Session::StoreWindowSettings(const WindowSettings& window) {
     ini_.WriteString(settings::kRootFolder, window.rootFolder);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/catalog.h"
+#include "app/core/catalog_file_cache.h"
 #include "app/core/main_state.h"
 #include "app/core/pool_file.h"
 #include "app/core/tag_pool.h"
@@ -76,6 +77,9 @@ public:
     const std::string& settingsProblem() const { return *settingsProblem_; }
     // An index file exists but was refused (a missing one is no problem).
     bool indexRefused() const { return indexRefused_; }
+    // What the session knows of its index files since it loaded or saved
+    // them: an unchanged index is saved without being compressed again.
+    const CatalogFileCache& indexFiles() const { return indexFiles_; }
 
     // The root folder to start with: "Verzeichnis" (default the executable's
     // folder); a folder that no longer exists gives the home folder. Ends in '/'.
@@ -109,6 +113,7 @@ private:
     std::optional<PoolStartNotice> poolNotice_;
     std::optional<std::string> settingsProblem_;
     bool indexRefused_ = false;
+    CatalogFileCache indexFiles_;
 };
 
 // The largest config.ini read at start.

@@ -88,9 +88,12 @@ std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
     return hex;
 }
 
-// Saves the catalog into Dir and compares the sums of its files with the stage's.
-void ExpectGoldenFiles(const Catalog& c, const std::string& stage, const std::string& dir) {
-    SaveCatalog(c, dir);
+// Saves the catalog into Dir (through the cache, when given) and compares
+// the sums of its files with the stage's.
+void ExpectGoldenFiles(const Catalog& c, const std::string& stage, const std::string& dir,
+                       CatalogFileCache* cache = nullptr) {
+    if (cache) SaveCatalog(c, dir, *cache);
+    else SaveCatalog(c, dir);
     if (const char* out = std::getenv("MORVEL_WRITE_GOLDEN"); out && *out) {
         platform::ForceDirectories(std::string(out) + "/" + stage);
         SaveCatalog(c, std::string(out) + "/" + stage + "/");
@@ -135,6 +138,31 @@ TEST(CatalogFileBytes, BuiltLoadedAndChangedIndexKeepsItsBytes) {
         EXPECT_EQ(reloaded.GetMatches(bench_corpus::TagName(t), true), loaded.GetMatches(bench_corpus::TagName(t), true));
     for (const char* g : {"category-0", "category-7", "other-0", "other-3", "nothing"})
         EXPECT_EQ(reloaded.FilesOfCategory(g), loaded.FilesOfCategory(g)) << g;
+}
+
+// Saved again and again in one folder, as a session does, the pieces taken
+// over from the files there: the same bytes.
+TEST(CatalogFileBytes, SavesThatTakeOverPiecesKeepTheBytes) {
+    TempDir dir;
+    const std::string folder = dir.path() + "/";
+    Catalog c;
+    bench_corpus::Build(c, SmallCorpus());
+    CatalogFileCache cache;
+    ExpectGoldenFiles(c, "built", folder, &cache);
+    EXPECT_EQ(cache.LastSave().reusedPieces, 0u);
+
+    Catalog loaded;
+    loaded.SetCategoryOfTag(bench_corpus::CategoryOfTag);
+    CatalogFileCache fromLoad;
+    const auto ok = LoadCatalog(loaded, folder, fromLoad);
+    ASSERT_TRUE(ok[0] && ok[1] && ok[2] && ok[3]);
+    ExpectGoldenFiles(loaded, "built", folder, &fromLoad);
+    EXPECT_EQ(fromLoad.LastSave().deflatedPieces, 0u);
+
+    ChangeEveryWay(loaded);
+    ExpectGoldenFiles(loaded, "changed", folder, &fromLoad);
+    ExpectGoldenFiles(loaded, "changed", folder, &fromLoad);
+    EXPECT_EQ(fromLoad.LastSave().deflatedPieces, 0u);
 }
 
 // An index large enough that its tables are loaded and their lookups built

@@ -137,3 +137,44 @@ TEST(Session, InstallCatalogKeepsTheObjectAndItsSettings) {
     EXPECT_EQ(live.TagSeparator(), ',');
     EXPECT_EQ(live.GetMatches("/new.pdf", false), "m,n");
 }
+
+// The session remembers its index files from the start on: a close that
+// changed nothing takes every compressed piece over, and one after a rebuild
+// was installed writes the files a save without that memory writes.
+TEST(Session, CloseTakesTheUnchangedIndexFilesOverAndAfterARebuildWritesTheFreshFiles) {
+    TempDir dir;
+    const std::string folder = dir.path() + "/";
+    {
+        Session s(dir.path());
+        s.Open();
+        for (int d = 0; d < 50; ++d) s.catalog().AddFileToCatalog("/r/" + std::to_string(d) + ".pdf", Tagged("x;y"));
+        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        EXPECT_EQ(s.indexFiles().LastSave().reusedPieces, 0u) << "nothing known at the first start";
+    }
+    auto files = [&] {
+        std::vector<std::vector<uint8_t>> f;
+        for (CatalogTable t : kCatalogTables) f.push_back(testing_support::ReadBytes(CatalogFilePath(folder, t)));
+        return f;
+    };
+    const auto before = files();
+    {
+        Session s(dir.path());
+        s.Open();
+        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        EXPECT_EQ(s.indexFiles().LastSave().reusedPieces, 4u);
+        EXPECT_EQ(s.indexFiles().LastSave().deflatedPieces, 0u);
+        EXPECT_EQ(files(), before);
+    }
+    Session s(dir.path());
+    s.Open();
+    Catalog rebuilt;
+    rebuilt.AddFileToCatalog("/r/new.pdf", Tagged("z"));
+    s.InstallCatalog(std::move(rebuilt));
+    ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+    TempDir fresh;
+    SaveCatalog(s.catalog(), fresh.path() + "/");
+    for (CatalogTable t : kCatalogTables)
+        EXPECT_EQ(testing_support::ReadBytes(CatalogFilePath(folder, t)),
+                  testing_support::ReadBytes(CatalogFilePath(fresh.path() + "/", t)))
+            << CatalogTableName(t);
+}

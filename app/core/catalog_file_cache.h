@@ -1,0 +1,61 @@
+#pragma once
+// What this process knows of the index files on disk since it last loaded or
+// saved them: for each table, the file's identity and where the compressed
+// pieces of its stream lie. A save takes an unchanged piece over from the
+// file instead of deflating it again; each piece taken is inflated first and
+// must give exactly the new bytes, so knowledge that has gone stale costs
+// time, never a wrong index.
+//
+// It belongs to whoever owns the folder's index (the session), not to the
+// tables: those move between catalogs. Loading the four tables side by side,
+// each thread writes only its own table's entry.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/core/catalog.h"
+#include "app/core/index_compression.h"
+
+namespace app {
+
+// Which file a path named when it was looked at: a file replaced or written
+// since has another identity (a rename brings another inode, a write another
+// change time).
+struct FileIdentity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedNs = 0, changedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file at `path`; none when there is none.
+std::optional<FileIdentity> FileIdentityOf(const std::string& path);
+
+// Pieces of the last save with the cache: taken over from the files on disk
+// or deflated anew.
+struct CatalogSaveCounts {
+    size_t reusedPieces = 0;
+    size_t deflatedPieces = 0;
+};
+
+class CatalogFileCache {
+public:
+    struct Entry {
+        FileIdentity identity;
+        DeflatedPieces pieces;
+    };
+
+    const std::optional<Entry>& Of(CatalogTable table) const { return entries_[size_t(table)]; }
+    void Remember(CatalogTable table, Entry entry) { entries_[size_t(table)] = std::move(entry); }
+    void Forget(CatalogTable table) { entries_[size_t(table)].reset(); }
+
+    const CatalogSaveCounts& LastSave() const { return lastSave_; }
+    void SetLastSave(const CatalogSaveCounts& counts) { lastSave_ = counts; }
+
+private:
+    std::array<std::optional<Entry>, kCatalogTables.size()> entries_;
+    CatalogSaveCounts lastSave_;
+};
+
+}  // namespace app
