@@ -32,25 +32,28 @@ void PathOrder::Build(const MemoryTable& table, int keyField, int textField) {
     Drop();
     keyField_ = keyField;
     textField_ = textField;
-    std::vector<RowId> rows;
-    std::vector<std::string_view> texts;
-    rows.reserve(table.RecordCount());
-    texts.reserve(table.RecordCount());
     int32_t highest = -1;
     bool keysServe = true;
     table.ForEachRow([&](RowId r) {
-        rows.push_back(r);
-        texts.push_back(table.GetText(r, textField));
         const int32_t key = table.IsNull(r, keyField) ? -1 : table.GetInt(r, keyField);
         keysServe &= key >= 0;
         highest = std::max(highest, key);
     });
-    if (!keysServe || size_t(highest) + 1 > KeyLimit(rows.size())) return;
-    const std::vector<uint32_t> order = platform::CompareTextOrder(texts);
-
+    if (!keysServe || size_t(highest) + 1 > KeyLimit(table.RecordCount())) return;
+    // What the order keeps is made before what only its making needs, so
+    // that the memory of the latter can go back when it is freed.
     std::vector<uint32_t> rankOfKey(size_t(highest) + 1, kNone);
     std::vector<uint32_t> rowOfRank;
-    rowOfRank.reserve(rows.size());
+    rowOfRank.reserve(table.RecordCount());
+    std::vector<RowId> rows;
+    std::vector<std::string_view> texts;
+    rows.reserve(table.RecordCount());
+    texts.reserve(table.RecordCount());
+    table.ForEachRow([&](RowId r) {
+        rows.push_back(r);
+        texts.push_back(table.GetText(r, textField));
+    });
+    const std::vector<uint32_t> order = platform::CompareTextOrder(texts);
     for (size_t i = 0; i < order.size(); ++i) {
         const uint32_t at = order[i];
         // Equal texts lie side by side in the order and share a rank.
