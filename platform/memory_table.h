@@ -122,6 +122,8 @@ public:
     // ---- Rows.
     size_t RecordCount() const { return liveCount_; }
     bool IsLive(RowId row) const { return row < live_.size() && live_[row]; }
+    // Every row number, live or not, lies below this.
+    RowId RowSlots() const { return RowId(live_.size()); }
     // Every visible row, in table order.
     std::vector<RowId> Rows() const;
     template <class F>

@@ -1,6 +1,9 @@
 #include "app/core/find_search.h"
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 #include "platform/text_compare.h"
 
@@ -34,13 +37,61 @@ std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector
     return Copies(catalog.SortedPathsOfDocIDs(ids));
 }
 
+namespace {
+
+// Below this many rows the paths lie in the caches and the calling thread
+// looks through them sooner than several threads start (measured: 100,000).
+constexpr size_t kRowsForThreads = 256 * 1024;
+constexpr size_t kMaxSearchThreads = 8;
+
+// The IDs of the documents whose path holds S. A large index is looked
+// through in ranges of rows on several threads; the table is only read
+// meanwhile, and the order of the IDs does not matter to the caller.
+void AddDocIDsOfPathsHolding(const platform::MemoryTable& doks, const std::string& S, size_t rowsForThreads,
+                             std::vector<int32_t>& ids) {
+    auto scan = [&](RowId from, RowId to, std::vector<int32_t>& found) {
+        for (RowId r = from; r < to; ++r)
+            if (doks.IsLive(r) && doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos)
+                found.push_back(doks.GetInt(r, Catalog::dokID));
+    };
+    const RowId rows = doks.RowSlots();
+    const size_t threads =
+        rows < rowsForThreads ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxSearchThreads);
+    if (threads == 1) return scan(0, rows, ids);
+    std::vector<std::vector<int32_t>> found(threads);
+    std::vector<std::exception_ptr> errors(threads);
+    std::vector<std::thread> pool;
+    const size_t step = (rows + threads - 1) / threads;
+    auto range = [&](size_t t) {
+        try {
+            scan(RowId(std::min<size_t>(rows, t * step)), RowId(std::min<size_t>(rows, (t + 1) * step)), found[t]);
+        } catch (...) {
+            errors[t] = std::current_exception();
+        }
+    };
+    for (size_t t = 0; t < threads; ++t) {
+        try {
+            pool.emplace_back(range, t);
+        } catch (const std::system_error&) {
+            range(t);  // no thread to be had: this one looks through the range
+        }
+    }
+    for (auto& thread : pool) thread.join();
+    for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
+    for (const auto& part : found) ids.insert(ids.end(), part.begin(), part.end());
+}
+
+}  // namespace
+
 std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S) {
+    return SearchTag(catalog, S, kRowsForThreads);
+}
+
+std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S, size_t rowsForThreads) {
     if (S.empty()) return {};
     std::vector<int32_t> ids = catalog.DocIDsOfTag(S);
-    const auto& doks = catalog.TDoks;
-    doks.ForEachRow([&](RowId r) {
-        if (doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos) ids.push_back(doks.GetInt(r, Catalog::dokID));
-    });
+    AddDocIDsOfPathsHolding(catalog.TDoks, S, rowsForThreads, ids);
     return Copies(catalog.SortedPathsOfDocIDs(ids));
 }
 

@@ -19,6 +19,9 @@ std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector
 // The documents that carry the tag S exactly, together with those whose full
 // path contains S (same case). Nothing for an empty S.
 std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S);
+// The same; an index of at least `rowsForThreads` rows is looked through on
+// several threads.
+std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S, size_t rowsForThreads);
 // The documents that carry a tag of the category; nothing for an unknown one.
 std::vector<std::string> CategoryResults(const Catalog& catalog, const std::string& Group);
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 
 #include "app/tests/fake_prompter.h"
@@ -76,6 +78,31 @@ FilterChoice Days(FilterChoice f, CalendarDay cf, CalendarDay ct, CalendarDay mf
 }
 
 }  // namespace
+
+// A large index is looked through on several threads: the same documents as
+// on one, also with removed rows between the live ones.
+TEST(FindSearch, PathsAreLookedThroughOnSeveralThreadsAsOnOne) {
+    Catalog c;
+    Paths all;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string path = "/archive/" + std::to_string(i % 37) + "/doc-" + std::to_string(i) + ".pdf";
+        formats::Info info;
+        info.Keywords = i % 5 == 0 ? "doc-1" : "other";
+        c.AddFileToCatalog(path, info);
+        all.push_back(path);
+    }
+    for (int i = 0; i < 3000; i += 7) c.RemoveDocument(all[size_t(i)]);
+    for (const std::string part : {"doc-1", "/archive/3/", "doc-2999.pdf", "/archive/", "nowhere"}) {
+        Paths expected;
+        for (size_t i = 0; i < all.size(); ++i)
+            if (i % 7 != 0 && (all[i].find(part) != std::string::npos || (part == "doc-1" && i % 5 == 0)))
+                expected.push_back(all[i]);
+        std::sort(expected.begin(), expected.end());
+        const Paths oneThread = SearchTag(c, part, SIZE_MAX);
+        EXPECT_EQ(oneThread, expected) << part;
+        EXPECT_EQ(SearchTag(c, part, 1), oneThread) << part;
+    }
+}
 
 TEST(FindSearch, FindsByExactTagAndByPathPart) {
     SmallIndex index;
