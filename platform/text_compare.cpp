@@ -46,6 +46,11 @@ std::string FoldCase(std::string_view utf8) {
     return out;
 }
 
+bool TextSortsBefore(std::string_view a, std::string_view b) {
+    const int c = CompareText(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+
 int CompareText(std::string_view a, std::string_view b) {
     // Fast path for plain ASCII, the common case for tags.
     bool ascii = true;
@@ -199,10 +204,8 @@ std::vector<uint32_t> CompareTextOrder(std::span<const std::string_view> texts) 
     // Compare keys order texts without zero bytes only; with one, the texts
     // are compared themselves.
     if (std::any_of(texts.begin(), texts.end(), [](std::string_view t) { return t.find('\0') != t.npos; })) {
-        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            const int c = CompareText(texts[a], texts[b]);
-            return c != 0 ? c < 0 : texts[a] < texts[b];
-        });
+        std::sort(order.begin(), order.end(),
+                  [&](uint32_t a, uint32_t b) { return TextSortsBefore(texts[a], texts[b]); });
         return order;
     }
     const SortKeys keys(texts);

@@ -16,6 +16,8 @@ char32_t FoldCase(char32_t cp);
 std::string FoldCase(std::string_view utf8);
 int CompareText(std::string_view a, std::string_view b);
 inline bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+// The order of SortTexts: by CompareText, texts that compare equal in byte order.
+bool TextSortsBefore(std::string_view a, std::string_view b);
 // A key whose byte order is the order of CompareText (for texts without zero
 // bytes): made once per text, it sorts long lists without folding at every
 // comparison.

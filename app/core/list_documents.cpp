@@ -22,10 +22,7 @@ DocumentKind DocumentKindOf(const std::string& FileName) {
     return DocumentKind::Other;
 }
 
-bool DocumentNameLess(const std::string& a, const std::string& b) {
-    const int c = platform::CompareText(a, b);
-    return c != 0 ? c < 0 : a < b;
-}
+bool DocumentNameLess(const std::string& a, const std::string& b) { return platform::TextSortsBefore(a, b); }
 
 DocumentListing ListDocuments(const std::string& Folder, const Catalog& catalog) {
     DocumentListing listing;

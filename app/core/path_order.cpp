@@ -13,16 +13,6 @@ using platform::RowId;
 
 namespace {
 
-// The order of SortTexts: without regard to case, ties in byte order.
-bool SortsBefore(std::string_view a, std::string_view b) {
-    const int c = platform::CompareText(a, b);
-    return c != 0 ? c < 0 : a < b;
-}
-
-}  // namespace
-
-namespace {
-
 // The highest key the order takes for a table of `rows` rows.
 size_t KeyLimit(size_t rows) { return 8 * rows + 65536; }
 
@@ -122,7 +112,7 @@ void PathOrder::Insert(const MemoryTable& table, RowId row) {
     size_t low = 0, high = rowOfRank_.size();
     while (low < high) {
         const size_t mid = low + (high - low) / 2;
-        if (SortsBefore(table.GetText(rowOfRank_[mid], textField_), text)) low = mid + 1;
+        if (platform::TextSortsBefore(table.GetText(rowOfRank_[mid], textField_), text)) low = mid + 1;
         else high = mid;
     }
     const uint32_t rank = uint32_t(low);

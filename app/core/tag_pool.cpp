@@ -16,10 +16,7 @@ const std::string& Text(const TagPool::Node* n) { return n->text(); }
 
 }  // namespace
 
-bool PoolTextLess(std::string_view a, std::string_view b) {
-    const int c = platform::CompareText(a, b);
-    return c != 0 ? c < 0 : a < b;
-}
+bool PoolTextLess(std::string_view a, std::string_view b) { return platform::TextSortsBefore(a, b); }
 
 int TagPool::Node::level() const {
     int l = 0;
