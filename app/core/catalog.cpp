@@ -216,14 +216,16 @@ std::string Catalog::CategoryOfIndexedTag(const std::string& Tag) const {
 std::string Catalog::FilesOfCategory(const std::string& Group) const {
     const int32_t gid = GroupIDOfGroup(Group);
     if (gid == -1) return {};
-    // Every tag row of the category brings its documents, also tags that
-    // differ from another of them only in case.
+    return JoinPathsOfPairs(PairsOfCategory(gid));
+}
+
+std::vector<RowId> Catalog::PairsOfCategory(int32_t GroupID) const {
     std::vector<RowId> pairs;
-    for (RowId t : TTags.FindAll(tagGroupID, gid)) {
+    for (RowId t : TTags.FindAll(tagGroupID, GroupID)) {
         const std::vector<RowId> ofTag = TMatch.FindAll(matchTag, TTags.GetInt(t, tagID));
         pairs.insert(pairs.end(), ofTag.begin(), ofTag.end());
     }
-    return JoinPathsOfPairs(pairs);
+    return pairs;
 }
 
 // ---------------------------------------------------------------- lookups by key
@@ -247,11 +249,8 @@ std::vector<int32_t> Catalog::DocIDsOfTag(const std::string& Tag) const {
 std::vector<int32_t> Catalog::DocIDsOfCategory(const std::string& Group) const {
     const int32_t gid = GroupIDOfGroup(Group);
     if (gid == -1) return {};
-    std::vector<int32_t> ids, ofTag;
-    for (RowId t : TTags.FindAll(tagGroupID, gid)) {
-        TMatch.IntsOf(TMatch.FindAll(matchTag, TTags.GetInt(t, tagID)), matchFile, ofTag);
-        ids.insert(ids.end(), ofTag.begin(), ofTag.end());
-    }
+    std::vector<int32_t> ids;
+    TMatch.IntsOf(PairsOfCategory(gid), matchFile, ids);
     return LiveDocIDs(std::move(ids));
 }
 

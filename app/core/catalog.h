@@ -136,6 +136,9 @@ private:
     // with the empty path first for a pair whose document is gone; joined
     // with the separator.
     std::string JoinPathsOfPairs(const std::vector<platform::RowId>& Pairs) const;
+    // The pairs of every tag row of the category (also tags that differ from
+    // another of them only in case).
+    std::vector<platform::RowId> PairsOfCategory(int32_t GroupID) const;
 
     PathOrder pathOrder_;
 
