@@ -43,6 +43,7 @@ GERMAN = {
     "Light": "Hell",
     "Dark": "Dunkel",
     "Interface language": "Sprache der Oberfläche",
+    "Languages": "Sprachen",
     "Send feedback": "Feedback senden",
     "Morvel on the web": "Morvel im Web",
     "This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?":

@@ -1,5 +1,6 @@
 #include "app/gui/options_tab.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -147,6 +148,7 @@ void OptionsTab::retranslate() {
     themeGroup->button(0)->setText(tr("Light"));
     themeGroup->button(1)->setText(tr("Dark"));
     languageBox->setAccessibleName(tr("Interface language"));
+    languageBox->view()->setAccessibleName(tr("Languages"));
     const QString link = QStringLiteral("<a href=\"#\">%1</a>");
     feedbackLink->setText(link.arg(tr("Send feedback").toHtmlEscaped()));
     feedbackLink->setAccessibleName(tr("Send feedback"));

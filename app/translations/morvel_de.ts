@@ -467,6 +467,10 @@
         <source>The address %1 could not be opened.</source>
         <translation>Die Adresse %1 konnte nicht geöffnet werden.</translation>
     </message>
+    <message>
+        <source>Languages</source>
+        <translation>Sprachen</translation>
+    </message>
 </context>
 <context>
     <name>app::OrganizeTab</name>
