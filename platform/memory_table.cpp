@@ -7,11 +7,11 @@
 #include <exception>
 #include <functional>
 #include <limits>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 
 #include "platform/byte_reader.h"
+#include "platform/side_by_side.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -785,24 +785,9 @@ void MemoryTable::BuildSideBySide(const std::vector<Lookup*>& lookups) const {
     // Each thread fills a lookup of its own and only reads the rows.
     constexpr size_t kParallelRows = 1 << 16;
     if (lookups.size() > 1 && live_.size() >= kParallelRows) {
-        std::vector<std::exception_ptr> errors(lookups.size());
-        std::vector<std::thread> threads;
-        for (size_t i = 1; i < lookups.size(); ++i)
-            threads.emplace_back([&, i] {
-                try {
-                    Build(*lookups[i]);
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                }
-            });
-        try {
-            Build(*lookups[0]);
-        } catch (...) {
-            errors[0] = std::current_exception();
-        }
-        for (auto& t : threads) t.join();
-        for (const auto& e : errors)
-            if (e) std::rethrow_exception(e);
+        std::vector<std::function<void()>> jobs;
+        for (Lookup* l : lookups) jobs.push_back([this, l] { Build(*l); });
+        platform::RunSideBySide(jobs);
     } else {
         for (Lookup* l : lookups) Build(*l);
     }

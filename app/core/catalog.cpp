@@ -1,10 +1,10 @@
 #include "app/core/catalog.h"
 
 #include <algorithm>
-#include <exception>
+#include <functional>
 #include <stdexcept>
-#include <thread>
 
+#include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -92,26 +92,17 @@ void Catalog::Clear() {
 void Catalog::PreparePathOrder() { pathOrder_.Build(TDoks, dokID, dokFile); }
 
 void Catalog::PrepareAfterFill() {
-    // The documents' table and its order on a thread of their own, beside the pairs.
-    std::exception_ptr error;
-    std::thread documents([&] {
-        try {
-            TDoks.RebuildLookups();
-            PreparePathOrder();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    });
-    try {
-        TMatch.RebuildLookups();
-        TTags.RebuildLookups();
-        TGroups.RebuildLookups();
-    } catch (...) {
-        documents.join();
-        throw;
-    }
-    documents.join();
-    if (error) std::rethrow_exception(error);
+    // The documents' table and its order beside the pairs.
+    const std::function<void()> jobs[] = {[&] {
+                                              TDoks.RebuildLookups();
+                                              PreparePathOrder();
+                                          },
+                                          [&] {
+                                              TMatch.RebuildLookups();
+                                              TTags.RebuildLookups();
+                                              TGroups.RebuildLookups();
+                                          }};
+    platform::RunSideBySide(jobs);
 }
 
 void Catalog::TakeTables(Catalog&& Rebuilt) {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "app/core/index_compression.h"
 #include "platform/file_ops.h"
+#include "platform/side_by_side.h"
 
 namespace app {
 
@@ -82,26 +83,15 @@ CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, C
     // beside them the files the cache knows; then all deflated together.
     const size_t n = kCatalogTables.size();
     std::vector<std::vector<uint8_t>> streams(n), earlierBytes(n);
-    std::vector<std::exception_ptr> errors(n);
-    {
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < n; ++i) {
-            threads.emplace_back([&, i] {
-                try {
-                    streams[i] = catalog.Table(kCatalogTables[i]).SaveToStream();
-                } catch (...) {
-                    errors[i] = std::current_exception();
-                }
+    std::vector<std::function<void()>> jobs;
+    for (size_t i = 0; i < n; ++i) {
+        jobs.push_back([&, i] { streams[i] = catalog.Table(kCatalogTables[i]).SaveToStream(); });
+        if (cache && cache->Of(kCatalogTables[i]))
+            jobs.push_back([&, i] {
+                earlierBytes[i] = ReadKnownFile(*cache->Of(kCatalogTables[i]), CatalogFilePath(Dir, kCatalogTables[i]));
             });
-            if (cache && cache->Of(kCatalogTables[i]))
-                threads.emplace_back([&, i] {
-                    earlierBytes[i] = ReadKnownFile(*cache->Of(kCatalogTables[i]), CatalogFilePath(Dir, kCatalogTables[i]));
-                });
-        }
-        for (auto& t : threads) t.join();
     }
-    for (const auto& e : errors)
-        if (e) std::rethrow_exception(e);
+    platform::RunSideBySide(jobs);
     std::vector<EarlierDeflate> earlier(n);
     for (size_t i = 0; i < n; ++i)
         if (!earlierBytes[i].empty()) earlier[i] = {earlierBytes[i], &cache->Of(kCatalogTables[i])->pieces};
@@ -167,10 +157,10 @@ CatalogLoadResult ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogF
     // The four files side by side: each thread reads, inflates and indexes a
     // table of its own (and writes its own entry of the cache) and touches no other.
     CatalogLoadResult loaded{};
-    std::vector<std::thread> threads;
+    std::vector<std::function<void()>> jobs;
     for (CatalogTable table : kCatalogTables)
-        threads.emplace_back([&, table] { loaded[TableIndex(table)] = LoadTableFile(catalog, table, Dir, cache); });
-    for (auto& t : threads) t.join();
+        jobs.push_back([&, table] { loaded[TableIndex(table)] = LoadTableFile(catalog, table, Dir, cache); });
+    platform::RunSideBySide(jobs);
     // Keys of a table that starts empty are given anew: rows that point into it
     // would point at other rows.
     if (!loaded[TableIndex(CatalogTable::TDoks)] || !loaded[TableIndex(CatalogTable::TTags)]) {

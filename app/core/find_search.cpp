@@ -1,10 +1,10 @@
 #include "app/core/find_search.h"
 
 #include <algorithm>
-#include <exception>
-#include <system_error>
+#include <functional>
 #include <thread>
 
+#include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -59,26 +59,13 @@ void AddDocIDsOfPathsHolding(const platform::MemoryTable& doks, const std::strin
         rows < rowsForThreads ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxSearchThreads);
     if (threads == 1) return scan(0, rows, ids);
     std::vector<std::vector<int32_t>> found(threads);
-    std::vector<std::exception_ptr> errors(threads);
-    std::vector<std::thread> pool;
+    std::vector<std::function<void()>> jobs;
     const size_t step = (rows + threads - 1) / threads;
-    auto range = [&](size_t t) {
-        try {
+    for (size_t t = 0; t < threads; ++t)
+        jobs.push_back([&, t] {
             scan(RowId(std::min<size_t>(rows, t * step)), RowId(std::min<size_t>(rows, (t + 1) * step)), found[t]);
-        } catch (...) {
-            errors[t] = std::current_exception();
-        }
-    };
-    for (size_t t = 0; t < threads; ++t) {
-        try {
-            pool.emplace_back(range, t);
-        } catch (const std::system_error&) {
-            range(t);  // no thread to be had: this one looks through the range
-        }
-    }
-    for (auto& thread : pool) thread.join();
-    for (const auto& e : errors)
-        if (e) std::rethrow_exception(e);
+        });
+    platform::RunSideBySide(jobs);
     for (const auto& part : found) ids.insert(ids.end(), part.begin(), part.end());
 }
 

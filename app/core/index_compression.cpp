@@ -8,8 +8,11 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <thread>
+
+#include "platform/side_by_side.h"
 
 namespace app {
 
@@ -214,10 +217,7 @@ std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const u
         }
     };
     const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min(jobs.size(), kMaxThreads));
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
-    for (auto& t : pool) t.join();
+    platform::RunSideBySide(std::vector<std::function<void()>>(threads, work));
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
 

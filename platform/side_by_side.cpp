@@ -1,0 +1,39 @@
+#include "platform/side_by_side.h"
+
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+void RunSideBySide(std::span<const std::function<void()>> jobs) {
+    if (jobs.empty()) return;
+    std::vector<std::exception_ptr> errors(jobs.size());
+    auto run = [&](size_t i) {
+        try {
+            jobs[i]();
+        } catch (...) {
+            errors[i] = std::current_exception();
+        }
+    };
+    // Room first: nothing may fail to allocate once threads run.
+    std::vector<std::thread> threads;
+    threads.reserve(jobs.size() - 1);
+    std::vector<size_t> here;
+    here.reserve(jobs.size());
+    for (size_t i = 0; i + 1 < jobs.size(); ++i) {
+        try {
+            threads.emplace_back(run, i);
+        } catch (const std::system_error&) {
+            here.push_back(i);
+        }
+    }
+    here.push_back(jobs.size() - 1);
+    for (size_t i : here) run(i);
+    for (auto& t : threads) t.join();
+    for (const auto& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+}  // namespace platform
