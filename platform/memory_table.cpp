@@ -37,7 +37,7 @@ bool KnownType(FieldType t) {
 
 bool IsText(const FieldDef& f) { return f.Type == FieldType::String; }
 
-constexpr uint32_t kNoRow = 0xFFFFFFFF;
+constexpr uint32_t kNoRow = MemoryTable::kNoRow;
 constexpr uint32_t kTombstone = 0xFFFFFFFE;
 
 uint64_t Mix(uint64_t x) {
@@ -312,9 +312,13 @@ void MemoryTable::TextsOf(std::span<const RowId> rows, int field, std::vector<st
     const std::vector<std::string>& texts = columns_[size_t(field)].texts;
     out.clear();
     out.reserve(rows.size());
-    for (RowId r : rows) {
-        if (r >= texts.size()) throw TableError("no row " + std::to_string(r));
-        out.push_back(texts[r]);
+    // Rows from all over a large table: the text of a row further on is
+    // fetched while one is read.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + kAhead < rows.size() && rows[i + kAhead] < texts.size()) __builtin_prefetch(&texts[rows[i + kAhead]]);
+        if (rows[i] >= texts.size()) throw TableError("no row " + std::to_string(rows[i]));
+        out.push_back(texts[rows[i]]);
     }
 }
 
@@ -823,6 +827,24 @@ std::optional<RowId> MemoryTable::Locate(int field, std::string_view text) const
 std::optional<RowId> MemoryTable::Locate(int field, int32_t value) const {
     const FieldValue v = FieldValue::Of(value);
     return Locate(std::span<const int>(&field, 1), std::span<const FieldValue>(&v, 1));
+}
+
+void MemoryTable::LocateEach(int field, std::span<const int32_t> values, std::vector<RowId>& rows) const {
+    CheckField(field);
+    if (IsText(fields_[size_t(field)])) throw TableError("not an integer field: " + fields_[size_t(field)].Name);
+    const Lookup& l = LookupFor(std::span<const int>(&field, 1));
+    rows.clear();
+    rows.reserve(values.size());
+    if (l.dense) {
+        for (int32_t v : values) rows.push_back(v >= 0 && size_t(v) < l.rowOfKey.size() ? l.rowOfKey[size_t(v)] : kNoRow);
+        return;
+    }
+    FieldValue value = FieldValue::Of(0);
+    for (int32_t v : values) {
+        value.Int = v;
+        const size_t g = FindGroup(l, std::span<const FieldValue>(&value, 1));
+        rows.push_back(g == SIZE_MAX ? kNoRow : l.Head(g));
+    }
 }
 
 std::vector<RowId> MemoryTable::FindAll(std::span<const int> fields, std::span<const FieldValue> values) const {

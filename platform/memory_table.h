@@ -165,6 +165,10 @@ public:
     std::optional<RowId> Locate(std::span<const int> fields, std::span<const FieldValue> values) const;
     std::optional<RowId> Locate(int field, std::string_view text) const;
     std::optional<RowId> Locate(int field, int32_t value) const;
+    // Locate by an integer field for many values at once: for each value the
+    // row that Locate finds, or kNoRow. Throws TableError for a text field.
+    static constexpr RowId kNoRow = 0xFFFFFFFF;
+    void LocateEach(int field, std::span<const int32_t> values, std::vector<RowId>& rows) const;
     // Every row with these values, in table order.
     std::vector<RowId> FindAll(std::span<const int> fields, std::span<const FieldValue> values) const;
     std::vector<RowId> FindAll(int field, int32_t value) const;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_set>
+#include <optional>
+#include <span>
 
 #include "app/core/catalog_rebuild.h"
 #include "app/core/find_search.h"
@@ -42,6 +43,7 @@ std::vector<std::string> FilterDocumentTypes() {
 namespace {
 
 using Ids = std::vector<int32_t>;  // ascending, each once
+using platform::RowId;
 
 Ids Unite(const Ids& a, const Ids& b) {
     Ids out;
@@ -61,6 +63,39 @@ std::vector<std::string> Distinct(std::vector<std::string> keys) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
+}
+
+// Whether the extension of the path's file name, without its dot and in
+// upper case (A..Z), is one of the types.
+bool HasTypeOf(std::string_view path, const std::vector<std::string>& types) {
+    const size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    if (dot == name.npos) return false;
+    const std::string_view extension = name.substr(dot + 1);
+    return std::any_of(types.begin(), types.end(), [&](const std::string& type) {
+        return std::equal(extension.begin(), extension.end(), type.begin(), type.end(),
+                          [](char e, char t) { return (e >= 'a' && e <= 'z' ? char(e - 32) : e) == t; });
+    });
+}
+
+// Keeps the documents whose row passes `keep`: the first row in table order
+// that holds the ID, or none for a document that is gone. The rows are found
+// a stretch of IDs at a time, whose buffer stays in the caches.
+template <class Keep>
+void KeepDocuments(const platform::MemoryTable& doks, Ids& ids, Keep keep) {
+    constexpr size_t kStretch = 4096;
+    std::vector<RowId> rows;
+    size_t kept = 0;
+    for (size_t from = 0; from < ids.size(); from += kStretch) {
+        const size_t count = std::min(kStretch, ids.size() - from);
+        doks.LocateEach(Catalog::dokID, std::span<const int32_t>(ids).subspan(from, count), rows);
+        for (size_t i = 0; i < count; ++i) {
+            const bool gone = rows[i] == platform::MemoryTable::kNoRow;
+            if (keep(gone ? std::nullopt : std::optional<RowId>(rows[i]))) ids[kept++] = ids[from + i];
+        }
+    }
+    ids.resize(kept);
 }
 
 }  // namespace
@@ -85,21 +120,9 @@ FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) 
             for (size_t i = 1; i < tags.size() && !result.empty(); ++i)
                 result = Intersect(result, catalog.DocIDsOfTag(tags[i]));
         }
-        const std::unordered_set<std::string> types(choice.Types.begin(), choice.Types.end());
-        std::string type;  // one buffer for every document's
-        std::erase_if(result, [&](int32_t id) {
-            const auto row = doks.Locate(Catalog::dokID, id);
-            if (!row) return true;
-            // The extension of the file name, without its dot and in upper case.
-            const std::string_view path = doks.GetText(*row, Catalog::dokFile);
-            const size_t slash = path.find_last_of('/');
-            const std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
-            const size_t dot = name.find_last_of('.');
-            if (dot == name.npos) return true;
-            type.assign(name.substr(dot + 1));
-            for (char& c : type)
-                if (c >= 'a' && c <= 'z') c = char(c - 32);
-            return !types.count(type);
+        const std::vector<std::string> types = Distinct(choice.Types);
+        KeepDocuments(doks, result, [&](std::optional<RowId> row) {
+            return row && HasTypeOf(doks.GetText(*row, Catalog::dokFile), types);
         });
         if (!categories.empty() && !result.empty()) {
             Ids ofCategories;
@@ -109,9 +132,9 @@ FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) 
     }
 
     if (choice.CreatedFrom || choice.CreatedTo || choice.ModifiedFrom || choice.ModifiedTo) {
-        std::erase_if(result, [&](int32_t id) {
+        KeepDocuments(doks, result, [&](std::optional<RowId> row) {
             CalendarDay created = 0, modified = 0;
-            if (const auto row = doks.Locate(Catalog::dokID, id)) {
+            if (row) {
                 const auto c = ReadIndexDay(doks.GetText(*row, Catalog::dokErstelldatum));
                 const auto m = ReadIndexDay(doks.GetText(*row, Catalog::dokModdatum));
                 // A date that does not read voids both of the document's dates.
@@ -121,11 +144,11 @@ FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) 
                 }
             }
             // A missing date (0) is before every lower bound and no upper bound.
-            if (choice.CreatedFrom && created < choice.CreatedFrom) return true;
-            if (choice.CreatedTo && created > choice.CreatedTo) return true;
-            if (choice.ModifiedFrom && modified < choice.ModifiedFrom) return true;
-            if (choice.ModifiedTo && modified > choice.ModifiedTo) return true;
-            return false;
+            if (choice.CreatedFrom && created < choice.CreatedFrom) return false;
+            if (choice.CreatedTo && created > choice.CreatedTo) return false;
+            if (choice.ModifiedFrom && modified < choice.ModifiedFrom) return false;
+            if (choice.ModifiedTo && modified > choice.ModifiedTo) return false;
+            return true;
         });
     }
 
