@@ -300,8 +300,9 @@ void MemoryTable::IntsOf(std::span<const RowId> rows, int field, std::vector<int
     out.clear();
     out.reserve(rows.size());
     for (RowId r : rows) {
-        if (r >= ints.size()) throw TableError("no row " + std::to_string(r));
-        out.push_back(ints[r]);
+        if (r < ints.size()) out.push_back(ints[r]);
+        else if (r == kNoRow) out.push_back(0);
+        else throw TableError("no row " + std::to_string(r));
     }
 }
 
@@ -317,8 +318,9 @@ void MemoryTable::TextsOf(std::span<const RowId> rows, int field, std::vector<st
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i + kAhead < rows.size() && rows[i + kAhead] < texts.size()) __builtin_prefetch(&texts[rows[i + kAhead]]);
-        if (rows[i] >= texts.size()) throw TableError("no row " + std::to_string(rows[i]));
-        out.push_back(texts[rows[i]]);
+        if (rows[i] < texts.size()) out.push_back(texts[rows[i]]);
+        else if (rows[i] == kNoRow) out.emplace_back();
+        else throw TableError("no row " + std::to_string(rows[i]));
     }
 }
 

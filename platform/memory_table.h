@@ -132,6 +132,9 @@ public:
             if (live_[r]) f(r);
     }
 
+    // A row number that stands for no row.
+    static constexpr RowId kNoRow = 0xFFFFFFFF;
+
     bool IsNull(RowId row, int field) const;
     // An integer field's value (0 when null).
     int32_t GetInt(RowId row, int field) const;
@@ -141,8 +144,9 @@ public:
     // One field of many rows (found by a lookup, say) in their order: GetInt
     // and GetText without reading whether each row is live and null, so that
     // rows spread over a large table cost one memory access each. A null
-    // value, and a row that is not live, read as 0 or "". Throws TableError
-    // for a row number beyond the table or a field of the other kind.
+    // value, a row that is not live and kNoRow (no row found) read as 0 or
+    // "". Throws TableError for another row number beyond the table or a
+    // field of the other kind.
     void IntsOf(std::span<const RowId> rows, int field, std::vector<int32_t>& out) const;
     void TextsOf(std::span<const RowId> rows, int field, std::vector<std::string_view>& out) const;
     Record GetRecord(RowId row) const;
@@ -167,7 +171,6 @@ public:
     std::optional<RowId> Locate(int field, int32_t value) const;
     // Locate by an integer field for many values at once: for each value the
     // row that Locate finds, or kNoRow. Throws TableError for a text field.
-    static constexpr RowId kNoRow = 0xFFFFFFFF;
     void LocateEach(int field, std::span<const int32_t> values, std::vector<RowId>& rows) const;
     // Every row with these values, in table order.
     std::vector<RowId> FindAll(std::span<const int> fields, std::span<const FieldValue> values) const;

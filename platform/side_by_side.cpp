@@ -1,5 +1,6 @@
 #include "platform/side_by_side.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -34,6 +35,15 @@ void RunSideBySide(std::span<const std::function<void()>> jobs) {
     for (auto& t : threads) t.join();
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
+}
+
+void RunInRanges(size_t count, size_t parts, const std::function<void(size_t part, size_t from, size_t to)>& work) {
+    parts = std::max<size_t>(parts, 1);
+    std::vector<std::function<void()>> jobs;
+    jobs.reserve(parts);
+    for (size_t p = 0; p < parts; ++p)
+        jobs.push_back([&work, p, from = count * p / parts, to = count * (p + 1) / parts] { work(p, from, to); });
+    RunSideBySide(jobs);
 }
 
 }  // namespace platform

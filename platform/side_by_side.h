@@ -1,6 +1,7 @@
 #pragma once
 // Work split into jobs that touch nothing of each other's, run side by side.
 
+#include <cstddef>
 #include <functional>
 #include <span>
 
@@ -11,5 +12,8 @@ namespace platform {
 // Returns when every job has ended, then throws the exception of the first
 // job (in their order) that threw one.
 void RunSideBySide(std::span<const std::function<void()>> jobs);
+// Runs work(part, from, to) for `parts` ranges [from, to) that together
+// make [0, count), of nearly equal sizes, side by side as above.
+void RunInRanges(size_t count, size_t parts, const std::function<void(size_t part, size_t from, size_t to)>& work);
 
 }  // namespace platform

@@ -1,14 +1,15 @@
 #include "app/core/find_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
-#include <optional>
 #include <span>
 
 #include "app/core/catalog_rebuild.h"
 #include "app/core/find_search.h"
 #include "app/core/metadata_io.h"
 #include "formats/tag_list.h"
+#include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 #include "platform/text_helpers.h"
 
@@ -79,28 +80,51 @@ bool HasTypeOf(std::string_view path, const std::vector<std::string>& types) {
     });
 }
 
-// Keeps the documents whose row passes `keep`: the first row in table order
-// that holds the ID, or none for a document that is gone. The rows are found
-// a stretch of IDs at a time, whose buffer stays in the caches.
-template <class Keep>
-void KeepDocuments(const platform::MemoryTable& doks, Ids& ids, Keep keep) {
+// Keeps the documents whose texts in the fields pass keep(texts): the texts
+// of the first row in table order that holds the ID, empty for a document
+// that is gone. The rows are found a stretch of IDs at a time, whose buffers
+// stay in the caches; a long list over a large index is looked through in
+// ranges on several threads (the table is only read meanwhile).
+template <size_t N, class Keep>
+void KeepDocuments(const platform::MemoryTable& doks, Ids& ids, const std::array<int, N>& fields,
+                   size_t rowsForThreads, Keep keep) {
     constexpr size_t kStretch = 4096;
-    std::vector<RowId> rows;
-    size_t kept = 0;
-    for (size_t from = 0; from < ids.size(); from += kStretch) {
-        const size_t count = std::min(kStretch, ids.size() - from);
-        doks.LocateEach(Catalog::dokID, std::span<const int32_t>(ids).subspan(from, count), rows);
-        for (size_t i = 0; i < count; ++i) {
-            const bool gone = rows[i] == platform::MemoryTable::kNoRow;
-            if (keep(gone ? std::nullopt : std::optional<RowId>(rows[i]))) ids[kept++] = ids[from + i];
+    const int idField = Catalog::dokID;
+    doks.EnsureLookup(std::span<const int>(&idField, 1));  // before the threads read it
+    std::vector<uint8_t> kept(ids.size());
+    const size_t threads = FindThreads(doks.RowSlots(), rowsForThreads, ids.size());
+    platform::RunInRanges(ids.size(), threads, [&](size_t, size_t begin, size_t end) {
+        std::vector<RowId> rows;
+        std::array<std::vector<std::string_view>, N> texts;
+        std::array<std::string_view, N> textsOfRow;
+        for (size_t from = begin; from < end; from += kStretch) {
+            const size_t count = std::min(kStretch, end - from);
+            doks.LocateEach(idField, std::span<const int32_t>(ids).subspan(from, count), rows);
+            for (size_t f = 0; f < N; ++f) doks.TextsOf(rows, fields[f], texts[f]);
+            for (size_t i = 0; i < count; ++i) {
+                // The texts lie all over memory: those further on are fetched meanwhile.
+                constexpr size_t kAhead = 8;
+                for (size_t f = 0; f < N; ++f) {
+                    if (i + kAhead < count) __builtin_prefetch(texts[f][i + kAhead].data());
+                    textsOfRow[f] = texts[f][i];
+                }
+                kept[from + i] = keep(textsOfRow);
+            }
         }
-    }
-    ids.resize(kept);
+    });
+    size_t next = 0;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (kept[i]) ids[next++] = ids[i];
+    ids.resize(next);
 }
 
 }  // namespace
 
 FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) {
+    return FilterResults(catalog, choice, kRowsForThreads);
+}
+
+FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice, size_t rowsForThreads) {
     const auto& doks = catalog.TDoks;
     const std::vector<std::string> tags = Distinct(choice.Tags);
     const std::vector<std::string> categories = Distinct(choice.Categories);
@@ -121,9 +145,9 @@ FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) 
                 result = Intersect(result, catalog.DocIDsOfTag(tags[i]));
         }
         const std::vector<std::string> types = Distinct(choice.Types);
-        KeepDocuments(doks, result, [&](std::optional<RowId> row) {
-            return row && HasTypeOf(doks.GetText(*row, Catalog::dokFile), types);
-        });
+        // A document that is gone has no path, and so no type.
+        KeepDocuments(doks, result, std::array{int(Catalog::dokFile)}, rowsForThreads,
+                      [&](const auto& path) { return HasTypeOf(path[0], types); });
         if (!categories.empty() && !result.empty()) {
             Ids ofCategories;
             for (const auto& group : categories) ofCategories = Unite(ofCategories, catalog.DocIDsOfCategory(group));
@@ -132,16 +156,16 @@ FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) 
     }
 
     if (choice.CreatedFrom || choice.CreatedTo || choice.ModifiedFrom || choice.ModifiedTo) {
-        KeepDocuments(doks, result, [&](std::optional<RowId> row) {
+        // A document that is gone has neither date.
+        KeepDocuments(doks, result, std::array{int(Catalog::dokErstelldatum), int(Catalog::dokModdatum)}, rowsForThreads,
+                      [&](const auto& dates) {
             CalendarDay created = 0, modified = 0;
-            if (row) {
-                const auto c = ReadIndexDay(doks.GetText(*row, Catalog::dokErstelldatum));
-                const auto m = ReadIndexDay(doks.GetText(*row, Catalog::dokModdatum));
-                // A date that does not read voids both of the document's dates.
-                if (c && m) {
-                    created = *c;
-                    modified = *m;
-                }
+            const auto c = ReadIndexDay(dates[0]);
+            const auto m = ReadIndexDay(dates[1]);
+            // A date that does not read voids both of the document's dates.
+            if (c && m) {
+                created = *c;
+                modified = *m;
             }
             // A missing date (0) is before every lower bound and no upper bound.
             if (choice.CreatedFrom && created < choice.CreatedFrom) return false;
@@ -155,7 +179,7 @@ FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) 
     FilterOutcome outcome;
     // AND without tags that removed nothing leaves the grid as it is.
     outcome.Show = !(full && result.size() == doks.RecordCount());
-    if (outcome.Show) outcome.Paths = PathsOfDocIDs(catalog, result);
+    if (outcome.Show) outcome.Paths = PathsOfDocIDs(catalog, result, rowsForThreads);
     return outcome;
 }
 

@@ -16,56 +16,66 @@ void SortUniqueTexts(std::vector<std::string>& texts) {
     texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
 }
 
+size_t FindThreads(size_t rows, size_t rowsForThreads, size_t items) {
+    constexpr size_t kMaxThreads = 8;
+    if (rows < rowsForThreads) return 1;
+    return std::clamp<size_t>(items / std::max<size_t>(rowsForThreads / 64, 1), 1,
+                              std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
+}
+
 namespace {
 
-std::vector<std::string> Copies(const std::vector<std::string_view>& views) {
-    // The texts of a long list may lie anywhere in memory: a few ahead are
-    // fetched while one is copied.
+// The texts as strings. Over a large index a long list is copied in ranges on
+// several threads (the texts are only read meanwhile): the texts lie all over
+// memory, and each thread waits for its own.
+std::vector<std::string> Copies(const std::vector<std::string_view>& texts, size_t threads) {
+    // A few texts ahead are fetched while one is copied.
     constexpr size_t kAhead = 8;
     std::vector<std::string> copies;
-    copies.reserve(views.size());
-    for (size_t i = 0; i < views.size(); ++i) {
-        if (i + kAhead < views.size()) __builtin_prefetch(views[i + kAhead].data());
-        copies.emplace_back(views[i]);
+    if (threads <= 1) {
+        copies.reserve(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            if (i + kAhead < texts.size()) __builtin_prefetch(texts[i + kAhead].data());
+            copies.emplace_back(texts[i]);
+        }
+        return copies;
     }
+    copies.resize(texts.size());
+    platform::RunInRanges(texts.size(), threads, [&](size_t, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (i + kAhead < to) __builtin_prefetch(texts[i + kAhead].data());
+            copies[i].assign(texts[i]);
+        }
+    });
     return copies;
 }
 
 }  // namespace
 
 std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids) {
-    return Copies(catalog.SortedPathsOfDocIDs(ids));
+    return PathsOfDocIDs(catalog, ids, kRowsForThreads);
+}
+
+std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids, size_t rowsForThreads) {
+    const std::vector<std::string_view> paths = catalog.SortedPathsOfDocIDs(ids);
+    return Copies(paths, FindThreads(catalog.TDoks.RowSlots(), rowsForThreads, paths.size()));
 }
 
 namespace {
-
-// Below this many rows the paths lie in the caches and the calling thread
-// looks through them sooner than several threads start (measured: 100,000).
-constexpr size_t kRowsForThreads = 256 * 1024;
-constexpr size_t kMaxSearchThreads = 8;
 
 // The IDs of the documents whose path holds S. A large index is looked
 // through in ranges of rows on several threads; the table is only read
 // meanwhile, and the order of the IDs does not matter to the caller.
 void AddDocIDsOfPathsHolding(const platform::MemoryTable& doks, const std::string& S, size_t rowsForThreads,
                              std::vector<int32_t>& ids) {
-    auto scan = [&](RowId from, RowId to, std::vector<int32_t>& found) {
-        for (RowId r = from; r < to; ++r)
-            if (doks.IsLive(r) && doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos)
-                found.push_back(doks.GetInt(r, Catalog::dokID));
-    };
     const RowId rows = doks.RowSlots();
-    const size_t threads =
-        rows < rowsForThreads ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxSearchThreads);
-    if (threads == 1) return scan(0, rows, ids);
+    const size_t threads = FindThreads(rows, rowsForThreads, rows);
     std::vector<std::vector<int32_t>> found(threads);
-    std::vector<std::function<void()>> jobs;
-    const size_t step = (rows + threads - 1) / threads;
-    for (size_t t = 0; t < threads; ++t)
-        jobs.push_back([&, t] {
-            scan(RowId(std::min<size_t>(rows, t * step)), RowId(std::min<size_t>(rows, (t + 1) * step)), found[t]);
-        });
-    platform::RunSideBySide(jobs);
+    platform::RunInRanges(rows, threads, [&](size_t part, size_t from, size_t to) {
+        for (RowId r = RowId(from); r < to; ++r)
+            if (doks.IsLive(r) && doks.GetText(r, Catalog::dokFile).find(S) != std::string::npos)
+                found[part].push_back(doks.GetInt(r, Catalog::dokID));
+    });
     for (const auto& part : found) ids.insert(ids.end(), part.begin(), part.end());
 }
 
@@ -79,7 +89,7 @@ std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S,
     if (S.empty()) return {};
     std::vector<int32_t> ids = catalog.DocIDsOfTag(S);
     AddDocIDsOfPathsHolding(catalog.TDoks, S, rowsForThreads, ids);
-    return Copies(catalog.SortedPathsOfDocIDs(ids));
+    return PathsOfDocIDs(catalog, ids, rowsForThreads);
 }
 
 std::vector<std::string> CategoryResults(const Catalog& catalog, const std::string& Group) {

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "app/tests/fake_prompter.h"
+#include "platform/text_compare.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
@@ -102,6 +103,74 @@ TEST(FindSearch, PathsAreLookedThroughOnSeveralThreadsAsOnOne) {
         EXPECT_EQ(oneThread, expected) << part;
         EXPECT_EQ(SearchTag(c, part, 1), oneThread) << part;
     }
+}
+
+// Many documents of a large index are filtered and their paths copied on
+// several threads: the same outcome as on one thread, across stretches of
+// thousands of IDs, with removed documents and IDs that no row holds.
+TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
+    Catalog c;
+    const char* const extensions[] = {".pdf", ".PDF", ".docx", ".Mp3", "", ".", ".tar.gz", ".jpg"};
+    struct Made {
+        std::string path;
+        CalendarDay created;  // 0: none or not readable
+        bool removed;
+    };
+    std::vector<Made> made;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string path = "/archive/" + std::to_string(i % 37) + "/doc-" + std::to_string(i) + extensions[i % 8];
+        formats::Info info;
+        info.Keywords = std::string(i % 5 == 0 ? "doc-1" : "other") + (i % 3 == 0 ? ";third" : "");
+        const int day = 1 + i % 28;
+        const std::string dd = (day < 10 ? "0" : "") + std::to_string(day);
+        info.CreationDate = i % 11 == 0 ? "" : i % 13 == 0 ? "2020-01-x" : "2020-01-" + dd;
+        info.ModDate = "2021-02-" + dd;
+        c.AddFileToCatalog(path, info);
+        made.push_back({path, i % 11 == 0 || i % 13 == 0 ? 0 : 20200100 + day, false});
+    }
+    for (size_t i = 0; i < made.size(); i += 7) {
+        c.RemoveDocument(made[i].path);
+        made[i].removed = true;
+    }
+
+    // Independently: PDF and MP3 documents created from the 5th to the 20th.
+    Paths expected;
+    for (const Made& m : made) {
+        const std::string upper = platform::UpperAscii(m.path);
+        const bool typed = upper.ends_with(".PDF") || upper.ends_with(".MP3");
+        if (!m.removed && typed && m.created >= 20200105 && m.created <= 20200120) expected.push_back(m.path);
+    }
+    platform::SortTexts(expected);
+    const FilterChoice typedAndDays = Days(And({}, {}, {"PDF", "MP3"}), 20200105, 20200120);
+    EXPECT_EQ(FilterResults(c, typedAndDays, 1).Paths, expected);
+
+    FilterChoice allButOne = And();
+    allButOne.Types.erase(allButOne.Types.begin());
+    const FilterChoice choices[] = {typedAndDays,
+                                    And(),
+                                    allButOne,
+                                    Days(And({"other"}, {}, {"PDF", "DOCX", "GZ"}), 0, 20200110),
+                                    Days(Or({"doc-1", "third"}), 0, 0, 20210210),
+                                    And({"doc-1", "third"}),
+                                    Days(And({}, {}, {}), 20200101, 0)};
+    for (size_t i = 0; i < std::size(choices); ++i) {
+        const FilterOutcome oneThread = FilterResults(c, choices[i], SIZE_MAX);
+        const FilterOutcome threads = FilterResults(c, choices[i], 1);
+        EXPECT_EQ(threads.Show, oneThread.Show) << "choice " << i;
+        EXPECT_EQ(threads.Paths, oneThread.Paths) << "choice " << i;
+        EXPECT_EQ(threads.Paths, FilterResults(c, choices[i]).Paths) << "choice " << i;
+    }
+    EXPECT_FALSE(FilterResults(c, And({}, {}, {"PDF"}), 1).Paths.empty());
+
+    // Out of order, twice, gone and never given: each path once, sorted.
+    std::vector<int32_t> ids = c.AllDocIDs();
+    std::reverse(ids.begin(), ids.end());
+    ids.insert(ids.end(), {1, 8, 1'000'000, -3, 2});
+    const Paths all = PathsOfDocIDs(c, ids, SIZE_MAX);
+    EXPECT_EQ(PathsOfDocIDs(c, ids, 1), all);
+    ASSERT_EQ(all.size(), c.TDoks.RecordCount());
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
+                               [](const std::string& a, const std::string& b) { return platform::TextSortsBefore(a, b); }));
 }
 
 TEST(FindSearch, FindsByExactTagAndByPathPart) {

@@ -272,11 +272,34 @@ TEST(MemoryTable, BulkReadsOfOneFieldGiveNullAndGoneRowsAsEmpty) {
     std::vector<std::string_view> texts;
     t.TextsOf(rows, 1, texts);
     EXPECT_EQ(texts, (std::vector<std::string_view>{"", "alpha", "beta", "alpha"}));
+    // No row found reads as empty too.
+    const std::vector<RowId> notFound = {MemoryTable::kNoRow, b};
+    t.IntsOf(notFound, 2, ints);
+    EXPECT_EQ(ints, (std::vector<int32_t>{0, 0}));
+    t.TextsOf(notFound, 1, texts);
+    EXPECT_EQ(texts, (std::vector<std::string_view>{"", "beta"}));
     const std::vector<RowId> beyond = {a, 3};
     EXPECT_THROW(t.IntsOf(beyond, 2, ints), TableError);
     EXPECT_THROW(t.TextsOf(rows, 2, texts), TableError);
     EXPECT_THROW(t.IntsOf(rows, 1, ints), TableError);
     EXPECT_THROW(t.IntsOf(rows, 5, ints), TableError);
+}
+
+// LocateEach by a field that is not the key: the first row in table order
+// of each value, also after that row went and for a value no row holds.
+TEST(MemoryTable, LocateEachFindsTheFirstRowOfEachValue) {
+    MemoryTable t = Sample();
+    const RowId a = Add(t, "a", 5), b = Add(t, "b", 6), c = Add(t, "c", 5);
+    Add(t, "d");
+    std::vector<RowId> rows;
+    const std::vector<int32_t> values = {5, 6, 7, 5, 0};
+    t.LocateEach(2, values, rows);
+    EXPECT_EQ(rows, (std::vector<RowId>{a, b, MemoryTable::kNoRow, a, MemoryTable::kNoRow}));
+    t.Delete(a);
+    t.LocateEach(2, values, rows);
+    EXPECT_EQ(rows, (std::vector<RowId>{c, b, MemoryTable::kNoRow, c, MemoryTable::kNoRow}));
+    EXPECT_THROW(t.LocateEach(1, values, rows), TableError);
+    EXPECT_THROW(t.LocateEach(7, values, rows), TableError);
 }
 
 TEST(MemoryTable, LookupsBuiltAnewAfterAFillAnswerAsBeforeAndKeepUniqueness) {
@@ -423,13 +446,23 @@ TEST(MemoryTable, KeyCounterGoesOnAboveTheHighestKeyRead) {
 TEST(MemoryTable, KeyLookupFollowsKeysOutOfOrderFarAndGone) {
     // Every key finds its row and no other, whatever the keys look like:
     // loaded out of order, a counter far above the rows, most rows deleted.
+    // LocateEach finds what Locate finds, key by key.
     auto expectKeys = [](const MemoryTable& t, const std::string& when) {
-        t.ForEachRow([&](RowId r) { EXPECT_EQ(t.Locate(0, t.GetInt(r, 0)), std::optional(r)) << when; });
+        std::vector<int32_t> keys = {0, -1, 2, 4, 1000, 2'000'000'000};
+        t.ForEachRow([&](RowId r) {
+            EXPECT_EQ(t.Locate(0, t.GetInt(r, 0)), std::optional(r)) << when;
+            keys.push_back(t.GetInt(r, 0));
+        });
         for (int32_t k : {0, -1, 2, 4, 1000, 2'000'000'000}) {
             if (const auto row = t.Locate(0, k)) {
                 EXPECT_EQ(t.GetInt(*row, 0), k) << when;
             }
         }
+        std::vector<RowId> rows;
+        t.LocateEach(0, keys, rows);
+        ASSERT_EQ(rows.size(), keys.size()) << when;
+        for (size_t i = 0; i < keys.size(); ++i)
+            EXPECT_EQ(rows[i], t.Locate(0, keys[i]).value_or(MemoryTable::kNoRow)) << when << " key " << keys[i];
     };
     MemoryTable t;
     t.LoadFromStream(StreamBuilder::Head(1).row(0, 0, 9, "nine").row(0, 0, 3, "three").row(0, 0, 7, "seven").b);

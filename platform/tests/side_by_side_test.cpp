@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -31,4 +32,19 @@ TEST(SideBySide, RunsEveryJobOnSeveralThreadsAndThrowsTheFirstError) {
     }
     EXPECT_EQ(ran, std::vector<int>(6, 1));
     RunSideBySide({});
+}
+
+// The ranges of RunInRanges cover every item once, whatever the count and parts.
+TEST(SideBySide, RangesCoverEveryItemOnce) {
+    for (size_t count : {0, 1, 7, 1000})
+        for (size_t parts : {0, 1, 3, 8}) {
+            std::vector<std::atomic<int>> seen(count);
+            std::vector<int> partsRun(std::max<size_t>(parts, 1), 0);
+            platform::RunInRanges(count, parts, [&](size_t part, size_t from, size_t to) {
+                ++partsRun[part];
+                for (size_t i = from; i < to; ++i) ++seen[i];
+            });
+            for (size_t i = 0; i < count; ++i) EXPECT_EQ(seen[i], 1) << count << " in " << parts << " at " << i;
+            EXPECT_EQ(partsRun, std::vector<int>(std::max<size_t>(parts, 1), 1)) << count << " in " << parts;
+        }
 }
