@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/core/index_deflate.h"
 #include "platform/side_by_side.h"
 
 namespace app {
@@ -44,7 +45,7 @@ using ZStream = std::unique_ptr<z_stream, int (*)(z_stream*)>;
 // Deflates `data`, with `dictionary` (the bytes just before it) as the window
 // a match may reach into. A last piece ends the stream; any other ends at a
 // byte boundary with an empty stored block, so pieces can be joined.
-std::vector<uint8_t> DeflatePiece(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
+std::vector<uint8_t> ZlibDeflatePiece(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
     z_stream z{};
     if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflate cannot start");
@@ -154,6 +155,16 @@ bool PieceInflatesTo(std::span<const uint8_t> window, std::span<const uint8_t> p
     return rc == Z_OK && atBlockEnd && !inFinalBlock && bitsLeft == 0;
 }
 
+// DeflatePiece through the faster compressor, whose bytes equal zlib's; what
+// it made is inflated and compared before it is used, and zlib makes a piece
+// that would not come back whole.
+std::vector<uint8_t> DeflatePiece(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last,
+                                  Level9Deflater& deflater, std::vector<uint8_t>& scratch) {
+    std::vector<uint8_t> packed = deflater.Deflate(dictionary, data, last);
+    if (PieceInflatesTo(dictionary, packed, data, last, scratch)) return packed;
+    return ZlibDeflatePiece(dictionary, data, last);
+}
+
 }  // namespace
 
 uint64_t WindowHash(std::span<const uint8_t> stream, size_t start) {
@@ -187,6 +198,7 @@ std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const u
     std::vector<std::exception_ptr> errors(jobs.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
+        Level9Deflater deflater;
         std::vector<uint8_t> scratch;
         for (size_t i; (i = next++) < jobs.size();) {
             try {
@@ -210,7 +222,7 @@ std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const u
                         }
                     }
                 }
-                if (!piece.reused) piece.deflated = DeflatePiece(dictionary, data, j.last);
+                if (!piece.reused) piece.deflated = DeflatePiece(dictionary, data, j.last, deflater, scratch);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
