@@ -151,28 +151,40 @@ std::string Catalog::GroupOfGroupID(int32_t ID) const {
     return TextOf(TGroups, TGroups.Locate(groupID, ID), groupGroup);
 }
 
+std::vector<RowId> Catalog::SortedPathRows(const std::vector<int32_t>& DocIDs, bool& Gone) const {
+    std::vector<RowId> rows;
+    if (pathOrder_.Fits(TDoks)) {
+        Gone = pathOrder_.Sorted(DocIDs, rows);
+        return rows;
+    }
+    TDoks.LocateEach(dokID, DocIDs, rows);
+    const size_t found = size_t(std::remove(rows.begin(), rows.end(), platform::MemoryTable::kNoRow) - rows.begin());
+    Gone = found < rows.size();
+    rows.resize(found);
+    std::vector<std::string_view> paths;
+    TDoks.TextsOf(rows, dokFile, paths);
+    const std::vector<uint32_t> order = platform::CompareTextOrder(paths);
+    std::vector<RowId> sorted;
+    sorted.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || paths[order[i]] != paths[order[i - 1]]) sorted.push_back(rows[order[i]]);
+    return sorted;
+}
+
 std::vector<std::string_view> Catalog::SortedPaths(const std::vector<int32_t>& DocIDs, bool& Gone) const {
     std::vector<std::string_view> paths;
-    if (pathOrder_.Fits(TDoks)) {
-        std::vector<RowId> rows;
-        Gone = pathOrder_.Sorted(DocIDs, rows);
-        TDoks.TextsOf(rows, dokFile, paths);
-        return paths;
-    }
-    Gone = false;
-    paths.reserve(DocIDs.size());
-    for (int32_t id : DocIDs) {
-        if (const auto row = TDoks.Locate(dokID, id)) paths.push_back(TDoks.GetText(*row, dokFile));
-        else Gone = true;
-    }
-    platform::SortTexts(paths);
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    TDoks.TextsOf(SortedPathRows(DocIDs, Gone), dokFile, paths);
     return paths;
 }
 
 std::vector<std::string_view> Catalog::SortedPathsOfDocIDs(const std::vector<int32_t>& DocIDs) const {
     bool gone = false;
     return SortedPaths(DocIDs, gone);
+}
+
+std::vector<RowId> Catalog::SortedPathRowsOfDocIDs(const std::vector<int32_t>& DocIDs) const {
+    bool gone = false;
+    return SortedPathRows(DocIDs, gone);
 }
 
 std::string Catalog::JoinPathsOfPairs(const std::vector<RowId>& Pairs) const {

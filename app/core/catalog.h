@@ -107,6 +107,8 @@ public:
     // without regard to case (ties in byte order), exact duplicates dropped:
     // views into TDoks, valid until it changes.
     std::vector<std::string_view> SortedPathsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
+    // The rows of TDoks that hold those paths, one for each, in their order.
+    std::vector<platform::RowId> SortedPathRowsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
 
     // ---- Maintenance.
     // Records the document and the tags of Info.Keywords (with their pool categories).
@@ -132,6 +134,7 @@ private:
     // The paths of the documents, sorted as SortedPathsOfDocIDs; Gone tells
     // whether some ID has no row.
     std::vector<std::string_view> SortedPaths(const std::vector<int32_t>& DocIDs, bool& Gone) const;
+    std::vector<platform::RowId> SortedPathRows(const std::vector<int32_t>& DocIDs, bool& Gone) const;
     // The paths of the documents of these pairs, sorted as SortedPathsOfDocIDs,
     // with the empty path first for a pair whose document is gone; joined
     // with the separator.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <thread>
 
 #include "platform/side_by_side.h"
@@ -23,42 +24,34 @@ size_t FindThreads(size_t rows, size_t rowsForThreads, size_t items) {
                               std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
 }
 
-namespace {
-
-// The texts as strings. Over a large index a long list is copied in ranges on
-// several threads (the texts are only read meanwhile): the texts lie all over
-// memory, and each thread waits for its own.
-std::vector<std::string> Copies(const std::vector<std::string_view>& texts, size_t threads) {
-    // A few texts ahead are fetched while one is copied.
-    constexpr size_t kAhead = 8;
-    std::vector<std::string> copies;
-    if (threads <= 1) {
-        copies.reserve(texts.size());
-        for (size_t i = 0; i < texts.size(); ++i) {
-            if (i + kAhead < texts.size()) __builtin_prefetch(texts[i + kAhead].data());
-            copies.emplace_back(texts[i]);
-        }
-        return copies;
-    }
-    copies.resize(texts.size());
-    platform::RunInRanges(texts.size(), threads, [&](size_t, size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            if (i + kAhead < to) __builtin_prefetch(texts[i + kAhead].data());
-            copies[i].assign(texts[i]);
-        }
-    });
-    return copies;
-}
-
-}  // namespace
-
 std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids) {
     return PathsOfDocIDs(catalog, ids, kRowsForThreads);
 }
 
 std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids, size_t rowsForThreads) {
-    const std::vector<std::string_view> paths = catalog.SortedPathsOfDocIDs(ids);
-    return Copies(paths, FindThreads(catalog.TDoks.RowSlots(), rowsForThreads, paths.size()));
+    // The paths are read a stretch of rows at a time, whose texts stay in the
+    // caches until copied. Over a large index the rows lie all over memory,
+    // and so do their texts: a long list is read and copied in ranges on
+    // several threads, each waiting for its own (the table is only read).
+    const std::vector<RowId> rows = catalog.SortedPathRowsOfDocIDs(ids);
+    const auto& doks = catalog.TDoks;
+    std::vector<std::string> paths(rows.size());
+    platform::RunInRanges(rows.size(), FindThreads(doks.RowSlots(), rowsForThreads, rows.size()),
+                          [&](size_t, size_t begin, size_t end) {
+        constexpr size_t kStretch = 4096;
+        std::vector<std::string_view> texts;
+        for (size_t from = begin; from < end; from += kStretch) {
+            const size_t count = std::min(kStretch, end - from);
+            doks.TextsOf(std::span<const RowId>(rows).subspan(from, count), Catalog::dokFile, texts);
+            // A few texts ahead are fetched while one is copied.
+            constexpr size_t kAhead = 8;
+            for (size_t i = 0; i < count; ++i) {
+                if (i + kAhead < count) __builtin_prefetch(texts[i + kAhead].data());
+                paths[from + i].assign(texts[i]);
+            }
+        }
+    });
+    return paths;
 }
 
 namespace {
