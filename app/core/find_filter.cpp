@@ -121,7 +121,7 @@ void KeepDocuments(const platform::MemoryTable& doks, Ids& ids, const std::array
 }  // namespace
 
 FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) {
-    return FilterResults(catalog, choice, kRowsForThreads);
+    return FilterResults(catalog, choice, kFindRowsForThreads);
 }
 
 FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice, size_t rowsForThreads) {

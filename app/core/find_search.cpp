@@ -25,7 +25,7 @@ size_t FindThreads(size_t rows, size_t rowsForThreads, size_t items) {
 }
 
 std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids) {
-    return PathsOfDocIDs(catalog, ids, kRowsForThreads);
+    return PathsOfDocIDs(catalog, ids, kFindRowsForThreads);
 }
 
 std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids, size_t rowsForThreads) {
@@ -75,7 +75,7 @@ void AddDocIDsOfPathsHolding(const platform::MemoryTable& doks, const std::strin
 }  // namespace
 
 std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S) {
-    return SearchTag(catalog, S, kRowsForThreads);
+    return SearchTag(catalog, S, kFindRowsForThreads);
 }
 
 std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S, size_t rowsForThreads) {

@@ -14,7 +14,7 @@ namespace app {
 
 // An index of fewer rows than this lies in the caches: its searches run on
 // the calling thread, sooner than several threads start.
-constexpr size_t kRowsForThreads = 256 * 1024;
+constexpr size_t kFindRowsForThreads = 256 * 1024;
 // The threads for `items` pieces of work (rows, documents, paths) over an
 // index of `rows` rows: one below `rowsForThreads` rows, otherwise one for
 // every rowsForThreads / 64 items, at most one per core and eight.
