@@ -203,6 +203,18 @@ private:
     BitWriter* bits_ = nullptr;
 };
 
+uint64_t Load64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint16_t Load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 uint32_t HashAt(const uint8_t* p) {
     return ((uint32_t(p[0]) << 10) ^ (uint32_t(p[1]) << 5) ^ p[2]) & (kHashSize - 1);
 }
@@ -239,18 +251,6 @@ void Deflater::FillWindow() {
         fed_ += n;
         lookahead_ += n;
     } while (lookahead_ < kMinLookahead && fed_ != end_);
-}
-
-uint64_t Load64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint16_t Load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 uint32_t CommonLength(const uint8_t* a, const uint8_t* b) {
@@ -299,15 +299,20 @@ uint32_t Deflater::LongestMatch(uint32_t headIndex) {
     const uint64_t limit = origin_ + (windowAt > kMaxDistance ? windowAt - kMaxDistance : 0);
     const uint8_t* const scan = stream_.data() + strstart_;
     const uint32_t* const places = places_.data();
-    // The places are ascending: those the window reaches come last.
+    // The places are ascending: those the window reaches come last. Most
+    // searches end at the chain limit or the oldest place of the hash, not at
+    // the window's edge.
     uint32_t lo = std::max(first_[HashAt(scan)], headIndex + 1 >= chain ? headIndex + 1 - chain : 0u);
-    uint32_t hi = headIndex;
-    while (lo < hi) {
-        const uint32_t mid = lo + (hi - lo) / 2;
-        if (places[mid] > limit) hi = mid;
-        else lo = mid + 1;
+    if (places[lo] <= limit) {
+        uint32_t hi = headIndex;
+        while (lo < hi) {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (places[mid] > limit) hi = mid;
+            else lo = mid + 1;
+        }
     }
-    const uint32_t best = SearchPlaces(stream_.data(), scan, places, headIndex, lo, prevLength_, nice, matchStart_);
+    const uint32_t best =
+        SearchPlaces(stream_.data(), scan, places, headIndex, lo, prevLength_, nice, matchStart_);
     return std::min(best, lookahead_);
 }
 
