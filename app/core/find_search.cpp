@@ -19,9 +19,11 @@ void SortUniqueTexts(std::vector<std::string>& texts) {
 
 size_t FindThreads(size_t rows, size_t rowsForThreads, size_t items) {
     constexpr size_t kMaxThreads = 8;
-    if (rows < rowsForThreads) return 1;
-    return std::clamp<size_t>(items / std::max<size_t>(rowsForThreads / 64, 1), 1,
-                              std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads));
+    const size_t wanted = rows < rowsForThreads ? 1 : items / std::max<size_t>(rowsForThreads / 64, 1);
+    if (wanted <= 1) return 1;
+    // Asking for the cores reads a file of the system: once.
+    static const size_t cores = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+    return std::min(wanted, cores);
 }
 
 std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids) {
