@@ -849,6 +849,55 @@ void MemoryTable::LocateEach(int field, std::span<const int32_t> values, std::ve
     }
 }
 
+void MemoryTable::LocateEach(int field, std::span<const std::string> texts,
+                             std::vector<std::optional<RowId>>& rows) const {
+    rows.clear();
+    rows.reserve(texts.size());
+    CheckField(field);
+    const Lookup& l = LookupFor(std::span<const int>(&field, 1));
+    const FieldDef& def = fields_[size_t(field)];
+    if (l.dense || l.slots.empty() || !IsText(def)) {
+        for (const std::string& text : texts) rows.push_back(Locate(field, text));
+        return;
+    }
+    // A search reads the text's slot, then the row's string and null mark,
+    // then the string's bytes: each is fetched some searches ahead, the slot
+    // first, so that the reads of many searches overlap.
+    constexpr size_t kSlotAhead = 24, kRowAhead = 16, kBytesAhead = 8;
+    const Column& column = columns_[size_t(field)];
+    const size_t n = texts.size(), mask = l.slots.size() - 1;
+    std::vector<uint32_t> hashes(n), heads(n, kNoRow);
+    auto fetchSlot = [&](size_t k) {
+        hashes[k] = uint32_t(Mix(TextHash(Utf8Prefix(texts[k], def.Size))));  // as ValuesHash makes it
+        __builtin_prefetch(&l.slots[hashes[k] & mask]);
+    };
+    for (size_t k = 0; k < std::min(n, kSlotAhead); ++k) fetchSlot(k);
+    for (size_t i = 0; i < n; ++i) {
+        if (const size_t a = i + kSlotAhead; a < n) fetchSlot(a);
+        if (const size_t b = i + kRowAhead; b < n) {
+            const uint32_t head = l.slots[hashes[b] & mask].head;
+            if (head < column.texts.size()) {
+                heads[b] = head;
+                __builtin_prefetch(&column.texts[head]);
+                __builtin_prefetch(&column.nulls[head]);
+            }
+        }
+        if (const size_t c = i + kBytesAhead; c < n && heads[c] != kNoRow) __builtin_prefetch(column.texts[heads[c]].data());
+        // FindGroup's search for one text.
+        const std::string_view key = Utf8Prefix(texts[i], def.Size);
+        std::optional<RowId> found;
+        for (size_t at = hashes[i] & mask;; at = (at + 1) & mask) {
+            const auto& g = l.slots[at];
+            if (g.head == kNoRow) break;
+            if (g.count && g.hash == hashes[i] && !column.nulls[g.head] && std::string_view(column.texts[g.head]) == key) {
+                found = g.head;
+                break;
+            }
+        }
+        rows.push_back(found);
+    }
+}
+
 std::vector<RowId> MemoryTable::FindAll(std::span<const int> fields, std::span<const FieldValue> values) const {
     const auto [l, g] = FindFor(fields, values);
     std::vector<RowId> rows;
@@ -860,6 +909,50 @@ std::vector<RowId> MemoryTable::FindAll(std::span<const int> fields, std::span<c
     rows.reserve(l->Count(g));
     for (uint32_t r = l->Head(g); r != kNoRow; r = l->Next(r)) rows.push_back(r);
     return rows;
+}
+
+void MemoryTable::FindAllEach(int field, std::span<const int32_t> values, std::vector<RowId>& rows,
+                              std::vector<size_t>& ends) const {
+    rows.clear();
+    ends.clear();
+    ends.reserve(values.size());
+    CheckField(field);
+    const Lookup& l = LookupFor(std::span<const int>(&field, 1));
+    const bool hashedInt = !l.dense && !l.slots.empty() && !IsText(fields_[size_t(field)]);
+    // The slot of a value some searches ahead, then its first row's value
+    // and, for a packed group, where its rows lie.
+    constexpr size_t kSlotAhead = 16, kRowAhead = 8;
+    const Column& column = columns_[size_t(field)];
+    const size_t n = values.size(), mask = l.slots.empty() ? 0 : l.slots.size() - 1;
+    auto slotOf = [&](size_t k) { return size_t(uint32_t(Mix(IntHash(values[k])))) & mask; };  // as ValuesHash
+    for (size_t i = 0; i < n; ++i) {
+        if (hashedInt) {
+            if (const size_t a = i + kSlotAhead; a < n) {
+                const size_t at = slotOf(a);
+                __builtin_prefetch(&l.slots[at]);
+                if (!l.packedAt.empty()) __builtin_prefetch(&l.packedAt[at]);
+            }
+            if (const size_t b = i + kRowAhead; b < n) {
+                const size_t at = slotOf(b);
+                if (const uint32_t head = l.slots[at].head; head < column.ints.size()) {
+                    __builtin_prefetch(&column.ints[head]);
+                    __builtin_prefetch(&column.nulls[head]);
+                }
+                if (!l.packedAt.empty() && l.packedAt[at] < l.packed.size()) __builtin_prefetch(&l.packed[l.packedAt[at]]);
+            }
+        }
+        const FieldValue v = FieldValue::Of(values[i]);
+        const size_t g = FindGroup(l, std::span<const FieldValue>(&v, 1));
+        if (g != SIZE_MAX) {
+            if (!l.dense && !l.packedAt.empty() && l.packedAt[g] != kNoRow) {
+                const auto first = l.packed.begin() + l.packedAt[g];
+                rows.insert(rows.end(), first, first + l.slots[g].count);
+            } else {
+                for (uint32_t r = l.Head(g); r != kNoRow; r = l.Next(r)) rows.push_back(r);
+            }
+        }
+        ends.push_back(rows.size());
+    }
 }
 
 std::vector<RowId> MemoryTable::FindAll(int field, int32_t value) const {

@@ -22,13 +22,13 @@ struct TagFacts {
 };
 
 // Sorted by key, ties in byte order, exact duplicates dropped; joined.
-std::string JoinSorted(std::vector<std::pair<const std::string*, const std::string*>>& items, char separator) {
+std::string JoinSorted(std::vector<std::pair<const std::string*, const std::string*>>& items, char separator,
+                       std::vector<std::string_view>& texts) {
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
         const int c = a.second->compare(*b.second);
         return c != 0 ? c < 0 : *a.first < *b.first;
     });
-    std::vector<std::string> texts;
-    texts.reserve(items.size());
+    texts.clear();
     for (const auto& [text, key] : items)
         if (texts.empty() || texts.back() != *text) texts.push_back(*text);
     return formats::JoinDelimited(texts, separator);
@@ -64,28 +64,54 @@ std::vector<ResultRow> ResultRows(const Catalog& catalog, const std::vector<std:
     std::vector<ResultRow> rows;
     rows.reserve(paths.size());
     std::vector<std::pair<const std::string*, const std::string*>> tagItems, categoryItems;
-    for (const std::string& path : paths) {
-        ResultRow row;
-        row.Path = path;
-        const size_t slash = path.find_last_of('/');
-        const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-        row.Cells[colFilename] = platform::Trim(std::string_view(path).substr(nameStart));
-        row.Cells[colLocation] = platform::Trim(std::string_view(path).substr(0, nameStart));
-        if (const auto doc = doks.Locate(Catalog::dokFile, path)) {
-            tagItems.clear();
-            categoryItems.clear();
-            for (RowId m : match.FindAll(Catalog::matchFile, doks.GetInt(*doc, Catalog::dokID))) {
-                const TagFacts* f = factsOf(match.GetInt(m, Catalog::matchTag));
-                if (!f) continue;
-                tagItems.emplace_back(f->tag, &f->key);
-                if (f->category) categoryItems.emplace_back(f->category, &f->categoryKey);
+    std::vector<std::string_view> joined;
+    // The documents are read a block at a time, one field of the whole block
+    // in each pass: in a large index their rows lie far apart, and the reads
+    // of one pass overlap where a row at a time would wait for each.
+    constexpr size_t kBlock = 4096;
+    std::vector<std::optional<RowId>> docRows;
+    std::vector<RowId> found, pairs;
+    std::vector<int32_t> docIds, tagIds;
+    std::vector<size_t> ends;
+    std::vector<std::string_view> created, modified;
+    for (size_t from = 0; from < paths.size(); from += kBlock) {
+        const auto block = std::span(paths).subspan(from, std::min(kBlock, paths.size() - from));
+        doks.LocateEach(Catalog::dokFile, block, docRows);
+        found.clear();
+        for (const auto& r : docRows)
+            if (r) found.push_back(*r);
+        doks.IntsOf(found, Catalog::dokID, docIds);
+        doks.TextsOf(found, Catalog::dokErstelldatum, created);
+        doks.TextsOf(found, Catalog::dokModdatum, modified);
+        match.FindAllEach(Catalog::matchFile, docIds, pairs, ends);
+        match.IntsOf(pairs, Catalog::matchTag, tagIds);
+
+        size_t doc = 0;  // among the found
+        for (size_t i = 0; i < block.size(); ++i) {
+            const std::string& path = block[i];
+            ResultRow row;
+            row.Path = path;
+            const size_t slash = path.find_last_of('/');
+            const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+            row.Cells[colFilename] = platform::Trim(std::string_view(path).substr(nameStart));
+            row.Cells[colLocation] = platform::Trim(std::string_view(path).substr(0, nameStart));
+            if (docRows[i]) {
+                tagItems.clear();
+                categoryItems.clear();
+                for (size_t p = doc ? ends[doc - 1] : 0; p < ends[doc]; ++p) {
+                    const TagFacts* f = factsOf(tagIds[p]);
+                    if (!f) continue;
+                    tagItems.emplace_back(f->tag, &f->key);
+                    if (f->category) categoryItems.emplace_back(f->category, &f->categoryKey);
+                }
+                row.Cells[colTags] = platform::Trim(JoinSorted(tagItems, separator, joined));
+                row.Cells[colCategories] = platform::Trim(JoinSorted(categoryItems, separator, joined));
+                row.Cells[colCreateDate] = created[doc];
+                row.Cells[colModifyDate] = modified[doc];
+                ++doc;
             }
-            row.Cells[colTags] = platform::Trim(JoinSorted(tagItems, separator));
-            row.Cells[colCategories] = platform::Trim(JoinSorted(categoryItems, separator));
-            row.Cells[colCreateDate] = doks.GetText(*doc, Catalog::dokErstelldatum);
-            row.Cells[colModifyDate] = doks.GetText(*doc, Catalog::dokModdatum);
+            rows.push_back(std::move(row));
         }
-        rows.push_back(std::move(row));
     }
     return rows;
 }

@@ -216,6 +216,17 @@ TEST(MemoryTable, LookupOfFewKeysBuiltOverManyRowsFollowsLaterChanges) {
             ASSERT_EQ(t.FindAll(two, key), scan) << when << ", key " << ref;
             ASSERT_EQ(t.CountOf(two, key), scan.size()) << when << ", key " << ref;
         }
+        // All keys at once, in an order of their own, as one search each.
+        std::vector<int32_t> keys;
+        for (int32_t ref = 0; ref < 200; ++ref) keys.push_back((ref * 37) % 200);
+        std::vector<RowId> rows;
+        std::vector<size_t> ends;
+        t.FindAllEach(2, keys, rows, ends);
+        ASSERT_EQ(ends.size(), keys.size()) << when;
+        for (size_t i = 0; i < keys.size(); ++i)
+            ASSERT_EQ(std::vector<RowId>(rows.begin() + long(i ? ends[i - 1] : 0), rows.begin() + long(ends[i])),
+                      t.FindAll(2, keys[i]))
+                << when << ", key " << keys[i];
     };
     check("built");
     for (int32_t ref = 5; ref < 200; ++ref) Add(t, "y", ref);
@@ -228,6 +239,46 @@ TEST(MemoryTable, LookupOfFewKeysBuiltOverManyRowsFollowsLaterChanges) {
     t.LoadFromStream(t.SaveToStream());
     t.EnsureLookup(two);
     check("loaded");
+}
+
+TEST(MemoryTable, ManySearchesAtOnceFindWhatOneAtATimeFinds) {
+    // Names of eight bytes at most (longer ones are cut), repeated, null,
+    // deleted and never stored; the key's lookup is dense, the names' hashed.
+    MemoryTable t;
+    t.AddField({"ID", FieldType::AutoInc, 0, true});
+    t.AddField({"Name", FieldType::String, 8, false});
+    t.CreateTable();
+    std::mt19937 rng(5);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string name = "n" + std::to_string(rng() % 2500) + (i % 7 == 0 ? "-long-tail" : "");
+        Record r = t.NewRecord();
+        if (i % 11 != 0) r[1] = FieldValue::Of(name);
+        t.Append(std::move(r));
+        names.push_back(name);
+    }
+    for (RowId r = 0; r < 3000; r += 13) t.Delete(r);
+    names.push_back("");
+    names.push_back("never");
+    names.push_back(std::string("n1\0x", 4));
+    std::shuffle(names.begin(), names.end(), rng);
+    std::vector<std::optional<RowId>> found;
+    t.LocateEach(1, names, found);
+    ASSERT_EQ(found.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(found[i], t.Locate(1, names[i])) << "name " << names[i];
+
+    std::vector<int32_t> ids = {-1, 0, 1, 2, 13, 14, 2999, 3000, 3001, 100000};
+    for (int i = 0; i < 500; ++i) ids.push_back(int32_t(rng() % 3100));
+    std::vector<RowId> rows;
+    std::vector<size_t> ends;
+    t.FindAllEach(0, ids, rows, ends);
+    for (size_t i = 0; i < ids.size(); ++i)
+        ASSERT_EQ(std::vector<RowId>(rows.begin() + long(i ? ends[i - 1] : 0), rows.begin() + long(ends[i])),
+                  t.FindAll(0, ids[i]))
+            << "ID " << ids[i];
+    std::vector<std::optional<RowId>> none;
+    t.LocateEach(1, std::vector<std::string>{}, none);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(MemoryTable, VersionCountsEveryChangeAndTellsTablesApart) {
