@@ -69,10 +69,42 @@ void BM_SearchTagByPathPart(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchTagByPathPart)->Unit(benchmark::kMillisecond);
 
+// What the Find tab waits for before it shows its answer (its status line
+// counts both): the search or the filter, then the rows of the grid.
+void BM_FindTabSearchByPathPart(benchmark::State& state) {
+    const app::Catalog& c = BuiltCatalog();
+    size_t rows = 0;
+    for (auto _ : state) {
+        rows = app::ResultRows(c, app::SearchTag(c, "folder-1")).size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FindTabSearchByPathPart)->Unit(benchmark::kMillisecond);
+
+void BM_FindTabFilterNoTagsOneTypeOff(benchmark::State& state) {
+    const app::Catalog& c = BuiltCatalog();
+    app::FilterChoice choice;
+    choice.Types = app::FilterDocumentTypes();
+    choice.Types.erase(choice.Types.begin() + 3);  // PPTX off
+    size_t rows = 0;
+    for (auto _ : state) {
+        rows = app::ResultRows(c, app::FilterResults(c, choice).Paths).size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_FindTabFilterNoTagsOneTypeOff)->Unit(benchmark::kMillisecond);
+
 void BM_ResultRowsOfAllDocuments(benchmark::State& state) {
     const app::Catalog& c = BuiltCatalog();
     const auto paths = app::PathsOfDocIDs(c, c.AllDocIDs());
-    for (auto _ : state) benchmark::DoNotOptimize(app::ResultRows(c, paths));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto copy = paths;  // the rows take the paths over
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(app::ResultRows(c, std::move(copy)));
+    }
     state.counters["rows"] = double(paths.size());
 }
 BENCHMARK(BM_ResultRowsOfAllDocuments)->Unit(benchmark::kMillisecond);

@@ -849,15 +849,14 @@ void MemoryTable::LocateEach(int field, std::span<const int32_t> values, std::ve
     }
 }
 
-void MemoryTable::LocateEach(int field, std::span<const std::string> texts,
-                             std::vector<std::optional<RowId>>& rows) const {
+void MemoryTable::LocateEach(int field, std::span<const std::string> texts, std::vector<RowId>& rows) const {
     rows.clear();
     rows.reserve(texts.size());
     CheckField(field);
     const Lookup& l = LookupFor(std::span<const int>(&field, 1));
     const FieldDef& def = fields_[size_t(field)];
     if (l.dense || l.slots.empty() || !IsText(def)) {
-        for (const std::string& text : texts) rows.push_back(Locate(field, text));
+        for (const std::string& text : texts) rows.push_back(Locate(field, text).value_or(kNoRow));
         return;
     }
     // A search reads the text's slot, then the row's string and null mark,
@@ -885,7 +884,7 @@ void MemoryTable::LocateEach(int field, std::span<const std::string> texts,
         if (const size_t c = i + kBytesAhead; c < n && heads[c] != kNoRow) __builtin_prefetch(column.texts[heads[c]].data());
         // FindGroup's search for one text.
         const std::string_view key = Utf8Prefix(texts[i], def.Size);
-        std::optional<RowId> found;
+        RowId found = kNoRow;
         for (size_t at = hashes[i] & mask;; at = (at + 1) & mask) {
             const auto& g = l.slots[at];
             if (g.head == kNoRow) break;

@@ -172,10 +172,10 @@ public:
     // Locate by an integer field for many values at once: for each value the
     // row that Locate finds, or kNoRow. Throws TableError for a text field.
     void LocateEach(int field, std::span<const int32_t> values, std::vector<RowId>& rows) const;
-    // Locate(field, texts[i]) for each of many texts of one field: the memory
-    // reads of the searches ahead overlap the one at hand, which in a table
-    // far larger than the caches makes many searches several times quicker.
-    void LocateEach(int field, std::span<const std::string> texts, std::vector<std::optional<RowId>>& rows) const;
+    // The same for many texts of one field: the memory reads of the searches
+    // ahead overlap the one at hand, which in a table far larger than the
+    // caches makes many searches several times quicker.
+    void LocateEach(int field, std::span<const std::string> texts, std::vector<RowId>& rows) const;
     // Every row with these values, in table order.
     std::vector<RowId> FindAll(std::span<const int> fields, std::span<const FieldValue> values) const;
     std::vector<RowId> FindAll(int field, int32_t value) const;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "app/core/find_search.h"
 #include "app/core/status_text.h"
 #include "app/core/text_template.h"
 #include "formats/tag_list.h"
+#include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -34,9 +36,15 @@ std::string JoinSorted(std::vector<std::pair<const std::string*, const std::stri
     return formats::JoinDelimited(texts, separator);
 }
 
-}  // namespace
+// The text without the blanks around it; most texts have none, and keep their buffer.
+void TrimInPlace(std::string& text) {
+    const std::string_view trimmed = platform::Trim(text);
+    if (trimmed.size() != text.size()) text = std::string(trimmed);
+}
 
-std::vector<ResultRow> ResultRows(const Catalog& catalog, const std::vector<std::string>& paths) {
+// The rows of paths[begin, end) into rows[begin, end).
+void FillRows(const Catalog& catalog, std::vector<std::string>& paths, size_t begin, size_t end,
+              std::vector<ResultRow>& rows) {
     const auto& doks = catalog.TDoks;
     const auto& tags = catalog.TTags;
     const auto& match = catalog.TMatch;
@@ -61,25 +69,22 @@ std::vector<ResultRow> ResultRows(const Catalog& catalog, const std::vector<std:
         return f.tag ? &f : nullptr;
     };
 
-    std::vector<ResultRow> rows;
-    rows.reserve(paths.size());
     std::vector<std::pair<const std::string*, const std::string*>> tagItems, categoryItems;
     std::vector<std::string_view> joined;
     // The documents are read a block at a time, one field of the whole block
     // in each pass: in a large index their rows lie far apart, and the reads
     // of one pass overlap where a row at a time would wait for each.
     constexpr size_t kBlock = 4096;
-    std::vector<std::optional<RowId>> docRows;
-    std::vector<RowId> found, pairs;
+    std::vector<RowId> docRows, found, pairs;
     std::vector<int32_t> docIds, tagIds;
     std::vector<size_t> ends;
     std::vector<std::string_view> created, modified;
-    for (size_t from = 0; from < paths.size(); from += kBlock) {
-        const auto block = std::span(paths).subspan(from, std::min(kBlock, paths.size() - from));
+    for (size_t from = begin; from < end; from += kBlock) {
+        const auto block = std::span(paths).subspan(from, std::min(kBlock, end - from));
         doks.LocateEach(Catalog::dokFile, block, docRows);
         found.clear();
-        for (const auto& r : docRows)
-            if (r) found.push_back(*r);
+        for (RowId r : docRows)
+            if (r != platform::MemoryTable::kNoRow) found.push_back(r);
         doks.IntsOf(found, Catalog::dokID, docIds);
         doks.TextsOf(found, Catalog::dokErstelldatum, created);
         doks.TextsOf(found, Catalog::dokModdatum, modified);
@@ -89,13 +94,12 @@ std::vector<ResultRow> ResultRows(const Catalog& catalog, const std::vector<std:
         size_t doc = 0;  // among the found
         for (size_t i = 0; i < block.size(); ++i) {
             const std::string& path = block[i];
-            ResultRow row;
-            row.Path = path;
+            ResultRow& row = rows[from + i];
             const size_t slash = path.find_last_of('/');
             const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
             row.Cells[colFilename] = platform::Trim(std::string_view(path).substr(nameStart));
             row.Cells[colLocation] = platform::Trim(std::string_view(path).substr(0, nameStart));
-            if (docRows[i]) {
+            if (docRows[i] != platform::MemoryTable::kNoRow) {
                 tagItems.clear();
                 categoryItems.clear();
                 for (size_t p = doc ? ends[doc - 1] : 0; p < ends[doc]; ++p) {
@@ -104,15 +108,38 @@ std::vector<ResultRow> ResultRows(const Catalog& catalog, const std::vector<std:
                     tagItems.emplace_back(f->tag, &f->key);
                     if (f->category) categoryItems.emplace_back(f->category, &f->categoryKey);
                 }
-                row.Cells[colTags] = platform::Trim(JoinSorted(tagItems, separator, joined));
-                row.Cells[colCategories] = platform::Trim(JoinSorted(categoryItems, separator, joined));
+                row.Cells[colTags] = JoinSorted(tagItems, separator, joined);
+                TrimInPlace(row.Cells[colTags]);
+                row.Cells[colCategories] = JoinSorted(categoryItems, separator, joined);
+                TrimInPlace(row.Cells[colCategories]);
                 row.Cells[colCreateDate] = created[doc];
                 row.Cells[colModifyDate] = modified[doc];
                 ++doc;
             }
-            rows.push_back(std::move(row));
+            row.Path = std::move(block[i]);
         }
     }
+}
+
+}  // namespace
+
+std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::string> paths) {
+    return ResultRows(catalog, std::move(paths), kFindRowsForThreads);
+}
+
+std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::string> paths, size_t rowsForThreads) {
+    // The lookups the rows are read through, made before any thread reads them.
+    const int dokFile = Catalog::dokFile, matchFile = Catalog::matchFile, tagID = Catalog::tagID,
+              groupID = Catalog::groupID;
+    catalog.TDoks.EnsureLookup(std::span<const int>(&dokFile, 1));
+    catalog.TMatch.EnsureLookup(std::span<const int>(&matchFile, 1));
+    catalog.TTags.EnsureLookup(std::span<const int>(&tagID, 1));
+    catalog.TGroups.EnsureLookup(std::span<const int>(&groupID, 1));
+    // Many rows of a large index are made in ranges on several threads, each
+    // waiting for its own reads from all over the tables.
+    std::vector<ResultRow> rows(paths.size());
+    platform::RunInRanges(paths.size(), FindThreads(catalog.TDoks.RowSlots(), rowsForThreads, paths.size()),
+                          [&](size_t, size_t begin, size_t end) { FillRows(catalog, paths, begin, end, rows); });
     return rows;
 }
 

@@ -228,17 +228,18 @@ void FindTab::openFilter() {
 
 void FindTab::applyFilter() {
     const qint64 started = nowNs();
-    const FilterOutcome outcome = FilterResults(catalog_, filterDialog_->choice());
-    if (outcome.Show) showResults(outcome.Paths, started);
+    FilterOutcome outcome = FilterResults(catalog_, filterDialog_->choice());
+    if (outcome.Show) showResults(std::move(outcome.Paths), started);
 }
 
-void FindTab::showResults(const std::vector<std::string>& paths, qint64 startedNs) {
-    model_->setRows(ResultRows(catalog_, paths));
+void FindTab::showResults(std::vector<std::string> paths, qint64 startedNs) {
+    const size_t found = paths.size();
+    model_->setRows(ResultRows(catalog_, std::move(paths)));
     resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     const double seconds = double(nowNs() - startedNs) / 1e9;
     const char point = state_.CurrentLanguage == "de" ? ',' : '.';
     const std::string status =
-        FoundStatusText(bytesOf(tr("%s document(s) found in %s seconds.")), paths.size(), seconds, point);
+        FoundStatusText(bytesOf(tr("%s document(s) found in %s seconds.")), found, seconds, point);
     if (host_) host_->showStatus(utf8(status));
 }
 

@@ -73,7 +73,7 @@ signals:
 private:
     // Sets the tab's texts in the current language.
     void retranslate();
-    void showResults(const std::vector<std::string>& paths, qint64 startedNs);
+    void showResults(std::vector<std::string> paths, qint64 startedNs);
     void applyFilter();
     const std::string* currentPath() const;
     void openDocument();

@@ -173,6 +173,43 @@ TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
                                [](const std::string& a, const std::string& b) { return platform::TextSortsBefore(a, b); }));
 }
 
+// The grid's rows of many documents of a large index are made on several
+// threads: the same rows as on one, across blocks of thousands of paths,
+// with removed documents, paths never indexed and tags in categories.
+TEST(ResultRows, ManyRowsAreMadeOnSeveralThreadsAsOnOne) {
+    Catalog c;
+    c.SetCategoryOfTag([](const std::string& tag) { return tag.size() % 3 == 0 ? std::string() : "Group " + tag.substr(0, 2); });
+    std::vector<std::string> paths;
+    for (int i = 0; i < 9000; ++i) {
+        const std::string path = "/archive/" + std::to_string(i % 41) + "/doc-" + std::to_string(i) + ".pdf";
+        formats::Info info;
+        info.Keywords = "t" + std::to_string(i % 17) + ";Q" + std::to_string(i % 5) + ";zz" + std::to_string(i % 3) +
+                        (i % 4 == 0 ? ";t" + std::to_string(i % 17) : "");
+        if (i % 6) info.CreationDate = "2020-01-0" + std::to_string(1 + i % 9);
+        info.ModDate = "2021-02-03";
+        c.AddFileToCatalog(path, info);
+        paths.push_back(path);
+    }
+    for (size_t i = 0; i < paths.size(); i += 9) c.RemoveDocument(paths[i]);
+    paths.insert(paths.begin() + 4500, "/never/indexed.pdf");
+    std::reverse(paths.begin(), paths.end());
+
+    const auto one = ResultRows(c, paths, SIZE_MAX);
+    const auto several = ResultRows(c, paths, 1);
+    ASSERT_EQ(one.size(), paths.size());
+    ASSERT_EQ(several.size(), paths.size());
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_EQ(several[i].Path, paths[i]) << i;
+        ASSERT_EQ(several[i].Cells, one[i].Cells) << paths[i];
+    }
+    // One of them in full: tags sorted without regard to case, categories of
+    // the tags that have one.
+    const auto at = std::find(paths.begin(), paths.end(), "/archive/1/doc-1.pdf") - paths.begin();
+    EXPECT_EQ(several[size_t(at)].Cells,
+              (std::array<std::string, kResultColumns>{"doc-1.pdf", "/archive/1/", "Group Q1;Group t1", "Q1;t1;zz1",
+                                                       "2020-01-02", "2021-02-03"}));
+}
+
 TEST(FindSearch, FindsByExactTagAndByPathPart) {
     SmallIndex index;
     const struct {

@@ -262,10 +262,11 @@ TEST(MemoryTable, ManySearchesAtOnceFindWhatOneAtATimeFinds) {
     names.push_back("never");
     names.push_back(std::string("n1\0x", 4));
     std::shuffle(names.begin(), names.end(), rng);
-    std::vector<std::optional<RowId>> found;
+    std::vector<RowId> found;
     t.LocateEach(1, names, found);
     ASSERT_EQ(found.size(), names.size());
-    for (size_t i = 0; i < names.size(); ++i) ASSERT_EQ(found[i], t.Locate(1, names[i])) << "name " << names[i];
+    for (size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(found[i], t.Locate(1, names[i]).value_or(MemoryTable::kNoRow)) << "name " << names[i];
 
     std::vector<int32_t> ids = {-1, 0, 1, 2, 13, 14, 2999, 3000, 3001, 100000};
     for (int i = 0; i < 500; ++i) ids.push_back(int32_t(rng() % 3100));
@@ -276,7 +277,7 @@ TEST(MemoryTable, ManySearchesAtOnceFindWhatOneAtATimeFinds) {
         ASSERT_EQ(std::vector<RowId>(rows.begin() + long(i ? ends[i - 1] : 0), rows.begin() + long(ends[i])),
                   t.FindAll(0, ids[i]))
             << "ID " << ids[i];
-    std::vector<std::optional<RowId>> none;
+    std::vector<RowId> none;
     t.LocateEach(1, std::vector<std::string>{}, none);
     EXPECT_TRUE(none.empty());
 }
