@@ -299,7 +299,11 @@ void MemoryTable::IntsOf(std::span<const RowId> rows, int field, std::vector<int
     const std::vector<int32_t>& ints = columns_[size_t(field)].ints;
     out.clear();
     out.reserve(rows.size());
-    for (RowId r : rows) {
+    // As TextsOf: the value of a row further on is fetched while one is read.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + kAhead < rows.size() && rows[i + kAhead] < ints.size()) __builtin_prefetch(&ints[rows[i + kAhead]]);
+        const RowId r = rows[i];
         if (r < ints.size()) out.push_back(ints[r]);
         else if (r == kNoRow) out.push_back(0);
         else throw TableError("no row " + std::to_string(r));

@@ -163,8 +163,13 @@ bool PathOrder::Sorted(const std::vector<int32_t>& keys, std::vector<RowId>& row
     }
     // Many: a bit for each rank, read out in rank order.
     std::vector<uint64_t> marks((ranks + 63) / 64, 0);
-    for (int32_t key : keys) {
-        const uint32_t rank = RankOf(key);
+    // The keys lie anywhere in the order: the rank of one further on is
+    // fetched while one is marked, and so is the row of a rank further on.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size() && keys[i + kAhead] >= 0 && size_t(keys[i + kAhead]) < rankOfKey_.size())
+            __builtin_prefetch(&rankOfKey_[size_t(keys[i + kAhead])]);
+        const uint32_t rank = RankOf(keys[i]);
         if (rank == kNone) missing = true;
         else marks[rank / 64] |= uint64_t(1) << (rank % 64);
     }
@@ -173,7 +178,10 @@ bool PathOrder::Sorted(const std::vector<int32_t>& keys, std::vector<RowId>& row
     rows.reserve(keys.size());
     for (size_t w = 0; w < marks.size(); ++w)
         for (uint64_t bits = marks[w]; bits; bits &= bits - 1) rows.push_back(uint32_t(w * 64) + uint32_t(std::countr_zero(bits)));
-    for (RowId& r : rows) r = rowOfRank_[r];
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (i + kAhead < rows.size()) __builtin_prefetch(&rowOfRank_[rows[i + kAhead]]);
+        rows[i] = rowOfRank_[rows[i]];
+    }
     return missing;
 }
 
