@@ -199,7 +199,6 @@ private:
     std::array<uint8_t, kHeapSize> depth_{};
     std::array<uint16_t, kMaxBits + 1> lengthCount_{};
 
-    std::vector<uint8_t>* out_ = nullptr;
     BitWriter* bits_ = nullptr;
 };
 
@@ -597,7 +596,6 @@ std::vector<uint8_t> Deflater::Run(std::span<const uint8_t> dictionary, std::spa
     std::vector<uint8_t> out;
     out.reserve(data.size() / 3 + 64);
     BitWriter bits(out);
-    out_ = &out;
     bits_ = &bits;
     symbols_.assign(size_t(kBlockSymbols) * 3, 0);
     InitBlock();
@@ -664,7 +662,6 @@ std::vector<uint8_t> Deflater::Run(std::span<const uint8_t> dictionary, std::spa
         if (symbolCount_) FlushBlock(false);
         StoredBlock(nullptr, 0, false);  // ends the flush on a byte boundary
     }
-    out_ = nullptr;
     bits_ = nullptr;
     return out;
 }
