@@ -530,6 +530,16 @@ bool MemoryTable::HasKey(const Lookup& l, RowId row, std::span<const FieldValue>
     return true;
 }
 
+template <class Same>
+size_t MemoryTable::ProbeGroup(const Lookup& l, uint32_t hash, Same same) {
+    const size_t mask = l.slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const auto& g = l.slots[i];
+        if (g.head == kNoRow) return SIZE_MAX;
+        if (g.count && g.hash == hash && same(g.head)) return i;
+    }
+}
+
 size_t MemoryTable::FindGroup(const Lookup& l, std::span<const FieldValue> values) const {
     if (l.dense) {
         const FieldValue& v = values[0];
@@ -538,13 +548,7 @@ size_t MemoryTable::FindGroup(const Lookup& l, std::span<const FieldValue> value
         return row == kNoRow ? SIZE_MAX : row;
     }
     if (l.slots.empty()) return SIZE_MAX;
-    const uint32_t hash = ValuesHash(l, values);
-    const size_t mask = l.slots.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const auto& g = l.slots[i];
-        if (g.head == kNoRow) return SIZE_MAX;
-        if (g.count && g.hash == hash && HasKey(l, g.head, values)) return i;
-    }
+    return ProbeGroup(l, ValuesHash(l, values), [&](RowId head) { return HasKey(l, head, values); });
 }
 
 void MemoryTable::Grow(Lookup& l, size_t groups) {
@@ -886,31 +890,30 @@ void MemoryTable::LocateEach(int field, std::span<const std::string> texts, std:
             }
         }
         if (const size_t c = i + kBytesAhead; c < n && heads[c] != kNoRow) __builtin_prefetch(column.texts[heads[c]].data());
-        // FindGroup's search for one text.
+        // FindGroup's search, with the text compared in place (HasKey for one text).
         const std::string_view key = Utf8Prefix(texts[i], def.Size);
-        RowId found = kNoRow;
-        for (size_t at = hashes[i] & mask;; at = (at + 1) & mask) {
-            const auto& g = l.slots[at];
-            if (g.head == kNoRow) break;
-            if (g.count && g.hash == hashes[i] && !column.nulls[g.head] && std::string_view(column.texts[g.head]) == key) {
-                found = g.head;
-                break;
-            }
-        }
-        rows.push_back(found);
+        const size_t g = ProbeGroup(l, hashes[i], [&](RowId head) {
+            return !column.nulls[head] && std::string_view(column.texts[head]) == key;
+        });
+        rows.push_back(g == SIZE_MAX ? kNoRow : l.slots[g].head);
     }
+}
+
+void MemoryTable::AppendGroupRows(const Lookup& l, size_t g, std::vector<RowId>& rows) const {
+    if (!l.dense && !l.packedAt.empty() && l.packedAt[g] != kNoRow) {
+        const auto first = l.packed.begin() + l.packedAt[g];
+        rows.insert(rows.end(), first, first + l.slots[g].count);
+        return;
+    }
+    for (uint32_t r = l.Head(g); r != kNoRow; r = l.Next(r)) rows.push_back(r);
 }
 
 std::vector<RowId> MemoryTable::FindAll(std::span<const int> fields, std::span<const FieldValue> values) const {
     const auto [l, g] = FindFor(fields, values);
     std::vector<RowId> rows;
     if (g == SIZE_MAX) return rows;
-    if (!l->dense && !l->packedAt.empty() && l->packedAt[g] != kNoRow) {
-        const auto first = l->packed.begin() + l->packedAt[g];
-        return std::vector<RowId>(first, first + l->slots[g].count);
-    }
     rows.reserve(l->Count(g));
-    for (uint32_t r = l->Head(g); r != kNoRow; r = l->Next(r)) rows.push_back(r);
+    AppendGroupRows(*l, g, rows);
     return rows;
 }
 
@@ -945,15 +948,7 @@ void MemoryTable::FindAllEach(int field, std::span<const int32_t> values, std::v
             }
         }
         const FieldValue v = FieldValue::Of(values[i]);
-        const size_t g = FindGroup(l, std::span<const FieldValue>(&v, 1));
-        if (g != SIZE_MAX) {
-            if (!l.dense && !l.packedAt.empty() && l.packedAt[g] != kNoRow) {
-                const auto first = l.packed.begin() + l.packedAt[g];
-                rows.insert(rows.end(), first, first + l.slots[g].count);
-            } else {
-                for (uint32_t r = l.Head(g); r != kNoRow; r = l.Next(r)) rows.push_back(r);
-            }
-        }
+        if (const size_t g = FindGroup(l, std::span<const FieldValue>(&v, 1)); g != SIZE_MAX) AppendGroupRows(l, g, rows);
         ends.push_back(rows.size());
     }
 }

@@ -242,6 +242,12 @@ private:
     bool HasKey(const Lookup& l, RowId row, std::span<const FieldValue> values) const;
     // The slot of the group holding `values` (npos when none).
     size_t FindGroup(const Lookup& l, std::span<const FieldValue> values) const;
+    // The slot of the group of a hashed lookup whose hash is `hash` and whose
+    // first row same(row) takes (npos when none).
+    template <class Same>
+    static size_t ProbeGroup(const Lookup& l, uint32_t hash, Same same);
+    // The rows of a found group, in table order, after those in `rows`.
+    void AppendGroupRows(const Lookup& l, size_t g, std::vector<RowId>& rows) const;
     // The lookup for `fields` (built when missing) and the slot of `values` in it.
     std::pair<const Lookup*, size_t> FindFor(std::span<const int> fields, std::span<const FieldValue> values) const;
     void Link(Lookup& l, RowId row) const;
