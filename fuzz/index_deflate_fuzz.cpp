@@ -14,22 +14,6 @@
 
 namespace {
 
-std::vector<uint8_t> ZlibDeflate(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) std::abort();
-    if (!dictionary.empty() && deflateSetDictionary(&z, dictionary.data(), uInt(dictionary.size())) != Z_OK)
-        std::abort();
-    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())) + 64);
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = uInt(data.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    if (deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH) != (last ? Z_STREAM_END : Z_OK)) std::abort();
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    return out;
-}
-
 std::vector<uint8_t> Inflate(std::span<const uint8_t> dictionary, std::span<const uint8_t> packed, size_t expected) {
     z_stream z{};
     if (inflateInit2(&z, -15) != Z_OK) std::abort();
@@ -56,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> dictionary(data + 3, dictionaryLength);
     const std::span<const uint8_t> input(data + 3 + dictionaryLength, rest - dictionaryLength);
     const auto ours = app::DeflateLevel9(dictionary, input, last);
-    if (ours != ZlibDeflate(dictionary, input, last)) std::abort();
+    if (ours != app::ZlibDeflateLevel9(dictionary, input, last)) std::abort();
     const auto back = Inflate(dictionary.subspan(dictionary.size() - std::min<size_t>(dictionary.size(), 32768)), ours,
                               input.size());
     if (!std::equal(back.begin(), back.end(), input.begin(), input.end())) std::abort();

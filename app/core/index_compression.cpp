@@ -19,9 +19,7 @@ namespace app {
 
 namespace {
 
-constexpr int kLevel = 9;
 constexpr int kWindowBits = -15;  // negative: raw DEFLATE
-constexpr int kMemLevel = 8;
 constexpr size_t kDefaultBuffer = 64 * 1024;
 constexpr size_t kMaxBuffer = 1024 * 1024;
 // zlib counts in uInt; larger inputs are fed in pieces.
@@ -41,40 +39,6 @@ int64_t Finish(MemoryStream& Dest, size_t entry, bool RestorePosition) {
 }
 
 using ZStream = std::unique_ptr<z_stream, int (*)(z_stream*)>;
-
-// Deflates `data`, with `dictionary` (the bytes just before it) as the window
-// a match may reach into. A last piece ends the stream; any other ends at a
-// byte boundary with an empty stored block, so pieces can be joined.
-std::vector<uint8_t> ZlibDeflatePiece(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
-    z_stream z{};
-    if (deflateInit2(&z, kLevel, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflate cannot start");
-    ZStream guard(&z, deflateEnd);
-    if (!dictionary.empty() && deflateSetDictionary(&z, dictionary.data(), uInt(dictionary.size())) != Z_OK)
-        throw std::runtime_error("deflate refused its dictionary");
-
-    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())) + 64);
-    size_t fed = 0, produced = 0;
-    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
-    while (true) {
-        if (z.avail_in == 0 && fed < data.size()) {
-            const size_t piece = std::min(data.size() - fed, kMaxPiece);
-            z.next_in = const_cast<Bytef*>(data.data() + fed);
-            z.avail_in = uInt(piece);
-            fed += piece;
-        }
-        if (produced == out.size()) out.resize(out.size() * 2);
-        z.next_out = out.data() + produced;
-        z.avail_out = uInt(std::min(out.size() - produced, kMaxPiece));
-        const uInt room = z.avail_out;
-        const int rc = deflate(&z, fed == data.size() ? flush : Z_NO_FLUSH);
-        if (rc == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
-        produced += room - z.avail_out;
-        if (fed == data.size() && z.avail_in == 0 && (last ? rc == Z_STREAM_END : z.avail_out != 0)) break;
-    }
-    out.resize(produced);
-    return out;
-}
 
 }  // namespace
 
@@ -162,7 +126,7 @@ std::vector<uint8_t> DeflatePiece(std::span<const uint8_t> dictionary, std::span
                                   Level9Deflater& deflater, std::vector<uint8_t>& scratch) {
     std::vector<uint8_t> packed = deflater.Deflate(dictionary, data, last);
     if (PieceInflatesTo(dictionary, packed, data, last, scratch)) return packed;
-    return ZlibDeflatePiece(dictionary, data, last);
+    return ZlibDeflateLevel9(dictionary, data, last);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "app/core/index_deflate.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace app {
@@ -680,6 +683,38 @@ std::vector<uint8_t> Level9Deflater::Deflate(std::span<const uint8_t> dictionary
 
 std::vector<uint8_t> DeflateLevel9(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
     return Level9Deflater().Deflate(dictionary, data, last);
+}
+
+std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
+    constexpr size_t kMaxPiece = 1u << 30;  // zlib counts in uInt: larger inputs are fed in pieces
+    z_stream z{};
+    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflate cannot start");
+    const std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
+    if (!dictionary.empty() && deflateSetDictionary(&z, dictionary.data(), uInt(dictionary.size())) != Z_OK)
+        throw std::runtime_error("deflate refused its dictionary");
+
+    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())) + 64);
+    size_t fed = 0, produced = 0;
+    const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+    while (true) {
+        if (z.avail_in == 0 && fed < data.size()) {
+            const size_t piece = std::min(data.size() - fed, kMaxPiece);
+            z.next_in = const_cast<Bytef*>(data.data() + fed);
+            z.avail_in = uInt(piece);
+            fed += piece;
+        }
+        if (produced == out.size()) out.resize(out.size() * 2);
+        z.next_out = out.data() + produced;
+        z.avail_out = uInt(std::min(out.size() - produced, kMaxPiece));
+        const uInt room = z.avail_out;
+        const int rc = deflate(&z, fed == data.size() ? flush : Z_NO_FLUSH);
+        if (rc == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
+        produced += room - z.avail_out;
+        if (fed == data.size() && z.avail_in == 0 && (last ? rc == Z_STREAM_END : z.avail_out != 0)) break;
+    }
+    out.resize(produced);
+    return out;
 }
 
 }  // namespace app

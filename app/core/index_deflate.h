@@ -40,4 +40,8 @@ private:
 // The same with buffers of its own.
 std::vector<uint8_t> DeflateLevel9(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last);
 
+// What zlib itself makes of the same input with the same settings: the
+// bytes DeflateLevel9 must equal, and what a save falls back to.
+std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last);
+
 }  // namespace app

@@ -1,31 +1,11 @@
 #include "app/core/index_deflate.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <random>
 #include <string>
 
 namespace {
-
-// What zlib itself makes of the same input with the same settings.
-std::vector<uint8_t> ZlibDeflate(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
-    z_stream z{};
-    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    if (!dictionary.empty()) {
-        EXPECT_EQ(deflateSetDictionary(&z, dictionary.data(), uInt(dictionary.size())), Z_OK);
-    }
-    std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())) + 64);
-    z.next_in = const_cast<Bytef*>(data.data());
-    z.avail_in = uInt(data.size());
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    EXPECT_EQ(rc, last ? Z_STREAM_END : Z_OK);
-    out.resize(out.size() - z.avail_out);
-    deflateEnd(&z);
-    return out;
-}
 
 // Where two outputs part, for a readable failure.
 std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -39,7 +19,7 @@ void ExpectSameAsZlib(const std::vector<uint8_t>& dictionary, const std::vector<
                       const std::string& what) {
     for (bool last : {false, true}) {
         const auto ours = app::DeflateLevel9(dictionary, data, last);
-        const auto theirs = ZlibDeflate(dictionary, data, last);
+        const auto theirs = app::ZlibDeflateLevel9(dictionary, data, last);
         EXPECT_TRUE(ours == theirs) << what << (last ? " (last)" : " (flushed)") << ": "
                                     << FirstDifference(ours, theirs);
     }
