@@ -177,11 +177,6 @@ std::vector<std::string_view> Catalog::SortedPaths(const std::vector<int32_t>& D
     return paths;
 }
 
-std::vector<std::string_view> Catalog::SortedPathsOfDocIDs(const std::vector<int32_t>& DocIDs) const {
-    bool gone = false;
-    return SortedPaths(DocIDs, gone);
-}
-
 std::vector<RowId> Catalog::SortedPathRowsOfDocIDs(const std::vector<int32_t>& DocIDs) const {
     bool gone = false;
     return SortedPathRows(DocIDs, gone);

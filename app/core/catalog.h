@@ -103,11 +103,9 @@ public:
     std::vector<int32_t> DocIDsOfCategory(const std::string& Group) const;
     std::vector<int32_t> AllDocIDs() const;
 
-    // The paths of the documents (IDs without a row are passed over), sorted
-    // without regard to case (ties in byte order), exact duplicates dropped:
-    // views into TDoks, valid until it changes.
-    std::vector<std::string_view> SortedPathsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
-    // The rows of TDoks that hold those paths, one for each, in their order.
+    // The rows of TDoks that hold the paths of the documents (IDs without a
+    // row are passed over), one row for each path, in the order of the paths
+    // sorted without regard to case (ties in byte order).
     std::vector<platform::RowId> SortedPathRowsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
 
     // ---- Maintenance.
@@ -131,11 +129,11 @@ private:
     std::optional<platform::RowId> PairRow(int32_t DocID, int32_t TagID) const;
     // The IDs sorted, each once, of live documents only.
     std::vector<int32_t> LiveDocIDs(std::vector<int32_t> ids) const;
-    // The paths of the documents, sorted as SortedPathsOfDocIDs; Gone tells
-    // whether some ID has no row.
+    // The paths of the documents, sorted as SortedPathRowsOfDocIDs sorts
+    // them: views into TDoks. Gone tells whether some ID has no row.
     std::vector<std::string_view> SortedPaths(const std::vector<int32_t>& DocIDs, bool& Gone) const;
     std::vector<platform::RowId> SortedPathRows(const std::vector<int32_t>& DocIDs, bool& Gone) const;
-    // The paths of the documents of these pairs, sorted as SortedPathsOfDocIDs,
+    // The paths of the documents of these pairs, sorted as SortedPaths,
     // with the empty path first for a pair whose document is gone; joined
     // with the separator.
     std::string JoinPathsOfPairs(const std::vector<platform::RowId>& Pairs) const;
