@@ -49,11 +49,15 @@ std::string JoinDelimited(std::span<const std::string_view> tags, char delimiter
     for (std::string_view s : tags) length += s.size() + 1;
     std::string out;
     out.reserve(length);
-    // The texts of a long list may lie anywhere in memory: a few ahead are
-    // fetched while one is copied.
-    constexpr size_t kAhead = 8;
+    // The texts of a long list may lie anywhere in memory: those some way
+    // ahead are fetched (both ends) while one is copied.
+    constexpr size_t kAhead = 32;
     for (size_t i = 0; i < tags.size(); ++i) {
-        if (i + kAhead < tags.size()) __builtin_prefetch(tags[i + kAhead].data());
+        if (i + kAhead < tags.size() && !tags[i + kAhead].empty()) {
+            const std::string_view ahead = tags[i + kAhead];
+            __builtin_prefetch(ahead.data());
+            __builtin_prefetch(ahead.data() + ahead.size() - 1);
+        }
         if (i) out.push_back(delimiter);
         const std::string_view s = tags[i];
         const bool quote = s.find(delimiter) != s.npos || s.find('"') != s.npos || s.find('\0') != s.npos;

@@ -300,7 +300,7 @@ void MemoryTable::IntsOf(std::span<const RowId> rows, int field, std::vector<int
     out.clear();
     out.reserve(rows.size());
     // As TextsOf: the value of a row further on is fetched while one is read.
-    constexpr size_t kAhead = 16;
+    constexpr size_t kAhead = 32;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i + kAhead < rows.size() && rows[i + kAhead] < ints.size()) __builtin_prefetch(&ints[rows[i + kAhead]]);
         const RowId r = rows[i];
@@ -319,7 +319,7 @@ void MemoryTable::TextsOf(std::span<const RowId> rows, int field, std::vector<st
     out.reserve(rows.size());
     // Rows from all over a large table: the text of a row further on is
     // fetched while one is read.
-    constexpr size_t kAhead = 16;
+    constexpr size_t kAhead = 32;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i + kAhead < rows.size() && rows[i + kAhead] < texts.size()) __builtin_prefetch(&texts[rows[i + kAhead]]);
         if (rows[i] < texts.size()) out.push_back(texts[rows[i]]);

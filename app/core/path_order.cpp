@@ -165,7 +165,7 @@ bool PathOrder::Sorted(const std::vector<int32_t>& keys, std::vector<RowId>& row
     std::vector<uint64_t> marks((ranks + 63) / 64, 0);
     // The keys lie anywhere in the order: the rank of one further on is
     // fetched while one is marked, and so is the row of a rank further on.
-    constexpr size_t kAhead = 16;
+    constexpr size_t kAhead = 32;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (i + kAhead < keys.size() && keys[i + kAhead] >= 0 && size_t(keys[i + kAhead]) < rankOfKey_.size())
             __builtin_prefetch(&rankOfKey_[size_t(keys[i + kAhead])]);
