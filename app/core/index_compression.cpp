@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/core/index_deflate.h"
+#include "app/core/zlib_input.h"
 #include "platform/side_by_side.h"
 
 namespace app {
@@ -22,8 +23,6 @@ namespace {
 constexpr int kWindowBits = -15;  // negative: raw DEFLATE
 constexpr size_t kDefaultBuffer = 64 * 1024;
 constexpr size_t kMaxBuffer = 1024 * 1024;
-// zlib counts in uInt; larger inputs are fed in pieces.
-constexpr size_t kMaxPiece = 1u << 30;
 // Deflate at level 9 is slow on the index's repetitive rows: large streams
 // are compressed in pieces of this size in parallel.
 constexpr size_t kParallelPiece = kDeflatePieceSize;
@@ -37,8 +36,6 @@ int64_t Finish(MemoryStream& Dest, size_t entry, bool RestorePosition) {
     if (RestorePosition) Dest.Position = entry;
     return written;
 }
-
-using ZStream = std::unique_ptr<z_stream, int (*)(z_stream*)>;
 
 }  // namespace
 
@@ -257,12 +254,7 @@ size_t InflateInto(std::span<const uint8_t> data, size_t start, size_t chunk, ui
     size_t fed = start;
     uint64_t produced = 0;
     while (true) {
-        if (z.avail_in == 0 && fed < data.size()) {
-            const size_t piece = std::min(data.size() - fed, kMaxPiece);
-            z.next_in = const_cast<Bytef*>(data.data() + fed);
-            z.avail_in = uInt(piece);
-            fed += piece;
-        }
+        FeedZlibInput(z, data, fed);
         z.next_out = sink.Room(chunk);
         z.avail_out = uInt(chunk);
         const uInt inBefore = z.avail_in;

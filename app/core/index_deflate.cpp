@@ -1,13 +1,13 @@
 #include "app/core/index_deflate.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "app/core/zlib_input.h"
 
 namespace app {
 
@@ -686,11 +686,10 @@ std::vector<uint8_t> DeflateLevel9(std::span<const uint8_t> dictionary, std::spa
 }
 
 std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
-    constexpr size_t kMaxPiece = 1u << 30;  // zlib counts in uInt: larger inputs are fed in pieces
     z_stream z{};
     if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::runtime_error("deflate cannot start");
-    const std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
+    const ZStream guard(&z, deflateEnd);
     if (!dictionary.empty() && deflateSetDictionary(&z, dictionary.data(), uInt(dictionary.size())) != Z_OK)
         throw std::runtime_error("deflate refused its dictionary");
 
@@ -698,15 +697,10 @@ std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std:
     size_t fed = 0, produced = 0;
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     while (true) {
-        if (z.avail_in == 0 && fed < data.size()) {
-            const size_t piece = std::min(data.size() - fed, kMaxPiece);
-            z.next_in = const_cast<Bytef*>(data.data() + fed);
-            z.avail_in = uInt(piece);
-            fed += piece;
-        }
+        FeedZlibInput(z, data, fed);
         if (produced == out.size()) out.resize(out.size() * 2);
         z.next_out = out.data() + produced;
-        z.avail_out = uInt(std::min(out.size() - produced, kMaxPiece));
+        z.avail_out = uInt(std::min(out.size() - produced, kZlibMaxPiece));
         const uInt room = z.avail_out;
         const int rc = deflate(&z, fed == data.size() ? flush : Z_NO_FLUSH);
         if (rc == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
