@@ -313,10 +313,13 @@ std::string ExtractFileDir(const std::string& path) {
     return path.substr(0, p);
 }
 
-std::string ExtractFileExt(const std::string& path) {
-    const std::string name = ExtractFileName(path);
-    const size_t p = name.find_last_of('.');
-    return p == std::string::npos ? "" : name.substr(p);
+std::string ExtractFileExt(const std::string& path) { return std::string(FileExtOf(path)); }
+
+std::string_view FileExtOf(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
+    const size_t dot = name.find_last_of('.');
+    return dot == name.npos ? std::string_view() : name.substr(dot);
 }
 
 std::string IncludeTrailingPathDelimiter(const std::string& path) {

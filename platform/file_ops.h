@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -63,6 +64,8 @@ bool MatchesMask(const std::string& name, const std::string& mask);
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFileDir(const std::string& path);   // without the trailing '/'
 std::string ExtractFileExt(const std::string& path);   // with the dot, "" when none
+// The same as a view into the path, for lists of many paths.
+std::string_view FileExtOf(std::string_view path);
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 
 // Writes a new version of a file beside it and renames it into place: the

@@ -9,6 +9,7 @@
 #include "app/core/find_search.h"
 #include "app/core/metadata_io.h"
 #include "formats/tag_list.h"
+#include "platform/file_ops.h"
 #include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 #include "platform/text_helpers.h"
@@ -69,11 +70,9 @@ std::vector<std::string> Distinct(std::vector<std::string> keys) {
 // Whether the extension of the path's file name, without its dot and in
 // upper case (A..Z), is one of the types.
 bool HasTypeOf(std::string_view path, const std::vector<std::string>& types) {
-    const size_t slash = path.find_last_of('/');
-    const std::string_view name = slash == path.npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot == name.npos) return false;
-    const std::string_view extension = name.substr(dot + 1);
+    const std::string_view ext = platform::FileExtOf(path);
+    if (ext.empty()) return false;
+    const std::string_view extension = ext.substr(1);
     return std::any_of(types.begin(), types.end(), [&](const std::string& type) {
         return std::equal(extension.begin(), extension.end(), type.begin(), type.end(),
                           [](char e, char t) { return (e >= 'a' && e <= 'z' ? char(e - 32) : e) == t; });
