@@ -55,6 +55,11 @@ constexpr uint64_t kNullHash = 0x9E3779B97F4A7C15ull;
 uint64_t IntHash(int32_t v) { return uint64_t(uint32_t(v)) + 1; }
 uint64_t TextHash(std::string_view s) { return std::hash<std::string_view>{}(s) ^ 0x5BD1E995ull; }
 
+// A key's hash: its fields' value hashes mixed in, in field order, from 0.
+uint64_t MixIn(uint64_t keyHash, uint64_t valueHash) { return Mix(keyHash ^ valueHash); }
+// The same for a key of one field (the bulk searches).
+uint32_t OneFieldKeyHash(uint64_t valueHash) { return uint32_t(MixIn(0, valueHash)); }
+
 // Appends little-endian values to a byte buffer.
 class Out {
 public:
@@ -491,7 +496,7 @@ uint32_t MemoryTable::RowHash(const Lookup& l, RowId row) const {
         const uint64_t v = c.nulls[row] ? kNullHash
                            : IsText(fields_[size_t(f)]) ? TextHash(c.texts[row])
                                                         : IntHash(c.ints[row]);
-        h = Mix(h ^ v);
+        h = MixIn(h, v);
     }
     return uint32_t(h);
 }
@@ -502,7 +507,7 @@ uint32_t MemoryTable::ValuesHash(const Lookup& l, std::span<const FieldValue> va
         const FieldDef& def = fields_[size_t(l.fields[i])];
         const FieldValue& v = values[i];
         const uint64_t x = v.Null ? kNullHash : IsText(def) ? TextHash(Utf8Prefix(v.Text, def.Size)) : IntHash(v.Int);
-        h = Mix(h ^ x);
+        h = MixIn(h, x);
     }
     return uint32_t(h);
 }
@@ -875,7 +880,7 @@ void MemoryTable::LocateEach(int field, std::span<const std::string> texts, std:
     const size_t n = texts.size(), mask = l.slots.size() - 1;
     std::vector<uint32_t> hashes(n), heads(n, kNoRow);
     auto fetchSlot = [&](size_t k) {
-        hashes[k] = uint32_t(Mix(TextHash(Utf8Prefix(texts[k], def.Size))));  // as ValuesHash makes it
+        hashes[k] = OneFieldKeyHash(TextHash(Utf8Prefix(texts[k], def.Size)));
         __builtin_prefetch(&l.slots[hashes[k] & mask]);
     };
     for (size_t k = 0; k < std::min(n, kSlotAhead); ++k) fetchSlot(k);
@@ -930,7 +935,7 @@ void MemoryTable::FindAllEach(int field, std::span<const int32_t> values, std::v
     constexpr size_t kSlotAhead = 16, kRowAhead = 8;
     const Column& column = columns_[size_t(field)];
     const size_t n = values.size(), mask = l.slots.empty() ? 0 : l.slots.size() - 1;
-    auto slotOf = [&](size_t k) { return size_t(uint32_t(Mix(IntHash(values[k])))) & mask; };  // as ValuesHash
+    auto slotOf = [&](size_t k) { return size_t(OneFieldKeyHash(IntHash(values[k]))) & mask; };
     for (size_t i = 0; i < n; ++i) {
         if (hashedInt) {
             if (const size_t a = i + kSlotAhead; a < n) {
