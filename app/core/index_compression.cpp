@@ -189,7 +189,9 @@ std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const u
             }
         }
     };
-    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, std::min(jobs.size(), kMaxThreads));
+    // One thread at least (no sources: no jobs), no more than jobs or cores.
+    const size_t cores = std::thread::hardware_concurrency();
+    const size_t threads = std::max<size_t>(1, std::min({cores, jobs.size(), kMaxThreads}));
     platform::RunSideBySide(std::vector<std::function<void()>>(threads, work));
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);

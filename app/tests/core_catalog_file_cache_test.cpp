@@ -94,6 +94,7 @@ TEST(DeflateReusing, TakesOverExactlyTheUnchangedPiecesAndGivesTheFreshBytes) {
     };
     const auto earlier = DeflateRawReusing({std::span<const uint8_t>(base)}, {});
     ASSERT_EQ(earlier[0].pieces.size(), PieceCount(base.size()));
+    EXPECT_TRUE(DeflateRawReusing({}, {}).empty());  // no sources, no streams
     for (const auto& c : cases) {
         const auto fresh = DeflateRaw({std::span<const uint8_t>(c.stream)})[0];
         const auto out = DeflateRawReusing({std::span<const uint8_t>(c.stream)},
