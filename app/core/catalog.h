@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/info.h"
 #include "app/core/path_order.h"
+#include "formats/info.h"
 #include "formats/tag_list.h"
 #include "platform/memory_table.h"
 
