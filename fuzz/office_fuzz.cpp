@@ -2,6 +2,7 @@
 // package goes through both readers, and its metadata parts through both
 // writers' edits; anything else is taken as a metadata part and edited by
 // both writers' edits. Damaged input may raise FormatError, nothing else.
+// A part read without the zip library must be what the zip library reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "formats/format_error.h"
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
+#include "formats/office/plain_package.h"
 #include "platform/ini_file.h"
 
 namespace {
@@ -48,6 +50,23 @@ void EditPackageParts(std::span<const uint8_t> bytes) {
     }
 }
 
+// Where the quick reading of a part answers, the zip library gives the same.
+void CompareWithLibrary(std::span<const uint8_t> bytes) {
+    for (const char* name : {formats::kDocxMetadataPart, formats::kOdfMetadataPart}) {
+        std::string quick;
+        const formats::PlainPart answer = formats::ReadPlainPackagePart(bytes, name, formats::kMaxPartSize, quick);
+        if (answer == formats::PlainPart::NotPlain) continue;
+        try {
+            const formats::OfficePackage package(bytes, "fuzz.zip");
+            const int64_t index = package.Find(name);
+            if ((index >= 0) != (answer == formats::PlainPart::Read)) __builtin_trap();
+            if (index >= 0 && package.Read(uint64_t(index)) != quick) __builtin_trap();
+        } catch (const formats::FormatError&) {
+            __builtin_trap();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const formats::FormatError&) {
         }
         EditPackageParts(bytes);
+        CompareWithLibrary(bytes);
         return 0;
     }
     EditPart(std::string_view(reinterpret_cast<const char*>(data), size));

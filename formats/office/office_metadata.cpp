@@ -8,6 +8,7 @@
 
 #include "formats/office/office_package.h"
 #include "formats/office/office_xml.h"
+#include "formats/office/plain_package.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -139,6 +140,14 @@ void ReadOdfPart(Info& info, std::string_view bytes, const std::string& FileName
 template <typename ReadPart>
 void ReadPackageInfo(Info& info, std::span<const uint8_t> data, const std::string& FileName, int32_t fileType,
                      const char* partName, ReadPart readPart) {
+    // A plain package gives its part without the zip library (see plain_package.h).
+    std::string plain;
+    if (const PlainPart quick = ReadPlainPackagePart(data, partName, kMaxPartSize, plain); quick != PlainPart::NotPlain) {
+        ClearInfo(info);
+        info.FileType = fileType;
+        if (quick == PlainPart::Read) readPart(plain);
+        return;
+    }
     // A file that is no usable package fails here, before the record changes.
     const OfficePackage package(data, FileName);
     ClearInfo(info);

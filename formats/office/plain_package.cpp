@@ -1,0 +1,236 @@
+#include "formats/office/plain_package.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "formats/office/office_package.h"
+#include "platform/byte_reader.h"
+
+namespace formats {
+
+namespace {
+
+// Thrown by the byte reader past the end of the data, and wherever a package
+// turns out not to be plain: the caller then goes to the zip library.
+struct NotPlainPackage {};
+
+[[noreturn]] void NotPlain() { throw NotPlainPackage{}; }
+
+void Require(bool condition) {
+    if (!condition) NotPlain();
+}
+
+constexpr uint32_t kEndMagic = 0x06054b50;      // "PK\5\6"
+constexpr uint32_t kCentralMagic = 0x02014b50;  // "PK\1\2"
+constexpr uint32_t kLocalMagic = 0x04034b50;    // "PK\3\4"
+constexpr uint32_t kZip64LocatorMagic = 0x07064b50;
+constexpr uint64_t kEndSize = 22, kCentralSize = 46, kLocalSize = 30, kZip64LocatorSize = 20;
+// The zip library looks for the end record in this many bytes at the end.
+constexpr uint64_t kEndSearchSize = 65535 + kEndSize + kZip64LocatorSize;
+
+constexpr uint16_t kFlagEncrypted = 1u << 0;
+constexpr uint16_t kFlagDataDescriptor = 1u << 3;
+constexpr uint16_t kMethodStore = 0, kMethodDeflate = 8;
+constexpr uint8_t kOsUnix = 3;
+constexpr uint32_t kUnixTypeMask = 0170000, kUnixSymlink = 0120000;
+
+struct Entry {
+    uint16_t versionNeeded = 0, flags = 0, method = 0, dosTime = 0, dosDate = 0;
+    uint32_t crc = 0, compressedSize = 0, size = 0, offset = 0;
+    std::string_view name;
+};
+
+bool PlainText(std::span<const uint8_t> bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](uint8_t c) { return c != 0 && c < 0x80; });
+}
+
+std::string_view Text(std::span<const uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Extra fields must split cleanly into (id, length, data) records, and none
+// may be one the zip library reads sizes, offsets, names or encryption from.
+void CheckExtraFields(std::span<const uint8_t> extra) {
+    platform::ByteReader r(extra, platform::Endian::Little, [](const std::string&, uint64_t) { NotPlain(); });
+    while (!r.atEnd()) {
+        const uint16_t id = r.u16();
+        const uint16_t length = r.u16();
+        r.skip(length);
+        Require(id != 0x0001 && id != 0x7075 && id != 0x6375 && id != 0x9901);
+    }
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+// One inflater per thread, reset for each part rather than set up anew.
+class Inflater {
+public:
+    Inflater() {
+        if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) NotPlain();
+        ready_ = true;
+    }
+    ~Inflater() {
+        if (ready_) inflateEnd(&z_);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    // True when `in` is one whole DEFLATE stream that unpacks to exactly out.size() bytes.
+    bool InflateExactly(std::span<const uint8_t> in, std::string& out) {
+        if (inflateReset(&z_) != Z_OK) return false;
+        // zlib takes at most 4 GiB a call; a part is far smaller (kMaxPartSize).
+        z_.next_in = const_cast<Bytef*>(in.data());
+        z_.avail_in = uInt(in.size());
+        z_.next_out = reinterpret_cast<Bytef*>(out.data());
+        z_.avail_out = uInt(out.size());
+        const int rc = inflate(&z_, Z_FINISH);
+        return rc == Z_STREAM_END && z_.avail_in == 0 && z_.avail_out == 0;
+    }
+
+private:
+    z_stream z_{};
+    bool ready_ = false;
+};
+
+PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t maxSize, std::string& part) {
+    platform::ByteReader r(data, platform::Endian::Little, [](const std::string&, uint64_t) { NotPlain(); });
+    const uint64_t size = data.size();
+    Require(size >= kEndSize && wanted.size() > 0);
+
+    // The end record: the only "PK\5\6" in the library's search window, and
+    // its comment running exactly to the end of the file.
+    const uint64_t windowStart = size > kEndSearchSize ? size - kEndSearchSize : 0;
+    uint64_t end = UINT64_MAX;
+    for (uint64_t at = windowStart; at + 4 <= size; ++at) {
+        const uint8_t* p = data.data() + at;
+        if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6) {
+            Require(end == UINT64_MAX);
+            end = at;
+        }
+    }
+    Require(end != UINT64_MAX && end + kEndSize <= size);
+    r.seek(end + 4);
+    const uint32_t disks = r.u32();  // this disk and the directory's disk
+    const uint16_t entriesHere = r.u16(), entries = r.u16();
+    const uint32_t directorySize = r.u32(), directoryOffset = r.u32();
+    const uint16_t commentLength = r.u16();
+    Require(disks == 0 && entriesHere == entries && entries > 0 && entries != 0xFFFF);
+    Require(directorySize != 0xFFFFFFFF && directoryOffset != 0xFFFFFFFF);
+    Require(end + kEndSize + commentLength == size);
+    Require(uint64_t(directoryOffset) + directorySize == end);
+    Require(end < kZip64LocatorSize || r.u32At(end - kZip64LocatorSize) != kZip64LocatorMagic);
+
+    // The central directory: exactly `entries` records, filling it to its end.
+    std::vector<Entry> list;
+    list.reserve(entries);
+    r.seek(directoryOffset);
+    const uint64_t unpackedLimit = std::max(kMaxUnpackedSize, size * kMaxExpansion);
+    uint64_t unpacked = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+        Require(r.u32() == kCentralMagic);
+        Entry e;
+        const uint16_t madeBy = r.u16();
+        e.versionNeeded = r.u16();
+        e.flags = r.u16();
+        e.method = r.u16();
+        e.dosTime = r.u16();
+        e.dosDate = r.u16();
+        e.crc = r.u32();
+        e.compressedSize = r.u32();
+        e.size = r.u32();
+        const uint16_t nameLength = r.u16(), extraLength = r.u16(), entryCommentLength = r.u16();
+        const uint16_t disk = r.u16();
+        r.u16();  // internal attributes
+        const uint32_t external = r.u32();
+        e.offset = r.u32();
+        const std::span<const uint8_t> name = r.bytes(nameLength);
+        CheckExtraFields(r.bytes(extraLength));
+        const std::span<const uint8_t> comment = r.bytes(entryCommentLength);
+        Require(disk == 0 && nameLength > 0 && PlainText(name) && PlainText(comment));
+        Require(e.compressedSize != 0xFFFFFFFF && e.size != 0xFFFFFFFF && e.offset != 0xFFFFFFFF);
+        Require((e.flags & kFlagEncrypted) == 0 && (e.method == kMethodStore || e.method == kMethodDeflate));
+        e.name = Text(name);
+        // OfficePackage's own checks.
+        Require(IsSafeEntryName(std::string(e.name)));
+        Require(!(madeBy >> 8 == kOsUnix && ((external >> 16) & kUnixTypeMask) == kUnixSymlink));
+        unpacked += e.size;
+        Require(unpacked <= unpackedLimit);
+        list.push_back(e);
+    }
+    Require(r.pos() == end);
+
+    // No two names alike, byte for byte (the library refuses those).
+    {
+        std::vector<std::string_view> names;
+        names.reserve(list.size());
+        for (const Entry& e : list) names.push_back(e.name);
+        std::sort(names.begin(), names.end());
+        Require(std::adjacent_find(names.begin(), names.end()) == names.end());
+    }
+
+    // Each local header repeats its central record, and the entries lie
+    // before the central directory (the library's consistency check).
+    uint64_t lowest = list.front().offset, highest = list.front().offset;
+    for (const Entry& e : list) {
+        lowest = std::min<uint64_t>(lowest, e.offset);
+        highest = std::max<uint64_t>(highest, uint64_t(e.offset) + e.compressedSize + e.name.size() + kLocalSize);
+        Require(lowest <= directoryOffset && highest <= directoryOffset);
+        r.seek(e.offset);
+        Require(r.u32() == kLocalMagic);
+        const uint16_t versionNeeded = r.u16();
+        const uint16_t flags = r.u16();
+        const uint16_t method = r.u16();
+        const uint16_t dosTime = r.u16(), dosDate = r.u16();
+        const uint32_t crc = r.u32(), compressedSize = r.u32(), entrySize = r.u32();
+        const uint16_t nameLength = r.u16(), extraLength = r.u16();
+        const std::string_view name = Text(r.bytes(nameLength));
+        CheckExtraFields(r.bytes(extraLength));
+        Require(versionNeeded <= e.versionNeeded && method == e.method && dosTime == e.dosTime &&
+                dosDate == e.dosDate && name == e.name);
+        const bool same = crc == e.crc && compressedSize == e.compressedSize && entrySize == e.size;
+        const bool describedAfter = (flags & kFlagDataDescriptor) && crc == 0 && compressedSize == 0 && entrySize == 0;
+        Require(same || describedAfter);
+    }
+
+    const auto found = std::find_if(list.begin(), list.end(),
+                                     [&](const Entry& e) { return EqualIgnoringAsciiCase(e.name, wanted); });
+    if (found == list.end()) return PlainPart::Missing;
+    const Entry& e = *found;
+    Require(e.size <= maxSize);
+    r.seek(uint64_t(e.offset) + 26);
+    const uint16_t nameLength = r.u16(), extraLength = r.u16();
+    r.skip(uint64_t(nameLength) + extraLength);
+    const std::span<const uint8_t> packed = r.bytes(e.compressedSize);
+    part.assign(e.size, '\0');
+    if (e.method == kMethodStore) {
+        Require(e.compressedSize == e.size);
+        if (e.size > 0) std::memcpy(part.data(), packed.data(), e.size);
+    } else {
+        static thread_local Inflater inflater;
+        Require(inflater.InflateExactly(packed, part));
+    }
+    Require(uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(part.data()), uInt(part.size()))) == e.crc);
+    return PlainPart::Read;
+}
+
+}  // namespace
+
+PlainPart ReadPlainPackagePart(std::span<const uint8_t> data, std::string_view name, uint64_t maxSize,
+                               std::string& part) {
+    try {
+        return Read(data, name, maxSize, part);
+    } catch (const NotPlainPackage&) {
+        part.clear();
+        return PlainPart::NotPlain;
+    }
+}
+
+}  // namespace formats

@@ -1,0 +1,45 @@
+#pragma once
+// The metadata part of a package read straight from its central directory,
+// without opening the package through the zip library. The readers take this
+// road for a plain package and open the package through the library only when
+// this says no.
+//
+// Why: while it opens a package the zip library turns the DOS time of every
+// entry, in the central directory and again in each local header, into a
+// time_t through the C library's mktime. mktime consults the local time zone
+// under a lock shared by the whole process (and, with TZ unset, asks the file
+// system whether /etc/localtime changed, each time), so readers on many
+// threads queue there. Reading a part needs no time at all.
+//
+// "Plain" is narrow on purpose: a package is read here only when the library,
+// opened with its consistency checks, would accept it and give the same bytes
+// for the part, and the package passes OfficePackage's own checks. Exactly one
+// end record in the library's search window, no Zip64, a central directory
+// that ends where the end record begins, ASCII names without NUL, no two alike,
+// well-formed extra fields of no kind the library rewrites names or sizes
+// from, no encryption, no symbolic link, local headers that repeat what the
+// central directory says (the DOS time byte for byte, the sizes and CRC, or
+// the zeros of a data descriptor), and a part stored or deflated that unpacks
+// to exactly its size and CRC. Anything else, also anything merely unusual,
+// gives NotPlain, and the library decides as before, with its own messages.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace formats {
+
+enum class PlainPart {
+    Read,     // `part` holds the entry's bytes
+    Missing,  // a plain package without such an entry
+    NotPlain, // open the package through the zip library instead
+};
+
+// The first entry whose name equals `name` (ASCII letters without regard to
+// case, as OfficePackage::Find) of the package in `data`, unpacked into `part`
+// when it unpacks to at most `maxSize` bytes.
+PlainPart ReadPlainPackagePart(std::span<const uint8_t> data, std::string_view name, uint64_t maxSize,
+                               std::string& part);
+
+}  // namespace formats
