@@ -1,12 +1,20 @@
 // The index rebuild over a tree of 50,000 real documents of every kind
 // (copies of the test fixtures under other names, one in 250 of them damaged),
-// generated once into a temporary folder and read with a warm page cache:
-// the sequential rebuild (one reader on the calling thread) and the parallel
-// one (a reader per core), side by side.
+// generated once into a temporary folder: the sequential rebuild (one reader
+// on the calling thread), the parallel one (a reader per core), and the floor
+// beside them: the same listing and the same files read whole, each into a
+// buffer, on as many threads. The benchmark runs with TZ unset, as a desktop
+// session starts the program (the C library then consults /etc/localtime for
+// every local-time conversion); it says so in its labels.
+//
+// readers:1 and readers:0 run with a warm page cache; cold:1 runs evict the
+// tree's pages first (posix_fadvise DONTNEED on every file, no other file of
+// the machine touched).
 //
 // Counters:
 //   docs_per_second  documents through the rebuild per second of wall time
 //   speedup          (parallel only) its documents per second over the sequential run's
+//   over_floor       (parallel and cold runs) its time over the floor's, listing included in both
 //   peak_rss_MB      peak resident memory of a forked child that runs one rebuild
 //                    (getrusage of the child through wait4: ru_maxrss), which
 //                    includes what the child shares with this process at the fork
@@ -16,17 +24,23 @@
 //   machine_speedup  (parallel only) what the machine gives at that moment: the
 //                    speedup of a plain compute loop split over as many threads
 //                    (on a shared, busy machine it falls well below the core count)
+//   MiB_read         (floor) the bytes of the files read whole
 // Both memory figures come from children forked before this process runs any
 // rebuild itself, so both start from the same state.
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -39,6 +53,13 @@
 #include "testing/temp_dir.h"
 
 namespace {
+
+// TZ unset before anything reads the time zone.
+[[maybe_unused]] const bool kTimeZoneUnset = [] {
+    ::unsetenv("TZ");
+    ::tzset();
+    return true;
+}();
 
 constexpr int kDocuments = 50'000;
 constexpr int kPerFolder = 500;
@@ -181,9 +202,65 @@ double MachineSpeedup() {
     return timed(1) / timed(threads);
 }
 
-// The sequential run's documents per second, for the parallel run's ratio
-// (the sequential run is registered first).
-double sequentialDocsPerSecond = 0;
+// The documents of the tree as the rebuild lists and keeps them.
+std::vector<std::string> ListedDocuments() {
+    std::vector<std::string> documents = app::ListCatalogFiles(Tree().root, true);
+    std::erase_if(documents, app::SkippedByRebuild);
+    return documents;
+}
+
+// The floor: the listing, then every listed file read whole into a buffer of
+// its reading thread, the files handed out one at a time, on `threads` threads.
+// Returns the bytes read.
+uint64_t ReadWholeFiles(unsigned threads) {
+    const std::vector<std::string> documents = ListedDocuments();
+    std::atomic<size_t> next{0};
+    std::atomic<uint64_t> total{0};
+    auto work = [&] {
+        std::vector<uint8_t> buffer;
+        uint64_t bytes = 0;
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < documents.size();) {
+            const int fd = ::open(documents[i].c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            struct stat st;
+            if (::fstat(fd, &st) == 0) {
+                if (buffer.size() < size_t(st.st_size)) buffer.resize(size_t(st.st_size));
+                size_t done = 0;
+                while (done < size_t(st.st_size)) {
+                    const ssize_t n = ::pread(fd, buffer.data() + done, size_t(st.st_size) - done, off_t(done));
+                    if (n <= 0) break;
+                    done += size_t(n);
+                }
+                bytes += done;
+            }
+            ::close(fd);
+        }
+        total += bytes;
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    return total;
+}
+
+// Drops the tree's pages from the page cache.
+void EvictTree() {
+    for (const std::string& path : ListedDocuments()) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+// Seconds per run of the earlier benchmarks, for the ratios of the later ones
+// (the benchmarks run in the order they are registered).
+double sequentialSeconds = 0, parallelSeconds = 0, floorSeconds = 0, coldFloorSeconds = 0;
+
+std::string TimeZoneNote() { return std::getenv("TZ") ? "TZ set" : "TZ unset"; }
 
 void BM_Rebuild(benchmark::State& state) {
     const int readers = int(state.range(0));
@@ -199,22 +276,66 @@ void BM_Rebuild(benchmark::State& state) {
         if (r.Count != documents) state.SkipWithError("not every document was visited");
         failures = r.Failures;
     }
-    const double docsPerSecond = double(documents) * double(state.iterations()) / std::max(seconds, 1e-9);
+    const double perRun = seconds / std::max<double>(1, double(state.iterations()));
+    const double docsPerSecond = double(documents) / std::max(perRun, 1e-9);
     const Memory& m = readers == 1 ? memory.sequential : memory.parallel;
     state.counters["docs_per_second"] = docsPerSecond;
     state.counters["failures"] = failures;
     state.counters["peak_rss_MB"] = m.peakMiB;
     state.counters["growth_MB"] = m.growthMiB;
     if (readers == 1) {
-        sequentialDocsPerSecond = docsPerSecond;
-        state.SetLabel("sequential");
+        sequentialSeconds = perRun;
+        state.SetLabel("sequential, " + TimeZoneNote());
     } else {
-        if (sequentialDocsPerSecond > 0) state.counters["speedup"] = docsPerSecond / sequentialDocsPerSecond;
+        parallelSeconds = perRun;
+        if (sequentialSeconds > 0) state.counters["speedup"] = sequentialSeconds / perRun;
         state.counters["machine_speedup"] = MachineSpeedup();
         if (memory.sequential.peakMiB > 0) state.counters["peak_ratio"] = m.peakMiB / memory.sequential.peakMiB;
         if (memory.sequential.growthMiB > 0) state.counters["growth_ratio"] = m.growthMiB / memory.sequential.growthMiB;
-        state.SetLabel("parallel, " + std::to_string(std::thread::hardware_concurrency()) + " readers");
+        state.SetLabel("parallel, " + std::to_string(Cores()) + " readers, " + TimeZoneNote());
     }
+}
+
+// The floor, warm or cold (range 0): the same files read whole on a thread per core.
+void BM_ReadWholeFloor(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    ReadWholeFiles(Cores());  // warm
+    double seconds = 0;
+    uint64_t bytes = 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            EvictTree();
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        bytes = ReadWholeFiles(Cores());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double perRun = seconds / std::max<double>(1, double(state.iterations()));
+    (cold ? coldFloorSeconds : floorSeconds) = perRun;
+    state.counters["MiB_read"] = double(bytes) / (1 << 20);
+    state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
+    if (!cold && parallelSeconds > 0) state.counters["over_floor"] = parallelSeconds / perRun;
+    state.SetLabel(std::string(cold ? "cold" : "warm") + " floor, " + std::to_string(Cores()) + " threads");
+}
+
+// The parallel rebuild with a cold page cache, against the cold floor.
+void BM_RebuildCold(benchmark::State& state) {
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EvictTree();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const app::RebuildResult r = RunOnce(app::kAllCores);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (r.Count != Tree().documents) state.SkipWithError("not every document was visited");
+    }
+    const double perRun = seconds / std::max<double>(1, double(state.iterations()));
+    state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
+    if (coldFloorSeconds > 0) state.counters["over_floor"] = perRun / coldFloorSeconds;
+    state.SetLabel("cold, parallel, " + TimeZoneNote());
 }
 
 }  // namespace
@@ -226,3 +347,5 @@ BENCHMARK(BM_Rebuild)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_ReadWholeFloor)->ArgName("cold")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildCold)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

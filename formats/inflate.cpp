@@ -11,13 +11,18 @@ namespace {
 
 thread_local int32_t LastError = ieNone;
 
-// The state of one inflation run.
+// The inflater of a thread, set up once and reset for each run: setting one
+// up (its window) and its output buffer for every stream of every document
+// cost more than most streams of a document take to inflate.
 struct tzflate {
     z_stream ZStream{};
     bool Started = false;
     int32_t ErrorCode = ieNone;
     std::vector<uint8_t> Buffer;
 
+    tzflate() = default;
+    tzflate(const tzflate&) = delete;
+    tzflate& operator=(const tzflate&) = delete;
     ~tzflate() {
         if (Started) inflateEnd(&ZStream);
     }
@@ -28,15 +33,26 @@ void SetInflateError(tzflate& z, int32_t code) {
     LastError = code;
 }
 
-bool StartInflate(tzflate& z) {
+// This thread's inflater, ready for a new raw DEFLATE stream; null when zlib
+// could not set one up.
+tzflate* StartInflate() {
+    static thread_local tzflate z;
     LastError = ieNone;
-    z.Buffer.resize(kInflateOutputChunk);
-    if (inflateInit2(&z.ZStream, -15) != Z_OK) {
-        SetInflateError(z, ieInitFailed);
-        return false;
+    z.ErrorCode = ieNone;
+    if (z.Started && inflateReset(&z.ZStream) != Z_OK) {
+        inflateEnd(&z.ZStream);
+        z.ZStream = z_stream{};
+        z.Started = false;
     }
-    z.Started = true;
-    return true;
+    if (!z.Started) {
+        if (inflateInit2(&z.ZStream, -15) != Z_OK) {
+            SetInflateError(z, ieInitFailed);
+            return nullptr;
+        }
+        z.Started = true;
+    }
+    if (z.Buffer.size() != kInflateOutputChunk) z.Buffer.resize(kInflateOutputChunk);
+    return &z;
 }
 
 int32_t MapZlibError(int rc) {
@@ -137,8 +153,9 @@ bool DetectStream(std::span<const uint8_t> data, StreamWrapper& wrapper) {
 
 bool InflateRaw(std::span<const uint8_t> data, std::vector<uint8_t>& out, uint64_t maxOutput) {
     out.clear();
-    tzflate z;
-    if (!StartInflate(z)) return false;
+    tzflate* started = StartInflate();
+    if (!started) return false;
+    tzflate& z = *started;
     size_t at = 0;
     int state = 0;
     while (state == 0 && at < data.size()) {
