@@ -33,10 +33,12 @@ struct FileIdentity {
 std::optional<FileIdentity> FileIdentityOf(const std::string& path);
 
 // Pieces of the last save with the cache: taken over from the files on disk
-// or deflated anew.
+// or deflated anew. A save that found the files already holding the tables
+// keeps them as they are, takes every piece over and writes no file.
 struct CatalogSaveCounts {
     size_t reusedPieces = 0;
     size_t deflatedPieces = 0;
+    size_t filesWritten = 0;
 };
 
 class CatalogFileCache {
@@ -47,14 +49,32 @@ public:
     };
 
     const std::optional<Entry>& Of(CatalogTable table) const { return entries_[size_t(table)]; }
-    void Remember(CatalogTable table, Entry entry) { entries_[size_t(table)] = std::move(entry); }
-    void Forget(CatalogTable table) { entries_[size_t(table)].reset(); }
+    void Remember(CatalogTable table, Entry entry) {
+        entries_[size_t(table)] = std::move(entry);
+        held_[size_t(table)].reset();
+    }
+    void Forget(CatalogTable table) {
+        entries_[size_t(table)].reset();
+        held_[size_t(table)].reset();
+    }
+
+    // Records that each file the cache knows holds its table of `catalog` as
+    // the table is now (right after the files were loaded into it or saved
+    // from it): until the table changes, its file need not be written again.
+    void RememberTablesHeld(const Catalog& catalog);
+    // True when all four files are known, are still the files known, and
+    // hold their tables of `catalog` as the tables are now.
+    bool HoldsUnchanged(const Catalog& catalog, const std::string& Dir) const;
+    // The pieces of the four files known, for the counts of a save that kept them.
+    size_t KnownPieces() const;
 
     const CatalogSaveCounts& LastSave() const { return lastSave_; }
     void SetLastSave(const CatalogSaveCounts& counts) { lastSave_ = counts; }
 
 private:
     std::array<std::optional<Entry>, kCatalogTables.size()> entries_;
+    // The version of the table each known file holds, when that is known.
+    std::array<std::optional<platform::TableVersion>, kCatalogTables.size()> held_;
     CatalogSaveCounts lastSave_;
 };
 

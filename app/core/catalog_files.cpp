@@ -111,6 +111,7 @@ CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, C
         files.push_back(std::move(file));
         counts.reusedPieces += packed[i].reused;
         counts.deflatedPieces += packed[i].deflated;
+        ++counts.filesWritten;
     }
     // From the first rename on, the files on disk are no longer the ones known.
     if (cache)

@@ -91,6 +91,8 @@ void Session::SetTagSeparator(char separator) { catalog_.SetTagSeparator(separat
 
 void Session::LoadIndex() {
     const CatalogLoadResult loaded = LoadCatalog(catalog_, appDataDir_, indexFiles_);
+    // Tables that all came from their files are what the files hold.
+    if (std::all_of(loaded.begin(), loaded.end(), [](bool b) { return b; })) indexFiles_.RememberTablesHeld(catalog_);
     indexRefused_ = false;
     for (size_t i = 0; i < CatalogTableNames.size(); ++i)
         if (!loaded[i] && platform::PathExists(CatalogFilePath(appDataDir_, kCatalogTables[i])))
@@ -105,7 +107,16 @@ void Session::SavePool() {
     if (!written.ok) throw std::runtime_error(written.reason);
 }
 
-void Session::SaveIndex() { SaveCatalog(catalog_, appDataDir_, indexFiles_); }
+void Session::SaveIndex() {
+    // A session that changed nothing of the index since it was loaded or
+    // last saved keeps the files as they are: they hold it already.
+    if (indexFiles_.HoldsUnchanged(catalog_, appDataDir_)) {
+        indexFiles_.SetLastSave({indexFiles_.KnownPieces(), 0, 0});
+        return;
+    }
+    SaveCatalog(catalog_, appDataDir_, indexFiles_);
+    indexFiles_.RememberTablesHeld(catalog_);
+}
 
 void Session::StoreWindowSettings(const WindowSettings& window) {
     ini_.WriteString(settings::kRootFolder, window.rootFolder);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "app/core/catalog_files.h"
+#include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
 #include "app/tests/tagged_info.h"
@@ -177,4 +181,77 @@ TEST(Session, CloseTakesTheUnchangedIndexFilesOverAndAfterARebuildWritesTheFresh
         EXPECT_EQ(testing_support::ReadBytes(CatalogFilePath(folder, t)),
                   testing_support::ReadBytes(CatalogFilePath(fresh.path() + "/", t)))
             << CatalogTableName(t);
+}
+
+TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
+    TempDir dir;
+    const std::string folder = dir.path() + "/";
+    {
+        Session s(dir.path());
+        s.Open();
+        for (int d = 0; d < 20; ++d) s.catalog().AddFileToCatalog("/r/" + std::to_string(d) + ".pdf", Tagged("x;y"));
+        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        EXPECT_EQ(s.indexFiles().LastSave().filesWritten, 4u);
+    }
+    auto identities = [&] {
+        std::vector<std::optional<FileIdentity>> ids;
+        for (CatalogTable t : kCatalogTables) ids.push_back(FileIdentityOf(CatalogFilePath(folder, t)));
+        return ids;
+    };
+    // What happens between the start and the close, and whether the close writes the files.
+    struct Case {
+        const char* what;
+        std::function<void(Session&)> change;
+        bool written;
+    } cases[] = {
+        {"nothing", [](Session&) {}, false},
+        {"only reading", [](Session& s) { (void)s.catalog().GetMatches("x", true); }, false},
+        {"a document indexed", [](Session& s) { s.catalog().AddFileToCatalog("/r/new.pdf", Tagged("z")); }, true},
+        {"a document indexed again as it was", [](Session& s) { s.catalog().AddFileToCatalog("/r/1.pdf", Tagged("x;y")); }, false},
+        {"a tag withdrawn",
+         [](Session& s) {
+             formats::TagList x(';');
+             x.Add("x");
+             s.catalog().RemoveTagsFromCatalog("/r/2.pdf", x);
+         },
+         true},
+        {"a rebuilt index taken in",
+         [](Session& s) {
+             Catalog rebuilt;
+             rebuilt.AddFileToCatalog("/r/0.pdf", Tagged("x;y"));
+             s.InstallCatalog(std::move(rebuilt));
+         },
+         true},
+        {"an index file replaced by another program meanwhile",
+         [&](Session&) {
+             const std::string path = CatalogFilePath(folder, CatalogTable::TGroups);
+             platform::AtomicReplaceFile(path, platform::ReadWholeFile(path));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        Session s(dir.path());
+        s.Open();
+        const auto before = identities();
+        c.change(s);
+        const auto changedOnDisk = identities();
+        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty()) << c.what;
+        EXPECT_EQ(s.indexFiles().LastSave().filesWritten, c.written ? 4u : 0u) << c.what;
+        if (!c.written) {
+            EXPECT_EQ(identities(), before) << c.what << ": the files are the ones that were there";
+            EXPECT_EQ(s.indexFiles().LastSave().deflatedPieces, 0u) << c.what;
+        } else {
+            EXPECT_NE(identities(), changedOnDisk) << c.what;
+        }
+        // Whatever the close did, the files hold the session's index.
+        Catalog reloaded;
+        ASSERT_EQ(LoadCatalog(reloaded, folder), (CatalogLoadResult{true, true, true, true})) << c.what;
+        TempDir fresh;
+        SaveCatalog(s.catalog(), fresh.path() + "/");
+        SaveCatalog(reloaded, fresh.path() + "/again-");
+        for (CatalogTable t : kCatalogTables)
+            EXPECT_EQ(testing_support::ReadBytes(CatalogFilePath(fresh.path() + "/", t)),
+                      testing_support::ReadBytes(CatalogFilePath(fresh.path() + "/again-", t)))
+                << c.what << " " << CatalogTableName(t);
+    }
 }
