@@ -18,6 +18,43 @@ const uint8_t kPad[32] = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 
 
 std::string_view PadText() { return {reinterpret_cast<const char*>(kPad), 32}; }
 
+// The algorithms, each looked up once. OpenSSL 3 looks an algorithm named
+// by EVP_sha256() and the like up in its provider store every time it is
+// used, under a lock of the whole process, so readers on many threads would
+// queue there for every digest and every block of AES.
+struct Algorithms {
+    const EVP_MD* md5;
+    const EVP_MD* sha256;
+    const EVP_MD* sha384;
+    const EVP_MD* sha512;
+    const EVP_CIPHER* aes128cbc;
+    const EVP_CIPHER* aes256cbc;
+};
+
+const Algorithms& Algorithm() {
+    static const Algorithms algorithms = [] {
+#if OPENSSL_VERSION_NUMBER >= 0x30000000L
+        auto md = [](const char* name, const EVP_MD* implicit) {
+            const EVP_MD* fetched = EVP_MD_fetch(nullptr, name, nullptr);
+            return fetched ? fetched : implicit;
+        };
+        auto cipher = [](const char* name, const EVP_CIPHER* implicit) {
+            const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, name, nullptr);
+            return fetched ? fetched : implicit;
+        };
+        return Algorithms{md("MD5", EVP_md5()),
+                          md("SHA2-256", EVP_sha256()),
+                          md("SHA2-384", EVP_sha384()),
+                          md("SHA2-512", EVP_sha512()),
+                          cipher("AES-128-CBC", EVP_aes_128_cbc()),
+                          cipher("AES-256-CBC", EVP_aes_256_cbc())};
+#else
+        return Algorithms{EVP_md5(), EVP_sha256(), EVP_sha384(), EVP_sha512(), EVP_aes_128_cbc(), EVP_aes_256_cbc()};
+#endif
+    }();
+    return algorithms;
+}
+
 std::string Digest(const EVP_MD* md, std::string_view data) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
@@ -25,28 +62,34 @@ std::string Digest(const EVP_MD* md, std::string_view data) {
     return std::string(reinterpret_cast<const char*>(out), n);
 }
 
-std::string Md5(std::string_view data) { return Digest(EVP_md5(), data); }
+std::string Md5(std::string_view data) { return Digest(Algorithm().md5, data); }
 
 struct CipherCtx {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }
+    CipherCtx() = default;
+    CipherCtx(const CipherCtx&) = delete;
+    CipherCtx& operator=(const CipherCtx&) = delete;
 };
 
-// AES-CBC with a key of 16 or 32 bytes; `padding` selects PKCS#7.
-bool AesCbc(bool encrypt, std::string_view key, std::string_view iv, std::string_view in, bool padding, std::string& out) {
-    const EVP_CIPHER* cipher = key.size() == 32 ? EVP_aes_256_cbc() : key.size() == 16 ? EVP_aes_128_cbc() : nullptr;
+// AES-CBC with a key of 16 or 32 bytes; `padding` selects PKCS#7. `c` is a
+// context to use (and reuse), or a fresh one when null.
+bool AesCbc(bool encrypt, std::string_view key, std::string_view iv, std::string_view in, bool padding, std::string& out,
+            CipherCtx* c = nullptr) {
+    const EVP_CIPHER* cipher = key.size() == 32 ? Algorithm().aes256cbc : key.size() == 16 ? Algorithm().aes128cbc : nullptr;
     if (!cipher || iv.size() != 16) return false;
-    CipherCtx c;
-    if (!c.ctx) return false;
+    CipherCtx own;
+    if (!c) c = &own;
+    if (!c->ctx) return false;
     const auto* k = reinterpret_cast<const unsigned char*>(key.data());
     const auto* v = reinterpret_cast<const unsigned char*>(iv.data());
-    if (EVP_CipherInit_ex(c.ctx, cipher, nullptr, k, v, encrypt ? 1 : 0) != 1) return false;
-    EVP_CIPHER_CTX_set_padding(c.ctx, padding ? 1 : 0);
+    if (EVP_CipherInit_ex(c->ctx, cipher, nullptr, k, v, encrypt ? 1 : 0) != 1) return false;
+    EVP_CIPHER_CTX_set_padding(c->ctx, padding ? 1 : 0);
     out.resize(in.size() + 32);
     int n1 = 0, n2 = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(c.ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()), int(in.size())) != 1) return false;
-    if (EVP_CipherFinal_ex(c.ctx, o + n1, &n2) != 1) return false;
+    if (EVP_CipherUpdate(c->ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()), int(in.size())) != 1) return false;
+    if (EVP_CipherFinal_ex(c->ctx, o + n1, &n2) != 1) return false;
     out.resize(size_t(n1 + n2));
     return true;
 }
@@ -77,18 +120,22 @@ int32_t MethodOfFilter(PdfBytes d, const PdfDict& encrypt, const std::string& fi
 
 // The hash of ISO 32000-2 for revision 6 (user password: no extra user bytes).
 std::string Hash2B(std::string_view password, std::string_view salt) {
-    std::string k = Digest(EVP_sha256(), std::string(password) + std::string(salt));
-    std::string e;
+    const Algorithms& a = Algorithm();
+    std::string k = Digest(a.sha256, std::string(password) + std::string(salt));
+    std::string e, k1;
+    CipherCtx c;
     for (int round = 0; round < 64 || uint8_t(e.back()) > round - 32; ++round) {
-        const std::string unit = std::string(password) + k;
-        std::string k1;
-        k1.reserve(unit.size() * 64);
-        for (int i = 0; i < 64; ++i) k1 += unit;
-        if (!AesCbc(true, std::string_view(k).substr(0, 16), std::string_view(k).substr(16, 16), k1, false, e))
+        // 64 times the password and the last hash, encrypted.
+        k1.clear();
+        for (int i = 0; i < 64; ++i) {
+            k1 += password;
+            k1 += k;
+        }
+        if (!AesCbc(true, std::string_view(k).substr(0, 16), std::string_view(k).substr(16, 16), k1, false, e, &c))
             return {};
         int sum = 0;
         for (int i = 0; i < 16; ++i) sum += uint8_t(e[size_t(i)]);
-        const EVP_MD* md = sum % 3 == 0 ? EVP_sha256() : sum % 3 == 1 ? EVP_sha384() : EVP_sha512();
+        const EVP_MD* md = sum % 3 == 0 ? a.sha256 : sum % 3 == 1 ? a.sha384 : a.sha512;
         k = Digest(md, e);
         if (round > 10000) return {};  // cannot happen with sound data; a bound all the same
     }
@@ -158,9 +205,9 @@ PdfCryptKey DeriveEmptyUserKey(const PdfSecurity& s, std::string_view firstId) {
     if (s.R >= 5) {
         if (s.U.size() < 48 || s.UE.size() < 32) return key;
         const std::string_view u(s.U);
-        const std::string check = s.R == 5 ? Digest(EVP_sha256(), u.substr(32, 8)) : Hash2B("", u.substr(32, 8));
+        const std::string check = s.R == 5 ? Digest(Algorithm().sha256, u.substr(32, 8)) : Hash2B("", u.substr(32, 8));
         if (check.size() < 32 || check.compare(0, 32, u.substr(0, 32)) != 0) return key;
-        const std::string inter = s.R == 5 ? Digest(EVP_sha256(), u.substr(40, 8)) : Hash2B("", u.substr(40, 8));
+        const std::string inter = s.R == 5 ? Digest(Algorithm().sha256, u.substr(40, 8)) : Hash2B("", u.substr(40, 8));
         std::string fileKey;
         if (!AesCbc(false, inter, std::string(16, '\0'), std::string_view(s.UE).substr(0, 32), false, fileKey) ||
             fileKey.size() != 32)
