@@ -276,13 +276,18 @@ void ListInto(const std::string& dir, const std::vector<std::string>& masks, boo
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         const std::string full = dir + "/" + name;
+        if (full.size() >= PATH_MAX) continue;  // a path the system cannot look up
+        const bool matches = std::any_of(masks.begin(), masks.end(), [&](const std::string& m) { return MatchesMask(name, m); });
+        // The entry's type spares most lookups: a regular file (no link) that
+        // matches no mask is never listed, nor is a folder without subfolders.
+        if ((e->d_type == DT_REG && !matches) || (e->d_type == DT_DIR && !recursive)) continue;
+        // Looked up from the folder rather than by the whole path.
         struct stat st;
-        if (::stat(full.c_str(), &st) != 0) continue;
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
             if (recursive) subdirs.push_back(full);
-        } else if (S_ISREG(st.st_mode)) {
-            for (const auto& m : masks)
-                if (MatchesMask(name, m)) { out.push_back(full); break; }
+        } else if (S_ISREG(st.st_mode) && matches) {
+            out.push_back(full);
         }
     }
     ::closedir(d);

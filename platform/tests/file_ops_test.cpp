@@ -124,6 +124,30 @@ TEST(FileOps, ListFilesByMasks) {
     EXPECT_TRUE(MatchesMask("a.b.c", "*.?"));
 }
 
+TEST(FileOps, ListFilesFollowsLinksAndListsRegularFilesOnly) {
+    TempDir dir;
+    ForceDirectories(dir.file("real"));
+    ForceDirectories(dir.file("folder.pdf"));
+    testing_support::WriteText(dir.file("real/a.pdf"), "x");
+    ASSERT_EQ(::symlink("real/a.pdf", dir.file("link.pdf").c_str()), 0);
+    ASSERT_EQ(::symlink("real", dir.file("linked").c_str()), 0);
+    ASSERT_EQ(::symlink("missing.pdf", dir.file("dangling.pdf").c_str()), 0);
+    ASSERT_EQ(::mkfifo(dir.file("pipe.pdf").c_str(), 0600), 0);
+    for (const bool recursive : {false, true}) {
+        std::vector<std::string> out;
+        for (const auto& p : ListFiles(dir.path(), {"*.pdf"}, recursive)) out.push_back(p.substr(dir.path().size() + 1));
+        std::sort(out.begin(), out.end());
+        // The folder reached twice (itself and through its link) is listed once, under whichever name came first.
+        if (recursive) {
+            ASSERT_EQ(out.size(), 2u);
+            EXPECT_EQ(out[0], "link.pdf");
+            EXPECT_TRUE(out[1] == "real/a.pdf" || out[1] == "linked/a.pdf") << out[1];
+        } else {
+            EXPECT_EQ(out, (std::vector<std::string>{"link.pdf"}));
+        }
+    }
+}
+
 TEST(FileOps, PathPieces) {
     EXPECT_EQ(ExtractFileName("/a/b/c.pdf"), "c.pdf");
     EXPECT_EQ(ExtractFileDir("/a/b/c.pdf"), "/a/b");
