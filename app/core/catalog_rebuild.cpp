@@ -272,7 +272,9 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
             } catch (const std::exception&) {
             }
         }
-        if (!indexed) {
+        if (indexed) {
+            ++result.Indexed;
+        } else {
             ++result.Failures;
             result.FailedFiles.push_back(path);
         }

@@ -45,6 +45,7 @@ struct RebuildCallbacks {
 
 struct RebuildResult {
     int Count = 0;      // documents visited (not skipped); a cancelled run: those taken before it stopped
+    int Indexed = 0;    // documents that entered the index: Count less Failures
     int Failures = 0;   // documents that could not be read or indexed
     std::vector<std::string> FailedFiles;  // in list order
     double Seconds = 0; // elapsed time

@@ -125,6 +125,7 @@ TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) 
     EXPECT_EQ(Docs(c), want);
     EXPECT_EQ(progress, want);
     EXPECT_EQ(r.Count, 5);
+    EXPECT_EQ(r.Indexed, 5);
     EXPECT_EQ(r.Failures, 0);
     EXPECT_FALSE(r.Cancelled);
     EXPECT_GE(r.Seconds, 0.0);
@@ -158,6 +159,7 @@ TEST_P(CatalogRebuildRun, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
     };
     const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
     EXPECT_EQ(r.Count, 5);
+    EXPECT_EQ(r.Indexed, 4);
     EXPECT_EQ(r.Failures, 1);
     EXPECT_EQ(r.FailedFiles, t.Paths({"b.mp3"}));
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"}));
@@ -189,6 +191,7 @@ TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
     Catalog c;
     const RebuildResult r = BuildCatalog(c, root, ini, {}, Readers());
     EXPECT_EQ(r.Count, 5);
+    EXPECT_EQ(r.Indexed, 4);
     EXPECT_EQ(r.Failures, 1);
     EXPECT_EQ(r.FailedFiles, std::vector<std::string>{root + "letters/broken.docx"});
     EXPECT_EQ(Docs(c), (std::vector<std::string>{root + "letters/notes.odt", root + "letters/trip.docx",
@@ -213,6 +216,7 @@ TEST_P(CatalogRebuildRun, CancelStopsAfterTheCurrentDocument) {
     const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 2);
+    EXPECT_EQ(r.Indexed, 2);
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"}));
 }
 
@@ -339,6 +343,8 @@ TEST(CatalogRebuild, ParallelIndexFilesAreByteIdenticalToSequentialOnes) {
 
     EXPECT_EQ(categoryThreads, std::set<std::thread::id>{caller});
     EXPECT_EQ(p.Count, s.Count);
+    EXPECT_EQ(p.Indexed, s.Indexed);
+    EXPECT_EQ(s.Indexed, s.Count - s.Failures);
     EXPECT_EQ(p.FailedFiles, s.FailedFiles);
     EXPECT_GT(s.Failures, 0) << "the tree holds damaged documents";
     EXPECT_GT(sequential.TMatch.RecordCount(), 100u);
