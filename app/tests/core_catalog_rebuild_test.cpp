@@ -31,7 +31,7 @@ struct Tree {
         Put("sub/deeper/d.Mp3", "v11-track-zero-padded.mp3");
         Put("sub/short.mp3", "short.mp3");                // too short for a tag block
         Put(".backup/b.mp3", "v11-track-zero-padded.mp3");
-        Put("old.backups/e.mp3", "v11-track-zero-padded.mp3");
+        Put("sub/.backup/c.mp3", "v11-track-zero-padded.mp3");
         Put("~$lock.mp3", "v11-track-zero-padded.mp3");
         testing_support::WriteText(root + "notes.txt", "not a document");
     }
@@ -91,19 +91,53 @@ TEST(CatalogRebuild, ListsDocumentsByMaskSortedWithoutRegardToCase) {
 
 TEST(CatalogRebuild, SkipRules) {
     const struct {
-        std::string path;
+        std::string root, path;
         bool skipped;
     } cases[] = {
-        {"/r/.backup/a.pdf", true},
-        {"/r/old.backups/a.pdf", true},
-        {"/r/a.backup.pdf", true},
-        {"/r/.Backup/a.pdf", false},  // same case only
-        {"/r/~$report.docx", true},
-        {"/r/x~$report.docx", false},
-        {"/r/~$dir/report.docx", false},  // only the file name counts
-        {"/r/report.docx", false},
+        {"/r", "/r/.backup/a.pdf", true},
+        {"/r/", "/r/.backup/a.pdf", true},
+        {"/r", "/r/sub/.backup/a.pdf", true},
+        {"/r", "/r/old.backups/a.pdf", false},  // only a folder named exactly so
+        {"/r", "/r/a.backup.pdf", false},
+        {"/r", "/r/x.backup/a.pdf", false},
+        {"/r", "/r/.Backup/a.pdf", false},  // same case only
+        // Root itself and what lies above it do not count.
+        {"/home/my.backups", "/home/my.backups/a.pdf", false},
+        {"/home/x.backup/", "/home/x.backup/a.pdf", false},
+        {"/home/.backup", "/home/.backup/a.pdf", false},
+        {"/home/.backup/", "/home/.backup/.backup/a.pdf", true},
+        {"/.backup/r", "/.backup/r/sub/a.pdf", false},
+        {"/r", "/r/~$report.docx", true},
+        {"/r", "/r/x~$report.docx", false},
+        {"/r", "/r/~$dir/report.docx", false},  // only the file name counts
+        {"/r", "/r/report.docx", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(SkippedByRebuild(c.path), c.skipped) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(SkippedByRebuild(c.root, c.path), c.skipped) << c.root << " " << c.path;
+}
+
+// A root whose own name, or that of a folder above it, holds ".backup" is
+// indexed; only its backup folders are passed over.
+TEST(CatalogRebuild, RootsNamedLikeBackupFoldersAreIndexed) {
+    for (const std::string name : {"my.backups", "x.backup", ".backup", "plain"}) {
+        for (const std::string end : {"", "/"}) {
+            SCOPED_TRACE(name + end);
+            TempDir dir;
+            const std::string folder = dir.path() + "/" + name + "/";
+            for (const char* rel : {"a.mp3", ".backup/a.mp3", "sub/b.mp3", "sub/.backup/b.mp3", "old.backups/c.mp3"}) {
+                platform::ForceDirectories(platform::ExtractFileDir(folder + rel));
+                platform::CopyFileKeepTimes(kMp3 + "v11-track-zero-padded.mp3", folder + rel);
+            }
+            const std::string root = dir.path() + "/" + name + end;
+            EXPECT_EQ(ListCatalogFiles(root, true).size(), 5u);
+            platform::IniFile ini;
+            Catalog c;
+            const RebuildResult r = BuildCatalog(c, root, ini);
+            const std::vector<std::string> want = {folder + "a.mp3", folder + "old.backups/c.mp3", folder + "sub/b.mp3"};
+            EXPECT_EQ(Docs(c), want);
+            EXPECT_EQ(r.Indexed, 3);
+            EXPECT_EQ(c.GetMatches("old", true), formats::JoinDelimited(want, ';'));
+        }
+    }
 }
 
 TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) {
