@@ -118,7 +118,7 @@ struct FilterFixture : FindFixture {
     FilterDialog* dialog = nullptr;
     CheckComboBox* checks = nullptr;
     explicit FilterFixture(char separator = ';') {
-        state.TagSeparator = separator;
+        catalog.SetTagSeparator(separator);
         catalog.SetCategoryOfTag([](const std::string& tag) {
             return tag == "Work" ? "Office" : tag == "Home" ? "Private Life" : "";
         });
