@@ -157,6 +157,32 @@ std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uin
     return data;
 }
 
+bool FileContains(const std::string& path, std::string_view text) {
+    if (text.empty()) return true;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) throw IoError("cannot open", path, errno);
+    // Each piece starts with the end of the one before, so that a text across
+    // two pieces is found.
+    const size_t keep = text.size() - 1;
+    std::vector<uint8_t> buf(std::max<size_t>(size_t(1) << 20, 2 * text.size()));
+    size_t held = 0;
+    uint64_t offset = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd.get(), buf.data() + held, buf.size() - held, off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw IoError("cannot read", path, errno);
+        }
+        if (n == 0) return false;
+        offset += uint64_t(n);
+        held += size_t(n);
+        if (::memmem(buf.data(), held, text.data(), text.size())) return true;
+        const size_t tail = std::min(keep, held);
+        std::memmove(buf.data(), buf.data() + held - tail, tail);
+        held = tail;
+    }
+}
+
 void ForceDirectories(const std::string& path) {
     if (path.empty() || DirectoryExists(path)) return;
     std::string p = path;
@@ -379,6 +405,18 @@ void AtomicFileWriter::copyFrom(const std::string& source, uint64_t offset, uint
     if (fd_ < 0) throw IoError("write after commit", target_);
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) throw IoError("cannot open", source, errno);
+    // Copied by the kernel where the file system allows, without passing the
+    // bytes through this process; what it cannot copy goes through a buffer.
+    while (length > 0) {
+        loff_t from = loff_t(offset);
+        const ssize_t n = ::copy_file_range(in.get(), &from, fd_, nullptr, size_t(std::min<uint64_t>(length, 1u << 30)), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // not supported here, or the source ended: the buffer below tells which
+        offset += uint64_t(n);
+        length -= uint64_t(n);
+        written_ += uint64_t(n);
+    }
+    if (length == 0) return;
     std::vector<uint8_t> buf(size_t(std::min<uint64_t>(length, 1 << 20)));
     while (length > 0) {
         const size_t n = size_t(std::min<uint64_t>(length, buf.size()));

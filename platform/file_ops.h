@@ -33,6 +33,10 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize = U
 // Reads `length` bytes at `offset`; throws when the file is shorter.
 std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length);
 
+// True when the file holds `text` anywhere; read a piece at a time, keeping
+// little of it in memory.
+bool FileContains(const std::string& path, std::string_view text);
+
 // Creates the folder and any missing parents.
 void ForceDirectories(const std::string& path);
 void DeleteFileAt(const std::string& path);

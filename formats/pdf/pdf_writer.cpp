@@ -20,10 +20,13 @@ namespace formats {
 
 namespace {
 
+// A file from this size on is searched for a signature through reads rather
+// than through its mapping.
+constexpr uint64_t kSearchPiecewiseFrom = 4u << 20;
+
 // A signature covers byte ranges of the file; its bytes must never move.
 bool IsSigned(PdfBytes d) {
-    static const char kKey[] = "/ByteRange";
-    return ::memmem(d.data(), d.size(), kKey, sizeof kKey - 1) != nullptr;
+    return ::memmem(d.data(), d.size(), kSignatureRangesKey.data(), kSignatureRangesKey.size()) != nullptr;
 }
 
 // The packet at XmpOffset is still the one that was read.
@@ -78,8 +81,8 @@ XmpUpdate XmpUpdateOf(const Info& info, const std::string& modXmp) {
 // otherwise the packet of a new metadata stream, whose number is taken from
 // info.XRefSize. False when a new stream is needed but the catalog is unknown.
 bool PlaceXmpPacket(PdfBytes original, Info& info, const XmpUpdate& u, PdfUpdate& update, std::string& newPacket,
-                    int32_t& metaObj) {
-    if (info.XmpInPlace && PacketUnchanged(original, info) && !IsSigned(original)) {
+                    int32_t& metaObj, std::optional<bool> holdsSignature) {
+    if (info.XmpInPlace && PacketUnchanged(original, info) && !(holdsSignature ? *holdsSignature : IsSigned(original))) {
         if (auto merged = MergeXmpPacket(info.XmpPacket, u, size_t(info.XmpLength))) {
             update.PatchOffset = info.XmpOffset;
             update.Patch = std::move(*merged);
@@ -174,7 +177,8 @@ void AppendedObjects::CrossReferenceAndTrailer(int32_t infoGen) {
 
 }  // namespace
 
-PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now) {
+PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now,
+                         std::optional<bool> holdsSignature) {
     PdfUpdate update;
     if (!CanUpdate(original, info)) return update;
     const bool stamp = Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault);
@@ -190,7 +194,7 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     std::string newPacket;
     int32_t metaObj = -1;
     if (info.HasXmpPacket && !info.XmpPacket.empty() &&
-        !PlaceXmpPacket(original, info, XmpUpdateOf(info, modXmp), update, newPacket, metaObj))
+        !PlaceXmpPacket(original, info, XmpUpdateOf(info, modXmp), update, newPacket, metaObj, holdsSignature))
         return update;
 
     AppendedObjects objects(info, original.size(), update.Appended);
@@ -211,7 +215,12 @@ WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, 
         const uint64_t size = file.size();
         if (info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != size)
             return WriteOutcome::Failed(WriteFailure::Changed, FileName);
-        const PdfUpdate update = BuildPdfUpdate(file.data(), info, Ini, clock.nowLocal());
+        // A large file is searched for a signature a piece at a time, so that
+        // the write keeps few of its pages in memory.
+        const std::optional<bool> holdsSignature =
+            size >= kSearchPiecewiseFrom ? std::optional<bool>(platform::FileContains(FileName, kSignatureRangesKey))
+                                         : std::nullopt;
+        const PdfUpdate update = BuildPdfUpdate(file.data(), info, Ini, clock.nowLocal(), holdsSignature);
         if (!update.Ok) {
             // No object number left for the new objects, or a structure the
             // update cannot point to.

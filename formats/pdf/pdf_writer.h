@@ -6,7 +6,9 @@
 // stream and catalog) is appended.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "formats/info.h"
 #include "formats/pdf/pdf_scan.h"
@@ -27,8 +29,15 @@ struct PdfUpdate {
 
 // Builds the changes for the file `original` that `info` was read from,
 // stamping `now` (local time) as the modification date when the settings ask
-// for it. Nothing is written here.
-PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now);
+// for it. Nothing is written here. `holdsSignature` tells whether the file
+// holds a signature's byte ranges, when the caller found that out already
+// (by reading the file a piece at a time rather than touching every page of
+// a mapped one); otherwise `original` is searched.
+PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now,
+                         std::optional<bool> holdsSignature = std::nullopt);
+
+// The key of a signature's byte ranges, which never move once signed.
+inline constexpr std::string_view kSignatureRangesKey = "/ByteRange";
 
 // Writes `info` into the PDF file it was read from, stamping the time of
 // `clock` when the settings ask for it. Done when the file was replaced by

@@ -148,6 +148,33 @@ TEST(FileOps, ListFilesFollowsLinksAndListsRegularFilesOnly) {
     }
 }
 
+TEST(FileOps, FileContainsFindsATextAcrossItsReads) {
+    TempDir dir;
+    const std::string key = "/ByteRange";
+    const size_t piece = size_t(1) << 20;  // what one read takes
+    struct Case {
+        size_t at;  // where the text starts; SIZE_MAX: nowhere
+        size_t size;
+    } cases[] = {
+        {0, 100}, {90, 100}, {piece - 3, 3 * piece}, {piece - key.size(), 2 * piece}, {piece, 2 * piece},
+        {2 * piece - 1 - key.size(), 2 * piece}, {SIZE_MAX, 3 * piece}, {SIZE_MAX, 0},
+    };
+    for (const Case& c : cases) {
+        std::string bytes(c.size, 'x');
+        if (c.at != SIZE_MAX) bytes.replace(c.at, key.size(), key);
+        const std::string path = dir.file("f" + std::to_string(c.at) + "-" + std::to_string(c.size));
+        testing_support::WriteText(path, bytes);
+        EXPECT_EQ(FileContains(path, key), c.at != SIZE_MAX) << c.at << " in " << c.size;
+        if (c.at != SIZE_MAX) {
+            // A text cut off at the end of the file is not there.
+            bytes.resize(c.at + key.size() - 1);
+            testing_support::WriteText(path, bytes);
+            EXPECT_FALSE(FileContains(path, key)) << c.at << " cut";
+        }
+    }
+    EXPECT_THROW(FileContains(dir.file("missing"), key), IoError);
+}
+
 TEST(FileOps, PathPieces) {
     EXPECT_EQ(ExtractFileName("/a/b/c.pdf"), "c.pdf");
     EXPECT_EQ(ExtractFileDir("/a/b/c.pdf"), "/a/b");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
 #include "formats/tests/pdf/pdf_test_util.h"
@@ -199,6 +201,28 @@ TEST(PdfWriter, XmpThatCannotBeRewrittenInPlaceGoesIntoANewStream) {
         EXPECT_EQ(back.MetadataObj, 5) << c.name;
         EXPECT_EQ(back.Keywords, i.Keywords) << c.name;
         EXPECT_TRUE(back.XmpInPlace) << c.name << ": the new packet has room for the next write";
+    }
+}
+
+TEST(PdfWriter, ASignatureTheCallerFoundDecidesAsTheSearchWould) {
+    // The packet fits in place unless the document holds a signature: what the
+    // caller says it found counts instead of a search of the bytes.
+    const std::string plain = PdfWithPacket(Packet(4000));
+    const std::string holding = PdfWithPacket(Packet(4000, "<pdf:Note>/ByteRange [0 1 2 3]</pdf:Note>"));
+    struct Case {
+        const std::string* pdf;
+        std::optional<bool> found;
+        bool inPlace;
+    } cases[] = {
+        {&plain, std::nullopt, true}, {&plain, false, true},     {&plain, true, false},
+        {&holding, std::nullopt, false}, {&holding, true, false},
+    };
+    for (const Case& c : cases) {
+        Info i = Read(*c.pdf);
+        i.Keywords = "k";
+        const PdfUpdate u = BuildPdfUpdate(B(*c.pdf), i, Settings(false), kNow, c.found);
+        ASSERT_TRUE(u.Ok);
+        EXPECT_EQ(u.PatchOffset >= 0, c.inPlace) << (c.pdf == &plain ? "plain " : "signed ") << c.found.has_value();
     }
 }
 
