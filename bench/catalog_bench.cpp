@@ -211,6 +211,35 @@ void BM_LoadIndexPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadIndexPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// A session opened on a data folder holding the index and closed without a
+// change, in a probe process of its own: the peak resident memory after the
+// opening and after the close (open_MiB, close_MiB), the close's time
+// (close_ms) and the index files it wrote (files_written).
+void BM_SessionCloseUnchanged(benchmark::State& state) {
+    testing_support::TempDir dir;
+    app::SaveCatalog(BuiltCatalog(), dir.path() + "/");
+    double open = -1, close = -1, seconds = -1, written = -1;
+    for (auto _ : state) {
+        const std::string command = std::string("'") + MORVEL_LOAD_PROBE + "' '" + dir.path() + "/' --session";
+        FILE* out = popen(command.c_str(), "r");
+        if (!out) break;
+        char line[256];
+        while (std::fgets(line, sizeof line, out)) {
+            if (std::strncmp(line, "open VmHWM:", 11) == 0) open = std::atof(line + 11) / 1024;
+            if (std::strncmp(line, "close VmHWM:", 12) == 0) close = std::atof(line + 12) / 1024;
+            if (std::strncmp(line, "close_seconds:", 14) == 0) seconds = std::atof(line + 14);
+            if (std::strncmp(line, "close_files_written:", 20) == 0) written = std::atof(line + 20);
+        }
+        if (pclose(out) != 0) open = -1;
+    }
+    if (open < 0 || close < 0) state.SkipWithError("the session probe failed");
+    state.counters["open_MiB"] = open;
+    state.counters["close_MiB"] = close;
+    state.counters["close_ms"] = seconds * 1000;
+    state.counters["files_written"] = written;
+}
+BENCHMARK(BM_SessionCloseUnchanged)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_DocumentsOfATag(benchmark::State& state) {
     const app::Catalog& c = BuiltCatalog();
     int i = 0;

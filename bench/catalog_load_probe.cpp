@@ -3,16 +3,64 @@
 // space: rusage would count the parent's memory too when it started this
 // one by vfork). bench/catalog_bench.cpp runs it.
 // Usage: catalog_load_probe <folder>/   Exit status 0 when all four tables loaded.
+//
+// With --session the folder is a session's data folder: the session opens
+// (settings, pool, index) and closes without a change, and the probe prints
+// the peak after the opening, the peak after the close and the close's
+// seconds (what the window adds of its own is not counted).
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/core/catalog.h"
 #include "app/core/catalog_files.h"
+#include "app/core/session.h"
+
+namespace {
+
+void PrintPeak(const char* label) {
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) std::printf("%s%s", label, line);
+        std::fclose(status);
+    }
+}
+
+int OpenAndClose(const std::string& folder) {
+    app::Session session(folder);
+    session.Open();
+    std::printf("%zu documents\n", session.catalog().TDoks.RecordCount());
+    PrintPeak("open ");
+    // An index file written anew is another file (a rename brings another inode).
+    auto identities = [&] {
+        std::string ids;
+        for (app::CatalogTable t : app::kCatalogTables) {
+            struct stat st {};
+            ::stat(app::CatalogFilePath(folder, t).c_str(), &st);
+            ids += std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_nsec) + " ";
+        }
+        return ids;
+    };
+    const std::string before = identities();
+    const auto start = std::chrono::steady_clock::now();
+    const auto failures = session.Close({"/", 800, 600});
+    std::printf("close_seconds: %.4f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::printf("close_files_written: %d\n", identities() == before ? 0 : 4);
+    PrintPeak("close ");
+    return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[2], "--session") == 0) return OpenAndClose(argv[1]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <index folder>/\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <index folder>/ [--session]\n", argv[0]);
         return 2;
     }
     // As the session loads: noting where the files' pieces lie.

@@ -205,7 +205,7 @@ double MachineSpeedup() {
 // The documents of the tree as the rebuild lists and keeps them.
 std::vector<std::string> ListedDocuments() {
     std::vector<std::string> documents = app::ListCatalogFiles(Tree().root, true);
-    std::erase_if(documents, app::SkippedByRebuild);
+    std::erase_if(documents, [](const std::string& path) { return app::SkippedByRebuild(Tree().root, path); });
     return documents;
 }
 
