@@ -143,6 +143,24 @@ std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::strin
     return rows;
 }
 
+namespace {
+
+// A row to sort: the first 16 bytes of its folded key, in an order that
+// compares as the key's bytes do, and its row number. Most comparisons end
+// in the prefix, without reaching into the row's key or cell.
+struct SortEntry {
+    uint64_t high = 0, low = 0;
+    uint32_t row = 0;
+};
+
+uint64_t BigEndianPiece(const std::string& key, size_t from) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < 8; ++i) v = v << 8 | (from + i < key.size() ? uint8_t(key[from + i]) : 0u);
+    return v;
+}
+
+}  // namespace
+
 void ResultOrder::Sort(const std::vector<ResultRow>& rows, std::vector<size_t>& order, int column, bool descending) {
     if (column < 0 || column >= kResultColumns) return;
     auto& keys = keys_[size_t(column)];
@@ -151,14 +169,25 @@ void ResultOrder::Sort(const std::vector<ResultRow>& rows, std::vector<size_t>& 
         keys.reserve(rows.size());
         for (const auto& r : rows) keys.push_back(platform::CompareKey(r.Cells[size_t(column)]));
     }
+    // Keys padded with zero bytes compare as the keys do, except that a key
+    // and the same key followed by zero bytes tie: the whole keys decide then.
     auto less = [&](size_t a, size_t b) {
         const int c = keys[a].compare(keys[b]);
         return c != 0 ? c < 0 : rows[a].Cells[size_t(column)] < rows[b].Cells[size_t(column)];
     };
+    auto entryLess = [&](const SortEntry& a, const SortEntry& b) {
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        return less(a.row, b.row);
+    };
+    std::vector<SortEntry> entries;
+    entries.reserve(order.size());
+    for (const size_t row : order) entries.push_back({BigEndianPiece(keys[row], 0), BigEndianPiece(keys[row], 8), uint32_t(row)});
     if (descending)
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(b, a); });
+        std::stable_sort(entries.begin(), entries.end(), [&](const SortEntry& a, const SortEntry& b) { return entryLess(b, a); });
     else
-        std::stable_sort(order.begin(), order.end(), less);
+        std::stable_sort(entries.begin(), entries.end(), entryLess);
+    for (size_t i = 0; i < entries.size(); ++i) order[i] = entries[i].row;
 }
 
 std::string FoundStatusText(std::string_view templateText, size_t count, double seconds, char decimalPoint) {

@@ -297,6 +297,36 @@ TEST(ResultOrder, SortsByAColumnWithoutCaseAndKeepsTies) {
     EXPECT_EQ(o, (std::vector<size_t>{3, 1, 0, 4, 2}));
 }
 
+TEST(ResultOrder, ManyRowsSortAsComparingTheirWholeKeysSorts) {
+    // Texts that share long beginnings, end within and beyond the first 16
+    // bytes, differ in case only, and repeat (ties keep their order).
+    std::vector<ResultRow> rows;
+    const char* stems[] = {"", "a", "A", "tag-0001", "TAG-0001", "tag-0001;tag-0002", "tag-0001;tag-0002;tag-0003",
+                           "tag-0001;tag-0002;tag-0003;", "tag-0001;Tag-0002;tag-0003", "\xC3\xA4x", "\xC3\x84x",
+                           "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmno"};
+    for (int i = 0; i < 600; ++i) {
+        ResultRow r;
+        r.Cells[colTags] = std::string(stems[size_t(i * 7) % std::size(stems)]) + (i % 3 ? "" : std::to_string(i % 11));
+        rows.push_back(std::move(r));
+    }
+    for (const bool descending : {false, true}) {
+        std::vector<size_t> expected(rows.size());
+        for (size_t i = 0; i < expected.size(); ++i) expected[i] = (i * 37) % rows.size();
+        std::vector<size_t> o = expected;
+        auto less = [&](size_t a, size_t b) {
+            const int c = platform::CompareKey(rows[a].Cells[colTags]).compare(platform::CompareKey(rows[b].Cells[colTags]));
+            return c != 0 ? c < 0 : rows[a].Cells[colTags] < rows[b].Cells[colTags];
+        };
+        if (descending)
+            std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) { return less(b, a); });
+        else
+            std::stable_sort(expected.begin(), expected.end(), less);
+        ResultOrder order;
+        order.Sort(rows, o, colTags, descending);
+        EXPECT_EQ(o, expected) << (descending ? "descending" : "ascending");
+    }
+}
+
 TEST(FoundStatus, CountAndSecondsWithTheLocalesPoint) {
     const std::string text = "%s document(s) found in %s seconds.";
     EXPECT_EQ(FoundStatusText(text, 0, 0.0, '.'), "0 document(s) found in 0.000 seconds.");
