@@ -33,17 +33,23 @@ std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::strin
 std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::string> paths, size_t rowsForThreads);
 
 // The rows' order by one column, without regard to case (ties in byte
-// order). The folded keys of a column are made once, at its first sort.
+// order). At a column's first sort each distinct text of it is folded once,
+// and each row is given its text's place among them; a sort then orders the
+// rows by those places.
 class ResultOrder {
 public:
-    // Forgets the keys (new rows).
-    void Reset() { keys_ = {}; }
+    // Forgets the places (new rows).
+    void Reset() {
+        ranks_ = {};
+        distinctTexts_ = {};
+    }
     // Sorts `order` (row numbers into `rows`) by the column; rows that tie
     // keep their order.
     void Sort(const std::vector<ResultRow>& rows, std::vector<size_t>& order, int column, bool descending);
 
 private:
-    std::array<std::vector<std::string>, kResultColumns> keys_;
+    std::array<std::vector<uint32_t>, kResultColumns> ranks_;
+    std::array<size_t, kResultColumns> distinctTexts_{};
 };
 
 // The status text of a search: `templateText` is "%s document(s) found in %s

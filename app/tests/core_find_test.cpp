@@ -304,26 +304,32 @@ TEST(ResultOrder, ManyRowsSortAsComparingTheirWholeKeysSorts) {
     const char* stems[] = {"", "a", "A", "tag-0001", "TAG-0001", "tag-0001;tag-0002", "tag-0001;tag-0002;tag-0003",
                            "tag-0001;tag-0002;tag-0003;", "tag-0001;Tag-0002;tag-0003", "\xC3\xA4x", "\xC3\x84x",
                            "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmno"};
+    // In one column the texts repeat much, in the other nearly all differ:
+    // the two are ordered in different ways.
     for (int i = 0; i < 600; ++i) {
         ResultRow r;
         r.Cells[colTags] = std::string(stems[size_t(i * 7) % std::size(stems)]) + (i % 3 ? "" : std::to_string(i % 11));
+        r.Cells[colFilename] = std::string(stems[size_t(i) % std::size(stems)]) + (i % 50 ? std::to_string(i * 13) : "");
         rows.push_back(std::move(r));
     }
+    for (const int column : {int(colTags), int(colFilename)})
     for (const bool descending : {false, true}) {
         std::vector<size_t> expected(rows.size());
         for (size_t i = 0; i < expected.size(); ++i) expected[i] = (i * 37) % rows.size();
         std::vector<size_t> o = expected;
         auto less = [&](size_t a, size_t b) {
-            const int c = platform::CompareKey(rows[a].Cells[colTags]).compare(platform::CompareKey(rows[b].Cells[colTags]));
-            return c != 0 ? c < 0 : rows[a].Cells[colTags] < rows[b].Cells[colTags];
+            const std::string& x = rows[a].Cells[size_t(column)];
+            const std::string& y = rows[b].Cells[size_t(column)];
+            const int c = platform::CompareKey(x).compare(platform::CompareKey(y));
+            return c != 0 ? c < 0 : x < y;
         };
         if (descending)
             std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) { return less(b, a); });
         else
             std::stable_sort(expected.begin(), expected.end(), less);
         ResultOrder order;
-        order.Sort(rows, o, colTags, descending);
-        EXPECT_EQ(o, expected) << (descending ? "descending" : "ascending");
+        order.Sort(rows, o, column, descending);
+        EXPECT_EQ(o, expected) << column << (descending ? " descending" : " ascending");
     }
 }
 
