@@ -26,14 +26,23 @@ int BackupGenerations(const platform::IniFile& Ini) {
     return std::clamp(Ini.ReadInteger(platform::settings::kBackups, 0), 0, kMaxBackupGenerations);
 }
 
-bool BackupFile(const std::string& FileName, const platform::IniFile& Ini) {
+bool BackupFile(const std::string& FileName, const platform::IniFile& Ini, formats::WriteOutcome* why) {
     if (!platform::FileExists(FileName)) return true;
     if (!Ini.ReadBool(platform::settings::kBackup, true)) return true;
     const std::string folder = BackupFolderOf(FileName);
     const std::string newest = BackupCopyPath(FileName, 0);
-    const std::string part = folder + "/." + platform::ExtractFileName(newest) + ".part";
+    // A temporary name of Morvel's own: left by an interrupted run, it goes
+    // with the next write in the backup folder.
+    const std::string part = platform::TemporaryPathBeside(newest);
+    auto failed = [&](formats::WriteOutcome outcome) {
+        outcome.backupCopy = true;
+        if (why) *why = std::move(outcome);
+        return false;
+    };
     try {
-        if (platform::PathExists(folder) && !platform::DirectoryExists(folder)) return false;
+        if (platform::PathExists(folder) && !platform::DirectoryExists(folder))
+            return failed(formats::WriteOutcome::Failed(formats::WriteFailure::Other, FileName,
+                                                        "a file stands where the folder \"" + folder + "\" belongs"));
         platform::ForceDirectories(folder);
         // The copy first: when it fails, the older generations stay as they are.
         platform::CopyFileKeepTimes(FileName, part);
@@ -44,11 +53,12 @@ bool BackupFile(const std::string& FileName, const platform::IniFile& Ini) {
         platform::MoveFile(part, newest);
         return true;
     } catch (const std::exception&) {
+        formats::WriteOutcome outcome = formats::OutcomeOfException(FileName);
         try {
             if (platform::PathExists(part)) platform::DeleteFileAt(part);
         } catch (const std::exception&) {
         }
-        return false;
+        return failed(std::move(outcome));
     }
 }
 

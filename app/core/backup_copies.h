@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "formats/write_outcome.h"
+
 namespace platform { class IniFile; }
 
 namespace app {
@@ -29,7 +31,8 @@ int BackupGenerations(const platform::IniFile& Ini);
 // renamed in as generation 0. True when the document may now be written: the
 // copy was made, backups are off, or the file does not exist (there is
 // nothing to keep). False when a copy was wanted and could not be made; the
-// document must then not be written.
-bool BackupFile(const std::string& FileName, const platform::IniFile& Ini);
+// document must then not be written, and `why` (when given) says why, with
+// backupCopy set.
+bool BackupFile(const std::string& FileName, const platform::IniFile& Ini, formats::WriteOutcome* why = nullptr);
 
 }  // namespace app

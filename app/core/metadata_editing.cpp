@@ -58,16 +58,20 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
         result.detail = std::move(detail);
         return result;
     };
+    auto failed = [&](FullMetaDataResult::Kind kind, formats::WriteOutcome why) {
+        result.outcome = std::move(why);
+        return finish(kind, result.outcome.detail);
+    };
 
     if (UpperExtension(FileName) == "JPG") return finish(FullMetaDataResult::JpgRefused);
-    if (!platform::FileExists(FileName)) return finish(FullMetaDataResult::Vanished);
+    if (!platform::FileExists(FileName)) return failed(FullMetaDataResult::Vanished, formats::CheckFileInPlace(FileName));
     if (!HasReader(FileName)) return finish(FullMetaDataResult::NoFields);
 
     Info Old;
     try {
         ReadMetaData(FileName, Old, with.ini);
-    } catch (const std::exception& e) {
-        return finish(FullMetaDataResult::Unreadable, e.what());
+    } catch (const std::exception&) {
+        return failed(FullMetaDataResult::Unreadable, formats::OutcomeOfFailedRead(FileName));
     }
     if (RowsFor(Old.FileType).empty()) return finish(FullMetaDataResult::NoFields);
 
@@ -79,19 +83,24 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     else TrimTagSeparators(New);
 
     bool backedUp = false;
+    formats::WriteOutcome backup = formats::WriteOutcome::Failed(formats::WriteFailure::NoBackup, FileName);
     try {
-        backedUp = with.backupFile ? with.backupFile(FileName) : BackupFile(FileName, with.ini);
+        backedUp = with.backupFile ? with.backupFile(FileName) : BackupFile(FileName, with.ini, &backup);
     } catch (const std::exception&) {
+        backup = formats::OutcomeOfException(FileName);
+        backup.backupCopy = true;
     }
-    if (!backedUp) return finish(FullMetaDataResult::BackupFailed);
+    if (!backedUp) return failed(FullMetaDataResult::BackupFailed, backup);
 
+    // New carries the identity of the file read when the window opened: the
+    // writer replaces only that file.
     formats::WriteOutcome written;
     try {
         written = with.writer ? with.writer(FileName, New) : WriteMetaData(FileName, New, with.ini);
-    } catch (const std::exception& e) {
-        return finish(FullMetaDataResult::WriteFailed, e.what());
+    } catch (const std::exception&) {
+        return failed(FullMetaDataResult::WriteFailed, formats::OutcomeOfException(FileName));
     }
-    if (!written.ok()) return finish(FullMetaDataResult::WriteFailed, written.detail);
+    if (!written.ok()) return failed(FullMetaDataResult::WriteFailed, written);
 
     // The old tags as the index recorded them: split at the separator found
     // in them, without separator characters, trimmed.

@@ -62,13 +62,17 @@ struct FullMetaDataResult {
     } kind = Unchanged;
     std::string file;
     std::string detail;
+    // Why, for Vanished, Unreadable, BackupFailed and WriteFailed.
+    formats::WriteOutcome outcome;
 };
 
 // Reads the document, lets `with.edit` change a copy of its record and,
 // when something changed, trims the tag text, backs the document up, writes
 // it and brings its tags in the index up to date: the old tags (split at the
 // separator found in them, trimmed) go, the new ones come in. A document
-// that could not be written leaves the index alone.
+// that could not be written leaves the index alone. The write replaces the
+// document only while it is the very file that was read when the window
+// opened: one that another program changed meanwhile is WriteFailed, Changed.
 FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataEditing& with);
 
 // WriteMetaData with the settings store.

@@ -40,8 +40,8 @@ struct Run {
         info.FileType = kNoReader;
         try {
             read(file, info);
-        } catch (const std::exception& e) {
-            return {WriteOutcome::Failed(WriteFailure::Damaged, file, e.what())};
+        } catch (const std::exception&) {
+            return {formats::OutcomeOfFailedRead(file)};
         }
         if (info.FileType == kNoReader) return {WriteOutcome::Failed(WriteFailure::NotSupported, file)};
 
@@ -52,7 +52,7 @@ struct Run {
         TrimTagSeparators(info);
         bool shortened = FitKeywordsToFormat(file, info, separator);
 
-        if (!BackupFile(file, ini)) return {WriteOutcome::Failed(WriteFailure::NoBackup, file)};
+        if (WriteOutcome backup; !BackupFile(file, ini, &backup)) return {backup};
         if (WriteOutcome written = write(file, info); !written.ok()) return {written};
 
         // The index takes what the document holds now.
@@ -124,8 +124,8 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
         DocumentOutcome outcome;
         try {
             outcome = run.Update(file);
-        } catch (const std::exception& e) {
-            outcome = {WriteOutcome::Failed(WriteFailure::Other, file, e.what())};
+        } catch (const std::exception&) {
+            outcome = {formats::OutcomeOfException(file)};
         } catch (...) {
             outcome = {WriteOutcome::Failed(WriteFailure::Other, file)};
         }

@@ -38,9 +38,9 @@ struct TagUpdateCallbacks {
 struct TagUpdateResult {
     int Errors = 0;
     // Why each failed document was not written (WriteOutcomeText words it):
-    // Vanished or NotAFile, NotSupported for a kind without a reader, Damaged
-    // for a document that could not be read, NoBackup when no backup copy
-    // could be made, or the writer's own outcome.
+    // Vanished or NotAFile, NotSupported for a kind without a reader, why it
+    // could not be read (OutcomeOfFailedRead), why no backup copy could be
+    // made (backupCopy set), or the writer's own outcome.
     std::vector<formats::WriteOutcome> Failures;
     // Written, but the format could not hold every tag (an ID3 v1 comment holds
     // 28 to 30 bytes): the document and the index keep the tags that fit.

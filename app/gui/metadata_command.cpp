@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QWidget>
 
+#include "app/core/failure_summary.h"
 #include "app/core/prompter.h"
+#include "app/gui/core_text.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/metadata_editor.h"
 #include "app/gui/run_host.h"
@@ -92,9 +94,7 @@ void MetadataCommand::showFullMetaData() {
             break;
         case FullMetaDataResult::BackupFailed:
         case FullMetaDataResult::WriteFailed:
-            prompter_.ShowMessage(S(tr("An error occured while updating tags. %1 file(s) may be opened by another "
-                                       "application or write-protected.")
-                                        .arg(1)));
+            prompter_.ShowError(SummarizeFailures(1, {r.outcome}, TranslateCoreText).text);
             break;
         case FullMetaDataResult::NoFields:
         case FullMetaDataResult::Unchanged:

@@ -248,22 +248,25 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     formats::Info indexed;
     indexed.Keywords = "a;b";
     f.catalog.AddFileToCatalog(pdf, indexed);
-    const std::string failed =
-        "An error occured while updating tags. 1 file(s) may be opened by another application or write-protected.";
+    // Each is an error that names the file and why.
     f.command.setWriter([](const std::string& file, const formats::Info&) {
         return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
     });
     f.Choose({pdf});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
-    EXPECT_EQ(f.prompter.messages.back(), failed);
+    EXPECT_EQ(f.prompter.messages.back(),
+              "An error occured while updating tags. 1 file(s) may be opened by another application or "
+              "write-protected.\n\"" + pdf + "\" could not be written: the file is read-only.");
     f.command.setWriter([](const std::string&, const formats::Info&) -> formats::WriteOutcome {
         throw std::runtime_error("disk gone");
     });
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
-    EXPECT_EQ(f.prompter.messages.back(), failed);
+    EXPECT_EQ(f.prompter.messages.back(),
+              "1 file(s) could not be updated.\n\"" + pdf + "\" could not be written: disk gone");
     EXPECT_EQ(f.prompter.messages.size(), 4u);
+    EXPECT_EQ(f.prompter.errors, (std::vector<std::string>{f.prompter.messages[2], f.prompter.messages[3]}));
     EXPECT_EQ(f.catalog.GetMatches(pdf, false), "a;b");
     EXPECT_EQ(f.backups.size(), 2u);
 }

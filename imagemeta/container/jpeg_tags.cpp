@@ -48,11 +48,13 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     info.FileType = formats::ftJpeg;
     TImgInfo img;
     img.LoadFromFile(FileName);
+    info.ReadFrom = img.LoadedFrom;
     if (!img.HasExif()) return;
     if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = platform::Trim(comment->GetAsString());
 }
 
-formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords) {
+formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords,
+                                              const platform::FileIdentity& readFrom) {
     if (formats::WriteOutcome state = formats::CheckFileWritable(FileName); !state) return state;
     return formats::CatchWriteFailures(FileName, [&] {
         TImgInfo img;
@@ -61,6 +63,8 @@ formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const
         } catch (const EImgMeta& e) {
             return formats::WriteOutcome::Failed(formats::WriteFailure::Damaged, FileName, e.what());
         }
+        if (readFrom.known() && img.LoadedFrom != readFrom)
+            return formats::WriteOutcome::Failed(formats::WriteFailure::Changed, FileName);
         return SaveOutcome(img, FileName);
     });
 }
