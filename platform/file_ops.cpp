@@ -325,7 +325,10 @@ void ForceDirectories(const std::string& path) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     const std::string parent = ExtractFileDir(p);
     if (!parent.empty() && parent != p) ForceDirectories(parent);
-    if (::mkdir(p.c_str(), 0777) != 0 && errno != EEXIST) throw IoError("cannot create folder", p, errno);
+    if (::mkdir(p.c_str(), 0777) != 0 && errno != EEXIST) {
+        const int err = errno;
+        throw IoError("cannot create folder", RefusingPath(p, err), err);
+    }
 }
 
 void DeleteFileAt(const std::string& path) {

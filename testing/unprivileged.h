@@ -23,9 +23,11 @@ inline constexpr uid_t kNobody = 65534;
 
 inline bool RunningAsRoot() { return ::geteuid() == 0; }
 
-// Makes `path` and everything below it belong to "nobody" (root only).
+// Makes `path` and everything below it belong to "nobody" (root only; a
+// path that is not there is passed over).
 inline bool HandToNobody(const std::string& path) {
-    if (!RunningAsRoot()) return true;
+    struct stat st;
+    if (!RunningAsRoot() || path.empty() || ::lstat(path.c_str(), &st) != 0) return true;
     return ::nftw(
                path.c_str(),
                [](const char* p, const struct stat*, int, struct FTW*) { return ::lchown(p, kNobody, kNobody); }, 16,
