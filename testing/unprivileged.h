@@ -3,11 +3,14 @@
 // folders bind. Root passes over a folder's missing write permission, so a
 // test of a read-only folder that runs as root hands the files to the user
 // "nobody" and runs the step in a child process of that user; for anyone
-// else the step runs in the test's own process.
+// else the step runs in the test's own process. And the one file that even
+// root may not remove: an immutable one.
 
 #include <fcntl.h>
 #include <ftw.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +84,21 @@ inline UnprivilegedResult RunUnprivileged(const std::vector<std::string>& handOv
     if (!WIFEXITED(status)) return {false, "the child process died"};
     if (out.starts_with('\x01')) return {false, out.substr(1)};
     return {true, out};
+}
+
+// Sets or clears the file's immutable attribute; false where that is not
+// allowed (it takes root) or the file system has no such attribute.
+inline bool SetImmutable(const std::string& path, bool on) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace testing_support

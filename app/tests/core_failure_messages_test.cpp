@@ -6,8 +6,6 @@
 // the index knows it where it is.
 
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -93,18 +91,6 @@ struct Place {
     }
 };
 
-bool SetImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 
 // Runs the row's action on the prepared place and gives the message the user
 // sees, followed by a note for anything that broke the rules.
@@ -234,12 +220,12 @@ TEST(FailureMessages, EachCauseIsNamedForTagRunsRenamesAndMoves) {
         std::string message;
         if (row.cause == Cause::Immutable) {
             // Only root may make a file immutable, and it stays so for root too.
-            if (!SetImmutable(p.doc, true)) {
+            if (!testing_support::SetImmutable(p.doc, true)) {
                 std::printf("skipped: no immutable files here (root on ext4 or the like needed)\n");
                 continue;
             }
             message = MessageOf(row, p);
-            SetImmutable(p.doc, false);
+            testing_support::SetImmutable(p.doc, false);
         } else {
             // As root, folder permissions would not stop anything: the case
             // runs as an ordinary user.

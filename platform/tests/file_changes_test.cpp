@@ -4,9 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -323,18 +321,6 @@ TEST(TemporaryFiles, TheFirstWriteInAFolderAndARebuildsListingRemoveStaleOnes) {
 
 namespace {
 
-bool SetImmutable(const std::string& path, bool on) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
 
 // A folder on another file system than `here`, or "" when there is none.
 std::string OtherFileSystem(const TempDir& here) {
@@ -376,7 +362,7 @@ TEST(MoveAcrossFileSystems, ASourceThatCannotGoLeavesBothPlacesAsTheyWere) {
     // A source that refuses only when it is removed (immutable): the copy is
     // taken back and a file it replaced put back.
     testing_support::WriteText(other + "/doc.pdf", "the target's own document");
-    if (!SetImmutable(from, true)) GTEST_SKIP() << "no immutable files here (root on ext4 or the like needed)";
+    if (!testing_support::SetImmutable(from, true)) GTEST_SKIP() << "no immutable files here (root on ext4 or the like needed)";
     try {
         MoveFile(from, other + "/doc.pdf");
         ADD_FAILURE() << "moved";
@@ -384,7 +370,7 @@ TEST(MoveAcrossFileSystems, ASourceThatCannotGoLeavesBothPlacesAsTheyWere) {
         EXPECT_EQ(e.error(), EPERM);
         EXPECT_EQ(e.path(), from);
     }
-    SetImmutable(from, false);
+    testing_support::SetImmutable(from, false);
     EXPECT_EQ(testing_support::ReadText(from), "the document");
     EXPECT_EQ(testing_support::ReadText(other + "/doc.pdf"), "the target's own document");
     EXPECT_EQ(NamesIn(other), std::vector<std::string>{"doc.pdf"});
