@@ -240,3 +240,40 @@ TEST(FailureMessages, EachCauseIsNamedForTagRunsRenamesAndMoves) {
         EXPECT_EQ(message, p.Fill(expected));
     }
 }
+
+TEST(FailureMessages, TheSummaryOfARunNamesTheFirstFailuresAndCountsTheRest) {
+    using formats::WriteFailure;
+    using formats::WriteOutcome;
+    auto failures = [](int n, WriteFailure why) {
+        std::vector<WriteOutcome> out;
+        for (int i = 0; i < n; ++i) out.push_back(WriteOutcome::Failed(why, "/docs/" + std::to_string(i) + ".pdf"));
+        return out;
+    };
+    EXPECT_EQ(SummarizeFailures(0, {}).text, "");
+    EXPECT_FALSE(SummarizeFailures(0, {}).error);
+
+    const FailureSummary many = SummarizeFailures(12, failures(12, WriteFailure::ReadOnly));
+    EXPECT_TRUE(many.error);
+    std::string expected =
+        "An error occured while updating tags. 12 file(s) may be opened by another application or write-protected.\n";
+    for (int i = 0; i < 10; ++i)
+        expected += "\"/docs/" + std::to_string(i) + ".pdf\" could not be written: the file is read-only.\n";
+    EXPECT_EQ(many.text, expected + "... and 2 more.");
+
+    std::vector<WriteOutcome> mixed = failures(1, WriteFailure::ReadOnly);
+    mixed.push_back(WriteOutcome::Failed(WriteFailure::DiskFull, "/docs/b.pdf"));
+    EXPECT_EQ(SummarizeFailures(2, mixed).text,
+              "2 file(s) could not be updated.\n\"/docs/0.pdf\" could not be written: the file is read-only.\n"
+              "\"/docs/b.pdf\" could not be written: there is no space left on the disk.");
+    // Failures without their reasons: counted, and not said to be write-protected.
+    EXPECT_EQ(SummarizeFailures(3, {}).text, "3 file(s) could not be updated.");
+    EXPECT_EQ(SummarizeFailures(3, failures(1, WriteFailure::Changed)).text,
+              "3 file(s) could not be updated.\n\"/docs/0.pdf\" could not be written: another program changed the "
+              "file after it was read. Please try again.\n... and 2 more.");
+    // In the interface language, through the window's translation.
+    const FailureSummary german = SummarizeFailures(1, failures(1, WriteFailure::DiskFull), [](const char* english) {
+        return std::string(english) == "%s file(s) could not be updated." ? std::string("%s Datei(en) nicht")
+                                                                           : std::string("[") + english + "]";
+    });
+    EXPECT_EQ(german.text, "1 Datei(en) nicht\n[\"/docs/0.pdf\" could not be written: there is no space left on the disk.]");
+}

@@ -23,6 +23,7 @@ TEST(WriteOutcome, ErrorNumbersNameTheirFailure) {
         {EACCES, WriteFailure::ReadOnly}, {EPERM, WriteFailure::ReadOnly},    {EROFS, WriteFailure::ReadOnly},
         {ENOENT, WriteFailure::Vanished}, {ENOTDIR, WriteFailure::Vanished},  {ENOSPC, WriteFailure::DiskFull},
         {EDQUOT, WriteFailure::DiskFull}, {EFBIG, WriteFailure::TooLarge},    {EISDIR, WriteFailure::NotAFile},
+        {EEXIST, WriteFailure::Exists},   {ENOTEMPTY, WriteFailure::Exists},  {ENAMETOOLONG, WriteFailure::BadName},
         {EIO, WriteFailure::Other},       {0, WriteFailure::Other},
     };
     for (const auto& c : cases) EXPECT_EQ(FailureOfErrno(c.err), c.failure) << c.err;
@@ -75,6 +76,65 @@ TEST(WriteOutcome, WhatAWriterRaisesBecomesTheOutcome) {
     EXPECT_EQ(CatchWriteFailures(file, [&] { return WriteOutcome::Done(file); }).failure, WriteFailure::None);
 }
 
+TEST(WriteOutcome, ARefusingFolderIsToldFromARefusingFile) {
+    TempDir dir;
+    const std::string file = dir.file("a.pdf");
+    testing_support::WriteText(file, "x");
+    const struct {
+        const char* name;
+        platform::IoError error;
+        WriteFailure failure;
+        std::string folder;
+    } cases[] = {
+        {"the folder refused", platform::IoError("cannot create a new file in", dir.path(), EACCES),
+         WriteFailure::ReadOnlyFolder, dir.path()},
+        {"the file refused", platform::IoError("cannot replace", file, EPERM), WriteFailure::ReadOnly, ""},
+        {"a read-only file system", platform::IoError("cannot replace", file, EROFS), WriteFailure::ReadOnlyFolder,
+         dir.path()},
+        {"its folder is gone", platform::IoError("cannot write", dir.file("gone/a.pdf"), ENOENT),
+         WriteFailure::Vanished, dir.file("gone")},
+    };
+    for (const auto& c : cases) {
+        const std::string target = c.failure == WriteFailure::Vanished ? dir.file("gone/a.pdf") : file;
+        const WriteOutcome o = OutcomeOfIoError(c.error, target);
+        EXPECT_EQ(o.failure, c.failure) << c.name;
+        EXPECT_EQ(o.folder, c.folder) << c.name;
+        EXPECT_EQ(o.file, target) << c.name;
+    }
+    EXPECT_EQ(OutcomeOfIoError(platform::FileChangedError(file), file).failure, WriteFailure::Changed);
+}
+
+TEST(WriteOutcome, WhyADocumentCouldNotBeRead) {
+    TempDir dir;
+    const std::string file = dir.file("a.pdf");
+    testing_support::WriteText(file, "x");
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        WriteFailure failure;
+    } cases[] = {
+        {"changed while read", [&] { throw platform::FileChangedError(file); }, WriteFailure::Changed},
+        {"gone", [&] { throw platform::IoError("cannot open", file, ENOENT); }, WriteFailure::Vanished},
+        {"no permission", [&] { throw platform::IoError("cannot open", file, EACCES); }, WriteFailure::Unreadable},
+        {"a folder", [&] { throw platform::IoError("not a regular file", file, EISDIR); }, WriteFailure::NotAFile},
+        {"a parser's error", [&] { throw FormatError("no trailer", file); }, WriteFailure::Damaged},
+        {"another reader's error", [] { throw std::runtime_error("Unknown image format."); }, WriteFailure::Damaged},
+        {"short, without a number", [&] { throw platform::IoError("file is shorter than expected", file); },
+         WriteFailure::Damaged},
+        {"the disk failed", [&] { throw platform::IoError("cannot read", file, EIO); }, WriteFailure::Other},
+    };
+    for (const auto& c : cases) {
+        WriteOutcome o;
+        try {
+            c.raise();
+        } catch (...) {
+            o = OutcomeOfFailedRead(file);
+        }
+        EXPECT_EQ(o.failure, c.failure) << c.name;
+        EXPECT_EQ(o.file, file) << c.name;
+    }
+}
+
 TEST(WriteOutcome, BugsAreNotTurnedIntoFailuresOfTheFile) {
     const auto raising = [](auto exception) {
         return [exception]() -> WriteOutcome { throw exception; };
@@ -82,4 +142,13 @@ TEST(WriteOutcome, BugsAreNotTurnedIntoFailuresOfTheFile) {
     EXPECT_THROW(CatchWriteFailures("f", raising(std::logic_error("bug"))), std::logic_error);
     EXPECT_THROW(CatchWriteFailures("f", raising(std::out_of_range("index"))), std::out_of_range);
     EXPECT_THROW(CatchWriteFailures("f", raising(std::bad_function_call())), std::bad_function_call);
+    // Where every failure must become an outcome (one document of a run), a
+    // bug is one too, with its text.
+    try {
+        throw std::logic_error("bug");
+    } catch (...) {
+        const WriteOutcome o = OutcomeOfException("f");
+        EXPECT_EQ(o.failure, WriteFailure::Other);
+        EXPECT_EQ(o.detail, "bug");
+    }
 }
