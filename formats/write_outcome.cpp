@@ -91,6 +91,8 @@ WriteOutcome OutcomeOfFailedRead(const std::string& file) {
             return there;
         }
         return WriteOutcome::Failed(e.error() != 0 ? WriteFailure::Other : WriteFailure::Damaged, file, e.what());
+    } catch (const std::bad_alloc& e) {
+        return WriteOutcome::Failed(WriteFailure::TooLarge, file, e.what());
     } catch (const std::exception& e) {
         return WriteOutcome::Failed(WriteFailure::Damaged, file, e.what());
     } catch (...) {

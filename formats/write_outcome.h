@@ -86,8 +86,8 @@ WriteOutcome OutcomeOfIoError(const platform::IoError& error, const std::string&
 // Why `file` could not be read, from the exception being handled (call it in
 // a catch block): Changed when another program changed it while it was read,
 // Vanished, NotAFile or Unreadable (no permission) by the system's error,
-// Damaged for anything else (a parser's error: damaged, or not what its name
-// says).
+// TooLarge when memory ran out, Damaged for anything else (a parser's error:
+// damaged, or not what its name says).
 WriteOutcome OutcomeOfFailedRead(const std::string& file);
 
 // The outcome of the exception being handled, whatever it is (call it in a

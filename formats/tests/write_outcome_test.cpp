@@ -44,30 +44,52 @@ TEST(WriteOutcome, TheStateOfThePathBeforeAWrite) {
     EXPECT_EQ(CheckFileWritable(dir.file("gone.pdf")).file, dir.file("gone.pdf"));
 }
 
-TEST(WriteOutcome, WhatAWriterRaisesBecomesTheOutcome) {
+TEST(WriteOutcome, WhatAWriterOrAReaderRaisesBecomesTheOutcome) {
     TempDir dir;
     const std::string file = dir.file("a.docx");
     testing_support::WriteText(file, "x");
     const struct {
         const char* name;
         std::function<void()> raise;
-        WriteFailure failure;
+        WriteFailure whileWriting;
+        WriteFailure whileReading;
     } cases[] = {
-        {"errno", [&] { throw platform::IoError("cannot write", file, ENOSPC); }, WriteFailure::DiskFull},
-        {"no errno, file there", [&] { throw platform::IoError("odd", file); }, WriteFailure::Other},
-        {"damaged", [&] { throw FormatError("bad zip", file); }, WriteFailure::Damaged},
-        {"memory", [] { throw std::bad_alloc(); }, WriteFailure::TooLarge},
-        {"system_error", [] { throw std::system_error(EROFS, std::generic_category()); }, WriteFailure::ReadOnly},
-        {"runtime_error", [] { throw std::runtime_error("zip said no"); }, WriteFailure::Other},
+        {"errno", [&] { throw platform::IoError("cannot write", file, ENOSPC); }, WriteFailure::DiskFull,
+         WriteFailure::Other},
+        {"no errno, file there", [&] { throw platform::IoError("odd", file); }, WriteFailure::Other,
+         WriteFailure::Damaged},
+        {"damaged", [&] { throw FormatError("bad zip", file); }, WriteFailure::Damaged, WriteFailure::Damaged},
+        {"memory", [] { throw std::bad_alloc(); }, WriteFailure::TooLarge, WriteFailure::TooLarge},
+        {"system_error", [] { throw std::system_error(EROFS, std::generic_category()); }, WriteFailure::ReadOnly,
+         WriteFailure::Damaged},
+        {"runtime_error", [] { throw std::runtime_error("zip said no"); }, WriteFailure::Other,
+         WriteFailure::Damaged},
+        {"changed", [&] { throw platform::FileChangedError(file); }, WriteFailure::Changed, WriteFailure::Changed},
+        {"gone", [&] { throw platform::IoError("cannot open", file, ENOENT); }, WriteFailure::Vanished,
+         WriteFailure::Vanished},
+        {"no permission", [&] { throw platform::IoError("cannot open", file, EACCES); }, WriteFailure::ReadOnly,
+         WriteFailure::Unreadable},
+        {"a folder", [&] { throw platform::IoError("not a regular file", file, EISDIR); }, WriteFailure::NotAFile,
+         WriteFailure::NotAFile},
+        {"the disk failed", [&] { throw platform::IoError("cannot read", file, EIO); }, WriteFailure::Other,
+         WriteFailure::Other},
     };
     for (const auto& c : cases) {
         const WriteOutcome o = CatchWriteFailures(file, [&]() -> WriteOutcome {
             c.raise();
             return WriteOutcome::Done(file);
         });
-        EXPECT_EQ(o.failure, c.failure) << c.name;
+        EXPECT_EQ(o.failure, c.whileWriting) << c.name;
         EXPECT_EQ(o.file, file) << c.name;
         EXPECT_FALSE(o.detail.empty()) << c.name;
+        WriteOutcome read;
+        try {
+            c.raise();
+        } catch (...) {
+            read = OutcomeOfFailedRead(file);
+        }
+        EXPECT_EQ(read.failure, c.whileReading) << c.name;
+        EXPECT_EQ(read.file, file) << c.name;
     }
     // An I/O error without a number is read from the state of the file.
     const std::string gone = dir.file("gone.docx");
@@ -102,37 +124,6 @@ TEST(WriteOutcome, ARefusingFolderIsToldFromARefusingFile) {
         EXPECT_EQ(o.file, target) << c.name;
     }
     EXPECT_EQ(OutcomeOfIoError(platform::FileChangedError(file), file).failure, WriteFailure::Changed);
-}
-
-TEST(WriteOutcome, WhyADocumentCouldNotBeRead) {
-    TempDir dir;
-    const std::string file = dir.file("a.pdf");
-    testing_support::WriteText(file, "x");
-    const struct {
-        const char* name;
-        std::function<void()> raise;
-        WriteFailure failure;
-    } cases[] = {
-        {"changed while read", [&] { throw platform::FileChangedError(file); }, WriteFailure::Changed},
-        {"gone", [&] { throw platform::IoError("cannot open", file, ENOENT); }, WriteFailure::Vanished},
-        {"no permission", [&] { throw platform::IoError("cannot open", file, EACCES); }, WriteFailure::Unreadable},
-        {"a folder", [&] { throw platform::IoError("not a regular file", file, EISDIR); }, WriteFailure::NotAFile},
-        {"a parser's error", [&] { throw FormatError("no trailer", file); }, WriteFailure::Damaged},
-        {"another reader's error", [] { throw std::runtime_error("Unknown image format."); }, WriteFailure::Damaged},
-        {"short, without a number", [&] { throw platform::IoError("file is shorter than expected", file); },
-         WriteFailure::Damaged},
-        {"the disk failed", [&] { throw platform::IoError("cannot read", file, EIO); }, WriteFailure::Other},
-    };
-    for (const auto& c : cases) {
-        WriteOutcome o;
-        try {
-            c.raise();
-        } catch (...) {
-            o = OutcomeOfFailedRead(file);
-        }
-        EXPECT_EQ(o.failure, c.failure) << c.name;
-        EXPECT_EQ(o.file, file) << c.name;
-    }
 }
 
 TEST(WriteOutcome, BugsAreNotTurnedIntoFailuresOfTheFile) {
