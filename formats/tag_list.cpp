@@ -75,7 +75,10 @@ std::string JoinDelimited(std::span<const std::string_view> tags, char delimiter
     return out;
 }
 
-std::vector<std::string> SplitDelimited(std::string_view text, char delimiter) {
+namespace {
+
+// SplitDelimited with any of the delimiters cutting.
+std::vector<std::string> SplitAtAny(std::string_view text, std::string_view delimiters) {
     std::vector<std::string> pieces;
     if (text.empty()) return pieces;
     size_t i = 0;
@@ -98,12 +101,18 @@ std::vector<std::string> SplitDelimited(std::string_view text, char delimiter) {
             }
         }
         // Unquoted text, or whatever follows a closing quote, up to the delimiter.
-        while (i < text.size() && text[i] != delimiter) piece.push_back(text[i++]);
+        while (i < text.size() && delimiters.find(text[i]) == delimiters.npos) piece.push_back(text[i++]);
         pieces.push_back(std::move(piece));
         if (i >= text.size()) break;
         ++i;  // the delimiter; one at the very end gives an empty last piece
     }
     return pieces;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitDelimited(std::string_view text, char delimiter) {
+    return SplitAtAny(text, std::string_view(&delimiter, 1));
 }
 
 void TagList::AddDelimitedText(std::string_view text) {
@@ -116,6 +125,62 @@ void TagList::SetDelimitedText(std::string_view text) {
 }
 
 TagList NewTagList(char Separator) { return TagList(Separator); }
+
+std::vector<std::string> SplitTagText(std::string_view text) {
+    const std::string_view trimmed = platform::Trim(text);
+    std::vector<std::string> tags;
+    for (std::string& piece : SplitDelimited(trimmed, DetectSeparator(trimmed))) {
+        const std::string_view tag = platform::Trim(piece);
+        if (tag.empty()) continue;
+        if (tag.size() == piece.size()) tags.push_back(std::move(piece));
+        else tags.emplace_back(tag);
+    }
+    return tags;
+}
+
+TagList TagsOfText(std::string_view text) {
+    TagList tags(DetectSeparator(platform::Trim(text)));
+    for (const std::string& tag : SplitTagText(text)) tags.Add(tag);
+    return tags;
+}
+
+std::string TagTextOf(const std::vector<std::string>& tags, char separator) {
+    std::vector<std::string> trimmed;
+    trimmed.reserve(tags.size());
+    for (const std::string& tag : tags)
+        if (const std::string_view t = platform::Trim(tag); !t.empty()) trimmed.emplace_back(t);
+    if (trimmed.empty()) return {};
+    std::string text;
+    for (const char with : {separator, ';'}) {
+        text = JoinDelimited(trimmed, with);
+        if (SplitTagText(text) == trimmed) return text;
+        if (trimmed.size() == 1 && with != ' ') {
+            text.push_back(with);
+            if (SplitTagText(text) == trimmed) return text;
+        }
+    }
+    return text;  // not reached: ";" carries any trimmed tags
+}
+
+std::vector<std::string> TypedTags(std::string_view typed, char separator) {
+    // Cut at all of them in one pass, so that a tag in double quotes stays
+    // whole, as in a stored tag text ("New York" with the space in force).
+    std::string cuts;
+    for (const char cut : {';', ',', ' '}) {
+        cuts.push_back(cut);
+        if (cut == separator) break;
+    }
+    const std::vector<std::string> pieces = SplitAtAny(typed, cuts);
+    std::vector<std::string> tags;
+    TagList seen(separator);
+    for (const std::string& piece : pieces) {
+        const std::string_view tag = platform::Trim(piece);
+        if (tag.empty() || seen.Contains(tag)) continue;
+        seen.Add(tag);
+        tags.emplace_back(tag);
+    }
+    return tags;
+}
 
 char GetTagSeparator(const platform::IniFile& Ini) {
     const int32_t v = Ini.ReadInteger(platform::settings::kSeparator, platform::settings::kSeparatorDefault);

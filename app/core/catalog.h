@@ -40,7 +40,9 @@ public:
     enum GroupsField { groupID = 0, groupGroup = 1 };
     enum MatchField { matchID = 0, matchFile = 1, matchTag = 2 };
 
-    // All four tables defined and empty; separator ";", no pool categories.
+    // All four tables defined and empty, as Clear leaves them (the order of
+    // the paths not kept, so that filling the tables costs no more per
+    // document as they grow); separator ";", no pool categories.
     Catalog();
 
     platform::MemoryTable TDoks, TGroups, TTags, TMatch;
@@ -54,9 +56,9 @@ public:
     void DefineCatalogTable(CatalogTable table);
     // Defines the table and creates it empty: its key counter starts at 1.
     void CreateEmptyTable(CatalogTable table);
-    // All four tables created empty (the start of a rebuild). The order of
-    // the paths is not kept while the tables are filled: PrepareAfterFill
-    // builds it once they are.
+    // All four tables created empty (a new catalog, the start of a rebuild).
+    // The order of the paths is not kept while the tables are filled:
+    // PrepareAfterFill (or PreparePathOrder) builds it once they are.
     void Clear();
     // After the tables were filled row by row (a rebuild): their lookups
     // built anew in one pass, as a load builds them, and the order of the paths.
@@ -92,6 +94,9 @@ public:
     // Paths differ by case and are dropped only as exact duplicates; both
     // lists are sorted without regard to case.
     std::string GetMatches(const std::string& Key, bool ByTag) const;
+    // The tags the index pairs with the document, each exactly as recorded,
+    // in no particular order; none when the document is not indexed.
+    std::vector<std::string> TagsOfDocument(const std::string& FileName) const;
     // The category the index records for the tag ("" when none).
     std::string CategoryOfIndexedTag(const std::string& Tag) const;
     // The paths of the documents that carry at least one tag of the category.
@@ -109,8 +114,13 @@ public:
     std::vector<platform::RowId> SortedPathRowsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
 
     // ---- Maintenance.
-    // Records the document and the tags of Info.Keywords (with their pool categories).
+    // Records the document and the tags of Info.Keywords, read as every tag
+    // text is read (formats::TagsOfText), with their pool categories.
     void AddFileToCatalog(const std::string& FileName, const formats::Info& Info);
+    // The document's tags in the index become those of Info.Keywords: the
+    // pairs it had are withdrawn (a tag or category left without documents
+    // goes), then it is recorded anew. Its dates stay as first recorded.
+    void ReindexDocument(const std::string& FileName, const formats::Info& Info);
     // Withdraws the listed tags from the document; a tag left without
     // documents goes, and so does a category left without tags.
     void RemoveTagsFromCatalog(const std::string& FileName, const formats::TagList& Tags);
@@ -125,6 +135,9 @@ public:
 
 private:
     std::string CategoryOf(const std::string& tag) const;
+    // Withdraws the document's pairs; a tag left without documents goes, and
+    // so does the category it was recorded with when no tag names it any more.
+    void WithdrawPairs(int32_t DocID);
     // The pair row of the document and the tag, if any.
     std::optional<platform::RowId> PairRow(int32_t DocID, int32_t TagID) const;
     // The IDs sorted, each once, of live documents only.

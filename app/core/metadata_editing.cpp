@@ -1,7 +1,7 @@
 #include "app/core/metadata_editing.h"
 
-#include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
+#include "app/core/tag_pipeline.h"
 #include "app/core/tag_text.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
@@ -27,6 +27,24 @@ constexpr MetaRow kArtist{MetaField::Artist, "Artist", &Info::Artist};
 constexpr MetaRow kAlbum{MetaField::Album, "Album", &Info::Album};
 constexpr MetaRow kYear{MetaField::Year, "Year", &Info::Year};
 
+// Edited tags that do not fit where the document keeps them (an MP3 file's
+// comment) are cut at whole tags, as a tag run cuts them, rather than inside
+// one: the tags the document held and kept come first, then the new ones in
+// the order typed while they fit.
+void FitEditedTags(const std::string& FileName, const Info& Old, Info& New, char separator) {
+    if (New.Keywords == Old.Keywords) return;
+    const TagTextFits fits = TagTextFitsFormat(FileName, Old);
+    if (!fits || fits(New.Keywords)) return;
+    const formats::TagList before = formats::TagsOfText(Old.Keywords), after = formats::TagsOfText(New.Keywords);
+    TagChange change;
+    for (const std::string& tag : before)
+        if (!after.Contains(tag)) change.Remove.push_back(tag);
+    for (const std::string& tag : formats::SplitTagText(New.Keywords))
+        if (!before.Contains(tag)) change.Add.push_back(tag);
+    const ChangedTags fitted = ApplyTagChange(Old.Keywords, change, separator, fits);
+    if (fitted.Fits) New.Keywords = fitted.Text;
+}
+
 }  // namespace
 
 std::vector<MetaRow> RowsFor(int32_t FileType) {
@@ -46,10 +64,6 @@ bool SameMetaData(const Info& A, const Info& B) {
            A.Album == B.Album && A.Year == B.Year;
 }
 
-MetaDataWriter DefaultMetaDataWriter(const platform::IniFile& ini) {
-    return [&ini](const std::string& file, const Info& info) { return WriteMetaData(file, info, ini); };
-}
-
 FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataEditing& with) {
     FullMetaDataResult result;
     result.file = FileName;
@@ -58,59 +72,47 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
         result.detail = std::move(detail);
         return result;
     };
-    auto failed = [&](FullMetaDataResult::Kind kind, formats::WriteOutcome why) {
-        result.outcome = std::move(why);
-        return finish(kind, result.outcome.detail);
-    };
 
     if (UpperExtension(FileName) == "JPG") return finish(FullMetaDataResult::JpgRefused);
-    if (!platform::FileExists(FileName)) return failed(FullMetaDataResult::Vanished, formats::CheckFileInPlace(FileName));
+    if (!platform::FileExists(FileName)) {
+        result.outcome = formats::CheckFileInPlace(FileName);
+        return finish(FullMetaDataResult::Vanished);
+    }
     if (!HasReader(FileName)) return finish(FullMetaDataResult::NoFields);
 
+    // Old carries the identity of the file read now, when the window opens:
+    // the write at its close replaces only that very file, unchanged.
     Info Old;
     try {
         ReadMetaData(FileName, Old, with.ini);
-    } catch (const std::exception&) {
-        return failed(FullMetaDataResult::Unreadable, formats::OutcomeOfFailedRead(FileName));
+    } catch (const std::exception& e) {
+        result.outcome = formats::OutcomeOfFailedRead(FileName);
+        return finish(FullMetaDataResult::Unreadable, e.what());
     }
     if (RowsFor(Old.FileType).empty()) return finish(FullMetaDataResult::NoFields);
 
     Info New = Old;
     with.edit(New);
     if (SameMetaData(New, Old)) return finish(FullMetaDataResult::Unchanged);
+    TrimTagSeparators(New);
+    const Info entered = New;
+    FitEditedTags(FileName, Old, New, with.catalog.TagSeparator());
 
-    if (with.trimTagSeparators) with.trimTagSeparators(New);
-    else TrimTagSeparators(New);
-
-    bool backedUp = false;
-    formats::WriteOutcome backup = formats::WriteOutcome::Failed(formats::WriteFailure::NoBackup, FileName);
-    try {
-        backedUp = with.backupFile ? with.backupFile(FileName) : BackupFile(FileName, with.ini, &backup);
-    } catch (const std::exception&) {
-        backup = formats::OutcomeOfException(FileName);
-        backup.backupCopy = true;
+    RewriteResult rewritten = RewriteDocument(FileName, New, with.catalog, with.ini, with.io);
+    if (!rewritten.Outcome.ok()) {
+        result.outcome = std::move(rewritten.Outcome);
+        return finish(FullMetaDataResult::WriteFailed, result.outcome.detail);
     }
-    if (!backedUp) return failed(FullMetaDataResult::BackupFailed, backup);
-
-    // New carries the identity of the file read when the window opened: the
-    // writer replaces only that file.
-    formats::WriteOutcome written;
-    try {
-        written = with.writer ? with.writer(FileName, New) : WriteMetaData(FileName, New, with.ini);
-    } catch (const std::exception&) {
-        return failed(FullMetaDataResult::WriteFailed, formats::OutcomeOfException(FileName));
+    result.outcome = std::move(rewritten.Outcome);
+    for (const MetaRow& row : RowsFor(New.FileType)) {
+        if (row.field == MetaField::CreationDate || row.field == MetaField::ModDate) continue;
+        const std::string& typed = entered.*row.member;
+        const std::string& stored = rewritten.Stored.*row.member;
+        const bool same = row.field == MetaField::Tags
+                              ? formats::TagsOfText(typed).Items() == formats::TagsOfText(stored).Items()
+                              : platform::Trim(typed) == platform::Trim(stored);
+        if (!same) result.notStored.push_back({row.field, typed, stored});
     }
-    if (!written.ok()) return failed(FullMetaDataResult::WriteFailed, written);
-
-    // The old tags as the index recorded them: split at the separator found
-    // in them, without separator characters, trimmed.
-    const std::string_view oldTags = platform::Trim(Old.Keywords);
-    const char separator = formats::DetectSeparator(oldTags);
-    formats::TagList removed(separator);
-    for (const std::string& piece : formats::SplitDelimited(oldTags, separator))
-        removed.Add(platform::Trim(formats::RemoveChar(formats::RemoveChar(piece, ','), ';')));
-    with.catalog.RemoveTagsFromCatalog(FileName, removed);
-    with.catalog.AddFileToCatalog(FileName, New);
     return finish(FullMetaDataResult::Written);
 }
 

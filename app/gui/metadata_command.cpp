@@ -1,11 +1,12 @@
 #include "app/gui/metadata_command.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
-#include "app/core/failure_summary.h"
 #include "app/core/prompter.h"
+#include "app/core/write_outcome_text.h"
 #include "app/gui/core_text.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/metadata_editor.h"
@@ -62,11 +63,6 @@ void MetadataCommand::setRunHost(RunHost* host) {
     if (host_) host_->registerChangingCommand(action_);
 }
 
-void MetadataCommand::setSteps(TrimSeparatorsStep trimTagSeparators, BackupStep backupFile) {
-    trim_ = std::move(trimTagSeparators);
-    backup_ = std::move(backupFile);
-}
-
 void MetadataCommand::showFullMetaData() {
     if (host_ && host_->runBusy()) return;
     const std::vector<std::string> selected = documents_.selectedPaths();
@@ -77,11 +73,12 @@ void MetadataCommand::showFullMetaData() {
         ini_,
         catalog_,
         [this](formats::Info& info) { editor_.editMetaData(info); },
-        trim_,
-        backup_,
-        writer_,
+        io_,
     };
+    const std::string folder = documents_.currentFolder();
     const FullMetaDataResult r = ShowFullMetaData(selected.front(), with);
+    if (r.kind == FullMetaDataResult::Written)
+        documents_.refreshAndReselect(folder, selected, selected.front());
     switch (r.kind) {
         case FullMetaDataResult::JpgRefused:
             prompter_.ShowMessage(S(tr("This function is not available for JPG files.")));
@@ -92,13 +89,22 @@ void MetadataCommand::showFullMetaData() {
         case FullMetaDataResult::Unreadable:
             prompter_.ShowMessage(S(tr("%1 could not be read: %2").arg(Q(r.file), Q(r.detail))));
             break;
-        case FullMetaDataResult::BackupFailed:
         case FullMetaDataResult::WriteFailed:
-            prompter_.ShowError(SummarizeFailures(1, {r.outcome}, TranslateCoreText).text);
+            prompter_.ShowError(FailureText(r.outcome, FileAction::Write, TranslateCoreText));
+            break;
+        case FullMetaDataResult::Written:
+            if (!r.notStored.empty()) {
+                QString lines;
+                for (const ValueNotStored& value : r.notStored)
+                    lines += tr("\n%1: \"%2\" is stored as \"%3\"")
+                                 .arg(MetadataEditor::keyText(value.field), Q(value.entered),
+                                      Q(value.stored));
+                prompter_.ShowMessage(
+                    S(tr("%1 cannot hold every value as it was entered:%2").arg(Q(r.file), lines)));
+            }
             break;
         case FullMetaDataResult::NoFields:
         case FullMetaDataResult::Unchanged:
-        case FullMetaDataResult::Written:
             break;
     }
 }

@@ -151,7 +151,7 @@ TEST(DocumentChanges, TheRebuildAndTheTagRunGoOnPastADocumentCutShort) {
     gCutPath = big;
     const std::vector<uint8_t> smallBefore = testing_support::ReadBytes(small);
     Catalog catalog;
-    const TagUpdateResult t = UpdateTagsOfSelectedFiles({big, small}, "", "new", ';', catalog, ini);
+    const TagUpdateResult t = UpdateTagsOfSelectedFiles({big, small}, {{}, {"new"}}, ';', catalog, ini);
     EXPECT_EQ(t.Errors, 1);
     EXPECT_EQ(t.Written, 1);
     EXPECT_EQ(SummarizeTagRun(t).text,

@@ -107,13 +107,13 @@ std::string MessageOf(const Row& row, const Place& p) {
         case Action::TagRun:
         case Action::TagRunWithBackup: {
             TagUpdateCallbacks callbacks;
-            callbacks.ReadDocument = [&](const std::string& file, formats::Info& info) {
+            callbacks.Io.Read = [&](const std::string& file, formats::Info& info) {
                 ReadMetaData(file, info, ini);
                 // Another program, between the reading and the writing.
                 if (row.cause == Cause::Vanished) platform::DeleteFileAt(file);
                 if (row.cause == Cause::Changed) testing_support::WriteText(file, "a newer version");
             };
-            const TagUpdateResult r = UpdateTagsOfSelectedFiles({p.doc}, "", "new", ';', catalog, ini, callbacks);
+            const TagUpdateResult r = UpdateTagsOfSelectedFiles({p.doc}, {{}, {"new"}}, ';', catalog, ini, callbacks);
             const FailureSummary s = SummarizeTagRun(r);
             message = s.text;
             if (!s.error) broken += " [not shown as an error]";
