@@ -118,7 +118,7 @@ void TagList::SetDelimitedText(std::string_view text) {
 TagList NewTagList(char Separator) { return TagList(Separator); }
 
 char GetTagSeparator(const platform::IniFile& Ini) {
-    const int32_t v = Ini.ReadInteger(platform::settings::kSeparator, platform::settings::kSeparatorDefault);
+    const int32_t v = Ini.Read(platform::settings::kSeparator);
     return (v >= 0 && v <= 2) ? kTagSeparators[v] : ';';
 }
 

@@ -23,12 +23,12 @@ std::string BackupCopyPath(const std::string& FileName, int k) {
 }
 
 int BackupGenerations(const platform::IniFile& Ini) {
-    return std::clamp(Ini.ReadInteger(platform::settings::kBackups, 0), 0, kMaxBackupGenerations);
+    return std::clamp(Ini.Read(platform::settings::kBackups), 0, kMaxBackupGenerations);
 }
 
 bool BackupFile(const std::string& FileName, const platform::IniFile& Ini) {
     if (!platform::FileExists(FileName)) return true;
-    if (!Ini.ReadBool(platform::settings::kBackup, true)) return true;
+    if (!Ini.Read(platform::settings::kBackup)) return true;
     const std::string folder = BackupFolderOf(FileName);
     const std::string newest = BackupCopyPath(FileName, 0);
     const std::string part = folder + "/." + platform::ExtractFileName(newest) + ".part";

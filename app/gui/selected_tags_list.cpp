@@ -217,7 +217,7 @@ void SelectedTagsList::deleteSelectedTags() {
         const std::vector<std::string> paths = documents_.selectedPaths();
         if (paths.empty() || selectedItems().isEmpty()) return;
         const std::string current = documents_.currentPath();
-        if (ini_.ReadBool(platform::settings::kConfirmDeleteTag, true) &&
+        if (ini_.Read(platform::settings::kConfirmDeleteTag) &&
             !prompter_.Confirm(Std(tr("This will delete tag(s) from the file(s) selected. Continue?"))))
             return;
         formats::TagList removed(separator()), kept(separator());

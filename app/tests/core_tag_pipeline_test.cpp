@@ -24,7 +24,7 @@ struct Library {
     platform::IniFile ini;  // backups on by default: switched off unless a test wants them
     FakeDocuments docs;
 
-    Library() { ini.WriteBool(platform::settings::kBackup, false); }
+    Library() { ini.Write(platform::settings::kBackup, false); }
 
     std::string Add(const std::string& name, const std::string& tags, bool indexed = true) {
         const std::string file = dir.file(name);
@@ -238,7 +238,7 @@ TEST(TagPipeline, CancelStopsBeforeTheNextDocument) {
 
 TEST(TagPipeline, NoWriteWhenTheBackupCannotBeMade) {
     Library lib;
-    lib.ini.WriteBool(platform::settings::kBackup, true);
+    lib.ini.Write(platform::settings::kBackup, true);
     const auto a = lib.Add("a.pdf", "a");
     testing_support::WriteText(lib.dir.file(".backup"), "a file in the backup folder's place");
     const auto r = lib.Update({a}, "", "a;n");
@@ -251,7 +251,7 @@ TEST(TagPipeline, NoWriteWhenTheBackupCannotBeMade) {
 
 TEST(TagPipeline, BacksUpBeforeEachWrite) {
     Library lib;
-    lib.ini.WriteBool(platform::settings::kBackup, true);
+    lib.ini.Write(platform::settings::kBackup, true);
     const auto a = lib.Add("a.pdf", "a");
     lib.docs.beforeWrite = [&](const std::string& f) { EXPECT_EQ(ReadText(BackupCopyPath(f, 0)), ReadText(f)); };
     lib.Update({a}, "", "a;n");
@@ -265,7 +265,7 @@ TEST(TagPipeline, AnMp3CommentKeepsTheWholeTagsThatFitAndTheIndexRecordsThem) {
                                                          "no-tag.mp3", dir, "song.mp3");
     Catalog catalog;
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kBackup, false);
+    ini.Write(platform::settings::kBackup, false);
     const auto r = UpdateTagsOfSelectedFiles({mp3}, "", "Größe;日本語;emoji 😀;\"a;b\"", ';', catalog, ini);
     EXPECT_EQ(r.Errors, 0);
     EXPECT_EQ(r.ShortenedFiles, V({mp3.c_str()}));

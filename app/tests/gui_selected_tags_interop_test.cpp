@@ -58,7 +58,7 @@ TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
         if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing";
     TempDir dir;
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kBackup, true);
+    ini.Write(platform::settings::kBackup, true);
     MainState state;
     state.TagSeparator = ';';
     Catalog catalog;

@@ -36,7 +36,7 @@ struct Organize {
     explicit Organize(const std::vector<std::string>& tagsOfDocuments, char separator = ';') {
         state.TagSeparator = separator;
         catalog.SetTagSeparator(separator);
-        ini.WriteBool(platform::settings::kBackup, false);
+        ini.Write(platform::settings::kBackup, false);
         documents.Show(dir.path() + "/", AddIndexedDocuments(catalog, dir, tagsOfDocuments));
         list = std::make_unique<SelectedTagsList>(host, documents, catalog, ini, state, prompter);
         list->setDocumentIo(docs.reader(), docs.writer());

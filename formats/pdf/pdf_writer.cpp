@@ -180,7 +180,7 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     PdfUpdate update;
     if (!CanUpdate(original, info)) return update;
     const char separator = GetTagSeparator(Ini);
-    const bool stamp = Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault);
+    const bool stamp = Ini.Read(platform::settings::kChangeModifyDate);
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
     const std::string modPdf = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);
