@@ -148,6 +148,8 @@ private:
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
 
+    // The stored root folder that was not there at start.
+    std::string missingRoot_;
     bool busy_ = false;
     bool cancelRequested_ = false;
     bool closeAfterRun_ = false;

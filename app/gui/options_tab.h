@@ -68,6 +68,7 @@ public:
     QCheckBox* changeModifyDateBox = nullptr;
     QCheckBox* backupBox = nullptr;
     QSpinBox* backupCount = nullptr;
+    QLabel* backupCountLabel = nullptr;
     QCheckBox* xmlPriorityBox = nullptr;
     QGroupBox* separatorFrame = nullptr;
     QButtonGroup* separatorGroup = nullptr;  // ids 0 ",", 1 ";", 2 " "

@@ -8,9 +8,11 @@
 #include "app/gui/find_tab.h"
 #include "app/tests/gui_window_fixture.h"
 #include "platform/settings_keys.h"
+#include "testing/scoped_env.h"
 
 using namespace app;
 using testing_support::ReadText;
+using app::testing::Pump;
 using app::testing::RebuildGate;
 using app::testing::WaitFor;
 using app::testing::WindowFixture;
@@ -53,17 +55,23 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
 
 TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     WindowFixture f;
+    const std::string home = f.dir.file("home") + "/";
+    platform::ForceDirectories(home + "Dokumente");
+    platform::ForceDirectories(home + ".config");
+    testing_support::WriteText(home + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    testing_support::ScopedEnv env{{"HOME", home.c_str()}, {"XDG_CONFIG_HOME", nullptr}};
     f.Open();
-    EXPECT_EQ(f.Tab().root(), platform::ExecutableDir());
+    // The desktop's documents folder, not the program's own folder.
+    EXPECT_EQ(f.Tab().root(), home + "Dokumente/");
     f.Tab().setRoot(f.root);
     f.window->resize(700, 500);
     f.Close();
     platform::IniFile ini(f.data + "config.ini");
-    // Exactly the settings of a first start: the boxes that start checked, the
-    // theme as shown (Light), the root and the size. No separator, backup or
-    // language until the user changes them.
+    // Exactly the settings of a first start: the boxes that start checked
+    // (backups included), the theme as shown (Light), the root and the size.
+    // No separator or language until the user changes them.
     EXPECT_EQ(ReadText(f.data + "config.ini"),
-              "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nXML_Prio=1\nTheme=0\n\n"
+              "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nBackup=1\nXML_Prio=1\nTheme=0\n\n"
               "[Dateien]\nVerzeichnis=" + f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
     for (const char* name : CatalogTableNames) EXPECT_TRUE(platform::FileExists(CatalogFilePath(f.data, name)));
 
@@ -72,17 +80,31 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     EXPECT_EQ(f.Tab().rootEdit()->text().toStdString(), f.root);
     EXPECT_EQ(f.window->width(), 700);
     EXPECT_EQ(f.window->height(), 500);
+    EXPECT_TRUE(f.prompter.messages.empty());
     f.Close();
 
-    // A vanished root gives home; a size beyond the screen is clamped.
+    // A vanished root (an unplugged drive) shows home, says so once, and
+    // stays stored; a size beyond the screen is clamped.
     f.Settings("[Form]\nWidth=90000\nHeight=70000\n");
     platform::RemoveTree(f.root);
     f.Open();
-    EXPECT_EQ(f.Tab().root(), platform::IncludeTrailingPathDelimiter(std::getenv("HOME")));
+    EXPECT_EQ(f.Tab().root(), home);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(f.window->width(), screen.width());
     EXPECT_LE(f.window->height(), screen.height());
-    EXPECT_TRUE(f.prompter.messages.empty());
+    ASSERT_TRUE(WaitFor([&] { return !f.prompter.messages.empty(); }));
+    Pump();
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_NE(f.prompter.messages[0].find(f.root), std::string::npos) << f.prompter.messages[0];
+    f.Close();
+    EXPECT_EQ(platform::IniFile(f.data + "config.ini").Read(settings::kRootFolder), f.root);
+    // Picking another root stores it.
+    f.Open();
+    f.prompter.paths.push_back(home);
+    QTest::mouseClick(f.Tab().chooseRootButton(), Qt::LeftButton);
+    f.WaitIdle();
+    f.Close();
+    EXPECT_EQ(platform::IniFile(f.data + "config.ini").Read(settings::kRootFolder), home);
 }
 
 TEST(MainWindow, ADamagedIndexFileIsReportedOnceAndTheOthersLoad) {
@@ -165,7 +187,7 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(w.session().catalog().GetMatches(f.root + "sub/b.mp3", false), "old;tags");
-        EXPECT_TRUE(w.session().Ini().ReadBool(settings::kCatalogExists, false));
+        EXPECT_TRUE(w.session().Ini().Read(settings::kCatalogExists));
         // The list shows the new tags.
         EXPECT_EQ(f.List().topLevelItem(0)->text(1).toStdString(), "old;tags");
         EXPECT_TRUE(f.prompter.messages.empty());
