@@ -68,7 +68,8 @@ public:
     PoolStore& poolStore() { return poolStore_; }
     // What went wrong with the pool file at start (one message), if anything.
     const std::optional<PoolStartNotice>& poolStartNotice() const { return poolNotice_; }
-    // The program's own folder, where "Example.dat" lies (ends in '/').
+    // The folder of the program's own files, where "Example.dat" lies
+    // (platform::ProgramDataDir; ends in '/').
     const std::string& ProgramDir() const { return programDir_; }
     void SetProgramDir(std::string dir) { programDir_ = std::move(dir); }
 

@@ -38,7 +38,7 @@ class PoolTree;
 struct MainWindowOptions {
     // The application-data folder; empty for the per-user default.
     std::string appDataDir;
-    // The folder of the translation catalogues; empty: "translations" beside the program.
+    // The folder of the translation catalogues; empty: the program's own "translations".
     std::string translationsDir;
 };
 
