@@ -4,8 +4,16 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QSpinBox>
+
+#include "app/core/backup_copies.h"
 #include "app/core/catalog_files.h"
+#include "app/core/tag_pipeline.h"
 #include "app/gui/find_tab.h"
+#include "app/gui/options_tab.h"
+#include "app/gui/startup_theme.h"
 #include "app/tests/gui_window_fixture.h"
 #include "platform/settings_keys.h"
 #include "testing/scoped_env.h"
@@ -105,6 +113,39 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     f.WaitIdle();
     f.Close();
     EXPECT_EQ(platform::IniFile(f.data + "config.ini").Read(settings::kRootFolder), home);
+}
+
+// Without config.ini, and again after a close that changed nothing: the
+// look the start-up chooses, the Options tab's theme, the backup box, what
+// the backup routine does and what the file holds all say the same.
+TEST(MainWindow, BackupAndThemeAgreeInTheBoxTheRoutineAndTheFile) {
+    WindowFixture f;
+    const std::string mp3 = f.PutMp3("song.mp3");
+    platform::ForceDirectories(f.dir.file("home"));
+    testing_support::ScopedEnv env{{"HOME", f.dir.file("home").c_str()}, {"XDG_CONFIG_HOME", nullptr}};
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start == 1 ? "first start" : "second start");
+        const int theme = StartupThemeSetting(f.data + "config.ini");
+        EXPECT_EQ(theme, 0);  // light: the platform's own look
+        MainWindow& w = f.Open();
+        OptionsTab& options = *w.optionsTab();
+        EXPECT_EQ(options.themeGroup->checkedId(), theme);
+        EXPECT_TRUE(options.backupBox->isChecked());
+        EXPECT_TRUE(options.backupCount->isVisibleTo(&options));
+        EXPECT_EQ(options.backupCount->value(), 0);
+
+        ASSERT_EQ(UpdateTagsOfSelectedFiles({mp3}, "", "tag" + std::to_string(start), ';', w.session().catalog(),
+                                            w.session().Ini())
+                      .Errors,
+                  0);
+        EXPECT_TRUE(platform::FileExists(BackupCopyPath(mp3, 0)));  // the routine made the copy the box promises
+        platform::RemoveTree(f.root + ".backup");
+        f.Close();
+        const platform::IniFile stored(f.data + "config.ini");
+        EXPECT_EQ(stored.Stored(settings::kBackup), "1");
+        EXPECT_EQ(stored.Stored(settings::kTheme), "0");
+        EXPECT_EQ(StartupThemeSetting(f.data + "config.ini"), theme);
+    }
 }
 
 TEST(MainWindow, ADamagedIndexFileIsReportedOnceAndTheOthersLoad) {
