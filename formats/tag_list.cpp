@@ -117,6 +117,63 @@ void TagList::SetDelimitedText(std::string_view text) {
 
 TagList NewTagList(char Separator) { return TagList(Separator); }
 
+TagList TagsOfText(std::string_view text) {
+    const std::string_view trimmed = platform::Trim(text);
+    const char separator = DetectSeparator(trimmed);
+    TagList tags(separator);
+    for (const std::string& piece : SplitDelimited(trimmed, separator)) {
+        const std::string_view tag = platform::Trim(piece);
+        if (!tag.empty()) tags.Add(tag);
+    }
+    return tags;
+}
+
+namespace {
+
+bool ReadsBackAs(std::string_view text, const std::vector<std::string>& sorted) {
+    const TagList read = TagsOfText(text);
+    return read.Items() == sorted;
+}
+
+}  // namespace
+
+std::string TagTextOf(const std::vector<std::string>& tags, char separator) {
+    if (tags.empty()) return {};
+    TagList list(separator);
+    for (const std::string& tag : tags) list.Add(tag);
+    const std::vector<std::string>& sorted = list.Items();
+    std::string text;
+    for (const char with : {separator, ';'}) {
+        text = JoinDelimited(sorted, with);
+        if (ReadsBackAs(text, sorted)) return text;
+        if (sorted.size() == 1 && with != ' ') {
+            text.push_back(with);
+            if (ReadsBackAs(text, sorted)) return text;
+        }
+    }
+    return text;  // only tags that were not trimmed or not distinct get here
+}
+
+std::vector<std::string> TypedTags(std::string_view typed, char separator) {
+    std::vector<std::string> pieces{std::string(typed)};
+    for (const char cut : {';', ',', ' '}) {
+        std::vector<std::string> next;
+        for (const std::string& piece : pieces)
+            for (std::string& part : SplitDelimited(piece, cut)) next.push_back(std::move(part));
+        pieces = std::move(next);
+        if (cut == separator) break;
+    }
+    std::vector<std::string> tags;
+    TagList seen(separator);
+    for (const std::string& piece : pieces) {
+        const std::string_view tag = platform::Trim(piece);
+        if (tag.empty() || seen.Contains(tag)) continue;
+        seen.Add(tag);
+        tags.emplace_back(tag);
+    }
+    return tags;
+}
+
 char GetTagSeparator(const platform::IniFile& Ini) {
     const int32_t v = Ini.Read(platform::settings::kSeparator);
     return (v >= 0 && v <= 2) ? kTagSeparators[v] : ';';
