@@ -166,6 +166,24 @@ TEST(MainWindow, ADamagedIndexFileIsReportedOnceAndTheOthersLoad) {
     EXPECT_EQ(f.window->session().catalog().DocIDOfFile(f.root + "x.pdf"), 1);
 }
 
+// A file where the data folder should be is reported once, at start, with
+// the folder and the reason; the window works all the same.
+TEST(MainWindow, AFileInThePlaceOfTheDataFolderIsReportedAtStart) {
+    WindowFixture f;
+    const std::string blocked = f.dir.file("blocked");
+    testing_support::WriteText(blocked, "not a folder");
+    testing_support::ScopedEnv env{{"HOME", f.root.c_str()}, {"XDG_CONFIG_HOME", nullptr}};
+    MainWindow w(f.prompter, f.opener, MainWindowOptions{blocked, MORVEL_TRANSLATIONS_DIR});
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return !f.prompter.messages.empty(); }));
+    Pump();
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0],
+              "Morvel cannot keep its data in the folder " + blocked + "/ (Not a directory). The tag pool, the search "
+              "index and the settings of this session cannot be saved.");
+    EXPECT_EQ(w.organizeTab()->root(), f.root);
+}
+
 TEST(MainWindow, SaveFailuresAtCloseGiveOneMessageNamingBoth) {
     WindowFixture f;
     f.Settings("[Form]\nWidth=800\n");
