@@ -117,41 +117,40 @@ void TagList::SetDelimitedText(std::string_view text) {
 
 TagList NewTagList(char Separator) { return TagList(Separator); }
 
-TagList TagsOfText(std::string_view text) {
+std::vector<std::string> SplitTagText(std::string_view text) {
     const std::string_view trimmed = platform::Trim(text);
-    const char separator = DetectSeparator(trimmed);
-    TagList tags(separator);
-    for (const std::string& piece : SplitDelimited(trimmed, separator)) {
+    std::vector<std::string> tags;
+    for (std::string& piece : SplitDelimited(trimmed, DetectSeparator(trimmed))) {
         const std::string_view tag = platform::Trim(piece);
-        if (!tag.empty()) tags.Add(tag);
+        if (tag.empty()) continue;
+        if (tag.size() == piece.size()) tags.push_back(std::move(piece));
+        else tags.emplace_back(tag);
     }
     return tags;
 }
 
-namespace {
-
-bool ReadsBackAs(std::string_view text, const std::vector<std::string>& sorted) {
-    const TagList read = TagsOfText(text);
-    return read.Items() == sorted;
+TagList TagsOfText(std::string_view text) {
+    TagList tags(DetectSeparator(platform::Trim(text)));
+    for (const std::string& tag : SplitTagText(text)) tags.Add(tag);
+    return tags;
 }
 
-}  // namespace
-
 std::string TagTextOf(const std::vector<std::string>& tags, char separator) {
-    if (tags.empty()) return {};
-    TagList list(separator);
-    for (const std::string& tag : tags) list.Add(tag);
-    const std::vector<std::string>& sorted = list.Items();
+    std::vector<std::string> trimmed;
+    trimmed.reserve(tags.size());
+    for (const std::string& tag : tags)
+        if (const std::string_view t = platform::Trim(tag); !t.empty()) trimmed.emplace_back(t);
+    if (trimmed.empty()) return {};
     std::string text;
     for (const char with : {separator, ';'}) {
-        text = JoinDelimited(sorted, with);
-        if (ReadsBackAs(text, sorted)) return text;
-        if (sorted.size() == 1 && with != ' ') {
+        text = JoinDelimited(trimmed, with);
+        if (SplitTagText(text) == trimmed) return text;
+        if (trimmed.size() == 1 && with != ' ') {
             text.push_back(with);
-            if (ReadsBackAs(text, sorted)) return text;
+            if (SplitTagText(text) == trimmed) return text;
         }
     }
-    return text;  // only tags that were not trimmed or not distinct get here
+    return text;  // not reached: ";" carries any trimmed tags
 }
 
 std::vector<std::string> TypedTags(std::string_view typed, char separator) {

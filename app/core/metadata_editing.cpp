@@ -1,6 +1,5 @@
 #include "app/core/metadata_editing.h"
 
-#include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/core/tag_text.h"
 #include "formats/tag_list.h"
@@ -46,10 +45,6 @@ bool SameMetaData(const Info& A, const Info& B) {
            A.Album == B.Album && A.Year == B.Year;
 }
 
-MetaDataWriter DefaultMetaDataWriter(const platform::IniFile& ini) {
-    return [&ini](const std::string& file, const Info& info) { return WriteMetaData(file, info, ini); };
-}
-
 FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataEditing& with) {
     FullMetaDataResult result;
     result.file = FileName;
@@ -74,34 +69,23 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     Info New = Old;
     with.edit(New);
     if (SameMetaData(New, Old)) return finish(FullMetaDataResult::Unchanged);
+    TrimTagSeparators(New);
 
-    if (with.trimTagSeparators) with.trimTagSeparators(New);
-    else TrimTagSeparators(New);
-
-    bool backedUp = false;
-    try {
-        backedUp = with.backupFile ? with.backupFile(FileName) : BackupFile(FileName, with.ini);
-    } catch (const std::exception&) {
+    RewriteResult rewritten = RewriteDocument(FileName, New, with.catalog, with.ini, with.io);
+    if (!rewritten.Outcome.ok()) {
+        result.outcome = std::move(rewritten.Outcome);
+        return finish(FullMetaDataResult::WriteFailed, result.outcome.detail);
     }
-    if (!backedUp) return finish(FullMetaDataResult::BackupFailed);
-
-    formats::WriteOutcome written;
-    try {
-        written = with.writer ? with.writer(FileName, New) : WriteMetaData(FileName, New, with.ini);
-    } catch (const std::exception& e) {
-        return finish(FullMetaDataResult::WriteFailed, e.what());
+    result.outcome = std::move(rewritten.Outcome);
+    for (const MetaRow& row : RowsFor(New.FileType)) {
+        if (row.field == MetaField::CreationDate || row.field == MetaField::ModDate) continue;
+        const std::string& entered = New.*row.member;
+        const std::string& stored = rewritten.Stored.*row.member;
+        const bool same = row.field == MetaField::Tags
+                              ? formats::TagsOfText(entered).Items() == formats::TagsOfText(stored).Items()
+                              : platform::Trim(entered) == platform::Trim(stored);
+        if (!same) result.notStored.push_back({row.field, entered, stored});
     }
-    if (!written.ok()) return finish(FullMetaDataResult::WriteFailed, written.detail);
-
-    // The old tags as the index recorded them: split at the separator found
-    // in them, without separator characters, trimmed.
-    const std::string_view oldTags = platform::Trim(Old.Keywords);
-    const char separator = formats::DetectSeparator(oldTags);
-    formats::TagList removed(separator);
-    for (const std::string& piece : formats::SplitDelimited(oldTags, separator))
-        removed.Add(platform::Trim(formats::RemoveChar(formats::RemoveChar(piece, ','), ';')));
-    with.catalog.RemoveTagsFromCatalog(FileName, removed);
-    with.catalog.AddFileToCatalog(FileName, New);
     return finish(FullMetaDataResult::Written);
 }
 

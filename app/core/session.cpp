@@ -106,10 +106,7 @@ void Session::ApplySeparator() {
     SetTagSeparator(formats::GetTagSeparator(ini_));
 }
 
-void Session::SetTagSeparator(char separator) {
-    state_.TagSeparator = separator;
-    catalog_.SetTagSeparator(separator);
-}
+void Session::SetTagSeparator(char separator) { catalog_.SetTagSeparator(separator); }
 
 void Session::LoadIndex() {
     const CatalogLoadResult loaded = LoadCatalog(catalog_, appDataDir_, indexFiles_);

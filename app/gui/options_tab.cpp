@@ -187,11 +187,8 @@ void OptionsTab::loadSettings() {
     xmlPriorityBox->setChecked(ini_.Read(keys::kXmlPrio));
 
     const int32_t stored = ini_.Read(keys::kSeparator);
-    if (const char sep = SeparatorOfStoredValue(stored)) {
-        state_.TagSeparator = sep;
-        catalog_.SetTagSeparator(sep);
-    }
-    checkSeparatorButton(SeparatorIndexAfterDecline(stored, state_.TagSeparator));
+    if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
+    checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
 
     const int32_t theme = ini_.Read(keys::kTheme);
     if (QAbstractButton* item = themeGroup->button(theme)) item->setChecked(true);
@@ -226,17 +223,13 @@ void OptionsTab::changeSeparator(int id) {
                              "Depending on the number of files, it might take a while. Continue?")
                               .toStdString())) {
         ini_.Write(keys::kSeparator, id);
-        state_.TagSeparator = chosen;
         catalog_.SetTagSeparator(chosen);
         if (rebuildIndex_) rebuildIndex_();
         return;
     }
     const int32_t stored = ini_.Read(keys::kSeparator);
-    if (const char sep = SeparatorOfStoredValue(stored)) {
-        state_.TagSeparator = sep;
-        catalog_.SetTagSeparator(sep);
-    }
-    checkSeparatorButton(SeparatorIndexAfterDecline(stored, state_.TagSeparator));
+    if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
+    checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
 }
 
 void OptionsTab::changeTheme(int id) { ini_.Write(keys::kTheme, id); }

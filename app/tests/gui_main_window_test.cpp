@@ -50,7 +50,7 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
     EXPECT_EQ(w.tabs()->currentIndex(), 0);
     EXPECT_EQ(w.versionLabel()->text(), "Morvel Version 1.0.1");
     EXPECT_EQ(w.session().AppDataDir(), f.data);
-    EXPECT_EQ(w.session().State().TagSeparator, ';');
+    EXPECT_EQ(w.session().TagSeparator(), ';');
     EXPECT_EQ(f.Tree().currentFolder(), f.root);
     EXPECT_TRUE(f.prompter.messages.empty());
     EXPECT_EQ(w.tabs()->widget(1), static_cast<QWidget*>(w.findTab()));
@@ -134,7 +134,7 @@ TEST(MainWindow, BackupAndThemeAgreeInTheBoxTheRoutineAndTheFile) {
         EXPECT_TRUE(options.backupCount->isVisibleTo(&options));
         EXPECT_EQ(options.backupCount->value(), 0);
 
-        ASSERT_EQ(UpdateTagsOfSelectedFiles({mp3}, "", "tag" + std::to_string(start), ';', w.session().catalog(),
+        ASSERT_EQ(UpdateTagsOfSelectedFiles({mp3}, {{}, {"tag" + std::to_string(start)}}, ';', w.session().catalog(),
                                             w.session().Ini())
                       .Errors,
                   0);

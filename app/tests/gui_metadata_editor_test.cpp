@@ -12,11 +12,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/core/tag_text.h"
 #include "app/gui/metadata_command.h"
-#include "app/tests/fake_document_list.h"
+#include "app/tests/documents_window.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
 #include "platform/ini_file.h"
@@ -65,34 +68,27 @@ int64_t MTimeNs(const std::string& path) {
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The F3 command over one temporary folder, with its steps recorded.
+// The F3 command over the real document list of one temporary folder.
 struct CommandFixture {
     TempDir dir;
     platform::IniFile ini;
     Catalog catalog;
     FakePrompter prompter;
-    FakeDocumentList documents;
+    DocumentsWindow view{catalog};
     MetadataEditor editor;
-    MetadataCommand command{documents, editor, prompter, ini, catalog, nullptr};
-    std::vector<std::string> backups;
-    int trims = 0;
+    MetadataCommand command{*view.documents, editor, prompter, ini, catalog, nullptr};
 
-    CommandFixture() {
-        command.setSteps(
-            [this](formats::Info& info) {
-                ++trims;
-                TrimTagSeparators(info);
-            },
-            [this](const std::string& f) {
-                backups.push_back(f);
-                return BackupFile(f, ini);
-            });
+    // The list shows the folder with `paths` selected by clicks.
+    void Choose(const std::vector<std::string>& paths) {
+        view.Open(dir.path() + "/");
+        view.SelectPaths(paths);
     }
-    // The list shows `paths`, all of them selected.
-    void Choose(std::vector<std::string> paths) {
-        documents.Show(dir.path() + "/", paths);
-        for (const auto& p : paths) documents.selected.insert(p);
-        documents.current = paths.front();
+    // The files in the backup folder of the temporary folder.
+    size_t Backups() const {
+        const std::string folder = dir.file(".backup");
+        return platform::DirectoryExists(folder)
+                   ? size_t(std::distance(std::filesystem::directory_iterator(folder), {}))
+                   : 0;
     }
     std::string copy(const std::string& fixture, const std::string& as) {
         const std::string path = testing_support::CopyFixture(kFormats + fixture.substr(0, fixture.find('/')),
@@ -200,8 +196,7 @@ TEST(MetadataCommand, InteropMp3YearAndPdfSubject) {
     const auto info = testing_support::RunCommand("pdfinfo " + testing_support::ShellQuote(pdf));
     EXPECT_NE(info.output.find("Subject:         Quarterly figures"), std::string::npos) << info.output;
 
-    EXPECT_EQ(f.backups, (std::vector<std::string>{mp3, pdf}));
-    EXPECT_EQ(f.trims, 2);
+    EXPECT_EQ(f.Backups(), 2u);
     EXPECT_TRUE(f.prompter.messages.empty());
     // Each was backed up before the write.
     for (const std::string& file : {mp3, pdf})
@@ -219,7 +214,7 @@ TEST(MetadataCommand, NoChangeWritesNothing) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(testing_support::ReadBytes(pdf), bytes);
     EXPECT_EQ(MTimeNs(pdf), mtime);
-    EXPECT_TRUE(f.backups.empty());
+    EXPECT_EQ(f.Backups(), 0u);
 }
 
 TEST(MetadataCommand, RefusalsAndFailures) {
@@ -232,40 +227,42 @@ TEST(MetadataCommand, RefusalsAndFailures) {
 
     // Two documents, or none: nothing.
     const std::string pdf = f.copy("pdf/classic.pdf", "report.pdf");
+    testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", f.dir, "other.pdf");
     f.Choose({pdf, f.dir.file("other.pdf")});
     f.command.action()->trigger();
-    f.documents.selected.clear();
+    f.view.documents->clearSelection();
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.size(), 1u);
 
-    // A document that vanished.
+    // A document that vanished after it was selected.
+    testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", f.dir, "gone.pdf");
     f.Choose({f.dir.file("gone.pdf")});
+    std::filesystem::remove(f.dir.file("gone.pdf"));
     f.command.action()->trigger();
     ASSERT_EQ(f.prompter.messages.size(), 2u);
     EXPECT_NE(f.prompter.messages[1].find("gone.pdf"), std::string::npos);
 
-    // A writer that answers false, then one that throws: one failed file, the index unchanged.
+    // A writer that answers false, then one that throws: each named with its
+    // cause; the index and the backup folder unchanged.
     formats::Info indexed;
     indexed.Keywords = "a;b";
     f.catalog.AddFileToCatalog(pdf, indexed);
-    const std::string failed =
-        "An error occured while updating tags. 1 file(s) may be opened by another application or write-protected.";
-    f.command.setWriter([](const std::string& file, const formats::Info&) {
-        return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
-    });
+    f.command.setDocumentIo({{}, [](const std::string& file, const formats::Info&) {
+                                 return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
+                             }});
     f.Choose({pdf});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
-    EXPECT_EQ(f.prompter.messages.back(), failed);
-    f.command.setWriter([](const std::string&, const formats::Info&) -> formats::WriteOutcome {
-        throw std::runtime_error("disk gone");
-    });
+    EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: the file is read-only.");
+    f.command.setDocumentIo({{}, [](const std::string&, const formats::Info&) -> formats::WriteOutcome {
+                                 throw std::runtime_error("disk gone");
+                             }});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
-    EXPECT_EQ(f.prompter.messages.back(), failed);
+    EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: disk gone");
     EXPECT_EQ(f.prompter.messages.size(), 4u);
     EXPECT_EQ(f.catalog.GetMatches(pdf, false), "a;b");
-    EXPECT_EQ(f.backups.size(), 2u);
+    EXPECT_EQ(f.Backups(), 0u);
 }
 
 TEST(MetadataCommand, IdleWhileARunIsBusy) {

@@ -172,9 +172,8 @@ TEST(WindowWiring, TheIndexJoinsTagsWithTheSeparatorInForce) {
     ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
     f.window->session().SetTagSeparator(',');
     EXPECT_EQ(f.window->session().catalog().TagSeparator(), ',');
-    // A change of the window's separator alone reaches the index at the next selection.
-    f.window->session().State().TagSeparator = ' ';
-    f.Select({"one.mp3"});
+    // The separator is held in one place: the session's index joins with it.
+    f.window->session().SetTagSeparator(' ');
     EXPECT_EQ(f.window->session().catalog().TagSeparator(), ' ');
     f.Tab().reloadDocuments();
     EXPECT_EQ(f.TagsColumn("one.mp3"), "old tags");
@@ -252,7 +251,6 @@ TEST(WindowWiring, ATagOfTheListDraggedIntoThePoolLandsInTheCategory) {
     pool.expandAll();
     ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
     f.Select({"one.mp3"});
-    emit f.List().documentsSelected();
     ASSERT_EQ(f.Tags().tags(), L({"old", "tags"}));
     EXPECT_EQ(f.Tags().dragDropMode(), QAbstractItemView::DragDrop);  // drags out, takes the pool's drops
 

@@ -169,6 +169,8 @@ TEST(TagsOfText, ReadsADocumentsTextAtTheSeparatorFoundInIt) {
         {"\"a;b\";c", {"a;b", "c"}},
     };
     for (const Case& c : cases) EXPECT_EQ(TagsOfText(c.text).Items(), c.tags) << c.text;
+    // In text order, every piece: what a writer of one element per tag keeps.
+    EXPECT_EQ(SplitTagText("b; a;;b"), (std::vector<std::string>{"b", "a", "b"}));
 }
 
 TEST(TagTextOf, EveryTagSetReadsBackWithEverySeparator) {
@@ -187,9 +189,7 @@ TEST(TagTextOf, EveryTagSetReadsBackWithEverySeparator) {
     for (const char separator : kTagSeparators)
         for (const auto& tags : sets) {
             const std::string text = TagTextOf(tags, separator);
-            TagList expected(separator);
-            for (const auto& t : tags) expected.Add(t);
-            EXPECT_EQ(TagsOfText(text).Items(), expected.Items()) << "'" << separator << "' " << text;
+            EXPECT_EQ(SplitTagText(text), tags) << "'" << separator << "' " << text;
         }
     EXPECT_EQ(TagTextOf({}, ';'), "");
 }
@@ -201,14 +201,14 @@ TEST(TagTextOf, UsesTheSeparatorInForceWhereItCarriesTheTags) {
         std::string text;
     };
     const Case cases[] = {
-        {{"b", "a"}, ';', "a;b"},
-        {{"b", "a"}, ',', "a,b"},
-        {{"b", "a"}, ' ', "a b"},
+        {{"b", "a"}, ';', "b;a"},
+        {{"b", "a"}, ',', "b,a"},
+        {{"b", "a"}, ' ', "b a"},
         {{"zeta"}, ',', "zeta"},
         {{"In progress"}, ';', "In progress;"},
         {{"In progress"}, ',', "In progress,"},
         {{"New York"}, ' ', "\"New York\""},
-        {{"Smith, John", "Doe"}, ';', "Doe;Smith, John"},
+        {{"Smith, John", "Doe"}, ';', "Smith, John;Doe"},
         {{"New York", "Paris"}, ',', "New York,Paris"},
         // a comma inside a tag cannot be carried by spaces: ";" carries it
         {{"money,plan", "x"}, ' ', "money,plan;x"},
