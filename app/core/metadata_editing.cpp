@@ -1,6 +1,7 @@
 #include "app/core/metadata_editing.h"
 
 #include "app/core/metadata_io.h"
+#include "app/core/tag_pipeline.h"
 #include "app/core/tag_text.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
@@ -25,6 +26,24 @@ constexpr MetaRow kCategory{MetaField::Category, "Category", &Info::Category};
 constexpr MetaRow kArtist{MetaField::Artist, "Artist", &Info::Artist};
 constexpr MetaRow kAlbum{MetaField::Album, "Album", &Info::Album};
 constexpr MetaRow kYear{MetaField::Year, "Year", &Info::Year};
+
+// Edited tags that do not fit where the document keeps them (an MP3 file's
+// comment) are cut at whole tags, as a tag run cuts them, rather than inside
+// one: the tags the document held and kept come first, then the new ones in
+// the order typed while they fit.
+void FitEditedTags(const std::string& FileName, const Info& Old, Info& New, char separator) {
+    if (New.Keywords == Old.Keywords) return;
+    const TagTextFits fits = TagTextFitsFormat(FileName, Old);
+    if (!fits || fits(New.Keywords)) return;
+    const formats::TagList before = formats::TagsOfText(Old.Keywords), after = formats::TagsOfText(New.Keywords);
+    TagChange change;
+    for (const std::string& tag : before)
+        if (!after.Contains(tag)) change.Remove.push_back(tag);
+    for (const std::string& tag : formats::SplitTagText(New.Keywords))
+        if (!before.Contains(tag)) change.Add.push_back(tag);
+    const ChangedTags fitted = ApplyTagChange(Old.Keywords, change, separator, fits);
+    if (fitted.Fits) New.Keywords = fitted.Text;
+}
 
 }  // namespace
 
@@ -70,6 +89,8 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     with.edit(New);
     if (SameMetaData(New, Old)) return finish(FullMetaDataResult::Unchanged);
     TrimTagSeparators(New);
+    const Info entered = New;
+    FitEditedTags(FileName, Old, New, with.catalog.TagSeparator());
 
     RewriteResult rewritten = RewriteDocument(FileName, New, with.catalog, with.ini, with.io);
     if (!rewritten.Outcome.ok()) {
@@ -79,12 +100,12 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     result.outcome = std::move(rewritten.Outcome);
     for (const MetaRow& row : RowsFor(New.FileType)) {
         if (row.field == MetaField::CreationDate || row.field == MetaField::ModDate) continue;
-        const std::string& entered = New.*row.member;
+        const std::string& typed = entered.*row.member;
         const std::string& stored = rewritten.Stored.*row.member;
         const bool same = row.field == MetaField::Tags
-                              ? formats::TagsOfText(entered).Items() == formats::TagsOfText(stored).Items()
-                              : platform::Trim(entered) == platform::Trim(stored);
-        if (!same) result.notStored.push_back({row.field, entered, stored});
+                              ? formats::TagsOfText(typed).Items() == formats::TagsOfText(stored).Items()
+                              : platform::Trim(typed) == platform::Trim(stored);
+        if (!same) result.notStored.push_back({row.field, typed, stored});
     }
     return finish(FullMetaDataResult::Written);
 }

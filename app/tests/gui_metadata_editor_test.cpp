@@ -14,12 +14,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/core/tag_text.h"
 #include "app/gui/metadata_command.h"
 #include "app/tests/documents_window.h"
+#include "app/tests/editor_steps.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
 #include "platform/ini_file.h"
@@ -31,31 +33,6 @@ using testing_support::TempDir;
 namespace {
 
 const std::string kFormats = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/";
-
-// Runs `step` once the editor's window is open (inside its modal loop).
-void WhenOpen(MetadataEditor& editor, std::function<void()> step) {
-    QTimer::singleShot(0, &editor, [&editor, step = std::move(step)] {
-        EXPECT_TRUE(editor.isVisible());
-        step();
-        if (editor.isVisible()) editor.close();
-    });
-}
-
-// Types `text` into the value cell of the row whose key is `key`, leaving the cell editor open.
-QLineEdit* TypeInto(MetadataEditor& editor, const QString& key, const QString& text) {
-    QTableWidget* t = editor.table();
-    for (int r = 0; r < t->rowCount(); ++r) {
-        if (t->item(r, 0)->text() != key) continue;
-        t->setCurrentCell(r, 1);
-        t->editItem(t->item(r, 1));
-        auto* line = t->viewport()->findChild<QLineEdit*>();
-        EXPECT_NE(line, nullptr);
-        if (line) line->setText(text);
-        return line;
-    }
-    ADD_FAILURE() << "no row " << key.toStdString();
-    return nullptr;
-}
 
 void PressEscape(QWidget* w) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -201,6 +178,48 @@ TEST(MetadataCommand, InteropMp3YearAndPdfSubject) {
     // Each was backed up before the write.
     for (const std::string& file : {mp3, pdf})
         EXPECT_TRUE(platform::FileExists(BackupCopyPath(file, 0))) << file;
+}
+
+// An MP3 block holds 30 bytes a field and 4 for the year: a longer value is
+// cut and the user is told; an emptied field is written empty; a field left
+// alone keeps its value. The index takes the tags the file holds.
+TEST(MetadataCommand, Mp3FieldsCutBlankedAndUnchanged) {
+    CommandFixture f;
+    const std::string mp3 = f.copy("mp3/v11-track-zero-padded.mp3", "song.mp3");
+    formats::Info before;
+    ReadMetaData(mp3, before, f.ini);
+    ASSERT_EQ(before.Album, "Album");
+    const QString title = "A title of fifty-two characters, far more than thirty";
+    WhenOpen(f.editor, [&] {
+        SetValue(f.editor, "Title", title);
+        SetValue(f.editor, "Artist", "");
+        SetValue(f.editor, "Year", "19871");
+        SetValue(f.editor, "Tags", "one;two;three;four;five;six;seven");
+    });
+    f.command.action()->trigger();
+    formats::Info after;
+    ReadMetaData(mp3, after, f.ini);
+    EXPECT_EQ(after.Title, title.toStdString().substr(0, 30));
+    EXPECT_EQ(after.Artist, "");
+    EXPECT_EQ(after.Album, "Album");
+    EXPECT_EQ(after.Year, "1987");
+    // 28 bytes beside the track number: whole tags, in the order typed, while they fit.
+    EXPECT_EQ(after.Keywords, "five;four;one;six;three;two");
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0],
+              mp3 + " cannot hold every value as it was entered:\nTitle: \"" + title.toStdString() +
+                  "\" is stored as \"" + after.Title + "\"\nYear: \"19871\" is stored as \"1987\"\nTags: \"" +
+                  "one;two;three;four;five;six;seven\" is stored as \"five;four;one;six;three;two\"");
+    const std::vector<std::string> indexed = f.catalog.TagsOfDocument(mp3);
+    EXPECT_EQ(std::set<std::string>(indexed.begin(), indexed.end()),
+              (std::set<std::string>{"one", "two", "three", "four", "five", "six"}));
+
+    // Nothing edited: nothing written, nothing said.
+    const auto bytes = testing_support::ReadBytes(mp3);
+    WhenOpen(f.editor, [] {});
+    f.command.action()->trigger();
+    EXPECT_EQ(testing_support::ReadBytes(mp3), bytes);
+    EXPECT_EQ(f.prompter.messages.size(), 1u);
 }
 
 TEST(MetadataCommand, NoChangeWritesNothing) {

@@ -216,3 +216,27 @@ TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
             }
         }
 }
+
+// An ID3 v1 comment holds 30 bytes: the tags the file held stay, and the
+// message names the file and every tag left out.
+TEST(SelectedTagsInterop, AnMp3FileKeepsItsTagsAndTheMessageNamesThoseLeftOut) {
+    RealDocuments o;
+    o.ini.WriteBool(platform::settings::kBackup, false);
+    const std::string song = o.Copy(kFixtures[4]);
+    formats::Info info = Read(song, o.ini);
+    info.Keywords = "Gr\xC3\xB6\xC3\x9F" "e;\xC3\x9C" "bung";
+    ASSERT_TRUE(WriteMetaData(song, info, o.ini));
+    o.Index(song);
+    o.Relist();
+    o.view.Click(0);
+    o.prompter.inputs = {"Road trip with friends;Q3;Summer evenings by the lake"};
+    o.list->addTypedTags();
+    EXPECT_EQ(Read(song, o.ini).Keywords, "Gr\xC3\xB6\xC3\x9F" "e;Q3;\xC3\x9C" "bung");
+    EXPECT_EQ(o.prompter.messages,
+              std::vector<std::string>{"Not every tag fits into these files. They keep every tag they held; these "
+                                       "were left out:\n" +
+                                       song + ": Road trip with friends, Summer evenings by the lake"});
+    EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(song)),
+              Sorted({"Gr\xC3\xB6\xC3\x9F" "e", "Q3", "\xC3\x9C" "bung"}));
+    EXPECT_EQ(Exif("ID3v1:Comment", song), "Gr\xC3\xB6\xC3\x9F" "e;Q3;\xC3\x9C" "bung");
+}
