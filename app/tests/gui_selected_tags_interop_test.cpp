@@ -221,7 +221,7 @@ TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
 // message names the file and every tag left out.
 TEST(SelectedTagsInterop, AnMp3FileKeepsItsTagsAndTheMessageNamesThoseLeftOut) {
     RealDocuments o;
-    o.ini.WriteBool(platform::settings::kBackup, false);
+    o.ini.Write(platform::settings::kBackup, false);
     const std::string song = o.Copy(kFixtures[4]);
     formats::Info info = Read(song, o.ini);
     info.Keywords = "Gr\xC3\xB6\xC3\x9F" "e;\xC3\x9C" "bung";
