@@ -477,7 +477,7 @@ void MainWindow::finishRebuild() {
         session_.Ini().Write(settings::kCatalogExists, true);
         const QString point = QLocale().decimalPoint();
         showStatus(QString::fromStdString(CatalogBuiltText(
-            r.Count, r.Seconds, point.isEmpty() ? '.' : point.at(0).toLatin1(),
+            r.Indexed, r.Seconds, point.isEmpty() ? '.' : point.at(0).toLatin1(),
             tr("Index for %s files built in %s seconds.").toStdString())));
     }
     endRun();

@@ -254,17 +254,24 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-TEST(MainWindowRebuild, UnreadableDocumentsAreListed) {
+// The status counts the documents in the index; the ones that could not be
+// read are only in the message.
+TEST(MainWindowRebuild, UnreadableDocumentsAreListedAndNotCounted) {
     WindowFixture f;
     f.Settings();
     f.PutMp3("a.mp3");
+    f.PutMp3("sub/b.mp3");
+    f.PutMp3("sub/c.mp3");
     f.Put("broken.docx", "not a zip");
+    f.Put("sub/broken.odt", "not a zip either");
     MainWindow& w = f.Open();
     w.rebuildIndex(false);
     ASSERT_TRUE(f.WaitIdle());
     ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_EQ(f.prompter.messages[0], "1 file(s) could not be read and are not in the index.\n" + f.root + "broken.docx");
-    EXPECT_TRUE(f.Status().starts_with("Index for 2 files built")) << f.Status();
+    EXPECT_EQ(f.prompter.messages[0], "2 file(s) could not be read and are not in the index.\n" + f.root +
+                                          "broken.docx\n" + f.root + "sub/broken.odt");
+    EXPECT_EQ(w.session().catalog().TDoks.RecordCount(), 3u);
+    EXPECT_TRUE(f.Status().starts_with("Index for 3 files built in ")) << f.Status();
 }
 
 TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {

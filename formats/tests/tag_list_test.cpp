@@ -234,6 +234,10 @@ TEST(TypedTags, CutsAtTheSeparatorInForceAndEveryStrongerOne) {
         {"Smith, John", ',', {"Smith", "John"}},
         {" a ;; A ;b", ';', {"a", "b"}},
         {"", ';', {}},
+        // A tag in double quotes stays whole, as it does in a stored text.
+        {"\"New York\" Work", ' ', {"New York", "Work"}},
+        {"Work,\"Smith; John\"", ',', {"Work", "Smith; John"}},
+        {"\"say \"\"hi\"\"\";x", ';', {"say \"hi\"", "x"}},
     };
     for (const Case& c : cases) EXPECT_EQ(TypedTags(c.typed, c.separator), c.tags) << c.typed << " '" << c.separator << "'";
 }
