@@ -257,7 +257,7 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
                            const RebuildCallbacks& callbacks, int Readers) {
     const auto start = std::chrono::steady_clock::now();
     RebuildResult result;
-    std::vector<std::string> documents = ListCatalogFiles(Root, Settings.ReadBool(platform::settings::kIncludeSubs, true));
+    std::vector<std::string> documents = ListCatalogFiles(Root, Settings.Read(platform::settings::kIncludeSubs));
     std::erase_if(documents, [&Root](const std::string& path) { return SkippedByRebuild(Root, path); });
     catalog.Clear();
     FixHeapThresholds();

@@ -136,7 +136,7 @@ TEST(DocumentChanges, TheRebuildAndTheTagRunGoOnPastADocumentCutShort) {
     const std::string big = BigDocument(dir, "pdf");
     const std::string small = testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", dir, "small.pdf");
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kBackup, false);
+    ini.Write(platform::settings::kBackup, false);
     gCutAt = platform::FileStep::OpenedForReading;
     const Hook other(CutShort);
 
@@ -209,7 +209,7 @@ TEST(DocumentChanges, TheMetadataEditorWritesOnlyOverTheVersionItOpened) {
     TempDir dir;
     const std::string doc = testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", dir);
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kBackup, false);
+    ini.Write(platform::settings::kBackup, false);
     Catalog catalog;
     formats::Info indexed;
     indexed.Keywords = "old";

@@ -97,7 +97,7 @@ struct Place {
 std::string MessageOf(const Row& row, const Place& p) {
     Catalog catalog;
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kBackup, row.action == Action::TagRunWithBackup);
+    ini.Write(platform::settings::kBackup, row.action == Action::TagRunWithBackup);
     formats::Info indexed;
     indexed.Keywords = "old";
     catalog.AddFileToCatalog(p.doc, indexed);
