@@ -183,7 +183,7 @@ std::vector<std::string> TypedTags(std::string_view typed, char separator) {
 }
 
 char GetTagSeparator(const platform::IniFile& Ini) {
-    const int32_t v = Ini.ReadInteger(platform::settings::kSeparator, platform::settings::kSeparatorDefault);
+    const int32_t v = Ini.Read(platform::settings::kSeparator);
     return (v >= 0 && v <= 2) ? kTagSeparators[v] : ';';
 }
 

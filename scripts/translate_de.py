@@ -11,21 +11,23 @@ import xml.etree.ElementTree as ET
 GERMAN = {
     # About tab
     "How to use this app": "So benutzen Sie diese App",
-    "Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as Windows Search, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!":
-        "Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa eine Desktopsuche, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!",
+    "Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as the search of your desktop, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!":
+        "Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa die Suche Ihres Desktops, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!",
     "The app is currently restricted to the following document files: PDF, Microsoft Office (since 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG pictures (tags only), and MP3 audio files (ID 3.1 only).":
         "Die App unterstützt derzeit folgende Dokumentdateien: PDF, Microsoft Office (ab 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG-Bilder (nur Tags) und MP3-Audiodateien (nur ID3.1).",
     "File browser:": "Dateibrowser:",
     "First select the root directory of your document collection. Select one or multiple files to show or modify tags. Double-click will open a selected file. Use the context menu (right click) to make changes.":
         "Wählen Sie zuerst den Stammordner Ihrer Dokumentensammlung. Markieren Sie eine oder mehrere Dateien, um ihre Tags anzuzeigen oder zu ändern. Ein Doppelklick öffnet eine markierte Datei. Änderungen nehmen Sie über das Kontextmenü (Rechtsklick) vor.",
     "Pool of tags:": "Tag-Sammlung:",
-    "Create your personal pool of most frequently used tags and drag & drop tags to the list box above. Selected files will automatically be tagged. You can also drag && drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.":
+    "Create your personal pool of most frequently used tags and drag & drop tags to the list box above. Selected files will automatically be tagged. You can also drag & drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.":
         "Legen Sie Ihre persönliche Sammlung häufig benutzter Tags an und ziehen Sie Tags in die Liste darüber. Die markierten Dateien erhalten die Tags automatisch. Vorhandene Tags können Sie ebenso in Ihre Tag-Sammlung zurückziehen. Alternativ fügen Sie Tags über das Rechtsklickmenü hinzu oder löschen sie.",
-    "If a PDF file is encrypted, existing tags cannot be read but new tags can be added. (If your PDF application asks you if you want to save changes to the encrypted file after opening, reply \"no\".)":
-        "Ist eine PDF-Datei verschlüsselt, können vorhandene Tags nicht gelesen, neue Tags aber hinzugefügt werden. (Fragt Ihr PDF-Programm nach dem Öffnen, ob Änderungen an der verschlüsselten Datei gespeichert werden sollen, antworten Sie mit „Nein“.)",
+    "A PDF file that is encrypted but opens without a password is read and tagged like any other. A PDF file that asks for a password to open can be neither read nor tagged.":
+        "Eine verschlüsselte PDF-Datei, die sich ohne Kennwort öffnen lässt, wird wie jede andere gelesen und mit Tags versehen. Eine PDF-Datei, die zum Öffnen ein Kennwort verlangt, kann weder gelesen noch mit Tags versehen werden.",
     "Choose among Options if and how many backups you want to keep of a file in a hidden folder named '.backup' just below the original file directory.":
         "Legen Sie unter Optionen fest, ob und wie viele Sicherungskopien einer Datei im versteckten Ordner „.backup“ direkt unterhalb ihres Ordners aufbewahrt werden.",
     "Index and find documents:": "Dokumente indizieren und finden:",
+    "Morvel keeps a search index of the documents below the root folder and their tags; \"Rebuild search index\" builds it anew. On the Find tab, look for a tag or a part of a file name, or choose a category; the filter combines tags and categories with AND or OR and limits the document types and dates.":
+        "Morvel führt einen Suchindex der Dokumente unterhalb des Stammordners und ihrer Tags; „Suchindex neu erstellen“ baut ihn neu auf. Auf der Registerkarte „Suchen“ suchen Sie nach einem Tag oder einem Teil eines Dateinamens oder wählen eine Kategorie; der Filter verknüpft Tags und Kategorien mit UND oder ODER und schränkt Dokumenttypen und Datumsangaben ein.",
     "About Morvel": "Über Morvel",
     # Options tab
     "Prompt for confirmation before deleting ": "Vor dem Löschen nachfragen ",
@@ -33,7 +35,8 @@ GERMAN = {
     "Change \"ModifyDate\" to current date when updating metadata (does not apply to music and picture files)":
         "„ModifyDate“ beim Aktualisieren der Metadaten auf das aktuelle Datum setzen (gilt nicht für Musik- und Bilddateien)",
     "Backups to hidden folder '.backup': ": "Sicherungskopien im versteckten Ordner „.backup“: ",
-    "Number of older backups to keep": "Anzahl älterer Sicherungskopien",
+    "Older copies kept:": "Ältere Kopien behalten:",
+    "Older copies kept": "Ältere Kopien behalten",
     "Prioritize XML tags in PDF (if exist)": "XML-Tags in PDF-Dateien bevorzugen (falls vorhanden)",
     "Tag separator": "Tag-Trennzeichen",
     "comma (,)": "Komma (,)",
@@ -106,6 +109,55 @@ GERMAN = {
     "\"%s\" could not be written: %s": "„%s“ konnte nicht geschrieben werden: %s",
     "\"%s\" could not be written: the reason is unknown.":
         "„%s“ konnte nicht geschrieben werden: Der Grund ist unbekannt.",
+    "\"%s\" could not be written: the folder \"%s\" is read-only.":
+        "„%s“ konnte nicht geschrieben werden: Der Ordner „%s“ ist schreibgeschützt.",
+    "\"%s\" could not be written: its folder is read-only.":
+        "„%s“ konnte nicht geschrieben werden: Ihr Ordner ist schreibgeschützt.",
+    "\"%s\" could not be written: the folder \"%s\" is no longer there.":
+        "„%s“ konnte nicht geschrieben werden: Der Ordner „%s“ ist nicht mehr vorhanden.",
+    "\"%s\" could not be written: there is no permission to read the file.":
+        "„%s“ konnte nicht geschrieben werden: Es fehlt die Berechtigung, die Datei zu lesen.",
+    # Why no backup copy could be made before a write
+    "\"%s\" was not written: no backup copy could be made, since the folder \"%s\" is read-only.":
+        "„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden, da der Ordner „%s“ schreibgeschützt ist.",
+    "\"%s\" was not written: no backup copy could be made, since there is no space left on the disk.":
+        "„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden, da auf dem Datenträger kein Platz mehr frei ist.",
+    "\"%s\" was not written: no backup copy could be made: %s":
+        "„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden: %s",
+    # Why a document could not be renamed or moved
+    "\"%s\" could not be renamed: it is read-only.": "„%s“ konnte nicht umbenannt werden: Es ist schreibgeschützt.",
+    "\"%s\" could not be renamed: the folder \"%s\" is read-only.":
+        "„%s“ konnte nicht umbenannt werden: Der Ordner „%s“ ist schreibgeschützt.",
+    "\"%s\" could not be renamed: it is no longer there.":
+        "„%s“ konnte nicht umbenannt werden: Es ist nicht mehr vorhanden.",
+    "\"%s\" could not be renamed: there is already a file or folder of the new name.":
+        "„%s“ konnte nicht umbenannt werden: Es gibt bereits eine Datei oder einen Ordner mit dem neuen Namen.",
+    "\"%s\" could not be renamed: the new name is not allowed.":
+        "„%s“ konnte nicht umbenannt werden: Der neue Name ist nicht zulässig.",
+    "\"%s\" could not be renamed: %s": "„%s“ konnte nicht umbenannt werden: %s",
+    "\"%s\" could not be renamed: the reason is unknown.":
+        "„%s“ konnte nicht umbenannt werden: Der Grund ist unbekannt.",
+    "\"%s\" could not be moved: the file is read-only.":
+        "„%s“ konnte nicht verschoben werden: Die Datei ist schreibgeschützt.",
+    "\"%s\" could not be moved: the folder \"%s\" is read-only.":
+        "„%s“ konnte nicht verschoben werden: Der Ordner „%s“ ist schreibgeschützt.",
+    "\"%s\" could not be moved: it is no longer there.":
+        "„%s“ konnte nicht verschoben werden: Es ist nicht mehr vorhanden.",
+    "\"%s\" could not be moved: the folder \"%s\" is no longer there.":
+        "„%s“ konnte nicht verschoben werden: Der Ordner „%s“ ist nicht mehr vorhanden.",
+    "\"%s\" could not be moved: what has its name in the target folder cannot be replaced.":
+        "„%s“ konnte nicht verschoben werden: Was im Zielordner denselben Namen trägt, kann nicht ersetzt werden.",
+    "\"%s\" could not be moved: there is no space left on the disk.":
+        "„%s“ konnte nicht verschoben werden: Auf dem Datenträger ist kein Platz mehr frei.",
+    "\"%s\" could not be moved: the file is too large.": "„%s“ konnte nicht verschoben werden: Die Datei ist zu groß.",
+    "\"%s\" could not be moved: %s": "„%s“ konnte nicht verschoben werden: %s",
+    "\"%s\" could not be moved: the reason is unknown.":
+        "„%s“ konnte nicht verschoben werden: Der Grund ist unbekannt.",
+    # The message at the end of a tag run (templates of the core: "%s" is a number)
+    "An error occured while updating tags. %s file(s) may be opened by another application or write-protected.":
+        "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %s Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.",
+    "%s file(s) could not be updated.": "%s Datei(en) konnten nicht aktualisiert werden.",
+    "... and %s more.": "… und %s weitere.",
     # Find tab and filter dialog
     "Filter": "Filter",
     "Logic": "Verknüpfung",
@@ -245,6 +297,15 @@ GERMAN = {
     "Resize the panes": "Bereichsgrößen ändern",
     "Resize the window": "Fenstergröße ändern",
     "Categories and tags": "Kategorien und Tags",
+    # Root folder and data folder
+    "A folder whose name holds a line break cannot be the root folder: the settings cannot store its name.":
+        "Ein Ordner, dessen Name einen Zeilenumbruch enthält, kann nicht Stammordner sein: Die Einstellungen können seinen Namen nicht speichern.",
+    "The folder %1 does not exist.": "Der Ordner %1 existiert nicht.",
+    "%1 is not a folder.": "%1 ist kein Ordner.",
+    "The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps %1 as the root folder until you choose another one.":
+        "Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Persönlichen Ordner und behält %1 als Stammordner, bis Sie einen anderen wählen.",
+    "Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search index and the settings of this session cannot be saved.":
+        "Morvel kann seine Daten nicht im Ordner %1 ablegen (%2). Tag-Sammlung, Suchindex und Einstellungen dieser Sitzung können nicht gespeichert werden.",
 }
 
 

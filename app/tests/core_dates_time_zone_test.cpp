@@ -78,7 +78,7 @@ void PrintDates(const std::string& outFile) {
     for (const char* d : kDocuments)
         platform::CopyFileKeepTimes(std::string(MORVEL_SOURCE_DIR) + "/" + d, root + platform::ExtractFileName(d));
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kChangeModifyDate, true);
+    ini.Write(platform::settings::kChangeModifyDate, true);
 
     // The index a rebuild makes, and the Find grid's dates of every document.
     app::Catalog catalog;

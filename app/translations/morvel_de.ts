@@ -8,10 +8,6 @@
         <translation>So benutzen Sie diese App</translation>
     </message>
     <message>
-        <source>Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as Windows Search, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!</source>
-        <translation>Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa eine Desktopsuche, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!</translation>
-    </message>
-    <message>
         <source>The app is currently restricted to the following document files: PDF, Microsoft Office (since 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG pictures (tags only), and MP3 audio files (ID 3.1 only).</source>
         <translation>Die App unterstützt derzeit folgende Dokumentdateien: PDF, Microsoft Office (ab 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG-Bilder (nur Tags) und MP3-Audiodateien (nur ID3.1).</translation>
     </message>
@@ -28,14 +24,6 @@
         <translation>Tag-Sammlung:</translation>
     </message>
     <message>
-        <source>Create your personal pool of most frequently used tags and drag &amp; drop tags to the list box above. Selected files will automatically be tagged. You can also drag &amp;&amp; drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.</source>
-        <translation>Legen Sie Ihre persönliche Sammlung häufig benutzter Tags an und ziehen Sie Tags in die Liste darüber. Die markierten Dateien erhalten die Tags automatisch. Vorhandene Tags können Sie ebenso in Ihre Tag-Sammlung zurückziehen. Alternativ fügen Sie Tags über das Rechtsklickmenü hinzu oder löschen sie.</translation>
-    </message>
-    <message>
-        <source>If a PDF file is encrypted, existing tags cannot be read but new tags can be added. (If your PDF application asks you if you want to save changes to the encrypted file after opening, reply &quot;no&quot;.)</source>
-        <translation>Ist eine PDF-Datei verschlüsselt, können vorhandene Tags nicht gelesen, neue Tags aber hinzugefügt werden. (Fragt Ihr PDF-Programm nach dem Öffnen, ob Änderungen an der verschlüsselten Datei gespeichert werden sollen, antworten Sie mit „Nein“.)</translation>
-    </message>
-    <message>
         <source>Choose among Options if and how many backups you want to keep of a file in a hidden folder named &apos;.backup&apos; just below the original file directory.</source>
         <translation>Legen Sie unter Optionen fest, ob und wie viele Sicherungskopien einer Datei im versteckten Ordner „.backup“ direkt unterhalb ihres Ordners aufbewahrt werden.</translation>
     </message>
@@ -46,6 +34,22 @@
     <message>
         <source>About Morvel</source>
         <translation>Über Morvel</translation>
+    </message>
+    <message>
+        <source>Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as the search of your desktop, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!</source>
+        <translation>Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa die Suche Ihres Desktops, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!</translation>
+    </message>
+    <message>
+        <source>Create your personal pool of most frequently used tags and drag &amp; drop tags to the list box above. Selected files will automatically be tagged. You can also drag &amp; drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.</source>
+        <translation>Legen Sie Ihre persönliche Sammlung häufig benutzter Tags an und ziehen Sie Tags in die Liste darüber. Die markierten Dateien erhalten die Tags automatisch. Vorhandene Tags können Sie ebenso in Ihre Tag-Sammlung zurückziehen. Alternativ fügen Sie Tags über das Rechtsklickmenü hinzu oder löschen sie.</translation>
+    </message>
+    <message>
+        <source>A PDF file that is encrypted but opens without a password is read and tagged like any other. A PDF file that asks for a password to open can be neither read nor tagged.</source>
+        <translation>Eine verschlüsselte PDF-Datei, die sich ohne Kennwort öffnen lässt, wird wie jede andere gelesen und mit Tags versehen. Eine PDF-Datei, die zum Öffnen ein Kennwort verlangt, kann weder gelesen noch mit Tags versehen werden.</translation>
+    </message>
+    <message>
+        <source>Morvel keeps a search index of the documents below the root folder and their tags; &quot;Rebuild search index&quot; builds it anew. On the Find tab, look for a tag or a part of a file name, or choose a category; the filter combines tags and categories with AND or OR and limits the document types and dates.</source>
+        <translation>Morvel führt einen Suchindex der Dokumente unterhalb des Stammordners und ihrer Tags; „Suchindex neu erstellen“ baut ihn neu auf. Auf der Registerkarte „Suchen“ suchen Sie nach einem Tag oder einem Teil eines Dateinamens oder wählen eine Kategorie; der Filter verknüpft Tags und Kategorien mit UND oder ODER und schränkt Dokumenttypen und Datumsangaben ein.</translation>
     </message>
 </context>
 <context>
@@ -306,6 +310,14 @@
         <source>Resize the window</source>
         <translation>Fenstergröße ändern</translation>
     </message>
+    <message>
+        <source>Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search index and the settings of this session cannot be saved.</source>
+        <translation>Morvel kann seine Daten nicht im Ordner %1 ablegen (%2). Tag-Sammlung, Suchindex und Einstellungen dieser Sitzung können nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps %1 as the root folder until you choose another one.</source>
+        <translation>Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Persönlichen Ordner und behält %1 als Stammordner, bis Sie einen anderen wählen.</translation>
+    </message>
 </context>
 <context>
     <name>app::MetadataCommand</name>
@@ -418,10 +430,6 @@
         <translation>Sicherungskopien im versteckten Ordner „.backup“: </translation>
     </message>
     <message>
-        <source>Number of older backups to keep</source>
-        <translation>Anzahl älterer Sicherungskopien</translation>
-    </message>
-    <message>
         <source>Prioritize XML tags in PDF (if exist)</source>
         <translation>XML-Tags in PDF-Dateien bevorzugen (falls vorhanden)</translation>
     </message>
@@ -476,6 +484,14 @@
     <message>
         <source>Languages</source>
         <translation>Sprachen</translation>
+    </message>
+    <message>
+        <source>Older copies kept:</source>
+        <translation>Ältere Kopien behalten:</translation>
+    </message>
+    <message>
+        <source>Older copies kept</source>
+        <translation>Ältere Kopien behalten</translation>
     </message>
 </context>
 <context>
@@ -591,6 +607,18 @@
     <message>
         <source>Resize the panes</source>
         <translation>Bereichsgrößen ändern</translation>
+    </message>
+    <message>
+        <source>A folder whose name holds a line break cannot be the root folder: the settings cannot store its name.</source>
+        <translation>Ein Ordner, dessen Name einen Zeilenumbruch enthält, kann nicht Stammordner sein: Die Einstellungen können seinen Namen nicht speichern.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Der Ordner %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 ist kein Ordner.</translation>
     </message>
 </context>
 <context>
@@ -834,6 +862,110 @@
     <message>
         <source>&quot;%s&quot; could not be written: the reason is unknown.</source>
         <translation>„%s“ konnte nicht geschrieben werden: Der Grund ist unbekannt.</translation>
+    </message>
+    <message>
+        <source>An error occured while updating tags. %s file(s) may be opened by another application or write-protected.</source>
+        <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %s Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>%s file(s) could not be updated.</source>
+        <translation>%s Datei(en) konnten nicht aktualisiert werden.</translation>
+    </message>
+    <message>
+        <source>... and %s more.</source>
+        <translation>… und %s weitere.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the folder &quot;%s&quot; is read-only.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Der Ordner „%s“ ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: its folder is read-only.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Ihr Ordner ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the folder &quot;%s&quot; is no longer there.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Der Ordner „%s“ ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: there is no permission to read the file.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Es fehlt die Berechtigung, die Datei zu lesen.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; was not written: no backup copy could be made, since the folder &quot;%s&quot; is read-only.</source>
+        <translation>„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden, da der Ordner „%s“ schreibgeschützt ist.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; was not written: no backup copy could be made, since there is no space left on the disk.</source>
+        <translation>„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden, da auf dem Datenträger kein Platz mehr frei ist.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; was not written: no backup copy could be made: %s</source>
+        <translation>„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden: %s</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: it is read-only.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Es ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: the folder &quot;%s&quot; is read-only.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Der Ordner „%s“ ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: it is no longer there.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Es ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: there is already a file or folder of the new name.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Es gibt bereits eine Datei oder einen Ordner mit dem neuen Namen.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: the new name is not allowed.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Der neue Name ist nicht zulässig.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: %s</source>
+        <translation>„%s“ konnte nicht umbenannt werden: %s</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: the reason is unknown.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Der Grund ist unbekannt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the file is read-only.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Die Datei ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the folder &quot;%s&quot; is read-only.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Der Ordner „%s“ ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: it is no longer there.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Es ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the folder &quot;%s&quot; is no longer there.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Der Ordner „%s“ ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: what has its name in the target folder cannot be replaced.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Was im Zielordner denselben Namen trägt, kann nicht ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: there is no space left on the disk.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Auf dem Datenträger ist kein Platz mehr frei.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the file is too large.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Die Datei ist zu groß.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: %s</source>
+        <translation>„%s“ konnte nicht verschoben werden: %s</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the reason is unknown.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Der Grund ist unbekannt.</translation>
     </message>
 </context>
 </TS>

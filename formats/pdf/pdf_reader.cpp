@@ -502,7 +502,7 @@ XmpValues ReadCatalogAndXmp(PdfReadState& s) {
 void ApplyInfoDictionary(PdfReadState& s, bool classic) {
     Info fromDictionary;
     if (!ReadInfoDictionary(s, fromDictionary)) return;
-    const bool fillOnly = !classic && s.Ini.ReadBool(platform::settings::kXmlPrio, platform::settings::kXmlPrioDefault);
+    const bool fillOnly = !classic && s.Ini.Read(platform::settings::kXmlPrio);
     for (const PdfInfoField& f : kPdfInfoFields)
         if (IsReadField(s, f)) Assign(s.info.*f.Field, fromDictionary.*f.Field, fillOnly);
 }
@@ -556,10 +556,11 @@ void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const pl
     }
     const platform::MappedFile file(FileName, kMaxPdfSize);
     try {
-        ParsePdfInfo(info, file.data(), ReadAll, Ini);
+        file.parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, ReadAll, Ini); });
     } catch (const FormatError& e) {
         throw FormatError(e.message(), FileName, e.offset());
     }
+    info.ReadFrom = file.identity();
 }
 
 }  // namespace formats

@@ -181,7 +181,7 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
                          std::optional<bool> holdsSignature) {
     PdfUpdate update;
     if (!CanUpdate(original, info)) return update;
-    const bool stamp = Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault);
+    const bool stamp = Ini.Read(platform::settings::kChangeModifyDate);
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
     const std::string modPdf = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);
@@ -213,14 +213,17 @@ WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, 
     return CatchWriteFailures(FileName, [&] {
         const platform::MappedFile file(FileName);
         const uint64_t size = file.size();
-        if (info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != size)
+        if ((info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != size) ||
+            (info.ReadFrom.known() && file.identity() != info.ReadFrom))
             return WriteOutcome::Failed(WriteFailure::Changed, FileName);
         // A large file is searched for a signature a piece at a time, so that
         // the write keeps few of its pages in memory.
         const std::optional<bool> holdsSignature =
             size >= kSearchPiecewiseFrom ? std::optional<bool>(platform::FileContains(FileName, kSignatureRangesKey))
                                          : std::nullopt;
-        const PdfUpdate update = BuildPdfUpdate(file.data(), info, Ini, clock.nowLocal(), holdsSignature);
+        PdfUpdate update;
+        file.parseUnchanged(
+            [&](PdfBytes data) { update = BuildPdfUpdate(data, info, Ini, clock.nowLocal(), holdsSignature); });
         if (!update.Ok) {
             // No object number left for the new objects, or a structure the
             // update cannot point to.
@@ -229,6 +232,7 @@ WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, 
                                         full ? "no object number left" : "the document's structure cannot take an update");
         }
         platform::AtomicFileWriter w(FileName);
+        w.replaceOnlyUnchanged(file.identity());
         if (update.PatchOffset >= 0) {
             const uint64_t at = uint64_t(update.PatchOffset), after = at + update.Patch.size();
             w.copyFrom(FileName, 0, at);

@@ -77,7 +77,7 @@ TEST(TagSeparators, DetectAndSetting) {
     EXPECT_EQ(GetTagSeparator(ini), ';');
     const std::pair<const char*, char> stored[] = {{"0", ','}, {"1", ';'}, {"2", ' '}, {"7", ';'}, {"x", ';'}};
     for (const auto& [value, sep] : stored) {
-        ini.WriteString(platform::settings::kSeparator, value);
+        ini.Store(platform::settings::kSeparator, value);
         EXPECT_EQ(GetTagSeparator(ini), sep) << value;
     }
 }
