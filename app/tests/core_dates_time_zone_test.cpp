@@ -1,6 +1,6 @@
 // Every date Morvel shows or stores, in three time zones: TZ unset (as a
 // desktop session starts the program), TZ=UTC and TZ=Europe/Berlin. Each zone
-// runs in a child process of its own (this test program again, with
+// runs in a child process of its own (this test again, with
 // MORVEL_PRINT_DATES naming the file to print to), since the C library reads
 // the zone once per process. The printed dates must be those recorded in
 // app/tests/data/dates-in-time-zones/: the index rows, the Find grid's date
@@ -134,7 +134,7 @@ std::string DatesInZone(const char* tz) {
         else
             ::unsetenv("TZ");
         ::setenv("MORVEL_PRINT_DATES", file.c_str(), 1);
-        ::execl(self.c_str(), self.c_str(), "--gtest_filter=DatesInTimeZones.PrintForThisZone", "--gtest_brief=1",
+        ::execl(self.c_str(), self.c_str(), "--gtest_filter=DatesInTimeZones.AreTheDatesRecorded", "--gtest_brief=1",
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -166,13 +166,12 @@ std::string SystemZone() {
 
 }  // namespace
 
-TEST(DatesInTimeZones, PrintForThisZone) {
-    const char* file = std::getenv("MORVEL_PRINT_DATES");
-    if (!file) GTEST_SKIP() << "run by DatesInTimeZones.AreTheDatesRecorded in a child process";
-    PrintDates(file);
-}
-
 TEST(DatesInTimeZones, AreTheDatesRecorded) {
+    // In the child: print this zone's dates.
+    if (const char* file = std::getenv("MORVEL_PRINT_DATES")) {
+        PrintDates(file);
+        return;
+    }
     for (const char* zone : {"UTC", "Europe/Berlin"}) {
         const std::string printed = DatesInZone(zone);
         ASSERT_FALSE(printed.empty()) << zone << ": the child printed nothing";
