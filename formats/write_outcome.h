@@ -17,6 +17,7 @@ namespace formats {
 enum class WriteFailure {
     None,
     ReadOnly,      // the file (or its folder) may not be written
+    ReadOnlyFolder,  // the folder the file lies in may not be written
     Vanished,      // the file is no longer there
     Damaged,       // the file is not what its name says, or cannot be parsed
     Encrypted,     // the file needs a password

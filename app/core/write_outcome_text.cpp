@@ -19,6 +19,8 @@ struct FailureText {
 const FailureText kFailureTexts[] = {
     {WriteFailure::ReadOnly,
      MORVEL_TRANSLATABLE("app::WriteOutcome", "\"%s\" could not be written: the file is read-only.")},
+    {WriteFailure::ReadOnlyFolder,
+     MORVEL_TRANSLATABLE("app::WriteOutcome", "\"%s\" could not be written: the folder it lies in is read-only.")},
     {WriteFailure::Vanished,
      MORVEL_TRANSLATABLE("app::WriteOutcome", "\"%s\" could not be written: the file is no longer there.")},
     {WriteFailure::Damaged,
