@@ -40,7 +40,8 @@ public:
     void WriteInteger(settings::Key k, int32_t value) { WriteInteger(S(k.section), S(k.name), value); }
     void WriteBool(settings::Key k, bool value) { WriteBool(S(k.section), S(k.name), value); }
 
-    // Writes the whole store to its file; throws IoError on failure.
+    // Writes the whole store to its file; throws IoError on failure, and
+    // (EACCES) for a file whose read-only attribute is set, which is kept.
     void UpdateFile() const;
     std::string ToText() const;
     void Parse(const std::string& text);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "app/core/catalog_files.h"
 #include "formats/tag_list.h"
@@ -16,16 +17,40 @@ namespace settings = platform::settings;
 
 namespace {
 
-// Runs one step of Close; a failure is recorded and the next step runs.
-template <class F>
-void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::string& path, F&& step) {
+// Runs one step of Close; a failure is recorded, with the file `fileOf`
+// names for it, and the next step runs.
+template <class F, class FileOf>
+void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::string& path, F&& step, FileOf&& fileOf) {
     try {
         step();
     } catch (const std::exception& e) {
-        failures.push_back({file, path, e.what()});
+        failures.push_back({file, path, e.what(), false, DataFileWriteOutcome(e, fileOf(e))});
     } catch (...) {
-        failures.push_back({file, path, "unknown error"});
+        failures.push_back({file, path, "unknown error", false,
+                            formats::WriteOutcome::Failed(formats::WriteFailure::Other, path)});
     }
+}
+
+template <class F>
+void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::string& path, F&& step) {
+    RunStep(failures, file, path, std::forward<F>(step), [&](const std::exception&) { return path; });
+}
+
+// The index file a failure of the index's save names, else the folder.
+std::string IndexFileOf(const std::exception& e, const std::string& dir) {
+    if (const auto* io = dynamic_cast<const platform::IoError*>(&e)) {
+        std::vector<std::string> files = {IndexSetPath(dir)};
+        for (CatalogTable table : kCatalogTables) files.push_back(CatalogFilePath(dir, table));
+        if (std::find(files.begin(), files.end(), io->path()) != files.end()) return io->path();
+    }
+    return dir;
+}
+
+// The files the session writes in its data folder.
+std::vector<std::string> OwnFileNames() {
+    std::vector<std::string> names = {"config.ini", "keywords.dat", "Index.set"};
+    for (const char* table : CatalogTableNames) names.push_back(std::string(table) + ".dat");
+    return names;
 }
 
 }  // namespace
@@ -42,19 +67,29 @@ void Session::Open() {
     state_.ClipboardTags.clear();
     state_.CutFiles.clear();
     CreateAppDataDir();
+    folderLock_ = std::make_unique<DataFolderLock>(appDataDir_);
     OpenSettings();
     ApplySeparator();
     LoadPool();
     LoadIndex();
+    RemoveLeftoverFiles();
 }
 
 std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
+    closed_ = true;
     std::vector<CloseFailure> failures;
-    RunStep(failures, SessionFile::Pool, poolStore_.path(), [&] { SavePool(); });
-    RunStep(failures, SessionFile::Index, appDataDir_, [&] { SaveIndex(); });
+    if (const PoolWriteResult written = poolStore_.Save(pool_); written.blocked) {
+        failures.push_back({SessionFile::Pool, poolStore_.path(), "the damaged file there could not be kept at start",
+                            true, formats::WriteOutcome::Failed(formats::WriteFailure::Other, poolStore_.path())});
+    } else if (!written.ok) {
+        failures.push_back({SessionFile::Pool, written.file, written.reason, false, written.outcome});
+    }
+    RunStep(failures, SessionFile::Index, appDataDir_, [&] { SaveIndex(); },
+            [&](const std::exception& e) { return IndexFileOf(e, appDataDir_); });
     RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { StoreWindowSettings(window); });
     if (settingsRefused()) {
-        failures.push_back({SessionFile::Settings, SettingsPath(), settingsProblem(), true});
+        failures.push_back({SessionFile::Settings, SettingsPath(), settingsProblem(), true,
+                            formats::WriteOutcome::Failed(formats::WriteFailure::Other, SettingsPath())});
     } else {
         RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { WriteSettings(); });
     }
@@ -93,22 +128,27 @@ void Session::SetTagSeparator(char separator) {
 }
 
 void Session::LoadIndex() {
-    const CatalogLoadResult loaded = LoadCatalog(catalog_, appDataDir_, indexFiles_);
-    indexRefused_ = false;
-    for (size_t i = 0; i < CatalogTableNames.size(); ++i)
-        if (!loaded[i] && platform::PathExists(CatalogFilePath(appDataDir_, kCatalogTables[i])))
-            indexRefused_ = true;
+    const IndexLoad loaded = LoadIndexFiles(catalog_, appDataDir_, &indexFiles_);
+    indexRefused_ = loaded.damaged;
+    indexRebuilt_ = false;
+    pendingIndexFiles_ = loaded.pendingFiles;
+}
+
+void Session::RemoveLeftoverFiles() {
+    // Only while no other session holds the folder: its writes may be under way.
+    if (folderLock_ && folderLock_->held())
+        RemoveLeftoverTemporaryFiles(appDataDir_, OwnFileNames(), pendingIndexFiles_);
 }
 
 void Session::LoadPool() { poolNotice_ = poolStore_.LoadAtStart(pool_, ini_, programDir_); }
 
-void Session::SavePool() {
-    const PoolWriteResult written = poolStore_.Save(pool_);
-    if (written.blocked) throw std::runtime_error("not written: the damaged file there could not be kept at start");
-    if (!written.ok) throw std::runtime_error(written.reason);
+void Session::SaveIndex() {
+    // A damaged index stays as it is, and is reported again, until a rebuild mends it.
+    if (indexRefused_ && !indexRebuilt_) return;
+    if (indexRefused_) KeepDamagedIndexFiles(appDataDir_);
+    SaveCatalog(catalog_, appDataDir_, indexFiles_);
+    indexRefused_ = false;
 }
-
-void Session::SaveIndex() { SaveCatalog(catalog_, appDataDir_, indexFiles_); }
 
 void Session::StoreWindowSettings(const WindowSettings& window) {
     ini_.WriteString(settings::kRootFolder, window.rootFolder);
@@ -129,6 +169,7 @@ std::string Session::StartRoot() const {
 
 void Session::InstallCatalog(Catalog&& rebuilt) {
     catalog_.TakeTables(std::move(rebuilt));
+    indexRebuilt_ = true;
 }
 
 }  // namespace app

@@ -4,12 +4,14 @@
 // Open and Close are short sequences of named steps; Close runs every step
 // whatever failed before and returns each failure with its reason.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/catalog.h"
 #include "app/core/catalog_file_cache.h"
+#include "app/core/data_folder.h"
 #include "app/core/main_state.h"
 #include "app/core/pool_file.h"
 #include "app/core/tag_pool.h"
@@ -24,8 +26,10 @@ struct CloseFailure {
     SessionFile file;
     std::string path;    // the file (or, for the index, the folder) concerned
     std::string reason;  // the system's reason, untranslated
-    // Settings only: not written because the file could not be read at start.
+    // Not written because the file could not be read (settings) or its
+    // damaged copy could not be kept (pool) at start.
     bool notReadAtStart = false;
+    formats::WriteOutcome outcome;  // the cause and the file, in words a user understands
 };
 
 // What the window stores at close.
@@ -44,12 +48,16 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Creates the data folder, opens config.ini, applies the separator, loads
-    // the tag pool and the index. Never throws for damaged files: they are reported by
-    // settingsRefused() / indexRefused().
+    // the tag pool and the index, and removes the temporary files that
+    // writes ended before their end left in the data folder. Never throws for
+    // damaged files: they are reported by settingsRefused() / indexRefused().
     void Open();
     // Writes the tag pool, the index, the window settings and config.ini;
-    // every step runs.
+    // every step runs. A damaged index is not written until it is rebuilt:
+    // the damaged files stay and are reported at the next start again.
     std::vector<CloseFailure> Close(const WindowSettings& window);
+    // Whether Close has run.
+    bool closed() const { return closed_; }
 
     const std::string& AppDataDir() const { return appDataDir_; }
     std::string SettingsPath() const { return appDataDir_ + "config.ini"; }
@@ -75,7 +83,8 @@ public:
     // config.ini exists but could not be read: it is not written at close.
     bool settingsRefused() const { return settingsProblem_.has_value(); }
     const std::string& settingsProblem() const { return *settingsProblem_; }
-    // An index file exists but was refused (a missing one is no problem).
+    // The index files are not one sound set (a file missing, refused or not
+    // of the set): damaged until a rebuild is installed.
     bool indexRefused() const { return indexRefused_; }
     // What the session knows of its index files since it loaded or saved
     // them: an unchanged index is saved without being compressed again.
@@ -87,7 +96,8 @@ public:
 
     // Takes over the tables of a catalog that a rebuild filled; the catalog
     // object itself (which tabs hold by reference), its separator and its
-    // category lookup stay.
+    // category lookup stay. A damaged index is mended: the next close keeps
+    // its files as "<name>.bad" and writes the rebuilt one.
     void InstallCatalog(Catalog&& rebuilt);
 
 private:
@@ -97,8 +107,8 @@ private:
     void ApplySeparator();
     void LoadPool();
     void LoadIndex();
+    void RemoveLeftoverFiles();
     // The steps of Close.
-    void SavePool();
     void SaveIndex();
     void StoreWindowSettings(const WindowSettings& window);
     void WriteSettings();
@@ -113,7 +123,11 @@ private:
     std::optional<PoolStartNotice> poolNotice_;
     std::optional<std::string> settingsProblem_;
     bool indexRefused_ = false;
+    bool indexRebuilt_ = false;
+    bool closed_ = false;
+    std::vector<std::string> pendingIndexFiles_;
     CatalogFileCache indexFiles_;
+    std::unique_ptr<DataFolderLock> folderLock_;
 };
 
 // The largest config.ini read at start.

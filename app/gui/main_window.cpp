@@ -32,6 +32,7 @@
 #include "app/gui/selected_tags_list.h"
 #include "app/gui/slot_guard.h"
 #include "app/gui/startup_update_check.h"
+#include "app/gui/write_outcome_message.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
 
@@ -281,15 +282,20 @@ void MainWindow::shutDown() {
     if (failures.empty()) return;
     QString message = tr("Not everything could be saved:");
     for (const CloseFailure& f : failures) {
-        const QString path = DisplayPath(f.path), reason = QString::fromStdString(f.reason);
+        const QString path = DisplayPath(f.path), cause = WriteOutcomeMessage(f.outcome);
         QString line;
         switch (f.file) {
-        case SessionFile::Pool: line = tr("The tag pool %1: %2").arg(path, reason); break;
-        case SessionFile::Index: line = tr("The search index in %1: %2").arg(path, reason); break;
+        case SessionFile::Pool:
+            line = f.notReadAtStart
+                       ? tr("The tag pool %1 was not written because its damaged file could not be kept at start.").arg(path)
+                       : tr("The tag pool: %1").arg(cause);
+            break;
+        case SessionFile::Index: line = tr("The search index: %1").arg(cause); break;
         case SessionFile::Settings:
             line = f.notReadAtStart
-                       ? tr("The settings file %1 was not written because it could not be read at start (%2).").arg(path, reason)
-                       : tr("The settings file %1: %2").arg(path, reason);
+                       ? tr("The settings file %1 was not written because it could not be read at start (%2).")
+                             .arg(path, QString::fromStdString(f.reason))
+                       : tr("The settings: %1").arg(cause);
             break;
         }
         message += QLatin1Char('\n') + line;

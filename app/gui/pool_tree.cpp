@@ -19,6 +19,7 @@
 #include "app/gui/pool_drag.h"
 #include "app/gui/run_host.h"
 #include "app/gui/slot_guard.h"
+#include "app/gui/write_outcome_message.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 #include "platform/text_compare.h"
@@ -250,7 +251,7 @@ QString PoolTree::readErrorText(const std::string& file, PoolReadError error, in
 QString PoolTree::writeErrorText(const PoolWriteResult& write) const {
     if (write.blocked)
         return tr("The pool of tags was not written to %1: the damaged file there could not be kept.").arg(Q(write.file));
-    return tr("The pool of tags could not be written to %1: %2").arg(Q(write.file), Q(write.reason));
+    return tr("The pool of tags could not be saved.") + QLatin1Char('\n') + WriteOutcomeMessage(write.outcome);
 }
 
 QString PoolTree::startNoticeText(const PoolStartNotice& notice) const {

@@ -185,7 +185,9 @@ TEST(PoolTree, AFailedWriteIsShownAndThePoolKeepsTheChange) {
     }
     ASSERT_EQ(f.prompter.messages.size(), 1u);
     EXPECT_NE(f.prompter.messages[0].find(f.store.path()), std::string::npos);
-    EXPECT_NE(f.prompter.messages[0].find("File too large"), std::string::npos);
+    EXPECT_NE(f.prompter.messages[0].find("The pool of tags could not be saved."), std::string::npos);
+    EXPECT_NE(f.prompter.messages[0].find("could not be written: the file or its new metadata is too large."),
+              std::string::npos);
     EXPECT_EQ(f.file(), kPool);
     EXPECT_EQ(f.tree->topLevelItemCount(), 4);
 }

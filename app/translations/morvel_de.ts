@@ -263,20 +263,8 @@
         <translation>Nicht alles konnte gespeichert werden:</translation>
     </message>
     <message>
-        <source>The tag pool %1: %2</source>
-        <translation>Die Tag-Sammlung %1: %2</translation>
-    </message>
-    <message>
-        <source>The search index in %1: %2</source>
-        <translation>Der Suchindex in %1: %2</translation>
-    </message>
-    <message>
         <source>The settings file %1 was not written because it could not be read at start (%2).</source>
         <translation>Die Einstellungsdatei %1 wurde nicht geschrieben, weil sie beim Start nicht gelesen werden konnte (%2).</translation>
-    </message>
-    <message>
-        <source>The settings file %1: %2</source>
-        <translation>Die Einstellungsdatei %1: %2</translation>
     </message>
     <message>
         <source>This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?</source>
@@ -305,6 +293,22 @@
     <message>
         <source>Resize the window</source>
         <translation>Fenstergröße ändern</translation>
+    </message>
+    <message>
+        <source>The tag pool %1 was not written because its damaged file could not be kept at start.</source>
+        <translation>Die Tag-Sammlung %1 wurde nicht geschrieben, weil ihre beschädigte Datei beim Start nicht gesichert werden konnte.</translation>
+    </message>
+    <message>
+        <source>The tag pool: %1</source>
+        <translation>Die Tag-Sammlung: %1</translation>
+    </message>
+    <message>
+        <source>The search index: %1</source>
+        <translation>Der Suchindex: %1</translation>
+    </message>
+    <message>
+        <source>The settings: %1</source>
+        <translation>Die Einstellungen: %1</translation>
     </message>
 </context>
 <context>
@@ -674,10 +678,6 @@
         <translation>Die Tag-Sammlung wurde nicht nach %1 geschrieben: Die beschädigte Datei dort konnte nicht aufbewahrt werden.</translation>
     </message>
     <message>
-        <source>The pool of tags could not be written to %1: %2</source>
-        <translation>Die Tag-Sammlung konnte nicht nach %1 geschrieben werden: %2</translation>
-    </message>
-    <message>
         <source>The tags read before the fault are kept; the file was copied to %1.</source>
         <translation>Die Tags vor der fehlerhaften Stelle wurden übernommen; die Datei wurde nach %1 kopiert.</translation>
     </message>
@@ -688,6 +688,10 @@
     <message>
         <source>Categories and tags</source>
         <translation>Kategorien und Tags</translation>
+    </message>
+    <message>
+        <source>The pool of tags could not be saved.</source>
+        <translation>Die Tag-Sammlung konnte nicht gespeichert werden.</translation>
     </message>
 </context>
 <context>
@@ -826,6 +830,10 @@
     <message>
         <source>&quot;%s&quot; could not be written: the reason is unknown.</source>
         <translation>„%s“ konnte nicht geschrieben werden: Der Grund ist unbekannt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the folder it lies in is read-only.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Der Ordner, in dem sie liegt, ist schreibgeschützt.</translation>
     </message>
 </context>
 </TS>
