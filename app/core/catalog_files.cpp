@@ -34,6 +34,16 @@ size_t TableIndex(CatalogTable table) { return size_t(table); }
 
 std::string FileNameOf(CatalogTable table) { return std::string(CatalogTableName(table)) + ".dat"; }
 
+constexpr char kSetFileName[] = "Index.set";
+
+// A name of one of the set's own files, which a set file never names as a file to rename.
+bool IsOwnFileName(std::string_view name) {
+    if (name == kSetFileName) return true;
+    for (CatalogTable table : kCatalogTables)
+        if (name == FileNameOf(table)) return true;
+    return false;
+}
+
 uint32_t Checksum(std::span<const uint8_t> bytes) {
     return uint32_t(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
 }
@@ -207,21 +217,29 @@ bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir,
     if (cache) cache->Forget(table);
     try {
         std::optional<ReadFile> file;
+        std::optional<platform::MemoryTable> parsed;
         if (expected) {
             try {
                 if (uint64_t(platform::FileSizeOf(path)) != expected->size) throw platform::TableError("other size");
                 file.emplace(ReadIndexFile(path, expected->streamSize, expected, cache != nullptr));
             } catch (const std::exception&) {
                 // The save may have ended before it renamed its file into place.
+                // Only a file of this table, with the bytes the set names, is renamed.
                 const std::string named = Dir + expected->pendingName;
-                if (uint64_t(platform::FileSizeOf(named)) != expected->size) throw;
-                ReadFile pendingFile = ReadIndexFile(named, expected->streamSize, expected, false);
+                if (IsOwnFileName(expected->pendingName) || uint64_t(platform::FileSizeOf(named)) != expected->size)
+                    throw;
+                ReadFile pendingFile = ReadIndexFile(named, expected->streamSize, expected, cache != nullptr);
+                parsed = ReadTableStream(table, pendingFile.stream.Bytes());
                 if (::rename(named.c_str(), path.c_str()) == 0) {
-                    file.emplace(ReadIndexFile(path, expected->streamSize, expected, cache != nullptr));
+                    if (pendingFile.entry) {
+                        if (const auto identity = FileIdentityOf(path)) pendingFile.entry->identity = *identity;
+                        else pendingFile.entry.reset();
+                    }
                 } else {
                     pending = expected->pendingName;  // a read-only folder: used from where it is
-                    file.emplace(std::move(pendingFile));
+                    pendingFile.entry.reset();
                 }
+                file.emplace(std::move(pendingFile));
             }
         } else {
             const uint64_t streamSize = [&] {
@@ -232,7 +250,7 @@ bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir,
             }();
             file.emplace(ReadIndexFile(path, streamSize, nullptr, cache != nullptr));
         }
-        platform::MemoryTable loaded = ReadTableStream(table, file->stream.Bytes());
+        platform::MemoryTable loaded = parsed ? std::move(*parsed) : ReadTableStream(table, file->stream.Bytes());
         auto entry = std::move(file->entry);
         file.reset();  // freed before the lookups take their room
         catalog.Table(table) = std::move(loaded);
@@ -417,7 +435,7 @@ std::string CatalogFilePath(const std::string& Dir, CatalogTable table) {
     return CatalogFilePath(Dir, CatalogTableName(table));
 }
 
-std::string IndexSetPath(const std::string& Dir) { return Dir + "Index.set"; }
+std::string IndexSetPath(const std::string& Dir) { return Dir + kSetFileName; }
 
 void SaveCatalog(const Catalog& catalog, const std::string& Dir) { WriteCatalog(catalog, Dir, nullptr, {}); }
 

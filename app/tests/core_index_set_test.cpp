@@ -3,6 +3,7 @@
 // index; hostile files are refused within a fixed amount of memory.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -211,6 +212,33 @@ TEST(IndexSet, FilesThatAreNotOneSetAreADamagedIndex) {
     }
 }
 
+// A set file (damaged, or made by hand) that names as the file of one table
+// to rename into place a file of another table, or one of the set's own
+// files: nothing is renamed, and the index is damaged.
+TEST(IndexSet, ASetFileRenamesOnlyAFileOfItsOwnTable) {
+    for (const std::string name : {".x", "TDoks.dat"}) {
+        SCOPED_TRACE(name);
+        TempDir folder;
+        const std::string dir = folder.path() + "/";
+        SaveCatalog(MakeIndex(10, 1), dir);
+        platform::CopyFileKeepTimes(CatalogFilePath(dir, CatalogTable::TDoks), dir + ".x");
+        const auto doks = testing_support::ReadBytes(CatalogFilePath(dir, CatalogTable::TDoks));
+        // The line of TGroups.dat with the numbers of TDoks.dat, naming `name`.
+        std::string text = testing_support::ReadText(IndexSetPath(dir));
+        const size_t doksLine = text.find("TDoks.dat "), groupsLine = text.find("TGroups.dat ");
+        const std::string numbers = text.substr(doksLine + 10, text.rfind(' ', text.find('\n', doksLine)) - doksLine - 10);
+        text.replace(groupsLine, text.find('\n', groupsLine) - groupsLine, "TGroups.dat " + numbers + " " + name);
+        testing_support::WriteText(IndexSetPath(dir), text);
+
+        Catalog loaded;
+        const IndexLoad load = LoadIndexFiles(loaded, dir);
+        EXPECT_TRUE(load.damaged);
+        EXPECT_FALSE(load.tables[size_t(CatalogTable::TGroups)]);
+        EXPECT_EQ(testing_support::ReadBytes(dir + name), doks);
+        EXPECT_NE(testing_support::ReadBytes(CatalogFilePath(dir, CatalogTable::TGroups)), doks);
+    }
+}
+
 namespace {
 
 // A raw DEFLATE file written as its stream is made, a piece at a time.
@@ -276,6 +304,7 @@ TEST(IndexSet, HostileIndexFilesAreRefusedWithinAFixedMemory) {
     // The budget bites: a process that takes more ends.
     EXPECT_NE(RunInChild([&] {
                   if (!testing_support::LimitAddressSpaceGrowth(kBudget)) return 97;
+                  ::dup2(::open("/dev/null", O_WRONLY), 2);  // the report of the failed allocation
                   std::vector<uint8_t> big(kBudget + (64u << 20), 1);
                   return big[12345] == 1 ? 0 : 2;
               }),
