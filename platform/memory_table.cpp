@@ -1293,9 +1293,12 @@ private:
         std::unordered_set<std::string> names;
         for (uint16_t i = 0; i < fieldCount; ++i) {
             FieldDef def;
-            // A name other than the one expected is refused by its length, before it is read.
-            def.Name = ReadText(want.empty() ? UINT32_MAX : want[i].Name.size(), "a field name");
-            ReadText(UINT32_MAX, "a display name");
+            // A name other than the one expected is refused by its length, before it is read;
+            // the display name is the field's name again.
+            const uint64_t nameBytes = want.empty() ? UINT32_MAX : want[i].Name.size();
+            def.Name = ReadText(nameBytes, "a field name");
+            const std::string displayName = ReadText(nameBytes, "a display name");
+            if (!want.empty() && displayName != def.Name) Refuse("not the fields of the table");
             def.Size = in_.u16();
             def.Type = FieldType(in_.u16());
             def.ReadOnly = in_.u8() == 1;
@@ -1331,6 +1334,7 @@ private:
         }
         t_.nextOrder_ = int32_t(highestOrder_ + 1);
     }
+
     // An unchanged (state 0) or an appended (state 4) row.
     void ReadVisibleRow(uint8_t state) {
         const int32_t order = state == 0 ? -1 : ReadOrder();

@@ -88,8 +88,9 @@ struct TableVersion {
 // layout: a stream of another table, or one its writer could not have made,
 // is refused before room is taken for its rows.
 struct StreamExpectations {
-    // The fields in order: their names, types and text sizes must be these,
-    // and a field marked Required is null in no visible row. Empty: any fields.
+    // The fields in order: their names (and display names), types and text
+    // sizes must be these, and a field marked Required is null in no visible
+    // row. Empty: any fields.
     std::vector<FieldDef> Fields;
     // Only rows appended since the table was created (state 4), keys and
     // update orders ascending: the whole change log of a table that is only

@@ -574,6 +574,9 @@ std::vector<ExpectationCase> StreamsAgainstExpectations() {
     };
     return {
         {"another field's name", head({{"ID", 0, 14}, {"Nome", 8, 1}, {"Ref", 0, 3}}).b},
+        {"another display name",
+         B().raw("BinBufDataSet").u8(20).u16(3).field("ID", 0, 14).text("Name").text("Nome").u16(8).u16(1).u8(0)
+             .field("Ref", 0, 3).i32(3).b, true},
         {"another size", head({{"ID", 0, 14}, {"Name", 9, 1}, {"Ref", 0, 3}}).b},
         {"another type", head({{"ID", 0, 14}, {"Name", 8, 1}, {"Ref", 0, 14}}).b},
         {"a field more", head({{"ID", 0, 14}, {"Name", 8, 1}, {"Ref", 0, 3}, {"X", 0, 3}}).b},
