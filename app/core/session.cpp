@@ -46,13 +46,6 @@ std::string IndexFileOf(const std::exception& e, const std::string& dir) {
     return dir;
 }
 
-// The files the session writes in its data folder.
-std::vector<std::string> OwnFileNames() {
-    std::vector<std::string> names = {"config.ini", "keywords.dat", "Index.set"};
-    for (const char* table : CatalogTableNames) names.push_back(std::string(table) + ".dat");
-    return names;
-}
-
 }  // namespace
 
 Session::Session(std::string appDataDir) {
@@ -136,8 +129,11 @@ void Session::LoadIndex() {
 
 void Session::RemoveLeftoverFiles() {
     // Only while no other session holds the folder: its writes may be under way.
-    if (folderLock_ && folderLock_->held())
-        RemoveLeftoverTemporaryFiles(appDataDir_, OwnFileNames(), pendingIndexFiles_);
+    if (!folderLock_ || !folderLock_->held()) return;
+    std::vector<std::string> own = {SettingsPath(), poolStore_.path(), IndexSetPath(appDataDir_)};
+    for (CatalogTable table : kCatalogTables) own.push_back(CatalogFilePath(appDataDir_, table));
+    for (std::string& path : own) path = platform::ExtractFileName(path);
+    RemoveLeftoverTemporaryFiles(appDataDir_, own, pendingIndexFiles_);
 }
 
 void Session::LoadPool() { poolNotice_ = poolStore_.LoadAtStart(pool_, ini_, programDir_); }
