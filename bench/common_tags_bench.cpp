@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/core/catalog.h"
+#include "app/core/selected_tags.h"
 #include "app/core/tag_text.h"
 
 namespace {
@@ -22,13 +23,14 @@ std::string TagsOf(int doc) {
 }
 
 void BM_CommonTagsOfTexts(benchmark::State& state) {
-    std::vector<std::string> texts;
-    for (int d = 0; d < kDocuments; ++d) texts.push_back(TagsOf(d));
-    for (auto _ : state) benchmark::DoNotOptimize(app::CommonTags(texts, ';'));
+    std::vector<std::vector<std::string>> tags;
+    for (int d = 0; d < kDocuments; ++d) tags.push_back(formats::SplitTagText(TagsOf(d)));
+    for (auto _ : state) benchmark::DoNotOptimize(app::CommonTags(tags));
 }
 BENCHMARK(BM_CommonTagsOfTexts)->Unit(benchmark::kMillisecond);
 
-// The same, with each document's tags looked up in the index as the window does.
+// The same, with each document's tags looked up in the index as the tag list
+// does at every change of the selection.
 void BM_CommonTagsFromTheIndex(benchmark::State& state) {
     app::Catalog catalog;
     std::vector<std::string> paths;
@@ -38,11 +40,10 @@ void BM_CommonTagsFromTheIndex(benchmark::State& state) {
         info.Keywords = TagsOf(d);
         catalog.AddFileToCatalog(paths.back(), info);
     }
+    app::SelectedTags selected(catalog);
     for (auto _ : state) {
-        std::vector<std::string> texts;
-        texts.reserve(paths.size());
-        for (const auto& p : paths) texts.push_back(catalog.GetMatches(p, false));
-        benchmark::DoNotOptimize(app::CommonTags(texts, catalog.TagSeparator()));
+        selected.Select(paths);
+        benchmark::DoNotOptimize(selected.Shown());
     }
 }
 BENCHMARK(BM_CommonTagsFromTheIndex)->Unit(benchmark::kMillisecond);

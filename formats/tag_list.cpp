@@ -117,6 +117,62 @@ void TagList::SetDelimitedText(std::string_view text) {
 
 TagList NewTagList(char Separator) { return TagList(Separator); }
 
+std::vector<std::string> SplitTagText(std::string_view text) {
+    const std::string_view trimmed = platform::Trim(text);
+    std::vector<std::string> tags;
+    for (std::string& piece : SplitDelimited(trimmed, DetectSeparator(trimmed))) {
+        const std::string_view tag = platform::Trim(piece);
+        if (tag.empty()) continue;
+        if (tag.size() == piece.size()) tags.push_back(std::move(piece));
+        else tags.emplace_back(tag);
+    }
+    return tags;
+}
+
+TagList TagsOfText(std::string_view text) {
+    TagList tags(DetectSeparator(platform::Trim(text)));
+    for (const std::string& tag : SplitTagText(text)) tags.Add(tag);
+    return tags;
+}
+
+std::string TagTextOf(const std::vector<std::string>& tags, char separator) {
+    std::vector<std::string> trimmed;
+    trimmed.reserve(tags.size());
+    for (const std::string& tag : tags)
+        if (const std::string_view t = platform::Trim(tag); !t.empty()) trimmed.emplace_back(t);
+    if (trimmed.empty()) return {};
+    std::string text;
+    for (const char with : {separator, ';'}) {
+        text = JoinDelimited(trimmed, with);
+        if (SplitTagText(text) == trimmed) return text;
+        if (trimmed.size() == 1 && with != ' ') {
+            text.push_back(with);
+            if (SplitTagText(text) == trimmed) return text;
+        }
+    }
+    return text;  // not reached: ";" carries any trimmed tags
+}
+
+std::vector<std::string> TypedTags(std::string_view typed, char separator) {
+    std::vector<std::string> pieces{std::string(typed)};
+    for (const char cut : {';', ',', ' '}) {
+        std::vector<std::string> next;
+        for (const std::string& piece : pieces)
+            for (std::string& part : SplitDelimited(piece, cut)) next.push_back(std::move(part));
+        pieces = std::move(next);
+        if (cut == separator) break;
+    }
+    std::vector<std::string> tags;
+    TagList seen(separator);
+    for (const std::string& piece : pieces) {
+        const std::string_view tag = platform::Trim(piece);
+        if (tag.empty() || seen.Contains(tag)) continue;
+        seen.Add(tag);
+        tags.emplace_back(tag);
+    }
+    return tags;
+}
+
 char GetTagSeparator(const platform::IniFile& Ini) {
     const int32_t v = Ini.ReadInteger(platform::settings::kSeparator, platform::settings::kSeparatorDefault);
     return (v >= 0 && v <= 2) ? kTagSeparators[v] : ';';

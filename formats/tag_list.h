@@ -63,6 +63,33 @@ std::string JoinDelimited(std::span<const std::string_view> tags, char delimiter
 // The pieces of `text` split at `delimiter` by the tag-list rules, in text order.
 std::vector<std::string> SplitDelimited(std::string_view text, char delimiter);
 
+// ---- The one reading of a tag text. The index, the tag list of the selected
+// documents, Find, the filter and the tag pipeline all read a document's tags
+// through TagsOfText, and every tag text Morvel stores is made by TagTextOf,
+// so that a tag it wrote reads back as the same tag wherever it is read.
+
+// The tags of a text as a document holds it, in text order: cut at the
+// separator found in it (DetectSeparator), quotes as in every tag list, each
+// piece trimmed, empty pieces dropped. A tag may come more than once.
+std::vector<std::string> SplitTagText(std::string_view text);
+// The same tags as a tag list: sorted without regard to case, each tag once.
+TagList TagsOfText(std::string_view text);
+
+// A text that SplitTagText reads back as exactly `tags`, in their order (each
+// trimmed, empty ones dropped). Joined with `separator` where that reads
+// back; a lone tag that holds a space or a comma gets `separator` after it,
+// so that it is not cut where it stands ("New York;"). Where the separator
+// cannot carry the tags (a tag holding a separator that is found before it),
+// they are joined with ";", quoted where needed, which always reads back.
+std::string TagTextOf(const std::vector<std::string>& tags, char separator);
+
+// The tags a user typed or pasted: cut at the separator in force and at every
+// separator that is found before it in a document's text (";" before ","
+// before a space), since a tag holding one of those could not be stored with
+// the separator in force. Each piece trimmed, empty ones dropped, each tag
+// once (without regard to case), in the order typed.
+std::vector<std::string> TypedTags(std::string_view typed, char separator);
+
 // A completed tag input: the new text and its selected tail, in bytes.
 struct Completion {
     std::string Text;

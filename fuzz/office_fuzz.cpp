@@ -31,7 +31,7 @@ void EditPart(std::string_view part) {
     } catch (const formats::FormatError&) {
     }
     try {
-        formats::EditOdfMetaPart(part, info, Settings(), "fuzz.odt");
+        formats::EditOdfMetaPart(part, info, "fuzz.odt");
     } catch (const formats::FormatError&) {
     }
 }

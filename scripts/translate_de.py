@@ -70,8 +70,11 @@ GERMAN = {
     "%1 files are being updated...": "%1 Dateien werden aktualisiert …",
     "An error occured while updating tags. %1 file(s) may be opened by another application or write-protected.":
         "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.",
-    "Not every tag fits into these files; they keep the tags that fit:\n%1":
-        "Nicht alle Tags passen in diese Dateien; sie behalten die Tags, die passen:\n%1",
+    "Not every tag fits into these files. They keep every tag they held; these were left out:%1":
+        "Nicht alle Tags passen in diese Dateien. Sie behalten jeden Tag, den sie hatten; diese wurden weggelassen:%1",
+    "%1: %2": "%1: %2",
+    "\n%1: \"%2\" is stored as \"%3\"": "\n%1: „%2“ ist als „%3“ gespeichert",
+    "%1 cannot hold every value as it was entered:%2": "%1 kann nicht jeden Wert so aufnehmen, wie er eingegeben wurde:%2",
     "Add a tag to selected files": "Tag zu den markierten Dateien hinzufügen",
     "This will delete tag(s) from the file(s) selected. Continue?":
         "Damit werden Tag(s) aus den markierten Dateien gelöscht. Fortfahren?",

@@ -26,30 +26,79 @@ int BackupGenerations(const platform::IniFile& Ini) {
     return std::clamp(Ini.ReadInteger(platform::settings::kBackups, 0), 0, kMaxBackupGenerations);
 }
 
-bool BackupFile(const std::string& FileName, const platform::IniFile& Ini) {
-    if (!platform::FileExists(FileName)) return true;
-    if (!Ini.ReadBool(platform::settings::kBackup, true)) return true;
-    const std::string folder = BackupFolderOf(FileName);
-    const std::string newest = BackupCopyPath(FileName, 0);
-    const std::string part = folder + "/." + platform::ExtractFileName(newest) + ".part";
+PendingBackup::PendingBackup(PendingBackup&& other) noexcept { *this = std::move(other); }
+
+PendingBackup& PendingBackup::operator=(PendingBackup&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        ok_ = other.ok_;
+        document_ = std::move(other.document_);
+        copy_ = std::move(other.copy_);
+        generations_ = other.generations_;
+        other.document_.clear();
+        other.copy_.clear();
+    }
+    return *this;
+}
+
+PendingBackup::~PendingBackup() { Discard(); }
+
+void PendingBackup::Discard() {
+    if (copy_.empty()) return;
     try {
-        if (platform::PathExists(folder) && !platform::DirectoryExists(folder)) return false;
-        platform::ForceDirectories(folder);
-        // The copy first: when it fails, the older generations stay as they are.
-        platform::CopyFileKeepTimes(FileName, part);
-        for (int k = BackupGenerations(Ini) - 1; k >= 0; --k) {
-            const std::string from = BackupCopyPath(FileName, k);
-            if (platform::FileExists(from)) platform::MoveFile(from, BackupCopyPath(FileName, k + 1));
+        if (platform::PathExists(copy_)) platform::DeleteFileAt(copy_);
+    } catch (const std::exception&) {
+    }
+    copy_.clear();
+    document_.clear();
+}
+
+bool PendingBackup::Commit() {
+    if (document_.empty()) return ok_;
+    try {
+        for (int k = generations_ - 1; k >= 0; --k) {
+            const std::string from = BackupCopyPath(document_, k);
+            if (platform::FileExists(from)) platform::MoveFile(from, BackupCopyPath(document_, k + 1));
         }
-        platform::MoveFile(part, newest);
+        platform::MoveFile(copy_, BackupCopyPath(document_, 0));
+        copy_.clear();
+        document_.clear();
         return true;
     } catch (const std::exception&) {
-        try {
-            if (platform::PathExists(part)) platform::DeleteFileAt(part);
-        } catch (const std::exception&) {
-        }
+        Discard();
         return false;
     }
+}
+
+PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile& Ini) {
+    PendingBackup backup;
+    if (!platform::FileExists(FileName)) return backup;
+    if (!Ini.ReadBool(platform::settings::kBackup, true)) return backup;
+    const std::string folder = BackupFolderOf(FileName);
+    const std::string copy = folder + "/." + platform::ExtractFileName(BackupCopyPath(FileName, 0)) + ".part";
+    try {
+        if (platform::PathExists(folder) && !platform::DirectoryExists(folder)) {
+            backup.ok_ = false;
+            return backup;
+        }
+        platform::ForceDirectories(folder);
+        platform::CopyFileKeepTimes(FileName, copy);
+        backup.document_ = FileName;
+        backup.copy_ = copy;
+        backup.generations_ = BackupGenerations(Ini);
+    } catch (const std::exception&) {
+        try {
+            if (platform::PathExists(copy)) platform::DeleteFileAt(copy);
+        } catch (const std::exception&) {
+        }
+        backup.ok_ = false;
+    }
+    return backup;
+}
+
+bool BackupFile(const std::string& FileName, const platform::IniFile& Ini) {
+    PendingBackup backup = PrepareBackup(FileName, Ini);
+    return backup.ok() && backup.Commit();
 }
 
 }  // namespace app

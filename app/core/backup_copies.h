@@ -23,13 +23,45 @@ std::string BackupCopyPath(const std::string& FileName, int k);
 // [Prompts] "Backups" (default 0), held to 0..kMaxBackupGenerations.
 int BackupGenerations(const platform::IniFile& Ini);
 
-// Makes generation 0 of the document when [Prompts] "Backup" (default true)
-// is on: the older generations move one up by rename (the oldest kept one is
-// replaced), and a copy with the document's mode and modification time is
-// renamed in as generation 0. True when the document may now be written: the
-// copy was made, backups are off, or the file does not exist (there is
-// nothing to keep). False when a copy was wanted and could not be made; the
-// document must then not be written.
+// A backup copy made before a document is rewritten, put in place only once
+// the write succeeded, so that a write that fails leaves every generation as
+// it was. The copy waits in the backup folder under a name of its own.
+class PendingBackup {
+public:
+    PendingBackup() = default;
+    PendingBackup(PendingBackup&& other) noexcept;
+    PendingBackup& operator=(PendingBackup&& other) noexcept;
+    PendingBackup(const PendingBackup&) = delete;
+    PendingBackup& operator=(const PendingBackup&) = delete;
+    // Not committed: the copy goes; the generations stay as they were.
+    ~PendingBackup();
+
+    // False when a copy was wanted and could not be made: the document must
+    // then not be written.
+    bool ok() const { return ok_; }
+    // The write succeeded: the older generations move one up by rename (the
+    // oldest kept one is replaced) and the copy becomes generation 0. False
+    // when that failed (the generations are then as they were, or moved up).
+    bool Commit();
+
+private:
+    friend PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile& Ini);
+    void Discard();
+
+    bool ok_ = true;
+    std::string document_;  // "" when there is nothing to put in place
+    std::string copy_;
+    int generations_ = 0;
+};
+
+// Copies the document, with its mode and modification time, into its backup
+// folder when [Prompts] "Backup" (default true) is on. Nothing is copied
+// when backups are off or the file does not exist (there is nothing to keep);
+// the result is then ok and its Commit does nothing.
+PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile& Ini);
+
+// Makes generation 0 of the document at once (PrepareBackup, then Commit).
+// True when the document may now be written.
 bool BackupFile(const std::string& FileName, const platform::IniFile& Ini);
 
 }  // namespace app

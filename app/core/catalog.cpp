@@ -283,14 +283,8 @@ void Catalog::AddFileToCatalog(const std::string& FileName, const formats::Info&
     }
     const int32_t docId = TDoks.GetInt(*doc, dokID);
 
-    // The pieces of the tag text, split at the separator found in it; an empty
-    // piece counts. The list drops pieces that differ only in case.
-    const std::string_view keywords = platform::Trim(Info.Keywords);
-    formats::TagList tags(separator_);
-    for (const auto& piece : formats::SplitDelimited(keywords, formats::DetectSeparator(keywords))) tags.Add(piece);
-
-    for (const std::string& entry : tags) {
-        const std::string tag(platform::Trim(formats::RemoveChar(formats::RemoveChar(entry, ','), ';')));
+    // The tags as every part of the program reads a document's tag text.
+    for (const std::string& tag : formats::TagsOfText(Info.Keywords)) {
         const std::string cat = CategoryOf(tag);
         int32_t gid = -1;
         if (!cat.empty()) {
@@ -342,6 +336,19 @@ void Catalog::RemoveTagsFromCatalog(const std::string& FileName, const formats::
     }
 }
 
+void Catalog::ReindexDocument(const std::string& FileName, const formats::Info& Info) {
+    if (const auto doc = TDoks.Locate(dokFile, FileName)) WithdrawPairs(TDoks.GetInt(*doc, dokID));
+    AddFileToCatalog(FileName, Info);
+}
+
+std::vector<std::string> Catalog::TagsOfDocument(const std::string& FileName) const {
+    std::vector<std::string> tags;
+    const int32_t doc = DocIDOfFile(FileName);
+    if (doc == -1) return tags;
+    for (RowId m : TMatch.FindAll(matchFile, doc)) tags.push_back(TagOfTagID(TMatch.GetInt(m, matchTag)));
+    return tags;
+}
+
 bool Catalog::MoveDocument(const std::string& A, const std::string& B) {
     if (A == B) return TDoks.Locate(dokFile, A).has_value();
     if (!TDoks.Locate(dokFile, A)) return false;
@@ -357,11 +364,8 @@ bool Catalog::MoveDocument(const std::string& A, const std::string& B) {
     return true;
 }
 
-bool Catalog::RemoveDocument(const std::string& FileName) {
-    const auto doc = TDoks.Locate(dokFile, FileName);
-    if (!doc) return false;
-    const int32_t docId = TDoks.GetInt(*doc, dokID);
-    for (RowId m : TMatch.FindAll(matchFile, docId)) {
+void Catalog::WithdrawPairs(int32_t DocID) {
+    for (RowId m : TMatch.FindAll(matchFile, DocID)) {
         const int32_t tagId = TMatch.GetInt(m, matchTag);
         TMatch.Delete(m);
         if (TMatch.CountOf(matchTag, tagId) != 0) continue;
@@ -373,6 +377,12 @@ bool Catalog::RemoveDocument(const std::string& FileName) {
         if (hasGroup && TTags.CountOf(tagGroupID, gid) == 0)
             if (const auto group = TGroups.Locate(groupID, gid)) TGroups.Delete(*group);
     }
+}
+
+bool Catalog::RemoveDocument(const std::string& FileName) {
+    const auto doc = TDoks.Locate(dokFile, FileName);
+    if (!doc) return false;
+    WithdrawPairs(TDoks.GetInt(*doc, dokID));
     const bool kept = pathOrder_.Fits(TDoks);
     if (kept) pathOrder_.Withdraw(TDoks, *doc);
     TDoks.Delete(*doc);

@@ -92,6 +92,9 @@ public:
     // Paths differ by case and are dropped only as exact duplicates; both
     // lists are sorted without regard to case.
     std::string GetMatches(const std::string& Key, bool ByTag) const;
+    // The tags the index pairs with the document, each exactly as recorded,
+    // in no particular order; none when the document is not indexed.
+    std::vector<std::string> TagsOfDocument(const std::string& FileName) const;
     // The category the index records for the tag ("" when none).
     std::string CategoryOfIndexedTag(const std::string& Tag) const;
     // The paths of the documents that carry at least one tag of the category.
@@ -109,8 +112,13 @@ public:
     std::vector<platform::RowId> SortedPathRowsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
 
     // ---- Maintenance.
-    // Records the document and the tags of Info.Keywords (with their pool categories).
+    // Records the document and the tags of Info.Keywords, read as every tag
+    // text is read (formats::TagsOfText), with their pool categories.
     void AddFileToCatalog(const std::string& FileName, const formats::Info& Info);
+    // The document's tags in the index become those of Info.Keywords: the
+    // pairs it had are withdrawn (a tag or category left without documents
+    // goes), then it is recorded anew. Its dates stay as first recorded.
+    void ReindexDocument(const std::string& FileName, const formats::Info& Info);
     // Withdraws the listed tags from the document; a tag left without
     // documents goes, and so does a category left without tags.
     void RemoveTagsFromCatalog(const std::string& FileName, const formats::TagList& Tags);
@@ -125,6 +133,9 @@ public:
 
 private:
     std::string CategoryOf(const std::string& tag) const;
+    // Withdraws the document's pairs; a tag left without documents goes, and
+    // so does the category it was recorded with when no tag names it any more.
+    void WithdrawPairs(int32_t DocID);
     // The pair row of the document and the tag, if any.
     std::optional<platform::RowId> PairRow(int32_t DocID, int32_t TagID) const;
     // The IDs sorted, each once, of live documents only.

@@ -1,6 +1,7 @@
 #pragma once
-// The main window's globals: the tag separator in force, the interface
-// language, the internal tag clipboard and the documents cut for moving.
+// The main window's globals: the interface language, the internal tag
+// clipboard and the documents cut for moving. (The tag separator in force is
+// the session's: Session::TagSeparator.)
 
 #include <string>
 #include <vector>
@@ -8,7 +9,6 @@
 namespace app {
 
 struct MainState {
-    char TagSeparator = '\0';
     std::string CurrentLanguage = "en";
     std::string ClipboardTags;
     // Full paths of the documents cut for moving, in list order; a path may

@@ -1,7 +1,7 @@
 #include "app/core/metadata_editing.h"
 
-#include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
+#include "app/core/tag_pipeline.h"
 #include "app/core/tag_text.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
@@ -27,6 +27,24 @@ constexpr MetaRow kArtist{MetaField::Artist, "Artist", &Info::Artist};
 constexpr MetaRow kAlbum{MetaField::Album, "Album", &Info::Album};
 constexpr MetaRow kYear{MetaField::Year, "Year", &Info::Year};
 
+// Edited tags that do not fit where the document keeps them (an MP3 file's
+// comment) are cut at whole tags, as a tag run cuts them, rather than inside
+// one: the tags the document held and kept come first, then the new ones in
+// the order typed while they fit.
+void FitEditedTags(const std::string& FileName, const Info& Old, Info& New, char separator) {
+    if (New.Keywords == Old.Keywords) return;
+    const TagTextFits fits = TagTextFitsFormat(FileName, Old);
+    if (!fits || fits(New.Keywords)) return;
+    const formats::TagList before = formats::TagsOfText(Old.Keywords), after = formats::TagsOfText(New.Keywords);
+    TagChange change;
+    for (const std::string& tag : before)
+        if (!after.Contains(tag)) change.Remove.push_back(tag);
+    for (const std::string& tag : formats::SplitTagText(New.Keywords))
+        if (!before.Contains(tag)) change.Add.push_back(tag);
+    const ChangedTags fitted = ApplyTagChange(Old.Keywords, change, separator, fits);
+    if (fitted.Fits) New.Keywords = fitted.Text;
+}
+
 }  // namespace
 
 std::vector<MetaRow> RowsFor(int32_t FileType) {
@@ -44,10 +62,6 @@ bool SameMetaData(const Info& A, const Info& B) {
            A.Keywords == B.Keywords && A.CreationDate == B.CreationDate && A.ModDate == B.ModDate &&
            A.Creator == B.Creator && A.Comments == B.Comments && A.Category == B.Category && A.Artist == B.Artist &&
            A.Album == B.Album && A.Year == B.Year;
-}
-
-MetaDataWriter DefaultMetaDataWriter(const platform::IniFile& ini) {
-    return [&ini](const std::string& file, const Info& info) { return WriteMetaData(file, info, ini); };
 }
 
 FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataEditing& with) {
@@ -74,34 +88,25 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     Info New = Old;
     with.edit(New);
     if (SameMetaData(New, Old)) return finish(FullMetaDataResult::Unchanged);
+    TrimTagSeparators(New);
+    const Info entered = New;
+    FitEditedTags(FileName, Old, New, with.catalog.TagSeparator());
 
-    if (with.trimTagSeparators) with.trimTagSeparators(New);
-    else TrimTagSeparators(New);
-
-    bool backedUp = false;
-    try {
-        backedUp = with.backupFile ? with.backupFile(FileName) : BackupFile(FileName, with.ini);
-    } catch (const std::exception&) {
+    RewriteResult rewritten = RewriteDocument(FileName, New, with.catalog, with.ini, with.io);
+    if (!rewritten.Outcome.ok()) {
+        result.outcome = std::move(rewritten.Outcome);
+        return finish(FullMetaDataResult::WriteFailed, result.outcome.detail);
     }
-    if (!backedUp) return finish(FullMetaDataResult::BackupFailed);
-
-    formats::WriteOutcome written;
-    try {
-        written = with.writer ? with.writer(FileName, New) : WriteMetaData(FileName, New, with.ini);
-    } catch (const std::exception& e) {
-        return finish(FullMetaDataResult::WriteFailed, e.what());
+    result.outcome = std::move(rewritten.Outcome);
+    for (const MetaRow& row : RowsFor(New.FileType)) {
+        if (row.field == MetaField::CreationDate || row.field == MetaField::ModDate) continue;
+        const std::string& typed = entered.*row.member;
+        const std::string& stored = rewritten.Stored.*row.member;
+        const bool same = row.field == MetaField::Tags
+                              ? formats::TagsOfText(typed).Items() == formats::TagsOfText(stored).Items()
+                              : platform::Trim(typed) == platform::Trim(stored);
+        if (!same) result.notStored.push_back({row.field, typed, stored});
     }
-    if (!written.ok()) return finish(FullMetaDataResult::WriteFailed, written.detail);
-
-    // The old tags as the index recorded them: split at the separator found
-    // in them, without separator characters, trimmed.
-    const std::string_view oldTags = platform::Trim(Old.Keywords);
-    const char separator = formats::DetectSeparator(oldTags);
-    formats::TagList removed(separator);
-    for (const std::string& piece : formats::SplitDelimited(oldTags, separator))
-        removed.Add(platform::Trim(formats::RemoveChar(formats::RemoveChar(piece, ','), ';')));
-    with.catalog.RemoveTagsFromCatalog(FileName, removed);
-    with.catalog.AddFileToCatalog(FileName, New);
     return finish(FullMetaDataResult::Written);
 }
 

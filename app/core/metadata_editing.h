@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/core/catalog.h"
+#include "app/core/document_rewrite.h"
 #include "formats/info.h"
 #include "formats/write_outcome.h"
 
@@ -34,44 +35,46 @@ bool SameMetaData(const formats::Info& A, const formats::Info& B);
 
 // Shows the record's rows in a window and leaves the edited values in it.
 using MetaDataEditStep = std::function<void(formats::Info&)>;
-using MetaDataWriter = std::function<formats::WriteOutcome(const std::string& file, const formats::Info& info)>;
-// Trims stray separators at the ends of Keywords.
-using TrimSeparatorsStep = std::function<void(formats::Info&)>;
-// Makes the backup copy before a write; false when backups are on and the copy failed.
-using BackupStep = std::function<bool(const std::string& file)>;
 
 struct MetaDataEditing {
     const platform::IniFile& ini;
     Catalog& catalog;
     MetaDataEditStep edit;
-    TrimSeparatorsStep trimTagSeparators;  // empty: TrimTagSeparators
-    BackupStep backupFile;                 // empty: BackupFile with `ini`
-    MetaDataWriter writer;                 // empty: WriteMetaData
+    DocumentIo io;  // empty members: ReadMetaData / WriteMetaData
+};
+
+// A value the document does not hold as it was entered: the format cut it
+// (an MP3 field holds 30 bytes, its year 4) or could not keep it.
+struct ValueNotStored {
+    MetaField field;
+    std::string entered;
+    std::string stored;
 };
 
 struct FullMetaDataResult {
     enum Kind {
-        JpgRefused,    // "This function is not available for JPG files."
-        Vanished,      // the document is no longer there
-        Unreadable,    // reading it failed (detail)
-        NoFields,      // a kind without rows: no window
-        Unchanged,     // nothing edited: nothing written
-        Written,       // written, index up to date
-        BackupFailed,  // no write, index unchanged
-        WriteFailed,   // the writer failed or threw (detail); index unchanged, any backup stays
+        JpgRefused,   // "This function is not available for JPG files."
+        Vanished,     // the document is no longer there
+        Unreadable,   // reading it failed (detail)
+        NoFields,     // a kind without rows: no window
+        Unchanged,    // nothing edited: nothing written
+        Written,      // written, index up to date with what the file holds
+        WriteFailed,  // not written (outcome says why); index and backups as they were
     } kind = Unchanged;
     std::string file;
     std::string detail;
+    formats::WriteOutcome outcome;
+    // Written: the edited values the document does not hold as entered.
+    std::vector<ValueNotStored> notStored;
 };
 
 // Reads the document, lets `with.edit` change a copy of its record and,
-// when something changed, trims the tag text, backs the document up, writes
-// it and brings its tags in the index up to date: the old tags (split at the
-// separator found in them, trimmed) go, the new ones come in. A document
-// that could not be written leaves the index alone.
+// when something changed, trims the tag text and rewrites the document
+// (RewriteDocument: backup, write, read back, index). Every field of the
+// record is written, an emptied one as empty. Afterwards each edited value is
+// compared with what the document holds (tags as tags; dates, which the
+// writers may stamp or reformat, are left out).
 FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataEditing& with);
 
-// WriteMetaData with the settings store.
-MetaDataWriter DefaultMetaDataWriter(const platform::IniFile& ini);
 
 }  // namespace app

@@ -115,10 +115,7 @@ void Session::ApplySeparator() {
     SetTagSeparator(formats::GetTagSeparator(ini_));
 }
 
-void Session::SetTagSeparator(char separator) {
-    state_.TagSeparator = separator;
-    catalog_.SetTagSeparator(separator);
-}
+void Session::SetTagSeparator(char separator) { catalog_.SetTagSeparator(separator); }
 
 void Session::LoadIndex() {
     const IndexLoad loaded = LoadIndexFiles(catalog_, appDataDir_, &indexFiles_);

@@ -66,8 +66,10 @@ public:
     Catalog& catalog() { return catalog_; }
     const Catalog& catalog() const { return catalog_; }
     MainState& State() { return state_; }
-    // The tag separator in force: the window's tag lists and the index's
-    // joined tag texts change together.
+    // The tag separator in force, with which new tag texts are written and
+    // the index joins its tag texts. It is held in one place, the session's
+    // index, so that whoever holds the index reads the same one.
+    char TagSeparator() const { return catalog_.TagSeparator(); }
     void SetTagSeparator(char separator);
 
     // The tag pool ("keywords.dat", else "Example.dat") and its file. The

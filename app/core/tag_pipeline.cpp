@@ -1,11 +1,7 @@
 #include "app/core/tag_pipeline.h"
 
-#include "app/core/backup_copies.h"
-#include "app/core/metadata_io.h"
-#include "app/core/tag_text.h"
 #include "formats/mp3/mp3.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
 
 namespace app {
 
@@ -19,101 +15,54 @@ using formats::WriteOutcome;
 // What became of one document.
 struct DocumentOutcome {
     WriteOutcome write;
-    bool shortened = false;
+    bool written = false;
+    std::vector<std::string> leftOut;
 };
 
-struct Run {
-    const std::vector<std::string>& files;
-    const std::string& removeTags;
-    const std::string& addTags;
-    char separator;
-    Catalog& catalog;
-    const platform::IniFile& ini;
-    ReadDocumentFn read;
-    WriteDocumentFn write;
-
-    DocumentOutcome Update(const std::string& file) const {
-        if (WriteOutcome there = formats::CheckFileInPlace(file); !there.ok()) return {there};
-        // A fresh record for each document, so that nothing of the previous
-        // one (above all its FileType) can reach this one's writer.
-        formats::Info info;
-        info.FileType = kNoReader;
-        try {
-            read(file, info);
-        } catch (const std::exception& e) {
-            return {WriteOutcome::Failed(WriteFailure::Damaged, file, e.what())};
-        }
-        if (info.FileType == kNoReader) return {WriteOutcome::Failed(WriteFailure::NotSupported, file)};
-
-        info.Keywords = files.size() == 1
-                            ? SingleDocumentKeywords(info.Keywords, IndexedTagsOf(catalog, file), removeTags,
-                                                     addTags, separator)
-                            : MergeKeywords(info.Keywords, removeTags, addTags, separator);
-        TrimTagSeparators(info);
-        bool shortened = FitKeywordsToFormat(file, info, separator);
-
-        if (!BackupFile(file, ini)) return {WriteOutcome::Failed(WriteFailure::NoBackup, file)};
-        if (WriteOutcome written = write(file, info); !written.ok()) return {written};
-
-        // The index takes what the document holds now.
-        formats::Info stored;
-        stored.FileType = kNoReader;
-        try {
-            read(file, stored);
-        } catch (...) {
-            stored.FileType = kNoReader;
-        }
-        if (stored.FileType == kNoReader) stored = info;
-        else if (!SameTagsAsIndexed(stored.Keywords, info.Keywords)) shortened = true;
-
-        for (const std::string& tag : IndexedTagsOf(catalog, file)) {
-            formats::TagList one(catalog.TagSeparator());
-            one.Add(tag);
-            catalog.RemoveTagsFromCatalog(file, one);
-        }
-        catalog.AddFileToCatalog(file, stored);
-        return {WriteOutcome::Done(file), shortened};
+DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change, char separator, Catalog& catalog,
+                               const platform::IniFile& ini, const DocumentIo& io) {
+    if (WriteOutcome there = formats::CheckFileInPlace(file); !there.ok()) return {there};
+    // A fresh record for each document, so that nothing of the previous one
+    // (above all its FileType) can reach this one's writer.
+    formats::Info info;
+    info.FileType = kNoReader;
+    try {
+        io.Read(file, info);
+    } catch (const std::exception& e) {
+        return {WriteOutcome::Failed(WriteFailure::Damaged, file, e.what())};
     }
-};
+    if (info.FileType == kNoReader) return {WriteOutcome::Failed(WriteFailure::NotSupported, file)};
+
+    ChangedTags tags = ApplyTagChange(info.Keywords, change, separator, TagTextFitsFormat(file, info));
+    if (!tags.Fits) return {WriteOutcome::Failed(WriteFailure::TooLarge, file)};
+    if (!tags.Changed) {
+        // Nothing to write; the index learns what the document holds all the same.
+        catalog.ReindexDocument(file, info);
+        return {WriteOutcome::Done(file), false, std::move(tags.LeftOut)};
+    }
+    info.Keywords = std::move(tags.Text);
+
+    RewriteResult rewritten = RewriteDocument(file, info, catalog, ini, io);
+    if (!rewritten.Outcome.ok()) return {std::move(rewritten.Outcome)};
+    return {std::move(rewritten.Outcome), true, std::move(tags.LeftOut)};
+}
 
 }  // namespace
 
-std::vector<std::string> IndexedTagsOf(const Catalog& catalog, const std::string& FileName) {
-    std::vector<std::string> tags;
-    const int32_t doc = catalog.DocIDOfFile(FileName);
-    if (doc == -1) return tags;
-    for (platform::RowId m : catalog.TMatch.FindAll(Catalog::matchFile, doc))
-        tags.push_back(catalog.TagOfTagID(catalog.TMatch.GetInt(m, Catalog::matchTag)));
-    return tags;
+TagTextFits TagTextFitsFormat(const std::string& FileName, const formats::Info& info) {
+    if (info.FileType != formats::ftMp3) return {};
+    auto mp3 = std::make_shared<formats::TMP3Info>();
+    mp3->SetFilename(FileName);
+    return [mp3](const std::string& text) {
+        mp3->SetComment(text);
+        return mp3->Comment() == text;
+    };
 }
 
-bool FitKeywordsToFormat(const std::string& FileName, formats::Info& info, char Separator) {
-    if (info.FileType != formats::ftMp3) return false;
-    formats::TMP3Info mp3;
-    mp3.SetFilename(FileName);
-    std::vector<std::string> tags = formats::SplitDelimited(info.Keywords, Separator);
-    bool dropped = false;
-    while (true) {
-        const std::string text = formats::JoinDelimited(tags, Separator);
-        mp3.SetComment(text);
-        if (mp3.Comment() == text || tags.empty()) {
-            info.Keywords = text;
-            return dropped;
-        }
-        tags.pop_back();
-        dropped = true;
-    }
-}
-
-TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const std::string& RemoveTags,
-                                          const std::string& AddTags, char Separator, Catalog& catalog,
-                                          const platform::IniFile& Ini, const TagUpdateCallbacks& callbacks) {
-    ReadDocumentFn read = callbacks.ReadDocument;
-    if (!read) read = [&Ini](const std::string& f, formats::Info& info) { ReadMetaData(f, info, Ini); };
-    WriteDocumentFn write = callbacks.WriteDocument;
-    if (!write) write = [&Ini](const std::string& f, const formats::Info& info) { return WriteMetaData(f, info, Ini); };
-    const Run run{FileNames, RemoveTags, AddTags, Separator, catalog, Ini, read, write};
-
+TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const TagChange& change,
+                                          char Separator, Catalog& catalog, const platform::IniFile& Ini,
+                                          const TagUpdateCallbacks& callbacks) {
+    const DocumentIo io = WithDefaults(callbacks.Io, Ini);
     TagUpdateResult result;
     int done = 0;
     for (const std::string& file : FileNames) {
@@ -123,7 +72,7 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
         }
         DocumentOutcome outcome;
         try {
-            outcome = run.Update(file);
+            outcome = UpdateDocument(file, change, Separator, catalog, Ini, io);
         } catch (const std::exception& e) {
             outcome = {WriteOutcome::Failed(WriteFailure::Other, file, e.what())};
         } catch (...) {
@@ -133,8 +82,8 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
             ++result.Errors;
             result.Failures.push_back(std::move(outcome.write));
         } else {
-            ++result.Written;
-            if (outcome.shortened) result.ShortenedFiles.push_back(file);
+            ++(outcome.written ? result.Written : result.Unchanged);
+            if (!outcome.leftOut.empty()) result.LeftOut.push_back({file, std::move(outcome.leftOut)});
         }
         ++done;
         if (callbacks.Progress) callbacks.Progress(file, done);

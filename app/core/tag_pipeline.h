@@ -1,7 +1,11 @@
 #pragma once
 // The one road by which tags reach documents: for each selected document in
-// turn, read it, merge its tags, back it up, write it, and only then bring
-// its rows in the index in step with what the document now holds.
+// turn, read it, apply the command's change to the tags it holds itself,
+// then rewrite it (backup, write, read back, index) through RewriteDocument.
+//
+// Each document's new tags are its own tags as the file holds them when it is
+// written, minus the removed ones, plus the added ones: never a list made
+// elsewhere, so a stale tag list or index cannot take a tag from a document.
 //
 // A document that fails (vanished, unknown kind, damaged, refused, backup
 // impossible, a reader or writer exception, a writer's failure) is counted,
@@ -13,6 +17,8 @@
 #include <vector>
 
 #include "app/core/catalog.h"
+#include "app/core/document_rewrite.h"
+#include "app/core/tag_text.h"
 #include "formats/info.h"
 #include "formats/write_outcome.h"
 
@@ -20,19 +26,20 @@ namespace platform { class IniFile; }
 
 namespace app {
 
-// Reads a document's metadata into `info` (whose FileType is -1 on entry).
-using ReadDocumentFn = std::function<void(const std::string& FileName, formats::Info& info)>;
-// Writes `info` into the document and says how it went.
-using WriteDocumentFn = std::function<formats::WriteOutcome(const std::string& FileName, const formats::Info& info)>;
-
 struct TagUpdateCallbacks {
     // After each document: its path and the number of documents done.
     std::function<void(const std::string& FileName, int Done)> Progress;
     // Before each document; true stops the run there.
     std::function<bool()> Cancelled;
-    // By default ReadMetaData / WriteMetaData with the settings of the run.
-    ReadDocumentFn ReadDocument;
-    WriteDocumentFn WriteDocument;
+    // How documents are read and written (default ReadMetaData / WriteMetaData).
+    DocumentIo Io;
+};
+
+// Added tags a document could not hold (an ID3 v1 comment holds 28 to 30
+// bytes); it keeps every tag it held.
+struct TagsLeftOut {
+    std::string File;
+    std::vector<std::string> Tags;
 };
 
 struct TagUpdateResult {
@@ -40,28 +47,25 @@ struct TagUpdateResult {
     // Why each failed document was not written (WriteOutcomeText words it):
     // Vanished or NotAFile, NotSupported for a kind without a reader, Damaged
     // for a document that could not be read, NoBackup when no backup copy
-    // could be made, or the writer's own outcome.
+    // could be made, TooLarge when even the tags it keeps do not fit, or the
+    // writer's own outcome.
     std::vector<formats::WriteOutcome> Failures;
-    // Written, but the format could not hold every tag (an ID3 v1 comment holds
-    // 28 to 30 bytes): the document and the index keep the tags that fit.
-    std::vector<std::string> ShortenedFiles;
+    std::vector<TagsLeftOut> LeftOut;
     int Written = 0;
+    // Documents whose tags were already what the change asks: not rewritten.
+    int Unchanged = 0;
     bool Cancelled = false;
 };
 
-// Applies RemoveTags and AddTags (tag texts joined with Separator) to each
-// of `FileNames` in order. With one document, AddTags is its new list (see
-// SingleDocumentKeywords); with several, MergeKeywords applies to each.
-TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const std::string& RemoveTags,
-                                          const std::string& AddTags, char Separator, Catalog& catalog,
-                                          const platform::IniFile& Ini, const TagUpdateCallbacks& callbacks = {});
+// Applies `change` to each of `FileNames` in order; the new tag texts are
+// written with `Separator`.
+TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const TagChange& change,
+                                          char Separator, Catalog& catalog, const platform::IniFile& Ini,
+                                          const TagUpdateCallbacks& callbacks = {});
 
-// Drops whole tags from the end of Keywords until the text fits where the
-// document's format keeps it (an MP3 file's ID3 v1 comment). True when tags
-// were dropped.
-bool FitKeywordsToFormat(const std::string& FileName, formats::Info& info, char Separator);
-
-// The tags the index pairs with the document, each exactly as recorded.
-std::vector<std::string> IndexedTagsOf(const Catalog& catalog, const std::string& FileName);
+// Whether a tag text fits where the document keeps its tags: an MP3 file's
+// ID3 v1 comment (28 or 30 bytes, as its block has a track number or not);
+// every text fits the other kinds.
+TagTextFits TagTextFitsFormat(const std::string& FileName, const formats::Info& info);
 
 }  // namespace app

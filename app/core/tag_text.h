@@ -1,9 +1,10 @@
 #pragma once
-// Pure functions on tag texts: the pieces of a typed, pasted or stored text,
-// the tags the selected documents share, the new tags of one document, and
-// the cleaning of a tag text's ends. Tags compare whole, trimmed and without
-// regard to case.
+// What a tag command does to a document's tag text. Every text is read with
+// formats::TagsOfText and written with formats::TagTextOf, so a command sees
+// the tags the index and the tag list see, and its result reads back as
+// the same tags everywhere.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,40 +14,45 @@
 
 namespace app {
 
-// The tags of `Text` split at `Separator` (quotes as in every tag list),
-// each trimmed; empty pieces dropped; sorted without regard to case, each
-// tag once.
-formats::TagList SplitTags(std::string_view Text, char Separator);
+// What a command does to the tags of each document it acts on: the tags that
+// go and the tags that come. Tags compare trimmed and without regard to case;
+// a tag both removed and added stays.
+struct TagChange {
+    std::vector<std::string> Remove;
+    std::vector<std::string> Add;
+    bool operator==(const TagChange&) const = default;
+};
 
-// True when `Tags` holds `Tag` (trimmed, without regard to case).
-bool HoldsTag(const formats::TagList& Tags, std::string_view Tag);
+// Whether a tag text fits where a document keeps it (an MP3 file's ID3 v1
+// comment holds 28 to 30 bytes); empty: every text fits.
+using TagTextFits = std::function<bool(const std::string& text)>;
 
-// The tags that every one of `TagTexts` holds (each text split at
-// `Separator`), sorted without regard to case, spelled as in the last text.
-// No text, or one without tags, gives none.
-std::vector<std::string> CommonTags(const std::vector<std::string>& TagTexts, char Separator);
+struct ChangedTags {
+    // The document's new tag text, written with the separator in force.
+    std::string Text;
+    // Added tags that did not fit; the document keeps every tag it held.
+    std::vector<std::string> LeftOut;
+    // False when even the tags the document keeps do not fit: nothing may be
+    // written.
+    bool Fits = true;
+    // False when the document's tags stay as they were (only their text
+    // might differ, for instance in its separator).
+    bool Changed = false;
+};
 
-// The new tag text of a document among several selected ones: its tags
-// (`Keywords` split at `Separator`) without those of `RemoveTags`, in the
-// document's own spelling, plus those of `AddTags` it does not hold yet.
-// Sorted, each tag once, joined with `Separator`.
-std::string MergeKeywords(std::string_view Keywords, std::string_view RemoveTags, std::string_view AddTags,
-                          char Separator);
+// A document's new tags: its own (`Keywords`) without those of
+// `change.Remove`, in the document's spelling, plus those of `change.Add` it
+// does not hold yet, in the order given while they fit. A tag the document
+// held is never dropped to make room for a new one.
+ChangedTags ApplyTagChange(std::string_view Keywords, const TagChange& change, char Separator,
+                           const TagTextFits& fits = {});
 
-// The new tag text of the one selected document: `AddTags` is its new list
-// (the tag list showed what the index knows). Tags the document carries that
-// `IndexedTags` does not show (a document not indexed, or changed by another
-// program since the last rebuild) are kept, unless `RemoveTags` names them.
-// When the index shows every tag the document carries, the result is `AddTags`.
-std::string SingleDocumentKeywords(std::string_view Keywords, const std::vector<std::string>& IndexedTags,
-                                   std::string_view RemoveTags, std::string_view AddTags, char Separator);
+// The tags every one of the documents holds, sorted without regard to case,
+// spelled as in the last document. No document gives none.
+std::vector<std::string> CommonTags(const std::vector<std::vector<std::string>>& TagsOfDocuments);
 
 // Deletes one space, ',' or ';' at each end of `Keywords`.
 std::string TrimTagSeparators(std::string_view Keywords);
 void TrimTagSeparators(formats::Info& Info);
-
-// True when both texts hold the same tags, each split at the separator found
-// in it (as the index splits a document's text), trimmed, without regard to case.
-bool SameTagsAsIndexed(std::string_view A, std::string_view B);
 
 }  // namespace app

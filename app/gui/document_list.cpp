@@ -70,15 +70,13 @@ DocumentList::DocumentList(const Catalog& catalog, QWidget* parent) : QTreeWidge
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(viewport()->mapToGlobal(pos)); });
     connect(this, &QTreeWidget::itemDoubleClicked, this, [this] { emit openRequested(); });
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected, const QItemSelection&) {
-                const int n = selectedCount();
-                rename_->setEnabled(n <= 1);
-                open_->setEnabled(n <= 1);
-                if (quietSelection_ || selected.isEmpty()) return;
-                showSelectedCount();
-                emit documentsSelected();
-            });
+    // Every change of the highlighted rows counts, also one that only
+    // narrows the selection (a click on a row that is already selected).
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        updateSelectionCommands();
+        if (!quietSelection_) showSelectedCount();
+        emit highlightedDocumentsChanged();
+    });
 }
 
 void DocumentList::retranslate() {
@@ -120,6 +118,7 @@ void DocumentList::insertMetadataAction(QAction* action) {
     addAction(action);
     QAction* before = !tagActions_.isEmpty() ? tagActions_.first() : openLocation_;
     menu_->insertAction(before, action);
+    updateSelectionCommands();
 }
 
 void DocumentList::insertTagClipboardActions(const QList<QAction*>& actions) {
@@ -133,6 +132,7 @@ void DocumentList::insertTagClipboardActions(const QList<QAction*>& actions) {
 
 void DocumentList::fill(const std::string& folder) {
     folder_ = folder;
+    // The rows go and come without a signal each; the callers tell once.
     const QSignalBlocker block(selectionModel());
     setUpdatesEnabled(false);
     setSortingEnabled(false);
@@ -176,8 +176,16 @@ void DocumentList::fitNameColumn() {
 void DocumentList::showFolder(const std::string& folder) {
     fill(folder);
     if (!folder.empty()) emit statusText(tr("%1 document(s) in folder").arg(matchingFiles_));
-    rename_->setEnabled(true);
-    open_->setEnabled(true);
+    updateSelectionCommands();
+    emit highlightedDocumentsChanged();
+}
+
+void DocumentList::updateSelectionCommands() {
+    const bool one = selectedCount() <= 1;
+    const bool busy = busy_ && busy_();
+    open_->setEnabled(one);
+    rename_->setEnabled(one && !busy);
+    if (metadata_) metadata_->setEnabled(one && !busy);
 }
 
 void DocumentList::reloadDocuments() { refreshAndReselect(folder_, selectedPaths(), currentPath()); }
@@ -230,26 +238,16 @@ void DocumentList::refreshAndReselect(const std::string& folder, const std::vect
         selectionModel()->setCurrentIndex(indexFromItem(item), QItemSelectionModel::NoUpdate);
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     quietSelection_ = false;
+    // Told also when the same rows are selected again: their tags may have changed.
+    updateSelectionCommands();
+    emit highlightedDocumentsChanged();
 }
 
 void DocumentList::showSelectedCount() { emit statusText(tr("%1 document(s) selected").arg(selectedCount())); }
 
-void DocumentList::selectAllKeepingTags() {
-    {
-        // The tag list keeps what it shows; the blocked model does not repaint.
-        const QSignalBlocker block(selectionModel());
-        selectAll();
-    }
-    viewport()->update();
-    const int n = selectedCount();
-    rename_->setEnabled(n <= 1);
-    open_->setEnabled(n <= 1);
-    showSelectedCount();
-}
-
 void DocumentList::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_A && event->modifiers() == Qt::ControlModifier) {
-        selectAllKeepingTags();
+        selectAll();
         event->accept();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMenu>
 #include <QTreeWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ public:
                             const std::string& current) override;
 
     int selectedCount() const;
+    // While this says true (a run is busy), the commands that change files
+    // stay off whatever the selection.
+    void setBusyCheck(std::function<bool()> busy) { busy_ = std::move(busy); }
+    // Rename, open and the metadata item fit one document at most.
+    void updateSelectionCommands();
     // The file name (bytes) of a row.
     static std::string nameOf(const QTreeWidgetItem* item);
     QTreeWidgetItem* itemOfPath(const std::string& path) const;
@@ -56,9 +62,10 @@ public:
     QMenu* contextMenu() const { return menu_; }
 
 signals:
-    // The user selected one or more further documents (not emitted for Ctrl+A
-    // nor for refreshAndReselect).
-    void documentsSelected();
+    // The highlighted rows may have changed: by the user (a click, Ctrl+click,
+    // a click on a selected row, Shift+click, Ctrl+A, arrow keys), by a
+    // reload of the folder, or by refreshAndReselect.
+    void highlightedDocumentsChanged();
     // A text for status panel 0.
     void statusText(const QString& text);
     // Double click or Ctrl+Enter on a document.
@@ -79,7 +86,6 @@ private:
     void retranslate();
     void fill(const std::string& folder);
     void fitNameColumn();
-    void selectAllKeepingTags();
     void showSelectedCount();
 
     const Catalog& catalog_;
@@ -93,7 +99,9 @@ private:
     QAction* metadata_ = nullptr;
     QList<QAction*> tagActions_;
     int matchingFiles_ = 0;
+    // Set while the program itself selects rows: no status text then.
     bool quietSelection_ = false;
+    std::function<bool()> busy_;
 };
 
 }  // namespace app

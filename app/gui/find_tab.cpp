@@ -222,7 +222,7 @@ void FindTab::searchCategory(const QString& category) {
 
 void FindTab::openFilter() {
     filterDialog_->prepare(IndexedTags(catalog_), IndexedCategories(catalog_),
-                           state_.TagSeparator ? state_.TagSeparator : catalog_.TagSeparator());
+                           catalog_.TagSeparator());
     filterDialog_->open();
 }
 

@@ -164,10 +164,7 @@ void MainWindow::buildTagListAndFind() {
     organizeTab_->setTagListWidget(selectedTags_);
     documents->insertTagClipboardActions(selectedTags_->clipboardActions());
     setTabOrder(selectedTags_, poolTree_);  // top to bottom, as they are shown
-    connect(documents, &DocumentList::documentsSelected, selectedTags_, [this] {
-        syncTagSeparator();
-        selectedTags_->selectionChanged();
-    });
+    connect(documents, &DocumentList::highlightedDocumentsChanged, selectedTags_, &SelectedTagsList::selectionChanged);
 
     findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, this,
                            [this] { return organizeTab_->root(); });
@@ -204,10 +201,6 @@ void MainWindow::navigateToFolder(const std::string& folder) {
     if (path.empty() || ResultFolder(path) != folder || !organizeTab_->showDocument(path)) documents->setFocus();
 }
 
-void MainWindow::syncTagSeparator() {
-    const char separator = session_.State().TagSeparator;
-    if (separator && session_.catalog().TagSeparator() != separator) session_.catalog().SetTagSeparator(separator);
-}
 
 void MainWindow::buildPoolAndMetadata() {
     DocumentList* documents = organizeTab_->documentList();
@@ -341,7 +334,6 @@ void MainWindow::registerChangingCommand(QWidget* widget) {
 }
 
 void MainWindow::beginRun(const QString& status, int total) {
-    syncTagSeparator();
     busy_ = true;
     cancelRequested_ = false;
     busyCursor_ = std::make_unique<BusyCursor>();
@@ -368,6 +360,8 @@ void MainWindow::beginRun(const QString& status, int total) {
         }
     progress_->setRange(0, std::max(total, 0));
     progress_->setValue(0);
+    // A rebuild counts its files in the bar's text; every other run shows its share.
+    progress_->resetFormat();
     progress_->show();
     showStatus(status);
 }
@@ -394,7 +388,11 @@ void MainWindow::endRun() {
     busyCursor_.reset();
     busy_ = false;
     cancelRequested_ = false;
+    // The commands that depend on the selection follow what is selected now,
+    // not what was selected when the run began.
     organizeTab_->updateFolderCommands();
+    organizeTab_->documentList()->updateSelectionCommands();
+    if (selectedTags_) selectedTags_->updateCommands();
     if (closeAfterRun_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
@@ -418,7 +416,6 @@ void MainWindow::rebuildIndex(bool askFirst) {
     std::string root = organizeTab_->root();
     if (root.empty()) return;
     if (root.size() > 1) root.pop_back();
-    syncTagSeparator();
 
     auto job = std::make_shared<RebuildJob>();
     job->catalog.SetTagSeparator(session_.catalog().TagSeparator());

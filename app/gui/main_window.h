@@ -115,8 +115,6 @@ private:
     // Shows a folder of a search result on the Organize tab, with the result's
     // document selected when it is listed there.
     void navigateToFolder(const std::string& folder);
-    // The index joins tag lists with the separator in force.
-    void syncTagSeparator();
     // The tag pool in its slot of the Organize tab; F3 on the document list.
     void buildPoolAndMetadata();
     void replaceTab(int index, QWidget* tab);

@@ -1,10 +1,12 @@
 #include "app/gui/metadata_command.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
 
 #include "app/core/prompter.h"
+#include "app/core/write_outcome_text.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/metadata_editor.h"
 #include "app/gui/run_host.h"
@@ -60,11 +62,6 @@ void MetadataCommand::setRunHost(RunHost* host) {
     if (host_) host_->registerChangingCommand(action_);
 }
 
-void MetadataCommand::setSteps(TrimSeparatorsStep trimTagSeparators, BackupStep backupFile) {
-    trim_ = std::move(trimTagSeparators);
-    backup_ = std::move(backupFile);
-}
-
 void MetadataCommand::showFullMetaData() {
     if (host_ && host_->runBusy()) return;
     const std::vector<std::string> selected = documents_.selectedPaths();
@@ -75,11 +72,12 @@ void MetadataCommand::showFullMetaData() {
         ini_,
         catalog_,
         [this](formats::Info& info) { editor_.editMetaData(info); },
-        trim_,
-        backup_,
-        writer_,
+        io_,
     };
+    const std::string folder = documents_.currentFolder();
     const FullMetaDataResult r = ShowFullMetaData(selected.front(), with);
+    if (r.kind == FullMetaDataResult::Written)
+        documents_.refreshAndReselect(folder, selected, selected.front());
     switch (r.kind) {
         case FullMetaDataResult::JpgRefused:
             prompter_.ShowMessage(S(tr("This function is not available for JPG files.")));
@@ -90,15 +88,24 @@ void MetadataCommand::showFullMetaData() {
         case FullMetaDataResult::Unreadable:
             prompter_.ShowMessage(S(tr("%1 could not be read: %2").arg(Q(r.file), Q(r.detail))));
             break;
-        case FullMetaDataResult::BackupFailed:
         case FullMetaDataResult::WriteFailed:
-            prompter_.ShowMessage(S(tr("An error occured while updating tags. %1 file(s) may be opened by another "
-                                       "application or write-protected.")
-                                        .arg(1)));
+            prompter_.ShowMessage(
+                FillWriteOutcome(S(QCoreApplication::translate(kWriteOutcomeContext, WriteOutcomeTemplate(r.outcome))),
+                                 r.outcome));
+            break;
+        case FullMetaDataResult::Written:
+            if (!r.notStored.empty()) {
+                QString lines;
+                for (const ValueNotStored& value : r.notStored)
+                    lines += tr("\n%1: \"%2\" is stored as \"%3\"")
+                                 .arg(MetadataEditor::keyText(value.field), Q(value.entered),
+                                      Q(value.stored));
+                prompter_.ShowMessage(
+                    S(tr("%1 cannot hold every value as it was entered:%2").arg(Q(r.file), lines)));
+            }
             break;
         case FullMetaDataResult::NoFields:
         case FullMetaDataResult::Unchanged:
-        case FullMetaDataResult::Written:
             break;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // "Show / edit full meta data" (F3) of the document list: opens the metadata
 // window on the one selected document and writes the edits back, with a
-// backup copy, keeping the index in step.
+// backup copy, keeping the index in step. Afterwards the document list shows
+// the document's tags as it now holds them, and so does the tag list.
 
 #include <QObject>
 #include <string>
@@ -33,10 +34,8 @@ public:
     QAction* action() const { return action_; }
     // Disabled (and ignored) while a run of the host is busy.
     void setRunHost(RunHost* host);
-    // Replaces the steps before a write (default: TrimTagSeparators and BackupFile).
-    void setSteps(TrimSeparatorsStep trimTagSeparators, BackupStep backupFile);
-    // Replaces the document writer (default: WriteMetaData).
-    void setWriter(MetaDataWriter writer) { writer_ = std::move(writer); }
+    // How the document is read and written (default: ReadMetaData and WriteMetaData).
+    void setDocumentIo(DocumentIo io) { io_ = std::move(io); }
 
     // The command: nothing unless exactly one document is selected.
     void showFullMetaData();
@@ -54,9 +53,7 @@ private:
     Catalog& catalog_;
     QWidget* busyWidget_;
     RunHost* host_ = nullptr;
-    TrimSeparatorsStep trim_;
-    BackupStep backup_;
-    MetaDataWriter writer_;
+    DocumentIo io_;
     QAction* action_;
 };
 

@@ -180,11 +180,8 @@ void OptionsTab::loadSettings() {
     xmlPriorityBox->setChecked(ini_.ReadBool(keys::kXmlPrio, true));
 
     const int32_t stored = ini_.ReadInteger(keys::kSeparator, 1);
-    if (const char sep = SeparatorOfStoredValue(stored)) {
-        state_.TagSeparator = sep;
-        catalog_.SetTagSeparator(sep);
-    }
-    checkSeparatorButton(SeparatorIndexAfterDecline(stored, state_.TagSeparator));
+    if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
+    checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
 
     const int32_t theme = ini_.ReadInteger(keys::kTheme, 0);
     if (QAbstractButton* item = themeGroup->button(theme)) item->setChecked(true);
@@ -219,17 +216,13 @@ void OptionsTab::changeSeparator(int id) {
                              "Depending on the number of files, it might take a while. Continue?")
                               .toStdString())) {
         ini_.WriteInteger(keys::kSeparator, id);
-        state_.TagSeparator = chosen;
         catalog_.SetTagSeparator(chosen);
         if (rebuildIndex_) rebuildIndex_();
         return;
     }
     const int32_t stored = ini_.ReadInteger(keys::kSeparator, 1);
-    if (const char sep = SeparatorOfStoredValue(stored)) {
-        state_.TagSeparator = sep;
-        catalog_.SetTagSeparator(sep);
-    }
-    checkSeparatorButton(SeparatorIndexAfterDecline(stored, state_.TagSeparator));
+    if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
+    checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
 }
 
 void OptionsTab::changeTheme(int id) { ini_.WriteInteger(keys::kTheme, id); }

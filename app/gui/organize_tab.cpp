@@ -55,6 +55,7 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     documentList_->setSharedActions(paste_, openLocation_);
     folderTree_->setDragSource(documentList_);
     folderTree_->setDropAllowed([this] { return !host_.runBusy() && documentList_->selectedCount() > 0; });
+    documentList_->setBusyCheck([this] { return host_.runBusy(); });
 
     buildLayout();
     connectCommands();

@@ -32,7 +32,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 SelectedTagsList::SelectedTagsList(RunHost& host, DocumentSelection& documents, Catalog& catalog,
                                    platform::IniFile& ini, MainState& state, Prompter& prompter, QWidget* parent)
     : QListWidget(parent), host_(host), documents_(documents), catalog_(catalog), ini_(ini), state_(state),
-      prompter_(prompter) {
+      prompter_(prompter), selection_(catalog) {
     setObjectName("selectedTagsList");
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -61,13 +61,8 @@ SelectedTagsList::SelectedTagsList(RunHost& host, DocumentSelection& documents, 
     pasteTags_->setObjectName("pasteTagsAction");
     replaceTags_->setObjectName("replaceTagsAction");
     retranslate();
-    updatePasteState();
+    updateCommands();
     for (QAction* action : {addTags_, deleteTags_, pasteTags_, replaceTags_}) host_.registerChangingCommand(action);
-}
-
-void SelectedTagsList::setDocumentIo(ReadDocumentFn read, WriteDocumentFn write) {
-    read_ = std::move(read);
-    write_ = std::move(write);
 }
 
 void SelectedTagsList::retranslate() {
@@ -94,80 +89,72 @@ void SelectedTagsList::guarded(F&& handler) {
     Guarded(prompter_, std::forward<F>(handler));
 }
 
-char SelectedTagsList::separator() const {
-    return state_.TagSeparator ? state_.TagSeparator : formats::GetTagSeparator(ini_);
-}
-
 QStringList SelectedTagsList::tags() const {
     QStringList out;
     for (int i = 0; i < count(); ++i) out << item(i)->text();
     return out;
 }
 
-formats::TagList SelectedTagsList::shownTags() const {
-    formats::TagList tags(separator());
-    for (int i = 0; i < count(); ++i) tags.Add(Std(item(i)->text()));
-    return tags;
-}
-
-void SelectedTagsList::showTags(const formats::TagList& tags) {
+void SelectedTagsList::showShownTags() {
     setUpdatesEnabled(false);
     clear();
-    for (const std::string& tag : tags) addItem(Q(tag));
+    for (const std::string& tag : selection_.Shown()) addItem(Q(tag));
     setUpdatesEnabled(true);
 }
 
 bool SelectedTagsList::canStart() const { return !host_.runBusy(); }
 
-void SelectedTagsList::updatePasteState() { pasteTags_->setEnabled(!state_.ClipboardTags.empty()); }
+void SelectedTagsList::updateCommands() {
+    const bool documents = selection_.HasDocuments() && !host_.runBusy();
+    const bool clipboard = !state_.ClipboardTags.empty();
+    addTags_->setEnabled(documents);
+    deleteTags_->setEnabled(documents);
+    pasteTags_->setEnabled(documents && clipboard);
+    replaceTags_->setEnabled(documents && clipboard);
+}
 
 // ---------------------------------------------------------------- showing
 
 void SelectedTagsList::selectionChanged() {
     guarded([&] {
-        // Deselecting keeps the list; only a new selection recomputes it.
-        if (!documents_.selectedPaths().empty()) showCommonTags();
+        selection_.Select(documents_.selectedPaths());
+        showShownTags();
+        updateCommands();
     });
-}
-
-void SelectedTagsList::showCommonTags() {
-    std::vector<std::string> texts;
-    for (const std::string& path : documents_.selectedPaths()) texts.push_back(catalog_.GetMatches(path, false));
-    formats::TagList tags(separator());
-    for (const std::string& tag : CommonTags(texts, catalog_.TagSeparator())) tags.Add(tag);
-    showTags(tags);
 }
 
 // ---------------------------------------------------------------- the run
 
-void SelectedTagsList::runUpdate(const std::vector<std::string>& paths, const std::string& removeTags,
-                                 const std::string& addTags, const std::vector<std::string>& reselect,
-                                 const std::string& current) {
+void SelectedTagsList::runUpdate(const TagChange& change) {
+    const std::vector<std::string> paths = selection_.Paths();
+    if (paths.empty()) return;
     const std::string folder = documents_.currentFolder();
     TagUpdateCallbacks callbacks;
     callbacks.Progress = [this](const std::string&, int done) { host_.runProgress(done); };
     callbacks.Cancelled = [this] { return host_.runCancelled(); };
-    callbacks.ReadDocument = read_;
-    callbacks.WriteDocument = write_;
+    callbacks.Io = io_;
 
     host_.beginRun(tr("%1 files are being updated...").arg(paths.size()), int(paths.size()));
     TagUpdateResult result;
     try {
-        result = UpdateTagsOfSelectedFiles(paths, removeTags, addTags, separator(), catalog_, ini_, callbacks);
+        result = UpdateTagsOfSelectedFiles(paths, change, separator(), catalog_, ini_, callbacks);
     } catch (...) {
         host_.endRun();
         host_.showStatus(QString());
         throw;
     }
     host_.endRun();
-    updatePasteState();
 
-    documents_.refreshAndReselect(folder, reselect, current);
-    // The list shows what the files hold now (also when a write failed, or the
+    // The same documents again, by path, the first of them current; the tag
+    // list shows what the files hold now (also when a write failed, or the
     // user went to another folder meanwhile) before any message about it.
-    if (!documents_.selectedPaths().empty()) showCommonTags();
+    documents_.refreshAndReselect(folder, paths, paths.front());
+    selectionChanged();
     host_.showStatus(QString());
+    reportRun(result);
+}
 
+void SelectedTagsList::reportRun(const TagUpdateResult& result) {
     if (result.Errors > 0) {
         std::string text = Std(tr("An error occured while updating tags. %1 file(s) may be opened by another "
                                   "application or write-protected.")
@@ -181,11 +168,17 @@ void SelectedTagsList::runUpdate(const std::vector<std::string>& paths, const st
         if (result.Failures.size() > kFailuresNamed) text += "\n...";
         prompter_.ShowMessage(text);
     }
-    if (!result.ShortenedFiles.empty()) {
-        QStringList names;
-        for (const std::string& file : result.ShortenedFiles) names << Q(file);
-        prompter_.ShowMessage(Std(tr("Not every tag fits into these files; they keep the tags that fit:\n%1")
-                                      .arg(names.join('\n'))));
+    if (!result.LeftOut.empty()) {
+        QString lines;
+        for (size_t i = 0; i < result.LeftOut.size() && i < kFailuresNamed; ++i) {
+            QStringList tags;
+            for (const std::string& tag : result.LeftOut[i].Tags) tags << Q(tag);
+            lines += QStringLiteral("\n") + tr("%1: %2").arg(Q(result.LeftOut[i].File), tags.join(QStringLiteral(", ")));
+        }
+        if (result.LeftOut.size() > kFailuresNamed) lines += QStringLiteral("\n...");
+        prompter_.ShowMessage(
+            Std(tr("Not every tag fits into these files. They keep every tag they held; these were left out:%1")
+                    .arg(lines)));
     }
 }
 
@@ -194,97 +187,73 @@ void SelectedTagsList::runUpdate(const std::vector<std::string>& paths, const st
 void SelectedTagsList::addTypedTags() {
     guarded([&] {
         if (!canStart()) return;
-        const std::vector<std::string> paths = documents_.selectedPaths();
-        if (paths.empty()) return;
+        selectionChanged();
+        if (!selection_.HasDocuments()) return;
         std::string typed;
         if (!prompter_.InputQuery("Morvel", Std(tr("Add a tag to selected files")), typed) || typed.empty()) return;
-        formats::TagList tags = shownTags();
-        bool added = false;
-        for (const std::string& tag : SplitTags(typed, separator()))
-            if (!tags.Contains(tag)) {
-                tags.Add(tag);
-                added = true;
-            }
-        if (!added) return;  // every typed tag already shows
-        showTags(tags);
-        runUpdate(paths, "", tags.DelimitedText(), paths, documents_.currentPath());
+        // Only tags that do not show yet: typing shown ones changes nothing.
+        if (const auto change = selection_.AddTyped(typed, separator())) runUpdate(*change);
     });
 }
 
 void SelectedTagsList::deleteSelectedTags() {
     guarded([&] {
         if (!canStart()) return;
-        const std::vector<std::string> paths = documents_.selectedPaths();
-        if (paths.empty() || selectedItems().isEmpty()) return;
-        const std::string current = documents_.currentPath();
+        std::vector<std::string> entries;
+        for (const QListWidgetItem* entry : selectedItems()) entries.push_back(Std(entry->text()));
+        const auto change = selection_.Delete(entries);
+        if (!change) return;
         if (ini_.ReadBool(platform::settings::kConfirmDeleteTag, true) &&
             !prompter_.Confirm(Std(tr("This will delete tag(s) from the file(s) selected. Continue?"))))
             return;
-        formats::TagList removed(separator()), kept(separator());
-        for (int i = 0; i < count(); ++i) (item(i)->isSelected() ? removed : kept).Add(Std(item(i)->text()));
-        showTags(kept);
-        runUpdate(paths, removed.DelimitedText(), kept.DelimitedText(), {current}, current);
-        showCommonTags();
+        runUpdate(*change);
     });
 }
 
 void SelectedTagsList::copyTags() {
     guarded([&] {
         if (count() == 0) return;
-        state_.ClipboardTags = shownTags().DelimitedText();
-        updatePasteState();
+        state_.ClipboardTags = selection_.ClipboardText(separator());
+        updateCommands();
     });
 }
 
 void SelectedTagsList::pasteTags() {
     guarded([&] {
         if (!canStart() || state_.ClipboardTags.empty()) return;
-        const std::vector<std::string> paths = documents_.selectedPaths();
-        if (paths.empty()) return;
-        formats::TagList tags = shownTags();
-        for (const std::string& tag : SplitTags(state_.ClipboardTags, separator())) tags.Add(tag);
-        showTags(tags);
+        selectionChanged();
+        const auto change = selection_.Paste(state_.ClipboardTags);
+        if (!change) return;
         state_.ClipboardTags.clear();
-        updatePasteState();
-        runUpdate(paths, "", tags.DelimitedText(), paths, documents_.currentPath());
+        updateCommands();
+        runUpdate(*change);
     });
 }
 
 void SelectedTagsList::replaceTags() {
     guarded([&] {
         if (!canStart() || state_.ClipboardTags.empty()) return;
-        const std::vector<std::string> paths = documents_.selectedPaths();
-        if (paths.empty()) return;
-        const std::string old = shownTags().DelimitedText();
-        const formats::TagList tags = SplitTags(state_.ClipboardTags, separator());
-        showTags(tags);
+        selectionChanged();
+        const auto change = selection_.Replace(state_.ClipboardTags);
+        if (!change) return;
         state_.ClipboardTags.clear();
-        updatePasteState();
-        runUpdate(paths, old, tags.DelimitedText(), paths, documents_.currentPath());
+        updateCommands();
+        runUpdate(*change);
     });
 }
 
 void SelectedTagsList::addPoolTag(const QString& text) {
     guarded([&] {
         if (!canStart()) return;
-        const std::string tag(platform::Trim(Std(text)));
-        if (tag.empty()) return;
-        const bool hadSelection = !documents_.selectedPaths().empty();
+        // A drop with nothing selected tags the first document.
         documents_.selectFirstIfNone();
-        const std::vector<std::string> paths = documents_.selectedPaths();
-        if (paths.empty()) return;  // the folder holds no document
-        if (!hadSelection) showCommonTags();
-        const std::string current = documents_.currentPath();
-        formats::TagList tags = shownTags();
-        if (tags.Contains(tag)) {
+        selectionChanged();
+        const SelectedTags::PoolTag pool = selection_.AddPoolTag(Std(text));
+        if (pool.AlreadyTagged) {
             prompter_.ShowMessage(Std(tr("The file is already tagged with this tag.")));
             return;
         }
-        tags.Add(tag);
-        showTags(tags);
-        runUpdate(paths, "", tags.DelimitedText(), {current}, current);
-        documents_.selectFirstIfNone();
-        showCommonTags();
+        if (pool.Change) runUpdate(*pool.Change);
     });
 }
 
@@ -292,18 +261,8 @@ void SelectedTagsList::addPoolTag(const QString& text) {
 
 void SelectedTagsList::contextMenuEvent(QContextMenuEvent* event) {
     guarded([&] {
-        // Adding and deleting need a selected document.
-        const bool haveDocuments = !documents_.selectedPaths().empty();
         QMenu menu(this);
-        for (QAction* action : {addTags_, deleteTags_}) {
-            if (haveDocuments) {
-                menu.addAction(action);
-            } else {
-                QAction* shown = menu.addAction(action->text());
-                shown->setShortcut(action->shortcut());
-                shown->setEnabled(false);
-            }
-        }
+        menu.addActions({addTags_, deleteTags_});
         menu.addSeparator();
         menu.addActions({copyTags_, pasteTags_, replaceTags_});
         menu.exec(event->globalPos());

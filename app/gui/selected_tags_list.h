@@ -1,13 +1,14 @@
 #pragma once
-// The tags shared by the documents selected in the document list, and the
+// The tags shared by the documents highlighted in the document list, and the
 // commands that change the tags of those documents: add typed tags (Ins),
 // delete the selected tags (Del), copy the shown tags to the internal tag
 // clipboard, paste it, replace the shown tags with it, and add a tag of the
-// pool (double-click or drop). Every change runs through the tag pipeline
-// as one run of the RunHost, with progress and Cancel between documents.
+// pool (double-click or drop). The rules live in SelectedTags (app/core);
+// every change runs through the tag pipeline over exactly the highlighted
+// documents, as one run of the RunHost with progress and Cancel.
 //
 // The document list is reached only through DocumentSelection; the window
-// connects the list's "something became selected" signal to selectionChanged().
+// connects the list's highlightedDocumentsChanged() to selectionChanged().
 
 #include <QListWidget>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "app/core/catalog.h"
 #include "app/core/main_state.h"
 #include "app/core/prompter.h"
+#include "app/core/selected_tags.h"
 #include "app/core/tag_pipeline.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/run_host.h"
@@ -37,7 +39,7 @@ public:
                      MainState& state, Prompter& prompter, QWidget* parent = nullptr);
 
     // How documents are read and written in a run (default: ReadMetaData and WriteMetaData).
-    void setDocumentIo(ReadDocumentFn read, WriteDocumentFn write);
+    void setDocumentIo(DocumentIo io) { io_ = std::move(io); }
 
     QAction* addTagsAction() const { return addTags_; }
     QAction* deleteTagsAction() const { return deleteTags_; }
@@ -60,10 +62,11 @@ public:
     QMimeData* currentEntryDrag() const;
 
 public slots:
-    // Something became selected in the document list: show the common tags.
+    // The highlighted documents may have changed: show the tags they share,
+    // as the index knows them, and switch the commands.
     void selectionChanged();
-    // The tags that all selected documents share, as the index knows them.
-    void showCommonTags();
+    // The commands fit the highlighted documents, the clipboard and whether a run is busy.
+    void updateCommands();
     void addTypedTags();
     void deleteSelectedTags();
     void copyTags();
@@ -84,16 +87,15 @@ protected:
 private:
     // Sets the list's name and the commands' texts in the current language.
     void retranslate();
-    char separator() const;
-    void showTags(const formats::TagList& tags);
-    formats::TagList shownTags() const;
+    char separator() const { return catalog_.TagSeparator(); }
+    void showShownTags();
     bool canStart() const;
-    // One run of the tag pipeline over `paths`; afterwards the document list
-    // is reloaded with `reselect` selected and `current` current.
-    void runUpdate(const std::vector<std::string>& paths, const std::string& removeTags,
-                   const std::string& addTags, const std::vector<std::string>& reselect,
-                   const std::string& current);
-    void updatePasteState();
+    // One run of the tag pipeline over the highlighted documents; afterwards
+    // the document list is reloaded with the same documents selected and the
+    // first of them current, and the tag list shows what they now hold.
+    void runUpdate(const TagChange& change);
+    // Reports the documents that failed and the tags left out.
+    void reportRun(const TagUpdateResult& result);
     template <class F> void guarded(F&& handler);
 
     RunHost& host_;
@@ -102,8 +104,8 @@ private:
     platform::IniFile& ini_;
     MainState& state_;
     Prompter& prompter_;
-    ReadDocumentFn read_;
-    WriteDocumentFn write_;
+    DocumentIo io_;
+    SelectedTags selection_;
     PoolDragText poolDragText_;
 
     QAction* addTags_ = nullptr;

@@ -189,17 +189,20 @@ TEST(CatalogMaintenance, IndexingTwiceKeepsOneRowOfEach) {
     EXPECT_EQ(f.c.TMatch.RecordCount(), 2u);
 }
 
-TEST(CatalogMaintenance, TagTextsAreSplitTrimmedAndCleaned) {
+// The index reads a document's tag text as the tag list, Find and the tag
+// pipeline read it, so a tag found in the index is a tag the document holds.
+TEST(CatalogMaintenance, TagTextsAreReadAsEveryTagTextIsRead) {
     const struct {
         std::string keywords;
         std::vector<std::string> tags;  // TTags rows in order of appending
     } cases[] = {
-        {"a;;b", {"", "a", "b"}},             // two separators in a row: an empty tag
+        {"a;;b", {"a", "b"}},                 // two separators in a row: no empty tag
         {"Tag;tag", {"Tag"}},                 // case duplicates in one document arrive as one
         {"  b, a ", {"a", "b"}},              // the separator found in the text, pieces trimmed
         {"one two", {"one", "two"}},
-        {"\"a;b\";c", {"ab", "c"}},           // a quoted piece loses its ";"
-        {"x,y;z", {"xy", "z"}},               // ";" wins; the "," inside is removed
+        {"In progress;", {"In progress"}},    // a lone tag holding a space, as Morvel writes it
+        {"\"a;b\";c", {"a;b", "c"}},          // a quoted piece keeps its ";"
+        {"x,y;z", {"x,y", "z"}},              // ";" wins; the "," inside stays
         {"", {}},
     };
     for (const auto& c : cases) {

@@ -4,9 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/core/tag_text.h"
+#include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
 
@@ -29,15 +32,13 @@ int64_t MTimeNs(const std::string& path) {
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The editing command with scripted steps that record what they were asked.
+// The editing command with a scripted edit (and, when set, writer).
 struct Editing {
     platform::IniFile ini;
     Catalog catalog;
     std::function<void(formats::Info&)> change = [](formats::Info&) {};
-    int edits = 0, trims = 0;
-    std::vector<std::string> backups;
-    bool backupResult = true;
-    MetaDataWriter writer;  // empty: the real writer
+    int edits = 0;
+    WriteDocumentFn writer;  // empty: the real writer
 
     FullMetaDataResult Run(const std::string& file) {
         MetaDataEditing with{ini, catalog,
@@ -45,19 +46,18 @@ struct Editing {
                                  ++edits;
                                  change(info);
                              },
-                             [&](formats::Info& info) {
-                                 ++trims;
-                                 TrimTagSeparators(info);
-                             },
-                             [&](const std::string& f) {
-                                 backups.push_back(f);
-                                 return backupResult;
-                             },
-                             writer};
+                             {{}, writer}};
         return ShowFullMetaData(file, with);
     }
     std::string Tags(const std::string& file) const { return catalog.GetMatches(file, false); }
 };
+
+// The files in the document's backup folder.
+size_t BackupFiles(const std::string& file) {
+    const std::string folder = BackupFolderOf(file);
+    if (!platform::DirectoryExists(folder)) return 0;
+    return size_t(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
 
 // A copy of a PDF fixture carrying `keywords`, indexed as the rebuild would.
 std::string TaggedPdf(const TempDir& dir, Editing& e, const std::string& keywords) {
@@ -129,7 +129,7 @@ TEST(MetadataEditing, RefusedAndUnreadableDocumentsOpenNoWindow) {
         EXPECT_EQ(r.file, c.file);
     }
     EXPECT_EQ(e.edits, 0);
-    EXPECT_TRUE(e.backups.empty());
+    EXPECT_FALSE(platform::PathExists(dir.file(".backup")));
 }
 
 TEST(MetadataEditing, NoChangeLeavesTheDocumentAlone) {
@@ -141,8 +141,7 @@ TEST(MetadataEditing, NoChangeLeavesTheDocumentAlone) {
     e.change = [](formats::Info& info) { info.Title = info.Title; };
     EXPECT_EQ(e.Run(pdf).kind, FullMetaDataResult::Unchanged);
     EXPECT_EQ(e.edits, 1);
-    EXPECT_EQ(e.trims, 0);
-    EXPECT_TRUE(e.backups.empty());
+    EXPECT_EQ(BackupFiles(pdf), 0u);
     EXPECT_EQ(testing_support::ReadBytes(pdf), before);
     EXPECT_EQ(MTimeNs(pdf), mtime);
 }
@@ -165,7 +164,8 @@ TEST(MetadataEditing, EditedTagsReachTheDocumentAndTheIndex) {
         const std::string pdf = TaggedPdf(dir, e, c.before);
         e.change = [&](formats::Info& info) { info.Keywords = c.typed; };
         EXPECT_EQ(e.Run(pdf).kind, FullMetaDataResult::Written) << c.name;
-        EXPECT_EQ(e.backups, std::vector<std::string>{pdf}) << c.name;
+        EXPECT_EQ(BackupFiles(pdf), 1u) << c.name;
+        EXPECT_TRUE(platform::FileExists(BackupCopyPath(pdf, 0))) << c.name;
         formats::Info back;
         ReadMetaData(pdf, back, e.ini);
         EXPECT_EQ(back.Keywords, c.written) << c.name;
@@ -174,36 +174,36 @@ TEST(MetadataEditing, EditedTagsReachTheDocumentAndTheIndex) {
     }
 }
 
-TEST(MetadataEditing, AFailedWriteLeavesTheIndexAlone) {
+TEST(MetadataEditing, AFailedWriteLeavesTheIndexAndTheBackupsAlone) {
     struct Case {
         const char* name;
-        MetaDataWriter writer;
-        bool backupOk;
-        FullMetaDataResult::Kind kind;
-        size_t backups;
+        WriteDocumentFn writer;
+        bool backupFolderBlocked;
+        formats::WriteFailure failure;
     };
     const Case cases[] = {
         {"writer answers false",
          [](const std::string& f, const formats::Info&) {
              return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, f, "read-only");
          },
-         true, FullMetaDataResult::WriteFailed, 1},
+         false, formats::WriteFailure::ReadOnly},
         {"writer throws",
          [](const std::string&, const formats::Info&) -> formats::WriteOutcome { throw std::runtime_error("boom"); },
-         true, FullMetaDataResult::WriteFailed, 1},
-        {"backup fails", {}, false, FullMetaDataResult::BackupFailed, 1},
+         false, formats::WriteFailure::Other},
+        {"backup fails", {}, true, formats::WriteFailure::NoBackup},
     };
     for (const Case& c : cases) {
         TempDir dir;
         Editing e;
         const std::string pdf = TaggedPdf(dir, e, "a;b");
         const auto before = testing_support::ReadBytes(pdf);
+        if (c.backupFolderBlocked) testing_support::WriteText(dir.file(".backup"), "a file in the folder's place");
         e.writer = c.writer;
-        e.backupResult = c.backupOk;
         e.change = [](formats::Info& info) { info.Keywords = "c"; };
         const FullMetaDataResult r = e.Run(pdf);
-        EXPECT_EQ(r.kind, c.kind) << c.name;
-        EXPECT_EQ(e.backups.size(), c.backups) << c.name;
+        EXPECT_EQ(r.kind, FullMetaDataResult::WriteFailed) << c.name;
+        EXPECT_EQ(r.outcome.failure, c.failure) << c.name;
+        EXPECT_EQ(BackupFiles(pdf), 0u) << c.name;
         EXPECT_EQ(e.Tags(pdf), "a;b") << c.name;
         EXPECT_EQ(testing_support::ReadBytes(pdf), before) << c.name;
     }
@@ -216,12 +216,13 @@ TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
     const std::string mp3 = testing_support::CopyFixture(kFormats + "mp3", "latin1-space-padded.mp3", dir, "song.mp3");
     const auto before = testing_support::ReadBytes(mp3);
     // The default steps: the pipeline's trim, the backup copy, WriteMetaData.
-    const MetaDataEditing with{ini, catalog, [](formats::Info& info) {
+    const MetaDataEditing with{ini, catalog,
+                               [](formats::Info& info) {
                                    EXPECT_EQ(info.FileType, formats::ftMp3);
                                    info.Year = "1999";
                                    info.Keywords = ";x;";
                                },
-                               {}, {}, {}};
+                               {}};
     EXPECT_EQ(ShowFullMetaData(mp3, with).kind, FullMetaDataResult::Written);
     formats::Info back;
     ReadMetaData(mp3, back, ini);

@@ -32,7 +32,7 @@ TEST(Session, FirstStartCreatesTheFolderAndCloseWritesOnlyItsOwnKeys) {
         EXPECT_EQ(s.AppDataDir(), data + "/");
         EXPECT_FALSE(s.settingsRefused());
         EXPECT_FALSE(s.indexRefused());
-        EXPECT_EQ(s.State().TagSeparator, ';');
+        EXPECT_EQ(s.TagSeparator(), ';');
         EXPECT_EQ(s.catalog().TDoks.RecordCount(), 0u);
         EXPECT_EQ(s.StartRoot(), platform::ExecutableDir());
         EXPECT_TRUE(s.Close({dir.path() + "/", 800, 600}).empty());

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include "app/core/backup_copies.h"
 #include "app/core/tag_text.h"
 #include "app/core/write_outcome_text.h"
@@ -33,8 +36,10 @@ struct Library {
         return file;
     }
     std::string Indexed(const std::string& file) const { return catalog.GetMatches(file, false); }
-    TagUpdateResult Update(const std::vector<std::string>& files, const std::string& remove, const std::string& add) {
-        return UpdateTagsOfSelectedFiles(files, remove, add, ';', catalog, ini, docs.callbacks());
+    TagUpdateResult Update(const std::vector<std::string>& files, std::vector<std::string> remove,
+                           std::vector<std::string> add) {
+        return UpdateTagsOfSelectedFiles(files, {std::move(remove), std::move(add)}, ';', catalog, ini,
+                                         docs.callbacks());
     }
 };
 
@@ -55,93 +60,132 @@ TEST(TagText, TrimTagSeparatorsTakesOneCharacterFromEachEnd) {
 
 TEST(TagText, CommonTagsOfTheSelectedDocuments) {
     struct Case {
-        std::vector<std::string> texts;
-        char sep;
+        std::vector<std::vector<std::string>> documents;
         std::vector<std::string> common;
     } cases[] = {
-        {V({"a;b", "b;c"}), ';', V({"b"})},
-        {V({"New York"}), ';', V({"New York"})},
-        {V({"a;b", ""}), ';', {}},             // a document the index does not know
-        {V({}), ';', {}},
-        {V({"Art; b", "art;c", "ART"}), ';', V({"ART"})},  // without regard to case, trimmed
-        {V({"\"New York\" Paris", "Rome \"New York\""}), ' ', V({"New York"})},
-        {V({"z;;a; ;b"}), ';', V({"a", "b", "z"})},       // empty pieces dropped, sorted
-    };
-    for (const auto& c : cases) EXPECT_EQ(CommonTags(c.texts, c.sep), c.common) << ::testing::PrintToString(c.texts);
-}
-
-// Each row: the document's tags, what is removed and added, and its new tags
-// among several selected documents. Rows marked "mend" differ from a merge
-// that compares parts of texts or with the same case.
-TEST(TagText, MergeKeywordsOfOneOfSeveralDocuments) {
-    struct Case {
-        const char *keywords, *remove, *add, *result;
-    } cases[] = {
-        {"a;b", "", "a;c", "a;b;c"},
-        {"a;d", "", "a;c", "a;c;d"},
-        {"", "", "b;a", "a;b"},
-        {"party", "", "art", "art;party"},       // mend: art is not part of party
-        {"Art", "", "art", "Art"},               // mend: one tag, the document's spelling
-        {"a; b", "a;b", "", ""},                  // compared trimmed
-        {"Art;x", "art", "", "x"},                // mend: removed in the document's own spelling
-        {"a;b", "a;b", "b;c", "b;c"},
-        {"a;b;x", "a;b", "b;c", "b;c;x"},
-        {"a;b", "b", "b", "a;b"},                 // removed and added: stays
-        {" b;;a; ", "", "", "a;b"},               // neither ";;" nor " b" is written
-        {"\"x;y\";z", "", "w", "w;\"x;y\";z"},   // a tag holding the separator stays whole
+        {{V({"a", "b"}), V({"b", "c"})}, V({"b"})},
+        {{V({"New York"})}, V({"New York"})},
+        {{V({"a", "b"}), {}}, {}},  // a document the index does not know
+        {{}, {}},
+        {{V({"Art", "b"}), V({"art", "c"}), V({"ART"})}, V({"ART"})},  // without regard to case, the last spelling
+        {{V({"z", "a", "b"})}, V({"a", "b", "z"})},                    // sorted
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MergeKeywords(c.keywords, c.remove, c.add, ';'), c.result)
-            << c.keywords << " - " << c.remove << " + " << c.add;
+        EXPECT_EQ(CommonTags(c.documents), c.common) << ::testing::PrintToString(c.documents);
 }
 
-TEST(TagText, TheOneSelectedDocumentKeepsTagsTheIndexDoesNotShow) {
+// Each row: a document's tag text, what a command removes and adds, the
+// separator in force, and the document's new text. The document's own tags
+// are the base, read as every tag text is read.
+TEST(TagText, AChangeAppliesToTheDocumentsOwnTags) {
     struct Case {
         const char* keywords;
-        std::vector<std::string> indexed;
-        const char *remove, *add, *result;
+        std::vector<std::string> remove, add;
+        char separator;
+        const char* result;
+        bool changed;
     } cases[] = {
-        {"a;b", V({"a", "b"}), "", "a;b;c", "a;b;c"},            // in step: the list passed in
-        {"party", V({"party"}), "", "art;party", "art;party"},
-        {"a;b", V({"a", "b"}), "a;b", "b;c", "b;c"},            // replace
-        {"a;b", V({"a", "b"}), "a", "b", "b"},                  // delete
-        {"p;q", {}, "", "r", "p;q;r"},                          // not indexed
-        {"a;b;c", V({"a", "b"}), "b", "a", "a;c"},              // stale index: c kept
-        {"a;b;c", V({"a", "b"}), "a;b;c", "", ""},              // ... unless removed
-        {"a;b", V({"a", "b", "gone"}), "", "a;b;gone", "a;b;gone"},
-        {"New York", V({"New", "York"}), "", "New;x;York", "New;x;York"},  // as the index split it
+        {"a;b", {}, V({"a", "c"}), ';', "a;b;c", true},
+        {"a;d", {}, V({"a", "c"}), ';', "a;c;d", true},
+        {"", {}, V({"b", "a"}), ';', "a;b", true},
+        {"party", {}, V({"art"}), ';', "art;party", true},  // art is a tag of its own, not a part of party
+        {"Art", {}, V({"art"}), ';', "Art", false},          // one tag, the document's spelling
+        {"a; b", V({"a", "b"}), {}, ';', "", true},          // compared trimmed
+        {"Art;x", V({"art"}), {}, ';', "x", true},           // removed in the document's own spelling
+        {"a;b", V({"a", "b"}), V({"b", "c"}), ';', "b;c", true},
+        {"a;b;x", V({"a", "b"}), V({"b", "c"}), ';', "b;c;x", true},
+        {"a;b", V({"b"}), V({"b"}), ';', "a;b", false},  // removed and added: stays
+        {" b;;a; ", {}, {}, ';', "a;b", false},
+        {"\"x;y\";z", {}, V({"w"}), ';', "w;\"x;y\";z", true},  // a tag holding the separator stays whole
+        // a stale list: the document holds c, which the list did not show
+        {"a;b;c", V({"b"}), {}, ';', "a;c", true},
+        // other programs' separators: the tags are read, the text written with the one in force
+        {"alpha beta", {}, V({"Wohnung"}), ';', "alpha;beta;Wohnung", true},
+        {"money,plan", {}, V({"zeta"}), ';', "money;plan;zeta", true},
+        {"money, plan", {}, V({"zeta"}), ',', "money,plan,zeta", true},
+        // a lone tag holding a space stays whole, written and read back
+        {"", {}, V({"In progress"}), ';', "In progress;", true},
+        {"In progress;", {}, V({"Q3"}), ';', "In progress;Q3", true},
+        {"In progress;", V({"Q3"}), {}, ';', "In progress;", false},
+        {"", {}, V({"New York"}), ',', "New York,", true},
+        {"", {}, V({"New York"}), ' ', "\"New York\"", true},
+        {"Paris", {}, V({"New York"}), ' ', "\"New York\" Paris", true},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(SingleDocumentKeywords(c.keywords, c.indexed, c.remove, c.add, ';'), c.result) << c.keywords;
+    for (const auto& c : cases) {
+        const ChangedTags r = ApplyTagChange(c.keywords, {c.remove, c.add}, c.separator);
+        EXPECT_EQ(r.Text, c.result) << c.keywords << " '" << c.separator << "'";
+        EXPECT_EQ(r.Changed, c.changed) << c.keywords;
+        EXPECT_TRUE(r.Fits);
+        EXPECT_TRUE(r.LeftOut.empty());
+    }
 }
 
-TEST(TagPipeline, OneDocumentGetsTheListPassedInAndTheIndexFollows) {
+TEST(TagText, ATagTheDocumentHeldIsNeverDroppedForANewOne) {
+    // What an ID3 v1 comment of 30 bytes holds.
+    const TagTextFits thirty = [](const std::string& text) { return text.size() <= 30; };
+    struct Case {
+        const char* keywords;
+        std::vector<std::string> remove, add;
+        const char* result;
+        std::vector<std::string> leftOut;
+        bool fits;
+    } cases[] = {
+        {"Gr\u00f6\u00dfe;\u00dcbung", {}, V({"Road trip with friends"}), "Gr\u00f6\u00dfe;\u00dcbung",
+         V({"Road trip with friends"}), true},
+        // the tags that fit come, in the order given; the others are named
+        {"a", {}, V({"this one is far too long to fit", "b"}), "a;b", V({"this one is far too long to fit"}), true},
+        // room made by a removal is used
+        {"0123456789;9876543210", V({"0123456789"}), V({"abcdefghijklmnopqrs"}), "9876543210;abcdefghijklmnopqrs",
+         {}, true},
+        // even what the document keeps does not fit: nothing may be written
+        {"\"aaaaaaaaaa;aaaaaaaaaa;aaaaaaaa\"", {}, V({"b"}), "", {}, false},
+    };
+    for (const auto& c : cases) {
+        const ChangedTags r = ApplyTagChange(c.keywords, {c.remove, c.add}, ';', thirty);
+        EXPECT_EQ(r.Fits, c.fits) << c.keywords;
+        if (!c.fits) continue;
+        EXPECT_EQ(r.Text, c.result) << c.keywords;
+        EXPECT_EQ(r.LeftOut, c.leftOut) << c.keywords;
+    }
+}
+
+TEST(TagPipeline, EachDocumentGetsItsOwnTagsChangedAndTheIndexFollows) {
     Library lib;
     const auto a = lib.Add("a.pdf", "a;b");
-    const auto r = lib.Update({a}, "", "a;b;c");
+    const auto r = lib.Update({a}, {}, V({"c"}));
     EXPECT_EQ(r.Errors, 0);
     EXPECT_EQ(r.Written, 1);
     EXPECT_EQ(ReadText(a), "a;b;c");
     EXPECT_EQ(lib.Indexed(a), "a;b;c");
 
-    lib.Update({a}, "a;b;c", "b;c;d");  // replace
+    lib.Update({a}, V({"a", "b", "c"}), V({"b", "c", "d"}));  // replace
     EXPECT_EQ(ReadText(a), "b;c;d");
     EXPECT_EQ(lib.Indexed(a), "b;c;d");
     EXPECT_EQ(lib.catalog.TagIDOfTag("a"), -1);  // a tag without documents goes
 }
 
-TEST(TagPipeline, SingleDocumentNotIndexedOrStaleKeepsItsOwnTags) {
+TEST(TagPipeline, ADocumentNotIndexedOrChangedSinceKeepsItsOwnTags) {
     Library lib;
     const auto fresh = lib.Add("fresh.pdf", "p;q", /*indexed=*/false);
-    lib.Update({fresh}, "", "r");
+    lib.Update({fresh}, {}, V({"r"}));
     EXPECT_EQ(ReadText(fresh), "p;q;r");
     EXPECT_EQ(lib.Indexed(fresh), "p;q;r");
 
     const auto stale = lib.Add("stale.pdf", "a;b");
     testing_support::WriteText(stale, "a;b;unseen");  // changed by another program
-    lib.Update({stale}, "b", "a");                    // the list showed a;b, b deleted
+    lib.Update({stale}, V({"b"}), {});                // the list showed a;b, b deleted
     EXPECT_EQ(ReadText(stale), "a;unseen");
     EXPECT_EQ(lib.Indexed(stale), "a;unseen");
+
+    // A document that already holds what the change asks is not rewritten,
+    // but the index learns what it holds.
+    const auto lied = lib.Add("lied.pdf", "x");
+    testing_support::WriteText(lied, "x;y");
+    const auto r = lib.Update({lied}, {}, V({"y"}));
+    EXPECT_EQ(r.Written, 0);
+    EXPECT_EQ(r.Unchanged, 1);
+    EXPECT_EQ(lib.docs.written, (std::vector<std::string>{fresh, stale}));
+    EXPECT_EQ(lib.Indexed(lied), "x;y");
 }
 
 TEST(TagPipeline, SeveralDocumentsMergeWholeTagsWithoutRegardToCase) {
@@ -149,12 +193,12 @@ TEST(TagPipeline, SeveralDocumentsMergeWholeTagsWithoutRegardToCase) {
     const auto party = lib.Add("party.pdf", "party");
     const auto art = lib.Add("art.pdf", "Art;x");
     const auto other = lib.Add("other.pdf", "art;y");
-    lib.Update({party, art, other}, "", "art");
+    lib.Update({party, art, other}, {}, V({"art"}));
     EXPECT_EQ(ReadText(party), "art;party");
     EXPECT_EQ(ReadText(art), "Art;x");
     EXPECT_EQ(ReadText(other), "art;y");
 
-    lib.Update({art, other}, "art", "");
+    lib.Update({art, other}, V({"art"}), {});
     EXPECT_EQ(ReadText(art), "x");
     EXPECT_EQ(ReadText(other), "y");
     EXPECT_EQ(lib.Indexed(art), "x");
@@ -170,7 +214,7 @@ TEST(TagPipeline, AFailedWriteAmongThreeLeavesThatDocumentAndItsIndexRows) {
     const auto c = lib.Add("c.pdf", "a");
     lib.docs.failingWrites = {b};
     const auto before = testing_support::ReadBytes(b);
-    const auto r = lib.Update({a, b, c}, "", "a;c");
+    const auto r = lib.Update({a, b, c}, {}, V({"a", "c"}));
     EXPECT_EQ(r.Errors, 1);
     ASSERT_EQ(r.Failures.size(), 1u);
     EXPECT_EQ(r.Failures[0].file, b);
@@ -190,7 +234,7 @@ TEST(TagPipeline, EachDocumentIsReadIntoAFreshRecord) {
     const auto odd = lib.Add("odd.pdf", "b");
     const auto c = lib.Add("c.pdf", "c");
     lib.docs.unknownKinds = {odd};  // the reader leaves FileType as it found it
-    const auto r = lib.Update({a, odd, c}, "", "n");
+    const auto r = lib.Update({a, odd, c}, {}, V({"n"}));
     EXPECT_EQ(r.Errors, 1);
     EXPECT_EQ(r.Failures.at(0).failure, formats::WriteFailure::NotSupported);
     EXPECT_EQ(lib.docs.written, (std::vector<std::string>{a, c}));
@@ -204,7 +248,7 @@ TEST(TagPipeline, VanishedDamagedAndUnreadableDocumentsAreCountedAndLeftAlone) {
     const auto damaged = lib.Add("damaged.pdf", "d");
     const auto fine = lib.Add("fine.pdf", "f");
     lib.docs.throwingReads = {damaged};
-    const auto r = lib.Update({gone, damaged, fine}, "", "n");
+    const auto r = lib.Update({gone, damaged, fine}, {}, V({"n"}));
     EXPECT_EQ(r.Errors, 2);
     ASSERT_EQ(r.Failures.size(), 2u);
     EXPECT_EQ(r.Failures[0].file, gone);
@@ -225,7 +269,7 @@ TEST(TagPipeline, CancelStopsBeforeTheNextDocument) {
     std::vector<int> progress;
     callbacks.Progress = [&](const std::string&, int done) { progress.push_back(done); };
     callbacks.Cancelled = [&] { return progress.size() == 2; };
-    const auto r = UpdateTagsOfSelectedFiles(files, "", "new", ';', lib.catalog, lib.ini, callbacks);
+    const auto r = UpdateTagsOfSelectedFiles(files, {{}, V({"new"})}, ';', lib.catalog, lib.ini, callbacks);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Written, 2);
     EXPECT_EQ(progress, (std::vector<int>{1, 2}));
@@ -241,7 +285,7 @@ TEST(TagPipeline, NoWriteWhenTheBackupCannotBeMade) {
     lib.ini.WriteBool(platform::settings::kBackup, true);
     const auto a = lib.Add("a.pdf", "a");
     testing_support::WriteText(lib.dir.file(".backup"), "a file in the backup folder's place");
-    const auto r = lib.Update({a}, "", "a;n");
+    const auto r = lib.Update({a}, {}, V({"n"}));
     EXPECT_EQ(r.Errors, 1);
     EXPECT_EQ(WriteOutcomeText(r.Failures.at(0)), "\"" + a + "\" could not be written: no backup copy could be made.");
     EXPECT_EQ(ReadText(a), "a");
@@ -249,30 +293,94 @@ TEST(TagPipeline, NoWriteWhenTheBackupCannotBeMade) {
     EXPECT_EQ(lib.Indexed(a), "a");
 }
 
-TEST(TagPipeline, BacksUpBeforeEachWrite) {
+TEST(TagPipeline, ACopyIsMadeBeforeEachWriteAndBecomesGenerationZeroAfterIt) {
     Library lib;
     lib.ini.WriteBool(platform::settings::kBackup, true);
     const auto a = lib.Add("a.pdf", "a");
-    lib.docs.beforeWrite = [&](const std::string& f) { EXPECT_EQ(ReadText(BackupCopyPath(f, 0)), ReadText(f)); };
-    lib.Update({a}, "", "a;n");
+    lib.docs.beforeWrite = [&](const std::string& f) {
+        // The copy waits in the backup folder while the document is written.
+        bool copied = false;
+        for (const auto& entry : std::filesystem::directory_iterator(BackupFolderOf(f)))
+            copied = copied || ReadText(entry.path()) == ReadText(f);
+        EXPECT_TRUE(copied);
+        EXPECT_FALSE(platform::FileExists(BackupCopyPath(f, 0)));
+    };
+    lib.Update({a}, {}, V({"n"}));
     EXPECT_EQ(ReadText(BackupCopyPath(a, 0)), "a");
     EXPECT_EQ(ReadText(a), "a;n");
 }
 
-TEST(TagPipeline, AnMp3CommentKeepsTheWholeTagsThatFitAndTheIndexRecordsThem) {
+// With one or two older generations kept, two writes that fail leave every
+// generation byte for byte as it was, and no copy beside them.
+TEST(TagPipeline, FailedWritesLeaveTheBackupGenerationsAsTheyWere) {
+    for (const int generations : {1, 2}) {
+        Library lib;
+        lib.ini.WriteBool(platform::settings::kBackup, true);
+        lib.ini.WriteInteger(platform::settings::kBackups, generations);
+        const auto a = lib.Add("a.pdf", "v1");
+        for (const char* tag : {"v2", "v3", "v4"}) lib.Update({a}, {}, V({tag}));  // three good writes
+        std::vector<std::vector<uint8_t>> before;
+        for (int k = 0; k <= generations; ++k) before.push_back(testing_support::ReadBytes(BackupCopyPath(a, k)));
+        const size_t files = std::distance(std::filesystem::directory_iterator(BackupFolderOf(a)), {});
+
+        lib.docs.failingWrites = {a};
+        for (const char* tag : {"x", "y"}) EXPECT_EQ(lib.Update({a}, {}, V({tag})).Errors, 1);
+        for (int k = 0; k <= generations; ++k)
+            EXPECT_EQ(testing_support::ReadBytes(BackupCopyPath(a, k)), before[size_t(k)])
+                << generations << " generations, generation " << k;
+        EXPECT_EQ(size_t(std::distance(std::filesystem::directory_iterator(BackupFolderOf(a)), {})), files);
+        EXPECT_EQ(ReadText(a), "v1;v2;v3;v4");
+    }
+}
+
+TEST(TagPipeline, AnMp3FileKeepsItsTagsAndNamesTheNewOnesLeftOut) {
     TempDir dir;
-    const std::string mp3 = testing_support::CopyFixture(std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/mp3",
-                                                         "no-tag.mp3", dir, "song.mp3");
+    const std::string kMp3 = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/mp3";
     Catalog catalog;
     platform::IniFile ini;
     ini.WriteBool(platform::settings::kBackup, false);
-    const auto r = UpdateTagsOfSelectedFiles({mp3}, "", "Größe;日本語;emoji 😀;\"a;b\"", ';', catalog, ini);
-    EXPECT_EQ(r.Errors, 0);
-    EXPECT_EQ(r.ShortenedFiles, V({mp3.c_str()}));
-    formats::Info info;
-    formats::ReadMp3Info(info, mp3);
-    EXPECT_EQ(info.Keywords, "\"a;b\";emoji 😀;Größe");  // sorted; 日本語 did not fit
-    const auto indexed = SplitTags(catalog.GetMatches(mp3, false), ';');
-    EXPECT_EQ(indexed.Count(), 3u);
-    EXPECT_FALSE(indexed.Contains("日本語"));
+    struct Case {
+        const char* fixture;
+        const char* before;
+        std::vector<std::string> add;
+        const char* after;
+        std::vector<std::string> leftOut;
+    } cases[] = {
+        // 30 bytes of comment
+        {"no-tag.mp3", "Gr\u00f6\u00dfe;\u00dcbung", V({"Road trip with friends"}), "Gr\u00f6\u00dfe;\u00dcbung",
+         V({"Road trip with friends"})},
+        // added in the order given while they fit
+        {"no-tag.mp3", "", V({"Gr\u00f6\u00dfe", "\u65e5\u672c\u8a9e", "emoji \U0001F600", "a,b"}),
+         "emoji \U0001F600;Gr\u00f6\u00dfe;\u65e5\u672c\u8a9e", V({"a,b"})},
+        // 28 bytes beside a track number; the file's own tags "old;tags" stay
+        {"v11-track-zero-padded.mp3", "", V({"0123456789", "abcdefghij", "klmnopqrst"}), "0123456789;old;tags",
+         V({"abcdefghij", "klmnopqrst"})},
+    };
+    for (const Case& c : cases) {
+        const std::string mp3 = testing_support::CopyFixture(kMp3, c.fixture, dir, "song.mp3");
+        if (*c.before) {
+            formats::Info info;
+            formats::ReadMp3Info(info, mp3);
+            info.Keywords = c.before;
+            ASSERT_TRUE(formats::WriteMp3Info(mp3, info));
+        }
+        const auto r = UpdateTagsOfSelectedFiles({mp3}, {{}, c.add}, ';', catalog, ini);
+        EXPECT_EQ(r.Errors, 0);
+        formats::Info info;
+        formats::ReadMp3Info(info, mp3);
+        EXPECT_EQ(info.Keywords, c.after) << c.before;
+        if (c.leftOut.empty()) {
+            EXPECT_TRUE(r.LeftOut.empty());
+        } else {
+            ASSERT_EQ(r.LeftOut.size(), 1u);
+            EXPECT_EQ(r.LeftOut[0].File, mp3);
+            EXPECT_EQ(r.LeftOut[0].Tags, c.leftOut) << c.before;
+        }
+        // The index holds what the comment holds.
+        std::vector<std::string> indexed = catalog.TagsOfDocument(mp3);
+        std::sort(indexed.begin(), indexed.end());
+        std::vector<std::string> held = formats::SplitTagText(info.Keywords);
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(indexed, held) << c.before;
+    }
 }

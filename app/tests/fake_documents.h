@@ -44,8 +44,7 @@ struct FakeDocuments {
     }
     TagUpdateCallbacks callbacks() {
         TagUpdateCallbacks c;
-        c.ReadDocument = reader();
-        c.WriteDocument = writer();
+        c.Io = {reader(), writer()};
         return c;
     }
 };
@@ -58,13 +57,15 @@ inline void AddIndexedDocument(Catalog& catalog, const std::string& file, const 
     catalog.AddFileToCatalog(file, info);
 }
 
-// One indexed scripted document for each entry of `tagsOfDocuments`: doc1.pdf,
-// doc2.pdf ... in `folder`. Their paths, in that order.
+// One indexed scripted document for each entry of `tagsOfDocuments`: doc01.pdf,
+// doc02.pdf ... in `folder`. Their paths, in that order (the order of a list
+// sorted by name).
 inline std::vector<std::string> AddIndexedDocuments(Catalog& catalog, const testing_support::TempDir& folder,
                                                     const std::vector<std::string>& tagsOfDocuments) {
     std::vector<std::string> paths;
     for (size_t i = 0; i < tagsOfDocuments.size(); ++i) {
-        paths.push_back(folder.file("doc" + std::to_string(i + 1) + ".pdf"));
+        const std::string number = std::to_string(i + 1);
+        paths.push_back(folder.file("doc" + std::string(number.size() < 2 ? "0" : "") + number + ".pdf"));
         AddIndexedDocument(catalog, paths.back(), tagsOfDocuments[i]);
     }
     return paths;

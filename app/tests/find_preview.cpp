@@ -34,7 +34,6 @@ int main(int argc, char* argv[]) {
             catalog.AddFileToCatalog(std::string(folders[f]) + names[n], info);
         }
     app::MainState state;
-    state.TagSeparator = ';';
     app::QtPrompter prompter;
     app::QtDocumentOpener opener;
     app::FindTab tab(catalog, state, prompter, opener, nullptr, [] { return std::string("/home/anna/"); });

@@ -44,7 +44,7 @@ struct FindFixture {
     std::unique_ptr<FindTab> tab;
 
     FindFixture() {
-        state.TagSeparator = ';';
+        catalog.SetTagSeparator(';');
         catalog.SetCategoryOfTag([](const std::string& tag) { return tag == "Work" ? "Office" : ""; });
         platform::ForceDirectories(root + "sub");
         platform::ForceDirectories(dir.path() + "/outside");
@@ -306,7 +306,7 @@ TEST(FilterDialog, ClosesOnlyByOkEscOrTheCloseBoxAndFiltersEachTime) {
 
 TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     FindFixture f;
-    f.state.TagSeparator = ' ';
+    f.catalog.SetTagSeparator(' ');
     f.catalog.SetCategoryOfTag([](const std::string& tag) { return tag == "Work" ? "Private Life" : ""; });
     f.Add(f.root + "p.odt", "Work");
     FilterDialog* dialog = f.tab->filterDialog();

@@ -40,7 +40,7 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
     EXPECT_EQ(w.tabs()->currentIndex(), 0);
     EXPECT_EQ(w.versionLabel()->text(), "Morvel Version 1.0.1");
     EXPECT_EQ(w.session().AppDataDir(), f.data);
-    EXPECT_EQ(w.session().State().TagSeparator, ';');
+    EXPECT_EQ(w.session().TagSeparator(), ';');
     EXPECT_EQ(f.Tree().currentFolder(), f.root);
     EXPECT_TRUE(f.prompter.messages.empty());
     EXPECT_EQ(w.tabs()->widget(1), static_cast<QWidget*>(w.findTab()));

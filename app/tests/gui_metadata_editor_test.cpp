@@ -12,11 +12,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
 #include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/core/tag_text.h"
 #include "app/gui/metadata_command.h"
-#include "app/tests/fake_document_list.h"
+#include "app/tests/documents_window.h"
+#include "app/tests/editor_steps.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
 #include "platform/ini_file.h"
@@ -29,31 +34,6 @@ namespace {
 
 const std::string kFormats = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/";
 
-// Runs `step` once the editor's window is open (inside its modal loop).
-void WhenOpen(MetadataEditor& editor, std::function<void()> step) {
-    QTimer::singleShot(0, &editor, [&editor, step = std::move(step)] {
-        EXPECT_TRUE(editor.isVisible());
-        step();
-        if (editor.isVisible()) editor.close();
-    });
-}
-
-// Types `text` into the value cell of the row whose key is `key`, leaving the cell editor open.
-QLineEdit* TypeInto(MetadataEditor& editor, const QString& key, const QString& text) {
-    QTableWidget* t = editor.table();
-    for (int r = 0; r < t->rowCount(); ++r) {
-        if (t->item(r, 0)->text() != key) continue;
-        t->setCurrentCell(r, 1);
-        t->editItem(t->item(r, 1));
-        auto* line = t->viewport()->findChild<QLineEdit*>();
-        EXPECT_NE(line, nullptr);
-        if (line) line->setText(text);
-        return line;
-    }
-    ADD_FAILURE() << "no row " << key.toStdString();
-    return nullptr;
-}
-
 void PressEscape(QWidget* w) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -65,34 +45,27 @@ int64_t MTimeNs(const std::string& path) {
     return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// The F3 command over one temporary folder, with its steps recorded.
+// The F3 command over the real document list of one temporary folder.
 struct CommandFixture {
     TempDir dir;
     platform::IniFile ini;
     Catalog catalog;
     FakePrompter prompter;
-    FakeDocumentList documents;
+    DocumentsWindow view{catalog};
     MetadataEditor editor;
-    MetadataCommand command{documents, editor, prompter, ini, catalog, nullptr};
-    std::vector<std::string> backups;
-    int trims = 0;
+    MetadataCommand command{*view.documents, editor, prompter, ini, catalog, nullptr};
 
-    CommandFixture() {
-        command.setSteps(
-            [this](formats::Info& info) {
-                ++trims;
-                TrimTagSeparators(info);
-            },
-            [this](const std::string& f) {
-                backups.push_back(f);
-                return BackupFile(f, ini);
-            });
+    // The list shows the folder with `paths` selected by clicks.
+    void Choose(const std::vector<std::string>& paths) {
+        view.Open(dir.path() + "/");
+        view.SelectPaths(paths);
     }
-    // The list shows `paths`, all of them selected.
-    void Choose(std::vector<std::string> paths) {
-        documents.Show(dir.path() + "/", paths);
-        for (const auto& p : paths) documents.selected.insert(p);
-        documents.current = paths.front();
+    // The files in the backup folder of the temporary folder.
+    size_t Backups() const {
+        const std::string folder = dir.file(".backup");
+        return platform::DirectoryExists(folder)
+                   ? size_t(std::distance(std::filesystem::directory_iterator(folder), {}))
+                   : 0;
     }
     std::string copy(const std::string& fixture, const std::string& as) {
         const std::string path = testing_support::CopyFixture(kFormats + fixture.substr(0, fixture.find('/')),
@@ -200,12 +173,53 @@ TEST(MetadataCommand, InteropMp3YearAndPdfSubject) {
     const auto info = testing_support::RunCommand("pdfinfo " + testing_support::ShellQuote(pdf));
     EXPECT_NE(info.output.find("Subject:         Quarterly figures"), std::string::npos) << info.output;
 
-    EXPECT_EQ(f.backups, (std::vector<std::string>{mp3, pdf}));
-    EXPECT_EQ(f.trims, 2);
+    EXPECT_EQ(f.Backups(), 2u);
     EXPECT_TRUE(f.prompter.messages.empty());
     // Each was backed up before the write.
     for (const std::string& file : {mp3, pdf})
         EXPECT_TRUE(platform::FileExists(BackupCopyPath(file, 0))) << file;
+}
+
+// An MP3 block holds 30 bytes a field and 4 for the year: a longer value is
+// cut and the user is told; an emptied field is written empty; a field left
+// alone keeps its value. The index takes the tags the file holds.
+TEST(MetadataCommand, Mp3FieldsCutBlankedAndUnchanged) {
+    CommandFixture f;
+    const std::string mp3 = f.copy("mp3/v11-track-zero-padded.mp3", "song.mp3");
+    formats::Info before;
+    ReadMetaData(mp3, before, f.ini);
+    ASSERT_EQ(before.Album, "Album");
+    const QString title = "A title of fifty-two characters, far more than thirty";
+    WhenOpen(f.editor, [&] {
+        SetValue(f.editor, "Title", title);
+        SetValue(f.editor, "Artist", "");
+        SetValue(f.editor, "Year", "19871");
+        SetValue(f.editor, "Tags", "one;two;three;four;five;six;seven");
+    });
+    f.command.action()->trigger();
+    formats::Info after;
+    ReadMetaData(mp3, after, f.ini);
+    EXPECT_EQ(after.Title, title.toStdString().substr(0, 30));
+    EXPECT_EQ(after.Artist, "");
+    EXPECT_EQ(after.Album, "Album");
+    EXPECT_EQ(after.Year, "1987");
+    // 28 bytes beside the track number: whole tags, in the order typed, while they fit.
+    EXPECT_EQ(after.Keywords, "five;four;one;six;three;two");
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0],
+              mp3 + " cannot hold every value as it was entered:\nTitle: \"" + title.toStdString() +
+                  "\" is stored as \"" + after.Title + "\"\nYear: \"19871\" is stored as \"1987\"\nTags: \"" +
+                  "one;two;three;four;five;six;seven\" is stored as \"five;four;one;six;three;two\"");
+    const std::vector<std::string> indexed = f.catalog.TagsOfDocument(mp3);
+    EXPECT_EQ(std::set<std::string>(indexed.begin(), indexed.end()),
+              (std::set<std::string>{"one", "two", "three", "four", "five", "six"}));
+
+    // Nothing edited: nothing written, nothing said.
+    const auto bytes = testing_support::ReadBytes(mp3);
+    WhenOpen(f.editor, [] {});
+    f.command.action()->trigger();
+    EXPECT_EQ(testing_support::ReadBytes(mp3), bytes);
+    EXPECT_EQ(f.prompter.messages.size(), 1u);
 }
 
 TEST(MetadataCommand, NoChangeWritesNothing) {
@@ -219,7 +233,7 @@ TEST(MetadataCommand, NoChangeWritesNothing) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(testing_support::ReadBytes(pdf), bytes);
     EXPECT_EQ(MTimeNs(pdf), mtime);
-    EXPECT_TRUE(f.backups.empty());
+    EXPECT_EQ(f.Backups(), 0u);
 }
 
 TEST(MetadataCommand, RefusalsAndFailures) {
@@ -232,40 +246,42 @@ TEST(MetadataCommand, RefusalsAndFailures) {
 
     // Two documents, or none: nothing.
     const std::string pdf = f.copy("pdf/classic.pdf", "report.pdf");
+    testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", f.dir, "other.pdf");
     f.Choose({pdf, f.dir.file("other.pdf")});
     f.command.action()->trigger();
-    f.documents.selected.clear();
+    f.view.documents->clearSelection();
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.size(), 1u);
 
-    // A document that vanished.
+    // A document that vanished after it was selected.
+    testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", f.dir, "gone.pdf");
     f.Choose({f.dir.file("gone.pdf")});
+    std::filesystem::remove(f.dir.file("gone.pdf"));
     f.command.action()->trigger();
     ASSERT_EQ(f.prompter.messages.size(), 2u);
     EXPECT_NE(f.prompter.messages[1].find("gone.pdf"), std::string::npos);
 
-    // A writer that answers false, then one that throws: one failed file, the index unchanged.
+    // A writer that answers false, then one that throws: each named with its
+    // cause; the index and the backup folder unchanged.
     formats::Info indexed;
     indexed.Keywords = "a;b";
     f.catalog.AddFileToCatalog(pdf, indexed);
-    const std::string failed =
-        "An error occured while updating tags. 1 file(s) may be opened by another application or write-protected.";
-    f.command.setWriter([](const std::string& file, const formats::Info&) {
-        return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
-    });
+    f.command.setDocumentIo({{}, [](const std::string& file, const formats::Info&) {
+                                 return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
+                             }});
     f.Choose({pdf});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
-    EXPECT_EQ(f.prompter.messages.back(), failed);
-    f.command.setWriter([](const std::string&, const formats::Info&) -> formats::WriteOutcome {
-        throw std::runtime_error("disk gone");
-    });
+    EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: the file is read-only.");
+    f.command.setDocumentIo({{}, [](const std::string&, const formats::Info&) -> formats::WriteOutcome {
+                                 throw std::runtime_error("disk gone");
+                             }});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
-    EXPECT_EQ(f.prompter.messages.back(), failed);
+    EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: disk gone");
     EXPECT_EQ(f.prompter.messages.size(), 4u);
     EXPECT_EQ(f.catalog.GetMatches(pdf, false), "a;b");
-    EXPECT_EQ(f.backups.size(), 2u);
+    EXPECT_EQ(f.Backups(), 0u);
 }
 
 TEST(MetadataCommand, IdleWhileARunIsBusy) {

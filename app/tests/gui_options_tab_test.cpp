@@ -35,7 +35,7 @@ struct Harness {
     OptionsTab tab;
     explicit Harness(OptionsTabSettings settings = {QString(MORVEL_TRANSLATIONS_DIR), {}, {}})
         : tab(ini, state, catalog, prompter, opener, settings) {
-        state.TagSeparator = ';';
+        catalog.SetTagSeparator(';');
         tab.setRebuildIndex([this] { ++rebuilds; });
     }
     std::string raw(keys::Key k) { return ini.ValueExists(k) ? ini.ReadString(k, "") : "<absent>"; }
@@ -80,7 +80,6 @@ TEST(OptionsTab, StoredValuesComeBackWithoutQuestions) {
     EXPECT_EQ(h.tab.backupCount->value(), 3);
     EXPECT_FALSE(h.tab.xmlPriorityBox->isChecked());
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 2);
-    EXPECT_EQ(h.state.TagSeparator, ' ');
     EXPECT_EQ(h.catalog.TagSeparator(), ' ');
     EXPECT_EQ(h.tab.themeGroup->checkedId(), 1);
     EXPECT_TRUE(h.prompter.questions.empty());
@@ -139,19 +138,19 @@ TEST(OptionsTab, TheNextOperationObeysTheBoxes) {
     h.tab.backupBox->click();
     h.prompter.answers = {true};
     h.tab.separatorGroup->button(0)->click();  // comma, Yes
-    ASSERT_EQ(h.state.TagSeparator, ',');
+    ASSERT_EQ(h.catalog.TagSeparator(), ',');
 
     const TagUpdateResult r =
-        UpdateTagsOfSelectedFiles({pdf}, "", "alpha,zeta", h.state.TagSeparator, h.catalog, h.ini);
+        UpdateTagsOfSelectedFiles({pdf}, {{}, {"alpha", "zeta"}}, h.catalog.TagSeparator(), h.catalog, h.ini);
     ASSERT_EQ(r.Errors, 0);
-    // The old text has no comma: it stays one tag; what is written is joined by ",".
-    EXPECT_EQ(PdfInfo(pdf, "Keywords"), "alpha,alpha;beta gamma,zeta");
+    // The old text is read at its own separator; what is written is joined by ",".
+    EXPECT_EQ(PdfInfo(pdf, "Keywords"), "alpha,beta gamma,zeta");
     EXPECT_EQ(PdfInfo(pdf, "ModDate"), modDate);
     EXPECT_FALSE(platform::PathExists(dir.file(".backup")));
 
     h.tab.changeModifyDateBox->click();  // on again: the date moves
     h.tab.backupBox->click();
-    ASSERT_EQ(UpdateTagsOfSelectedFiles({pdf}, "", "alpha", ',', h.catalog, h.ini).Errors, 0);
+    ASSERT_EQ(UpdateTagsOfSelectedFiles({pdf}, {{}, {"delta"}}, ',', h.catalog, h.ini).Errors, 0);
     EXPECT_NE(PdfInfo(pdf, "ModDate"), modDate);
     EXPECT_TRUE(platform::PathExists(dir.file(".backup")));
 }
@@ -178,7 +177,6 @@ TEST(OptionsTab, SeparatorYesStoresAndRebuilds) {
               "This will (re)build a search index for the current root directory and subdirectories. Depending on "
               "the number of files, it might take a while. Continue?");
     EXPECT_EQ(h.raw(keys::kSeparator), "0");
-    EXPECT_EQ(h.state.TagSeparator, ',');
     EXPECT_EQ(h.catalog.TagSeparator(), ',');
     EXPECT_EQ(formats::GetTagSeparator(h.ini), ',');  // what the PDF writer reads
     EXPECT_EQ(h.rebuilds, 1);
@@ -193,20 +191,20 @@ TEST(OptionsTab, SeparatorNoRestoresTheStoredButtonWithoutASecondQuestion) {
     EXPECT_EQ(h.prompter.questions.size(), 1u);
     EXPECT_EQ(h.rebuilds, 0);
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 1);
-    EXPECT_EQ(h.state.TagSeparator, ';');
+    EXPECT_EQ(h.catalog.TagSeparator(), ';');
     EXPECT_EQ(h.raw(keys::kSeparator), "<absent>");
 }
 
 TEST(OptionsTab, SeparatorNoWithAStoredValueOutOfRangeShowsTheOneInForce) {
     Harness h;
     h.ini.Parse("[Prompts]\nSeparator=7\n");
-    h.state.TagSeparator = ';';  // what the start-up put in force
+    h.catalog.SetTagSeparator(';');  // what the start-up put in force
     h.tab.loadSettings();
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 1);
     h.prompter.answers = {false};
     h.tab.separatorGroup->button(0)->click();
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 1);
-    EXPECT_EQ(h.state.TagSeparator, ';');
+    EXPECT_EQ(h.catalog.TagSeparator(), ';');
     EXPECT_EQ(h.raw(keys::kSeparator), "7");
     EXPECT_EQ(h.rebuilds, 0);
 }

@@ -387,25 +387,27 @@ TEST(OrganizeTab, RootFieldAndChooseButton) {
     EXPECT_EQ(f.window->session().catalog().TDoks.RecordCount(), 0u);
 }
 
-TEST(OrganizeTab, CtrlASelectsAllAndKeepsTheTagList) {
+TEST(OrganizeTab, CtrlASelectsEveryDocumentAndTellsTheTagList) {
     Organize f;
     for (const char* n : {"1.pdf", "2.pdf", "3.pdf"}) f.Put(std::string("a/") + n);
     f.Open();
     f.Show("a");
-    QSignalSpy selected(&f.List(), &DocumentList::documentsSelected);
+    QSignalSpy selected(&f.List(), &DocumentList::highlightedDocumentsChanged);
     f.List().setFocus();
     f.List().setCurrentItem(f.List().topLevelItem(0));
     EXPECT_EQ(selected.count(), 1);
     QTest::keyClick(&f.List(), Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(f.List().selectedCount(), 3);
-    EXPECT_EQ(selected.count(), 1);
+    EXPECT_EQ(f.List().selectedPaths().size(), 3u);  // what every command acts on
+    EXPECT_EQ(selected.count(), 2);
     EXPECT_EQ(f.Status(), "3 document(s) selected");
     EXPECT_FALSE(f.List().renameAction()->isEnabled());
-    // refreshAndReselect keeps the selection quietly.
+    // refreshAndReselect selects without a status text, and tells.
     f.List().refreshAndReselect(f.root + "a/", {f.root + "a/2.pdf"}, f.root + "a/2.pdf");
     EXPECT_EQ(f.List().selectedPaths(), std::vector<std::string>{f.root + "a/2.pdf"});
     EXPECT_EQ(f.List().currentPath(), f.root + "a/2.pdf");
-    EXPECT_EQ(selected.count(), 1);
+    EXPECT_GE(selected.count(), 3);
+    EXPECT_EQ(f.Status(), "3 document(s) selected");
     // Leaving the list clears the status panel.
     f.Tree().setFocus();
     EXPECT_EQ(f.Status(), "");

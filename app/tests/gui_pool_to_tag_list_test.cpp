@@ -11,41 +11,24 @@
 #include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
 #include "app/gui/selected_tags_list.h"
-#include "app/tests/fake_document_list.h"
-#include "app/tests/fake_documents.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/tag_list_window.h"
 
 using namespace app;
 using testing_support::TempDir;
 
 namespace {
 
-struct Organize {
-    TempDir dir, data;
-    Catalog catalog;
-    platform::IniFile ini;
-    MainState state;
-    FakePrompter prompter;
-    FakeRunHost host;
-    FakeDocumentList documents;
-    FakeDocuments docs;
+struct Organize : TagListWindow {
+    TempDir data;
     TagPool pool;
     PoolStore store{data.path()};
-    std::unique_ptr<SelectedTagsList> list;
     std::unique_ptr<PoolTree> tree;
 
-    explicit Organize(const std::vector<std::string>& tagsOfDocuments) {
-        state.TagSeparator = ';';
-        ini.WriteBool(platform::settings::kBackup, false);
-        documents.Show(dir.path() + "/", AddIndexedDocuments(catalog, dir, tagsOfDocuments));
-        list = std::make_unique<SelectedTagsList>(host, documents, catalog, ini, state, prompter);
-        list->setDocumentIo(docs.reader(), docs.writer());
-
+    explicit Organize(const std::vector<std::string>& tagsOfDocuments) : TagListWindow(tagsOfDocuments) {
         testing_support::WriteText(store.path(), "Places\r\n\tBerlin \r\n\tParis\r\n");
         store.LoadAtStart(pool, ini, data.path() + "/");
         tree = std::make_unique<PoolTree>(pool, store, ini, prompter, data.path() + "/");
-        tree->setDocumentSelection(&documents);
+        tree->setDocumentSelection(view.documents);
         tree->setRunHost(&host);
 
         // The window's wiring.
@@ -54,14 +37,7 @@ struct Organize {
             return text ? QString::fromUtf8(text->data(), qsizetype(text->size())) : QString();
         });
         tree->setApplyTag([this](const std::string& tag) { list->addPoolTag(QString::fromStdString(tag)); });
-        list->resize(200, 200);
-        list->show();
         tree->expandAll();
-    }
-    std::string Tags(int i) const { return ReadText(documents.rows[size_t(i)]); }
-    void Select(std::initializer_list<int> rows) {
-        documents.Select(rows);
-        list->selectionChanged();
     }
     QTreeWidgetItem* item(const char* text) const {
         return tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
@@ -85,13 +61,13 @@ struct Organize {
 
 TEST(PoolToTagList, ATagDroppedOnThreeDocumentsTagsAllThree) {
     Organize o({"a", "b", "c", "d"});
-    o.Select({1, 0, 2});  // row 1 current
+    o.Select({1, 0, 2});
     EXPECT_TRUE(o.DropOnList("Berlin "));
     EXPECT_EQ(o.Tags(0), "a;Berlin");
     EXPECT_EQ(o.Tags(1), "b;Berlin");
     EXPECT_EQ(o.Tags(2), "Berlin;c");  // sorted without regard to case
     EXPECT_EQ(o.Tags(3), "d");
-    EXPECT_EQ(o.documents.selectedPaths(), std::vector<std::string>{o.documents.rows[1]});
+    EXPECT_EQ(o.view.Selected(), o.Paths({0, 1, 2}));  // the same documents stay selected
 
     // A category's name is added as a tag.
     EXPECT_TRUE(o.DropOnList("Places"));
@@ -110,11 +86,13 @@ TEST(PoolToTagList, ADropWithNoneSelectedTagsTheFirstRow) {
     EXPECT_TRUE(o.DropOnList("Paris"));
     EXPECT_EQ(o.Tags(0), "a;Paris");
     EXPECT_EQ(o.Tags(1), "b");
-    EXPECT_EQ(o.documents.selectedPaths(), std::vector<std::string>{o.documents.rows[0]});
+    EXPECT_EQ(o.view.Selected(), o.Paths({0}));
 }
 
 TEST(PoolToTagList, DoubleClickAppliesTheTag) {
     Organize o({"a", "b"});
+    o.view.Click(0);
+    o.view.CtrlClick(0);
     emit o.tree->itemDoubleClicked(o.item("Paris"), 0);  // nothing selected: nothing happens
     EXPECT_EQ(o.Tags(0), "a");
     o.Select({1});

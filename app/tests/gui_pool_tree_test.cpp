@@ -10,7 +10,7 @@
 #include <QMouseEvent>
 
 #include "app/gui/pool_drag.h"
-#include "app/tests/fake_document_list.h"
+#include "app/tests/documents_window.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
 #include "platform/ini_file.h"
@@ -34,7 +34,9 @@ struct PoolFixture {
     TempDir data, program;
     platform::IniFile ini;
     FakePrompter prompter;
-    FakeDocumentList documents;
+    TempDir folder;  // the documents the list shows
+    Catalog catalog;
+    DocumentsWindow view{catalog};
     TagPool pool;
     PoolStore store{data.path()};
     std::unique_ptr<PoolTree> tree;
@@ -44,7 +46,7 @@ struct PoolFixture {
         testing_support::WriteText(store.path(), file);
         EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
         tree = std::make_unique<PoolTree>(pool, store, ini, prompter, program.path() + "/");
-        tree->setDocumentSelection(&documents);
+        tree->setDocumentSelection(view.documents);
         tree->setApplyTag([this](const std::string& t) { applied.push_back(t); });
         tree->resize(300, 600);
         tree->show();
@@ -276,8 +278,9 @@ TEST(PoolTree, DoubleClickAppliesATagToTheSelectedDocuments) {
     f.doubleClick("Alpha ");  // no document selected
     EXPECT_TRUE(f.applied.empty());
 
-    f.documents.Show("/docs/", {"/docs/a.pdf"});
-    f.documents.Select({0});
+    testing_support::WriteText(f.folder.file("a.pdf"), "x");
+    f.view.Open(f.folder.path() + "/");
+    f.view.Click(0);
     f.doubleClick("Alpha ");
     EXPECT_EQ(f.applied, std::vector<std::string>{"Alpha"});
 

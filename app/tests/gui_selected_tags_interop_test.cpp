@@ -1,6 +1,6 @@
-// The tag list's commands on real documents: zeta added to a PDF, a DOCX, an
-// ODT, a JPEG picture and an MP3 file together, read back by other programs,
-// then deleted again.
+// The tag list's commands on real documents of all five kinds, chosen in the
+// real document list and read back by other programs (exiftool, pdfinfo,
+// qpdf, unzip).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,18 +9,14 @@
 
 #include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
-#include "app/core/tag_text.h"
-#include "app/gui/selected_tags_list.h"
-#include "app/tests/fake_document_list.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/tag_list_window.h"
+#include "platform/text_compare.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
 using testing_support::HaveTool;
 using testing_support::RunCommand;
 using testing_support::ShellQuote;
-using testing_support::TempDir;
 namespace fs = std::filesystem;
 
 namespace {
@@ -41,72 +37,87 @@ const Fixture kFixtures[] = {
     {"/formats/tests/data/mp3/latin1-space-padded.mp3", "song.mp3", "ID3v1:Comment"},
 };
 
+// What exiftool finds in the tag; a list comes joined with "|".
 std::string Exif(const std::string& tag, const std::string& file) {
-    return RunCommand("exiftool -a -s3 -sep ';' -" + tag + " " + ShellQuote(file) + " 2>&1").output;
+    std::string out = RunCommand("exiftool -a -s3 -sep '|' -" + tag + " " + ShellQuote(file) + " 2>&1").output;
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
 }
 
-std::string Keywords(const std::string& file, const platform::IniFile& ini) {
+formats::Info Read(const std::string& file, const platform::IniFile& ini) {
     formats::Info info;
     ReadMetaData(file, info, ini);
-    return info.Keywords;
+    return info;
 }
+
+std::vector<std::string> Shown(const SelectedTagsList& list) {
+    std::vector<std::string> out;
+    for (const QString& tag : list.tags()) out.push_back(tag.toStdString());
+    return out;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The window over real documents: the tag list writes them with the real
+// readers and writers.
+struct RealDocuments : TagListWindow {
+    RealDocuments() : TagListWindow({}) { list->setDocumentIo({}); }
+    std::string Copy(const Fixture& f) {
+        const std::string path = dir.file(f.name);
+        platform::CopyFileKeepTimes(kSource + f.from, path);
+        return path;
+    }
+    void Index(const std::string& path) { catalog.AddFileToCatalog(path, Read(path, ini)); }
+    void Relist() { view.documents->showFolder(dir.path() + "/"); }
+};
 
 }  // namespace
 
 TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
     for (const char* tool : {"exiftool", "pdfinfo", "qpdf", "unzip"})
         if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing";
-    TempDir dir;
-    platform::IniFile ini;
-    ini.WriteBool(platform::settings::kBackup, true);
-    MainState state;
-    state.TagSeparator = ';';
-    Catalog catalog;
-    FakePrompter prompter;
-    FakeRunHost host;
-    FakeDocumentList documents;
+    RealDocuments o;
+    o.ini.WriteBool(platform::settings::kBackup, true);
 
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-    std::vector<std::string> paths, oldTags;
+    std::vector<std::string> paths;
+    std::vector<std::vector<std::string>> oldTags;
     std::vector<std::vector<uint8_t>> oldBytes;
     for (const Fixture& f : kFixtures) {
-        const std::string path = dir.file(f.name);
-        platform::CopyFileKeepTimes(kSource + f.from, path);
+        const std::string path = o.Copy(f);
         fs::last_write_time(path, old);
         paths.push_back(path);
         oldBytes.push_back(testing_support::ReadBytes(path));
-        formats::Info info;
-        ReadMetaData(path, info, ini);
-        oldTags.push_back(info.Keywords);
-        catalog.AddFileToCatalog(path, info);
+        oldTags.push_back(formats::TagsOfText(Read(path, o.ini).Keywords).Items());
+        o.Index(path);
     }
     // A write-protected PDF is refused and stays as it was.
-    const std::string locked = dir.file("locked.pdf");
+    const std::string locked = o.dir.file("locked.pdf");
     platform::CopyFileKeepTimes(kSource + kFixtures[0].from, locked);
     ::chmod(locked.c_str(), 0444);
     const auto lockedBytes = testing_support::ReadBytes(locked);
 
-    documents.Show(dir.path() + "/", paths);
-    documents.rows.push_back(locked);
-    for (const auto& p : documents.rows) documents.selected.insert(p);
-    documents.current = paths[0];
-    SelectedTagsList list(host, documents, catalog, ini, state, prompter);
-    list.selectionChanged();
-
-    prompter.inputs = {"zeta"};
-    list.addTypedTags();
-    ASSERT_EQ(prompter.messages.size(), 1u);
-    EXPECT_NE(prompter.messages[0].find(" 1 file(s)"), std::string::npos) << prompter.messages[0];
+    o.Relist();
+    o.view.Click(0);
+    o.view.CtrlA();
+    ASSERT_EQ(o.view.Selected().size(), 6u);
+    o.prompter.inputs = {"zeta"};
+    o.list->addTypedTags();
+    ASSERT_EQ(o.prompter.messages.size(), 1u);
+    EXPECT_NE(o.prompter.messages[0].find(" 1 file(s)"), std::string::npos) << o.prompter.messages[0];
     EXPECT_EQ(testing_support::ReadBytes(locked), lockedBytes);
-    EXPECT_EQ(catalog.GetMatches(locked, false), "");
+    EXPECT_EQ(o.catalog.GetMatches(locked, false), "");
 
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
         SCOPED_TRACE(path);
-        const auto tags = SplitTags(Keywords(path, ini), ';');
-        EXPECT_TRUE(tags.Contains("zeta"));
-        for (const auto& tag : SplitTags(oldTags[i], ';')) EXPECT_TRUE(tags.Contains(tag)) << tag;
-        EXPECT_TRUE(SplitTags(catalog.GetMatches(path, false), ';').Contains("zeta"));
+        std::vector<std::string> expected = oldTags[i];
+        expected.push_back("zeta");
+        EXPECT_EQ(Sorted(formats::SplitTagText(Read(path, o.ini).Keywords)), Sorted(expected));
+        EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(path)), Sorted(expected));
         EXPECT_NE(Exif(kFixtures[i].exiftoolTag, path).find("zeta"), std::string::npos) << Exif(kFixtures[i].exiftoolTag, path);
         // The backup is the document as it was, with its old time.
         const std::string copy = BackupCopyPath(path, 0);
@@ -117,21 +128,115 @@ TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
     EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(paths[0]) + " >/dev/null 2>&1").exitCode, 0);
     for (size_t i : {1, 2}) EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(paths[i]) + " >/dev/null 2>&1").exitCode, 0);
 
-    // Delete zeta again: every document gets its old tags back.
-    documents.selected.erase(locked);
-    list.selectionChanged();
-    ASSERT_EQ(list.tags(), QStringList{"zeta"});
-    list.item(0)->setSelected(true);
-    prompter.answers = {true};
-    list.deleteSelectedTags();
-    EXPECT_EQ(prompter.messages.size(), 1u);
+    // Delete zeta again: every document keeps its other tags.
+    o.view.CtrlClick(o.view.RowOf(locked));
+    ASSERT_EQ(o.view.Selected().size(), 5u);
+    ASSERT_EQ(o.list->tags(), QStringList{"zeta"});
+    o.PickTags({"zeta"});
+    o.prompter.answers = {true};
+    o.list->deleteSelectedTags();
+    EXPECT_EQ(o.prompter.messages.size(), 1u);
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths[i]);
-        const auto now = SplitTags(Keywords(paths[i], ini), ';');
-        EXPECT_EQ(now.Items(), SplitTags(oldTags[i], ';').Items());
-        EXPECT_FALSE(SplitTags(catalog.GetMatches(paths[i], false), ';').Contains("zeta"));
+        EXPECT_EQ(Sorted(formats::SplitTagText(Read(paths[i], o.ini).Keywords)), Sorted(oldTags[i]));
+        EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(paths[i])), Sorted(oldTags[i]));
         EXPECT_EQ(Exif(kFixtures[i].exiftoolTag, paths[i]).find("zeta"), std::string::npos);
     }
     EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(paths[0]) + " >/dev/null 2>&1").exitCode, 0);
     for (size_t i : {1, 2}) EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(paths[i]) + " >/dev/null 2>&1").exitCode, 0);
+}
+
+// Tag texts that detection could split, or that another program joined with
+// "," or " ", go through the window and back in every kind of document:
+// Morvel reads the tags it wrote, and other programs see them.
+TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
+    for (const char* tool : {"exiftool", "pdfinfo", "unzip"})
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing";
+    struct Case {
+        const char* name;
+        const char* before;  // the text the document holds first, as another program wrote it
+        const char* typed;   // "" for a paste of "New York;" instead
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"a lone multi-word tag", "", "In progress", {"In progress"}},
+        {"a tag beside it", "In progress;", "Q3", {"In progress", "Q3"}},
+        {"New York pasted", "", "", {"New York"}},
+        {"joined with a space", "alpha beta", "Wohnung", {"alpha", "beta", "Wohnung"}},
+        {"joined with a comma", "money,plan", "zeta", {"money", "plan", "zeta"}},
+    };
+    for (const Fixture& f : kFixtures)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(f.name) + ": " + c.name);
+            RealDocuments o;
+            o.ini.WriteBool(platform::settings::kBackup, false);
+            const std::string path = o.Copy(f);
+            formats::Info info = Read(path, o.ini);
+            info.Keywords = c.before;
+            ASSERT_TRUE(WriteMetaData(path, info, o.ini));
+            o.Index(path);
+            o.Relist();
+            o.view.Click(0);
+            if (*c.typed) {
+                o.prompter.inputs = {c.typed};
+                o.list->addTypedTags();
+            } else {
+                o.state.ClipboardTags = "New York;";
+                o.list->pasteTags();
+            }
+            ASSERT_TRUE(o.prompter.messages.empty()) << o.prompter.messages[0];
+
+            const std::vector<std::string>& after = c.after;
+            const bool odf = std::string(f.name) == "notes.odt";
+
+            const formats::Info back = Read(path, o.ini);
+            EXPECT_EQ(Sorted(formats::SplitTagText(back.Keywords)), Sorted(after)) << back.Keywords;
+            EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(path)), Sorted(after));
+            EXPECT_EQ(Sorted(Shown(*o.list)), Sorted(after));
+
+            // What other programs see.
+            const std::string seen = Exif(f.exiftoolTag, path);
+            if (odf || std::string(f.exiftoolTag) == "XMP-dc:Subject") {
+                // a list: one item per tag (exiftool puts the keywords of an
+                // OpenDocument file on lines of their own)
+                std::vector<std::string> items;
+                for (const auto& line : formats::SplitDelimited(seen, '\n'))
+                    for (const auto& item : formats::SplitDelimited(line, '|')) items.push_back(item);
+                EXPECT_EQ(Sorted(items), Sorted(after)) << seen;
+            } else {
+                EXPECT_EQ(Sorted(formats::SplitTagText(seen)), Sorted(after)) << seen;
+            }
+            if (std::string(f.name) == "report.pdf") {
+                const std::string pdfinfo = RunCommand("pdfinfo " + ShellQuote(path) + " | grep '^Keywords:'").output;
+                EXPECT_EQ(std::string(platform::Trim(pdfinfo.substr(pdfinfo.find(':') + 1))), back.Keywords);
+            }
+            if (std::string(f.name) == "letter.docx") {
+                const std::string core = RunCommand("unzip -p " + ShellQuote(path) + " docProps/core.xml").output;
+                EXPECT_NE(core.find(">" + back.Keywords + "</cp:keywords>"), std::string::npos) << core;
+            }
+        }
+}
+
+// An ID3 v1 comment holds 30 bytes: the tags the file held stay, and the
+// message names the file and every tag left out.
+TEST(SelectedTagsInterop, AnMp3FileKeepsItsTagsAndTheMessageNamesThoseLeftOut) {
+    RealDocuments o;
+    o.ini.WriteBool(platform::settings::kBackup, false);
+    const std::string song = o.Copy(kFixtures[4]);
+    formats::Info info = Read(song, o.ini);
+    info.Keywords = "Gr\xC3\xB6\xC3\x9F" "e;\xC3\x9C" "bung";
+    ASSERT_TRUE(WriteMetaData(song, info, o.ini));
+    o.Index(song);
+    o.Relist();
+    o.view.Click(0);
+    o.prompter.inputs = {"Road trip with friends;Q3;Summer evenings by the lake"};
+    o.list->addTypedTags();
+    EXPECT_EQ(Read(song, o.ini).Keywords, "Gr\xC3\xB6\xC3\x9F" "e;Q3;\xC3\x9C" "bung");
+    EXPECT_EQ(o.prompter.messages,
+              std::vector<std::string>{"Not every tag fits into these files. They keep every tag they held; these "
+                                       "were left out:\n" +
+                                       song + ": Road trip with friends, Summer evenings by the lake"});
+    EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(song)),
+              Sorted({"Gr\xC3\xB6\xC3\x9F" "e", "Q3", "\xC3\x9C" "bung"}));
+    EXPECT_EQ(Exif("ID3v1:Comment", song), "Gr\xC3\xB6\xC3\x9F" "e;Q3;\xC3\x9C" "bung");
 }

@@ -1,53 +1,25 @@
+// The tag list of the selected documents beside the real document list,
+// wired as the window wires them, over scripted documents (a file's content
+// is its tag text). The selection is made with mouse and key events.
+
 #include "app/gui/selected_tags_list.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QTest>
 #include <filesystem>
-#include <set>
 
 #include "app/gui/interface_language.h"
-#include "app/tests/fake_document_list.h"
-#include "app/tests/fake_documents.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/tag_list_window.h"
 
 using namespace app;
 using testing_support::TempDir;
 
 namespace {
 
-// A folder of scripted documents (content = tag text), indexed, and the tag list over it.
-struct Organize {
-    TempDir dir;
-    Catalog catalog;
-    platform::IniFile ini;
-    MainState state;
-    FakePrompter prompter;
-    FakeRunHost host;
-    FakeDocumentList documents;
-    FakeDocuments docs;
-    std::unique_ptr<SelectedTagsList> list;
-
-    explicit Organize(const std::vector<std::string>& tagsOfDocuments, char separator = ';') {
-        state.TagSeparator = separator;
-        catalog.SetTagSeparator(separator);
-        ini.WriteBool(platform::settings::kBackup, false);
-        documents.Show(dir.path() + "/", AddIndexedDocuments(catalog, dir, tagsOfDocuments));
-        list = std::make_unique<SelectedTagsList>(host, documents, catalog, ini, state, prompter);
-        list->setDocumentIo(docs.reader(), docs.writer());
-    }
-    const std::string& Path(int i) const { return documents.rows[size_t(i)]; }
-    std::string Tags(int i) const { return ReadText(Path(i)); }
-    void Select(std::initializer_list<int> rows) {
-        documents.Select(rows);
-        list->selectionChanged();
-    }
-};
+using Organize = TagListWindow;
 
 QStringList L(std::initializer_list<const char*> items) {
     QStringList out;
@@ -57,25 +29,91 @@ QStringList L(std::initializer_list<const char*> items) {
 
 }  // namespace
 
-TEST(SelectedTagsList, ShowsTheTagsTheSelectedDocumentsShare) {
-    Organize o({"a;b", "b;c", "New York"});
+// Every change of the highlighted rows shows the tags of exactly those rows.
+TEST(SelectedTagsList, ShowsTheTagsOfExactlyTheHighlightedDocuments) {
+    Organize o({"a;b", "b;c", "In progress;", "b;d", "b"});
+    EXPECT_EQ(o.list->tags(), L({}));
+    EXPECT_FALSE(o.list->addTagsAction()->isEnabled());  // nothing selected
+
+    o.view.Click(0);
+    EXPECT_EQ(o.list->tags(), L({"a", "b"}));
+    EXPECT_TRUE(o.list->addTagsAction()->isEnabled());
+    o.view.CtrlClick(1);
+    EXPECT_EQ(o.list->tags(), L({"b"}));
+    o.view.Click(0);  // a click on a row that is already selected narrows the selection
+    EXPECT_EQ(o.view.Selected(), o.Paths({0}));
+    EXPECT_EQ(o.list->tags(), L({"a", "b"}));
+    EXPECT_EQ(o.host.statuses.back(), "1 document(s) selected");
+    o.view.CtrlClick(0);  // and Ctrl+click takes the last one away
+    EXPECT_TRUE(o.view.Selected().empty());
+    EXPECT_EQ(o.list->tags(), L({}));
+    EXPECT_FALSE(o.list->addTagsAction()->isEnabled());
+    EXPECT_FALSE(o.list->deleteTagsAction()->isEnabled());
+    EXPECT_EQ(o.host.statuses.back(), "0 document(s) selected");
+
+    o.view.Click(2);  // a lone tag holding a space is one tag
+    EXPECT_EQ(o.list->tags(), L({"In progress"}));
+    o.view.Click(1);
+    o.view.ShiftClick(4);
+    EXPECT_EQ(o.view.Selected(), o.Paths({1, 2, 3, 4}));
+    EXPECT_EQ(o.list->tags(), L({}));
+    o.view.Click(3);
+    o.view.Key(Qt::Key_Down);  // arrow keys move the selection
+    EXPECT_EQ(o.view.Selected(), o.Paths({4}));
+    EXPECT_EQ(o.list->tags(), L({"b"}));
+    o.view.Key(Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(o.view.Selected(), o.Paths({3, 4}));
+    EXPECT_EQ(o.list->tags(), L({"b"}));
+    o.view.CtrlA();
+    EXPECT_EQ(o.view.Selected().size(), 5u);
+    EXPECT_EQ(o.host.statuses.back(), "5 document(s) selected");
+    EXPECT_EQ(o.list->tags(), L({}));
+    o.view.Click(3);
+    EXPECT_EQ(o.list->tags(), L({"b", "d"}));
+}
+
+// A narrowing click, then Ins: only the highlighted document is written, and
+// it keeps the tags it had.
+TEST(SelectedTagsList, AfterANarrowingClickOnlyThatDocumentChangesAndKeepsItsTags) {
+    Organize o({"alpha;beta gamma;Stra\xC3\x9F" "e;zeta", "x;zeta"});
     o.Select({0, 1});
-    EXPECT_EQ(o.list->tags(), L({"b"}));
-    o.documents.Select({0});  // one of two deselected: the list stays
-    o.documents.selected.clear();
-    o.list->selectionChanged();
-    EXPECT_EQ(o.list->tags(), L({"b"}));
-    o.Select({2});
-    EXPECT_EQ(o.list->tags(), L({"New", "York"}));  // the index splits a lone text at its spaces
+    EXPECT_EQ(o.list->tags(), L({"zeta"}));
+    o.view.Click(0);
+    o.prompter.inputs = {"new"};
+    o.list->setFocus();
+    QTest::keyClick(o.list, Qt::Key_Insert);
+    EXPECT_EQ(o.Tags(0), "alpha;beta gamma;new;Stra\xC3\x9F" "e;zeta");
+    EXPECT_EQ(o.Tags(1), "x;zeta");
+    EXPECT_EQ(o.docs.written, o.Paths({0}));
+    EXPECT_EQ(o.view.Selected(), o.Paths({0}));
+    EXPECT_EQ(o.list->tags(), L({"alpha", "beta gamma", "new", "Stra\xC3\x9F" "e", "zeta"}));
+}
+
+// Ctrl+A, then Ins: every document gets the tag, each keeping its own tags.
+TEST(SelectedTagsList, CtrlAThenInsTagsEveryDocumentWithItsOwnTagsKept) {
+    Organize o({"p1", "p2;x", "p3", "p4", "p5", "p6"});
+    o.view.Click(0);
+    o.view.CtrlA();
+    o.prompter.inputs = {"Sylt2024"};
+    o.list->addTypedTags();
+    const char* expected[] = {"p1;Sylt2024", "p2;Sylt2024;x", "p3;Sylt2024",
+                              "p4;Sylt2024", "p5;Sylt2024",   "p6;Sylt2024"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(o.Tags(i), expected[i]) << i;
+        EXPECT_EQ(o.Indexed(i), expected[i]) << i;
+    }
+    EXPECT_EQ(o.host.totals, std::vector<int>{6});
+    EXPECT_EQ(o.list->tags(), L({"Sylt2024"}));
+    EXPECT_EQ(o.view.Selected().size(), 6u);
 }
 
 TEST(SelectedTagsList, CtrlASelectsAllTagsAndCtrlShiftANothing) {
     Organize o({"a;b;c"});
     o.Select({0});
-    o.list->show();
-    QTest::keyClick(o.list.get(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    o.list->setFocus();
+    QTest::keyClick(o.list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(o.list->selectedItems().size(), 0);
-    QTest::keyClick(o.list.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(o.list, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(o.list->selectedItems().size(), 3);
 }
 
@@ -83,21 +121,21 @@ TEST(SelectedTagsList, TypedTagsAreAddedAsWholeTags) {
     Organize o({"art", "art;x"});
     o.Select({0, 1});
     o.prompter.inputs = {"party", "x;art", "art; ART", ""};
-    o.list->addTypedTags();  // party is no part of art any more
+    o.list->addTypedTags();  // party is no part of art
     EXPECT_EQ(o.Tags(0), "art;party");
     EXPECT_EQ(o.Tags(1), "art;party;x");
     EXPECT_EQ(o.list->tags(), L({"art", "party"}));
-    o.list->addTypedTags();  // x is new to the list
+    o.list->addTypedTags();  // x is new to the list; the document holding it is not rewritten
     EXPECT_EQ(o.Tags(0), "art;party;x");
-    EXPECT_EQ(o.docs.writes, 4);
+    EXPECT_EQ(o.docs.writes, 3);
     o.list->addTypedTags();  // every typed tag shows: nothing, no message
     o.list->addTypedTags();  // empty answer
-    EXPECT_EQ(o.docs.writes, 4);
+    EXPECT_EQ(o.docs.writes, 3);
     EXPECT_TRUE(o.prompter.messages.empty());
     EXPECT_EQ(o.host.runCaptions, L({"2 files are being updated...", "2 files are being updated..."}));
     ASSERT_FALSE(o.host.statuses.isEmpty());
     EXPECT_EQ(o.host.statuses.back(), "");  // the run's status is cleared
-    EXPECT_EQ(o.documents.selectedPaths(), (std::vector<std::string>{o.Path(0), o.Path(1)}));
+    EXPECT_EQ(o.view.Selected(), o.Paths({0, 1}));
 }
 
 TEST(SelectedTagsList, DeleteWithoutASelectedTagChangesNothing) {
@@ -105,7 +143,8 @@ TEST(SelectedTagsList, DeleteWithoutASelectedTagChangesNothing) {
     o.Select({0, 1});
     const auto stamp = std::filesystem::last_write_time(o.Path(0));
     o.prompter.answers = {true};
-    QTest::keyClick(o.list.get(), Qt::Key_Delete);
+    o.list->setFocus();
+    QTest::keyClick(o.list, Qt::Key_Delete);
     o.list->deleteSelectedTags();
     EXPECT_EQ(o.docs.writes, 0);
     EXPECT_TRUE(o.prompter.questions.empty());
@@ -115,25 +154,28 @@ TEST(SelectedTagsList, DeleteWithoutASelectedTagChangesNothing) {
 
 TEST(SelectedTagsList, DeleteAsksThenRemovesTheTagInEachDocumentsSpelling) {
     Organize o({"Art;b", "art;c", "art"});
-    o.Select({1, 0});  // row 1 is current
+    o.Select({1, 0});  // row 1 clicked first
     ASSERT_EQ(o.list->tags(), L({"art"}));
-    o.list->item(0)->setSelected(true);
+    o.PickTags({"art"});
     o.prompter.answers = {false, true};
-    o.list->deleteSelectedTags();  // answered No
+    o.list->setFocus();
+    QTest::keyClick(o.list, Qt::Key_Delete);  // answered No
     EXPECT_EQ(o.docs.writes, 0);
     o.list->deleteSelectedTags();
     EXPECT_EQ(o.prompter.questions.size(), 2u);
     EXPECT_EQ(o.Tags(0), "b");
     EXPECT_EQ(o.Tags(1), "c");
-    EXPECT_EQ(o.catalog.GetMatches(o.Path(0), false), "b");
+    EXPECT_EQ(o.Tags(2), "art");
+    EXPECT_EQ(o.Indexed(0), "b");
     EXPECT_EQ(o.catalog.TagIDOfTag("Art"), -1);
-    // Only the current row stays selected, and the list shows its tags.
-    EXPECT_EQ(o.documents.selectedPaths(), std::vector<std::string>{o.Path(1)});
-    EXPECT_EQ(o.list->tags(), L({"c"}));
+    // The same documents stay selected, the first of them current.
+    EXPECT_EQ(o.view.Selected(), o.Paths({0, 1}));
+    EXPECT_EQ(o.view.Current(), o.Path(0));
+    EXPECT_EQ(o.list->tags(), L({}));
 }
 
 TEST(SelectedTagsList, CopyPasteAndReplaceUseTheInternalClipboard) {
-    Organize o({"a;b", "c", "x"});
+    Organize o({"a;b", "c", "x;y", "a;z"});
     EXPECT_FALSE(o.list->pasteTagsAction()->isEnabled());
     o.Select({2});
     o.state.ClipboardTags = "kept";
@@ -155,51 +197,56 @@ TEST(SelectedTagsList, CopyPasteAndReplaceUseTheInternalClipboard) {
     o.list->replaceTags();
     EXPECT_EQ(o.docs.writes, 1);
 
+    // Replace: the shown tags go, the clipboard's come; what a document
+    // holds beyond the shown tags stays.
+    o.state.ClipboardTags = "b;n";
+    o.Select({2, 3});
+    o.list->replaceTags();
+    EXPECT_EQ(o.Tags(2), "b;n;x;y");
+    EXPECT_EQ(o.Tags(3), "a;b;n;z");
     o.Select({0});
     o.list->copyTags();
     o.Select({2});
     o.list->replaceTags();
     EXPECT_EQ(o.Tags(2), "a;b");
-    EXPECT_EQ(o.catalog.GetMatches(o.Path(2), false), "a;b");
+    EXPECT_EQ(o.Indexed(2), "a;b");
     EXPECT_EQ(o.state.ClipboardTags, "");
     EXPECT_EQ(o.list->tags(), L({"a", "b"}));
 }
 
 TEST(SelectedTagsList, ATagHoldingTheSeparatorIsPastedWhole) {
-    Organize o({"\"New York\" Paris", "Rome"}, ' ');
+    Organize o({"\"New York\" Paris", "Rome", "Oslo"}, ' ');
     o.Select({0});
     EXPECT_EQ(o.list->tags(), L({"New York", "Paris"}));
-    o.list->item(0)->setSelected(true);
     o.list->copyTags();
     o.Select({1});
     o.list->pasteTags();
     EXPECT_EQ(o.Tags(1), "\"New York\" Paris Rome");
     EXPECT_EQ(o.list->tags(), L({"New York", "Paris", "Rome"}));
+    // A lone New York is pasted whole, and stays whole, with ";" in force too.
+    o.catalog.SetTagSeparator(';');
+    o.state.ClipboardTags = "New York;";
+    o.Select({2});
+    o.list->pasteTags();
+    EXPECT_EQ(o.Tags(2), "New York;Oslo");
+    o.Select({2});
+    o.PickTags({"Oslo"});
+    o.prompter.answers = {true};
+    o.list->deleteSelectedTags();
+    EXPECT_EQ(o.Tags(2), "New York;");
+    EXPECT_EQ(o.list->tags(), L({"New York"}));
 }
 
 TEST(SelectedTagsList, ClipboardShortcutsWorkOnBothListsAndFireOncePerPress) {
     Organize o({"a;b", "c"});
-    QWidget window;
-    auto* layout = new QHBoxLayout(&window);
-    auto* documentList = new QListWidget;  // stands in for the document list
-    documentList->addActions(o.list->clipboardActions());
-    o.list->setParent(&window);
-    layout->addWidget(documentList);
-    layout->addWidget(o.list.get());
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-
     o.Select({0});
     o.list->setFocus();
-    QTest::keyClick(o.list.get(), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(o.list, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(o.state.ClipboardTags, "a;b");
     o.Select({1});
-    documentList->setFocus();
-    QTest::keyClick(documentList, Qt::Key_V, Qt::ControlModifier);
+    o.view.Key(Qt::Key_V, Qt::ControlModifier);  // on the document list
     EXPECT_EQ(o.docs.writes, 1);
     EXPECT_EQ(o.Tags(1), "a;b;c");
-    o.list->setParent(nullptr);
 }
 
 TEST(SelectedTagsList, DroppingATagTheListShowsOnlyTellsSo) {
@@ -210,19 +257,20 @@ TEST(SelectedTagsList, DroppingATagTheListShowsOnlyTellsSo) {
     EXPECT_EQ(o.docs.writes, 0);
 }
 
-TEST(SelectedTagsList, APoolTagOrCategoryDroppedOnThreeDocumentsTagsAllThree) {
+TEST(SelectedTagsList, APoolTagOrCategoryAddedToThreeDocumentsTagsAllThree) {
     Organize o({"a", "b", "c", "d"});
-    o.Select({1, 0, 2});  // row 1 current
+    o.Select({1, 0, 2});  // row 1 clicked first
     o.list->addPoolTag("  Places ");  // a category's name is a tag like any other
     EXPECT_EQ(o.Tags(0), "a;Places");
     EXPECT_EQ(o.Tags(1), "b;Places");
     EXPECT_EQ(o.Tags(2), "c;Places");
     EXPECT_EQ(o.Tags(3), "d");
-    EXPECT_EQ(o.documents.selectedPaths(), std::vector<std::string>{o.Path(1)});
-    EXPECT_EQ(o.list->tags(), L({"b", "Places"}));
+    EXPECT_EQ(o.view.Selected(), o.Paths({0, 1, 2}));
+    EXPECT_EQ(o.view.Current(), o.Path(0));
+    EXPECT_EQ(o.list->tags(), L({"Places"}));
 }
 
-TEST(SelectedTagsList, ADropWithNothingSelectedTagsTheFirstDocument) {
+TEST(SelectedTagsList, APoolTagWithNothingSelectedTagsTheFirstDocument) {
     Organize o({"a", "b"});
     o.list->addPoolTag("new");
     EXPECT_EQ(o.Tags(0), "a;new");
@@ -236,11 +284,11 @@ TEST(SelectedTagsList, ADropWithNothingSelectedTagsTheFirstDocument) {
 
 TEST(SelectedTagsList, RowsTwoAndFiveAreSelectedAgainAfterARun) {
     Organize o({"a", "b", "c", "d", "e", "f"});
-    o.Select({1, 4});
+    o.Select({4, 1});
     o.prompter.inputs = {"n"};
     o.list->addTypedTags();
-    EXPECT_EQ(o.documents.selectedPaths(), (std::vector<std::string>{o.Path(1), o.Path(4)}));
-    EXPECT_EQ(o.documents.current, o.Path(1));
+    EXPECT_EQ(o.view.Selected(), o.Paths({1, 4}));
+    EXPECT_EQ(o.view.Current(), o.Path(1));
     EXPECT_EQ(o.Tags(2), "c");
     EXPECT_EQ(o.list->tags(), L({"n"}));
 }
@@ -299,27 +347,23 @@ TEST(SelectedTagsList, AFailureMessageShowsOverTheListAsTheFilesAre) {
 TEST(SelectedTagsList, ARunKeepsItsDocumentsAndStopsWhenAskedTo) {
     std::vector<std::string> fifty(50, "old");
     Organize o(fifty);
-    const std::vector<std::string> paths = o.documents.rows;
     TempDir other;
     const std::string elsewhere = other.file("elsewhere.pdf");
-    testing_support::WriteText(elsewhere, "other");
-    o.documents.selected.clear();
-    for (const auto& p : o.documents.rows) o.documents.selected.insert(p);
-    o.documents.current = o.Path(0);
-    o.list->selectionChanged();
+    AddIndexedDocument(o.catalog, elsewhere, "other");
+    o.view.Click(0);
+    o.view.CtrlA();
 
     o.host.onProgress = [&](int done) {
         if (done == 3) {
-            o.documents.Show(other.path() + "/", {elsewhere});
-            o.documents.Select({0});
-            o.list->selectionChanged();
+            o.view.documents->showFolder(other.path() + "/");
+            o.view.Click(0);
         }
         if (done == 5) {
             EXPECT_FALSE(o.list->addTagsAction()->isEnabled());
             EXPECT_FALSE(o.list->pasteTagsAction()->isEnabled());
             o.list->addTypedTags();  // a second command does not start
             o.list->addPoolTag("second");
-            QTest::keyClick(o.list.get(), Qt::Key_Insert);
+            QTest::keyClick(o.list, Qt::Key_Insert);
         }
         if (done == 7) o.host.cancelled = true;  // the window is asked to close
     };
@@ -332,20 +376,21 @@ TEST(SelectedTagsList, ARunKeepsItsDocumentsAndStopsWhenAskedTo) {
     EXPECT_EQ(ReadText(elsewhere), "other");
     for (int i = 0; i < 50; ++i) {
         const std::string expected = i < 7 ? "new;old" : "old";
-        EXPECT_EQ(ReadText(paths[size_t(i)]), expected) << i;
-        EXPECT_EQ(o.catalog.GetMatches(paths[size_t(i)], false), expected) << i;
+        EXPECT_EQ(o.Tags(i), expected) << i;
+        EXPECT_EQ(o.Indexed(i), expected) << i;
     }
     EXPECT_EQ(o.host.ended, 1);
     EXPECT_TRUE(o.list->addTagsAction()->isEnabled());
     // The list shows what is selected in the folder now shown.
-    EXPECT_EQ(o.documents.selectedPaths(), std::vector<std::string>{elsewhere});
+    EXPECT_EQ(o.view.Selected(), std::vector<std::string>{elsewhere});
+    EXPECT_EQ(o.list->tags(), L({"other"}));
 }
 
 TEST(SelectedTagsList, CancelAfterTenDocuments) {
     std::vector<std::string> fifty(50, "old");
     Organize o(fifty);
-    for (const auto& p : o.documents.rows) o.documents.selected.insert(p);
-    o.documents.current = o.Path(0);
+    o.view.Click(0);
+    o.view.CtrlA();
     std::vector<std::vector<uint8_t>> before;
     for (int i = 0; i < 50; ++i) before.push_back(testing_support::ReadBytes(o.Path(i)));
     o.host.onProgress = [&](int done) {
@@ -358,6 +403,6 @@ TEST(SelectedTagsList, CancelAfterTenDocuments) {
         if (i >= 10) {
             EXPECT_EQ(testing_support::ReadBytes(o.Path(i)), before[size_t(i)]) << i;
         }
-        EXPECT_EQ(o.catalog.GetMatches(o.Path(i), false), o.Tags(i)) << i;
+        EXPECT_EQ(o.Indexed(i), o.Tags(i)) << i;
     }
 }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProgressBar>
 #include <filesystem>
 #include <QLineEdit>
 #include <QTableView>
@@ -160,6 +161,10 @@ TEST(WindowWiring, ARebuildLocksTheTagCommandsAndEmptiesTheResults) {
 
     gate.open = true;
     ASSERT_TRUE(f.WaitIdle());
+    // The next run's bar shows its own share, not the rebuild's file count.
+    f.window->beginRun("next", 4);
+    EXPECT_EQ(f.window->progressBar()->format(), "%p%");
+    f.window->endRun();
     for (QAction* a : {f.Tags().addTagsAction(), f.Tags().deleteTagsAction(), f.Tags().pasteTagsAction(),
                        f.Tags().replaceTagsAction()})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
@@ -172,9 +177,8 @@ TEST(WindowWiring, TheIndexJoinsTagsWithTheSeparatorInForce) {
     ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
     f.window->session().SetTagSeparator(',');
     EXPECT_EQ(f.window->session().catalog().TagSeparator(), ',');
-    // A change of the window's separator alone reaches the index at the next selection.
-    f.window->session().State().TagSeparator = ' ';
-    f.Select({"one.mp3"});
+    // The separator is held in one place: the session's index joins with it.
+    f.window->session().SetTagSeparator(' ');
     EXPECT_EQ(f.window->session().catalog().TagSeparator(), ' ');
     f.Tab().reloadDocuments();
     EXPECT_EQ(f.TagsColumn("one.mp3"), "old tags");
@@ -252,7 +256,6 @@ TEST(WindowWiring, ATagOfTheListDraggedIntoThePoolLandsInTheCategory) {
     pool.expandAll();
     ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
     f.Select({"one.mp3"});
-    emit f.List().documentsSelected();
     ASSERT_EQ(f.Tags().tags(), L({"old", "tags"}));
     EXPECT_EQ(f.Tags().dragDropMode(), QAbstractItemView::DragDrop);  // drags out, takes the pool's drops
 

@@ -330,8 +330,14 @@
         <translation>%1 konnte nicht gelesen werden: %2</translation>
     </message>
     <message>
-        <source>An error occured while updating tags. %1 file(s) may be opened by another application or write-protected.</source>
-        <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
+        <source>
+%1: &quot;%2&quot; is stored as &quot;%3&quot;</source>
+        <translation>
+%1: „%2“ ist als „%3“ gespeichert</translation>
+    </message>
+    <message>
+        <source>%1 cannot hold every value as it was entered:%2</source>
+        <translation>%1 kann nicht jeden Wert so aufnehmen, wie er eingegeben wurde:%2</translation>
     </message>
 </context>
 <context>
@@ -744,12 +750,6 @@
         <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
     </message>
     <message>
-        <source>Not every tag fits into these files; they keep the tags that fit:
-%1</source>
-        <translation>Nicht alle Tags passen in diese Dateien; sie behalten die Tags, die passen:
-%1</translation>
-    </message>
-    <message>
         <source>Add a tag to selected files</source>
         <translation>Tag zu den markierten Dateien hinzufügen</translation>
     </message>
@@ -760,6 +760,14 @@
     <message>
         <source>The file is already tagged with this tag.</source>
         <translation>Die Datei hat dieses Tag bereits.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Not every tag fits into these files. They keep every tag they held; these were left out:%1</source>
+        <translation>Nicht alle Tags passen in diese Dateien. Sie behalten jeden Tag, den sie hatten; diese wurden weggelassen:%1</translation>
     </message>
 </context>
 <context>

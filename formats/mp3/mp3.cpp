@@ -243,13 +243,14 @@ WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info) 
     return CatchWriteFailures(FileName, [&] {
         TMP3Info mp3;
         mp3.SetFilename(FileName);
-        // The comment holds the tags: an empty one is written too, so the last
-        // tag can be removed. Other fields change only when given.
+        // Every field as given, an empty one as empty: the record was read
+        // from the file, so a field the caller left alone keeps its value, and
+        // one it emptied (the last tag removed, a title blanked) is emptied.
         mp3.SetComment(info.Keywords);
-        if (!info.Title.empty()) mp3.SetTitle(info.Title);
-        if (!info.Year.empty()) mp3.SetYear(info.Year);
-        if (!info.Artist.empty()) mp3.SetArtist(info.Artist);
-        if (!info.Album.empty()) mp3.SetAlbum(info.Album);
+        mp3.SetTitle(info.Title);
+        mp3.SetYear(info.Year);
+        mp3.SetArtist(info.Artist);
+        mp3.SetAlbum(info.Album);
         mp3.Save();
         if (mp3.Saved()) return WriteOutcome::Done(FileName);
         if (mp3.Error() == rscantwriteid3) return WriteOutcome::Failed(WriteFailure::ReadOnly, FileName, mp3.Error());

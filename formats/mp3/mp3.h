@@ -85,8 +85,9 @@ private:
 };
 
 void ReadMp3Info(Info& info, const std::string& FileName);
-// Writes the comment (the tags; also when empty) and the other fields of
-// `info` that are not empty into the file's block. Done when the block was
+// Writes the comment (the tags), title, artist, album and year of `info`
+// into the file's block, empty ones as empty: `info` is what ReadMp3Info read,
+// changed by the caller. Done when the block was
 // saved; otherwise the file is unchanged and the outcome says why.
 WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info);
 // The same as a bool: true when the block was saved.

@@ -132,7 +132,8 @@ void ReadOdfPart(Info& info, std::string_view bytes, const std::string& FileName
         for (const FieldElement& f : kOdfReadFields)
             if (name == f.element) info.*(f.field) = TextContent(n);
     }
-    info.Keywords = keywords.size() == 1 ? keywords[0] : JoinDelimited(keywords, GetTagSeparator(Ini));
+    // Each element is one tag, also a lone one whose text holds a space.
+    info.Keywords = TagTextOf(keywords, GetTagSeparator(Ini));
 }
 
 template <typename ReadPart>
@@ -191,7 +192,7 @@ WriteOutcome WriteOdfPackage(const std::string& FileName, Info info, const platf
     if (ChangeModifyDate(Ini)) info.ModDate = OdfDateNow(clock);
     return WritePackagePart(
         FileName, kOdfMetadataPart, true,
-        [&](std::string_view part) { return EditOdfMetaPart(part, info, Ini, FileName); }, clock.now(),
+        [&](std::string_view part) { return EditOdfMetaPart(part, info, FileName); }, clock.now(),
         rewriteFailed);
 }
 
@@ -241,7 +242,7 @@ std::string EditDocxCorePart(std::string_view bytes, const Info& info, const std
     return part.Serialize();
 }
 
-std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const platform::IniFile& Ini,
+std::string EditOdfMetaPart(std::string_view bytes, const Info& info,
                             const std::string& FileName) {
     XmlPart part(bytes, FileName, kOdfMetadataPart);
     pugi::xml_document& doc = part.Doc();
@@ -251,11 +252,7 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const plat
     // of the metadata); the old elements go, with every keyword element a
     // damaged part has nested inside them.
     const std::vector<pugi::xml_node> old = FindOutermostElements(doc, kOdfKeyword);
-    std::vector<std::string> tags;
-    for (const std::string& piece : SplitDelimited(info.Keywords, GetTagSeparator(Ini))) {
-        std::string tag(platform::Trim(piece));
-        if (!tag.empty()) tags.push_back(std::move(tag));
-    }
+    const std::vector<std::string> tags = SplitTagText(info.Keywords);
     pugi::xml_node anchor;
     for (pugi::xml_node k : old)
         if (!InsideRewrittenElement(k)) {

@@ -59,7 +59,7 @@ void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::st
 // writers' edit, without the package). `info.ModDate` is taken as it is:
 // the writers stamp it first when "ChangeModifyDate" is on.
 std::string EditDocxCorePart(std::string_view part, const Info& info, const std::string& FileName);
-std::string EditOdfMetaPart(std::string_view part, const Info& info, const platform::IniFile& Ini,
+std::string EditOdfMetaPart(std::string_view part, const Info& info,
                             const std::string& FileName);
 
 // The modification dates the writers stamp: OOXML in UTC with "Z"

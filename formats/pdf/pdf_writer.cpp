@@ -59,12 +59,10 @@ bool CanUpdate(PdfBytes original, const Info& info) {
     return info.XRefSize <= INT32_MAX - 2;  // else no object number left for new objects
 }
 
-XmpUpdate XmpUpdateOf(const Info& info, char separator, const std::string& modXmp) {
+XmpUpdate XmpUpdateOf(const Info& info, const std::string& modXmp) {
     XmpUpdate u;
-    TagList tags = NewTagList(separator);
-    tags.SetDelimitedText(info.Keywords);
-    for (const std::string& t : tags)
-        if (!t.empty()) u.Tags.push_back(t);
+    // One item of the subject bag per tag, as every reader of the text reads it.
+    u.Tags = TagsOfText(info.Keywords).Items();
     u.Keywords = info.Keywords;
     u.Title = info.Title;
     u.Author = info.Author;
@@ -179,7 +177,6 @@ void AppendedObjects::CrossReferenceAndTrailer(int32_t infoGen) {
 PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now) {
     PdfUpdate update;
     if (!CanUpdate(original, info)) return update;
-    const char separator = GetTagSeparator(Ini);
     const bool stamp = Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault);
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
@@ -193,7 +190,7 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     std::string newPacket;
     int32_t metaObj = -1;
     if (info.HasXmpPacket && !info.XmpPacket.empty() &&
-        !PlaceXmpPacket(original, info, XmpUpdateOf(info, separator, modXmp), update, newPacket, metaObj))
+        !PlaceXmpPacket(original, info, XmpUpdateOf(info, modXmp), update, newPacket, metaObj))
         return update;
 
     AppendedObjects objects(info, original.size(), update.Appended);

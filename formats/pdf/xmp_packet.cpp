@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "formats/tag_list.h"
 #include "platform/text_compare.h"
 
 namespace formats {
@@ -326,7 +327,7 @@ XmpValues ParseXmpPacket(std::string_view packet, char separator, bool readAll) 
     Descriptions(p.Doc, descs);
     v.Keywords = SimpleText(FindProperty(descs, kPdf, "Keywords"));
     if (v.Keywords.empty())
-        if (Found f = FindProperty(descs, kDc, "subject")) v.Keywords = Joined(ValuesOf(f), std::string(1, separator));
+        if (Found f = FindProperty(descs, kDc, "subject")) v.Keywords = TagTextOf(ValuesOf(f), separator);
     if (!readAll) return v;
     v.Title = AltText(FindProperty(descs, kDc, "title"));
     v.Subject = AltText(FindProperty(descs, kDc, "description"));

@@ -96,13 +96,13 @@ TEST(Mp3Write, AppendsOnceThenOverwritesInPlace) {
     EXPECT_EQ(block[127], 12);
 
     info.Keywords = "gamma";
-    info.Title.clear();  // an empty title keeps the stored one
+    info.Title.clear();  // an emptied title is written empty
     ASSERT_TRUE(WriteMp3Info(f, info));
     EXPECT_EQ(ReadBytes(f).size(), audio.size() + 128);
     Info back;
     ReadMp3Info(back, f);
     EXPECT_EQ(back.Keywords, "gamma");
-    EXPECT_EQ(back.Title, "A title");
+    EXPECT_EQ(back.Title, "");
 }
 
 TEST(Mp3Write, RemovingTheLastTagWritesAnEmptyComment) {

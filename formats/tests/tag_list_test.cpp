@@ -141,3 +141,99 @@ TEST(Info, ClearInfoResetsAllButTheKindAndTheReadersScratch) {
         EXPECT_EQ(v, -1);
     EXPECT_EQ(info.XRefEntries.size(), 1u);
 }
+
+// ---- The one reading of a tag text, and the text that reads back.
+
+TEST(TagsOfText, ReadsADocumentsTextAtTheSeparatorFoundInIt) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> tags;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  ", {}},
+        {"alpha", {"alpha"}},
+        // another program's separators
+        {"alpha beta", {"alpha", "beta"}},
+        {"money,plan", {"money", "plan"}},
+        {"money, plan", {"money", "plan"}},
+        {"a;b gamma;c", {"a", "b gamma", "c"}},
+        {"Smith, John;Doe", {"Doe", "Smith, John"}},
+        // a lone tag held whole by the separator after it
+        {"In progress;", {"In progress"}},
+        {"New York,", {"New York"}},
+        {"\"New York\"", {"New York"}},
+        // pieces trimmed, empty ones dropped, each tag once
+        {"; a ;;b; ", {"a", "b"}},
+        {"Art;art", {"Art"}},
+        {"\"a;b\";c", {"a;b", "c"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TagsOfText(c.text).Items(), c.tags) << c.text;
+    // In text order, every piece: what a writer of one element per tag keeps.
+    EXPECT_EQ(SplitTagText("b; a;;b"), (std::vector<std::string>{"b", "a", "b"}));
+}
+
+TEST(TagTextOf, EveryTagSetReadsBackWithEverySeparator) {
+    const std::vector<std::vector<std::string>> sets = {
+        {"zeta"},
+        {"In progress"},
+        {"New York"},
+        {"money,plan"},
+        {"a;b"},
+        {"say \"hi\""},
+        {"alpha", "beta gamma", "Stra\xC3\x9F" "e", "zeta"},
+        {"Smith, John", "Doe"},
+        {"a;b", "c d", "e,f"},
+        {"x", "\"quoted\""},
+    };
+    for (const char separator : kTagSeparators)
+        for (const auto& tags : sets) {
+            const std::string text = TagTextOf(tags, separator);
+            EXPECT_EQ(SplitTagText(text), tags) << "'" << separator << "' " << text;
+        }
+    EXPECT_EQ(TagTextOf({}, ';'), "");
+}
+
+TEST(TagTextOf, UsesTheSeparatorInForceWhereItCarriesTheTags) {
+    struct Case {
+        std::vector<std::string> tags;
+        char separator;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"b", "a"}, ';', "b;a"},
+        {{"b", "a"}, ',', "b,a"},
+        {{"b", "a"}, ' ', "b a"},
+        {{"zeta"}, ',', "zeta"},
+        {{"In progress"}, ';', "In progress;"},
+        {{"In progress"}, ',', "In progress,"},
+        {{"New York"}, ' ', "\"New York\""},
+        {{"Smith, John", "Doe"}, ';', "Smith, John;Doe"},
+        {{"New York", "Paris"}, ',', "New York,Paris"},
+        // a comma inside a tag cannot be carried by spaces: ";" carries it
+        {{"money,plan", "x"}, ' ', "money,plan;x"},
+        {{"a;b", "c"}, ',', "\"a;b\";c"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TagTextOf(c.tags, c.separator), c.text) << c.text;
+}
+
+TEST(TypedTags, CutsAtTheSeparatorInForceAndEveryStrongerOne) {
+    struct Case {
+        std::string typed;
+        char separator;
+        std::vector<std::string> tags;
+    };
+    const Case cases[] = {
+        {"Work;Home", ';', {"Work", "Home"}},
+        {"Work;Home", ',', {"Work", "Home"}},
+        {"Work;Home", ' ', {"Work", "Home"}},
+        {"New York", ';', {"New York"}},
+        {"New York", ',', {"New York"}},
+        {"New York", ' ', {"New", "York"}},
+        {"Smith, John", ';', {"Smith, John"}},
+        {"Smith, John", ',', {"Smith", "John"}},
+        {" a ;; A ;b", ';', {"a", "b"}},
+        {"", ';', {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TypedTags(c.typed, c.separator), c.tags) << c.typed << " '" << c.separator << "'";
+}

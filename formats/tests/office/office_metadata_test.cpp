@@ -362,7 +362,7 @@ TEST_F(OfficeMetadata, OdfKeywordsAreOneElementPerTag) {
         Info info;
         info.Keywords = c.keywords;
         const std::string out =
-            EditOdfMetaPart(head + c.part + "</office:document-meta>", info, Ini(c.separator), "d.odt");
+            EditOdfMetaPart(head + c.part + "</office:document-meta>", info, "d.odt");
         EXPECT_EQ(out, head + c.expected + "</office:document-meta>") << c.keywords;
     }
 }
@@ -375,7 +375,7 @@ TEST_F(OfficeMetadata, OdfWritesNeitherAuthorNorCategory) {
     const std::string out = EditOdfMetaPart(
         "<office:document-meta xmlns:office=\"o\" xmlns:dc=\"d\"><office:meta><dc:creator>old</dc:creator>"
         "</office:meta></office:document-meta>",
-        info, {}, "d.odt");
+        info, "d.odt");
     EXPECT_EQ(out,
               "<office:document-meta xmlns:office=\"o\" xmlns:dc=\"d\"><office:meta><dc:creator>old</dc:creator>"
               "<dc:title>t</dc:title></office:meta></office:document-meta>");

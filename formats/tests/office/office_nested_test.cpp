@@ -63,18 +63,18 @@ TEST(OfficeNestedElements, TheRawPartIsEditedWithoutFreedNodes) {
     info.Keywords = "x;y";
     info.Title = "t";
     for (const Case& c : cases) {
-        const std::string out = EditOdfMetaPart(head + c.part + tail, info, SemicolonIni(), "d.odt");
+        const std::string out = EditOdfMetaPart(head + c.part + tail, info, "d.odt");
         EXPECT_EQ(out, head + c.expected + tail) << c.what;
         EXPECT_TRUE(WellFormed(out)) << c.what;
         // Written again, the part stays as it is.
-        EXPECT_EQ(EditOdfMetaPart(out, info, SemicolonIni(), "d.odt"), out) << c.what;
+        EXPECT_EQ(EditOdfMetaPart(out, info, "d.odt"), out) << c.what;
     }
 
     // A part whose document element is itself a keyword keeps it: only what
     // lies below it is the metadata.
     const std::string odd = EditOdfMetaPart("<meta:keyword xmlns:meta=\"m\"><meta:keyword>a</meta:keyword>"
                                             "<meta:keyword>b</meta:keyword></meta:keyword>",
-                                            info, SemicolonIni(), "d.odt");
+                                            info, "d.odt");
     EXPECT_TRUE(WellFormed(odd)) << odd;
     EXPECT_EQ(Count(odd, "<office:meta"), 1u) << odd;
     EXPECT_EQ(Count(odd, "<meta:keyword>x</meta:keyword><meta:keyword>y</meta:keyword>"), 1u) << odd;

@@ -1,0 +1,64 @@
+#pragma once
+// The tag list of the selected documents beside the real document list, in
+// one window, wired as the main window wires them, over a folder of scripted
+// documents (a file's content is its tag text, FakeDocuments).
+
+#include <QObject>
+#include <QListWidget>
+#include <string>
+#include <vector>
+
+#include "app/gui/selected_tags_list.h"
+#include "app/tests/documents_window.h"
+#include "app/tests/fake_documents.h"
+#include "app/tests/fake_prompter.h"
+#include "app/tests/fake_run_host.h"
+
+namespace app {
+
+// A folder of scripted documents, indexed, listed in the document list, and
+// the tag list beside it.
+struct TagListWindow {
+    testing_support::TempDir dir;
+    Catalog catalog;
+    platform::IniFile ini;
+    MainState state;
+    FakePrompter prompter;
+    FakeRunHost host;
+    FakeDocuments docs;
+    std::vector<std::string> paths;  // row i shows paths[i]
+    DocumentsWindow view{catalog};
+    SelectedTagsList* list;
+
+    explicit TagListWindow(const std::vector<std::string>& tagsOfDocuments, char separator = ';') {
+        catalog.SetTagSeparator(separator);
+        ini.WriteBool(platform::settings::kBackup, false);
+        paths = AddIndexedDocuments(catalog, dir, tagsOfDocuments);
+        list = new SelectedTagsList(host, *view.documents, catalog, ini, state, prompter);
+        view.window.layout()->addWidget(list);
+        view.documents->insertTagClipboardActions(list->clipboardActions());
+        QObject::connect(view.documents, &DocumentList::highlightedDocumentsChanged, list,
+                         &SelectedTagsList::selectionChanged);
+        QObject::connect(view.documents, &DocumentList::statusText, view.documents,
+                         [this](const QString& text) { host.showStatus(text); });
+        list->setDocumentIo({docs.reader(), docs.writer()});
+        view.Open(dir.path() + "/");
+    }
+    const std::string& Path(int i) const { return paths[size_t(i)]; }
+    std::string Tags(int i) const { return ReadText(Path(i)); }
+    std::string Indexed(int i) const { return catalog.GetMatches(Path(i), false); }
+    void Select(std::initializer_list<int> rows) { view.Select(rows); }
+    std::vector<std::string> Paths(std::initializer_list<int> rows) const {
+        std::vector<std::string> out;
+        for (int r : rows) out.push_back(Path(r));
+        return out;
+    }
+    // Selects the tag list's entries of these texts.
+    void PickTags(std::initializer_list<const char*> texts) {
+        list->clearSelection();
+        for (const char* t : texts)
+            for (QListWidgetItem* item : list->findItems(t, Qt::MatchExactly)) item->setSelected(true);
+    }
+};
+
+}  // namespace app
