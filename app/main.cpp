@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "app/gui/document_icons.h"
 #include "app/gui/main_window.h"
 #include "app/gui/qt_document_opener.h"
 #include "app/gui/qt_prompter.h"
@@ -10,6 +11,8 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Morvel"));
+    application.setDesktopFileName(QStringLiteral("morvel"));
+    application.setWindowIcon(app::ApplicationIcon());
     app::ApplyStartupTheme(platform::DefaultAppDataDir());  // before any window
     app::QtPrompter prompter;
     app::QtDocumentOpener opener;

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,42 @@ void BM_BuildIndex(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A new catalog filled as it comes and one that was filled and cleared first,
+// built in turns (the new one first in every other round) so that both meet
+// the same load of the machine: the medians of the two, and their ratio.
+void BM_BuildNewAndClearedIndex(benchmark::State& state) {
+    TheCorpus();
+    std::vector<double> fresh, cleared;
+    auto timed = [](auto&& work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    int round = 0;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn + round) % 2 == 0) {
+                app::Catalog c;
+                fresh.push_back(timed([&] { Fill(c); }));
+            } else {
+                app::Catalog c;
+                c.AddFileToCatalog(TheCorpus().paths[0], TheCorpus().infos[0]);
+                c.PrepareAfterFill();
+                cleared.push_back(timed([&] { Build(c); }));
+            }
+        }
+        ++round;
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    state.counters["new_ms"] = median(fresh);
+    state.counters["cleared_ms"] = median(cleared);
+    state.counters["new/cleared"] = median(fresh) / median(cleared);
+}
+BENCHMARK(BM_BuildNewAndClearedIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The lookups and the order of the paths, built once after a rebuild's rows
 // are in (a load builds them beside its tables).

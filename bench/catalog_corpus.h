@@ -75,13 +75,17 @@ inline std::string CategoryOfTag(const std::string& tag) {
     return n % 10 == 0 ? CategoryName(n / 10 % kCategories) : std::string();
 }
 
-// AddFileToCatalog for each document in the collection's order, as a
-// rebuild fills the index (the rebuild then builds the lookups and the order
-// of the paths once, PrepareAfterFill: BuiltCatalog does that too).
-inline void Build(app::Catalog& c, const Corpus& corpus = TheCorpus()) {
+// AddFileToCatalog for each document in the collection's order, into the
+// catalog as it is (Fill) or cleared first as a rebuild fills the index
+// (Build; the rebuild then builds the lookups and the order of the paths
+// once, PrepareAfterFill: BuiltCatalog does that too).
+inline void Fill(app::Catalog& c, const Corpus& corpus = TheCorpus()) {
     c.SetCategoryOfTag(CategoryOfTag);
-    c.Clear();
     for (size_t i = 0; i < corpus.paths.size(); ++i) c.AddFileToCatalog(corpus.paths[i], corpus.infos[i]);
+}
+inline void Build(app::Catalog& c, const Corpus& corpus = TheCorpus()) {
+    c.Clear();
+    Fill(c, corpus);
 }
 
 // The corpus indexed once per benchmark program.

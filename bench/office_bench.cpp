@@ -103,7 +103,7 @@ BENCHMARK(BM_UnpackEveryEntry)->Unit(benchmark::kMillisecond);
 
 void BM_WritePptxTags(benchmark::State& state) {
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kChangeModifyDate, true);
+    ini.Write(platform::settings::kChangeModifyDate, true);
     formats::Info info;
     formats::ReadDocxInfo(info, Deck().path(), true, ini);
     int n = 0;

@@ -75,7 +75,10 @@ std::string JoinDelimited(std::span<const std::string_view> tags, char delimiter
     return out;
 }
 
-std::vector<std::string> SplitDelimited(std::string_view text, char delimiter) {
+namespace {
+
+// SplitDelimited with any of the delimiters cutting.
+std::vector<std::string> SplitAtAny(std::string_view text, std::string_view delimiters) {
     std::vector<std::string> pieces;
     if (text.empty()) return pieces;
     size_t i = 0;
@@ -98,12 +101,18 @@ std::vector<std::string> SplitDelimited(std::string_view text, char delimiter) {
             }
         }
         // Unquoted text, or whatever follows a closing quote, up to the delimiter.
-        while (i < text.size() && text[i] != delimiter) piece.push_back(text[i++]);
+        while (i < text.size() && delimiters.find(text[i]) == delimiters.npos) piece.push_back(text[i++]);
         pieces.push_back(std::move(piece));
         if (i >= text.size()) break;
         ++i;  // the delimiter; one at the very end gives an empty last piece
     }
     return pieces;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitDelimited(std::string_view text, char delimiter) {
+    return SplitAtAny(text, std::string_view(&delimiter, 1));
 }
 
 void TagList::AddDelimitedText(std::string_view text) {
@@ -154,14 +163,14 @@ std::string TagTextOf(const std::vector<std::string>& tags, char separator) {
 }
 
 std::vector<std::string> TypedTags(std::string_view typed, char separator) {
-    std::vector<std::string> pieces{std::string(typed)};
+    // Cut at all of them in one pass, so that a tag in double quotes stays
+    // whole, as in a stored tag text ("New York" with the space in force).
+    std::string cuts;
     for (const char cut : {';', ',', ' '}) {
-        std::vector<std::string> next;
-        for (const std::string& piece : pieces)
-            for (std::string& part : SplitDelimited(piece, cut)) next.push_back(std::move(part));
-        pieces = std::move(next);
+        cuts.push_back(cut);
         if (cut == separator) break;
     }
+    const std::vector<std::string> pieces = SplitAtAny(typed, cuts);
     std::vector<std::string> tags;
     TagList seen(separator);
     for (const std::string& piece : pieces) {
@@ -174,7 +183,7 @@ std::vector<std::string> TypedTags(std::string_view typed, char separator) {
 }
 
 char GetTagSeparator(const platform::IniFile& Ini) {
-    const int32_t v = Ini.ReadInteger(platform::settings::kSeparator, platform::settings::kSeparatorDefault);
+    const int32_t v = Ini.Read(platform::settings::kSeparator);
     return (v >= 0 && v <= 2) ? kTagSeparators[v] : ';';
 }
 

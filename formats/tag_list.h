@@ -86,8 +86,9 @@ std::string TagTextOf(const std::vector<std::string>& tags, char separator);
 // The tags a user typed or pasted: cut at the separator in force and at every
 // separator that is found before it in a document's text (";" before ","
 // before a space), since a tag holding one of those could not be stored with
-// the separator in force. Each piece trimmed, empty ones dropped, each tag
-// once (without regard to case), in the order typed.
+// the separator in force. A tag in double quotes stays whole, as in a tag
+// list. Each piece trimmed, empty ones dropped, each tag once (without
+// regard to case), in the order typed.
 std::vector<std::string> TypedTags(std::string_view typed, char separator);
 
 // A completed tag input: the new text and its selected tail, in bytes.

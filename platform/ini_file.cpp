@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "platform/file_ops.h"
 #include "platform/text_compare.h"
@@ -85,7 +86,20 @@ bool IniFile::ReadBool(const std::string& section, const std::string& key, bool 
     return (*v)[0] == '1';
 }
 
+std::optional<std::string> IniFile::Stored(settings::Key k) const {
+    const std::string* v = Find(S(k.section), S(k.name));
+    return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
+std::string IniFile::Read(const settings::TextSetting& k) const {
+    const std::string* v = Find(S(k.section), S(k.name));
+    return v && !v->empty() ? *v : S(k.def);
+}
+
 void IniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    // A line break would end the value and make the rest a line of its own.
+    if (!settings::IsStorableText(value))
+        throw std::invalid_argument("a settings value cannot hold a line break or a NUL character");
     if (sections_.empty()) sections_.push_back({});
     for (size_t s = 1; s < sections_.size(); ++s) {
         if (!SameName(sections_[s].name, section)) continue;

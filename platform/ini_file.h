@@ -4,6 +4,7 @@
 // on the copy in memory; UpdateFile writes it back (temporary file + rename).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,18 +28,25 @@ public:
     bool ReadBool(const std::string& section, const std::string& key, bool def) const;
     bool ValueExists(const std::string& section, const std::string& key) const;
 
+    // Throws std::invalid_argument, and changes nothing, for a value that
+    // the file cannot hold (settings::IsStorableText).
     void WriteString(const std::string& section, const std::string& key, const std::string& value);
     void WriteInteger(const std::string& section, const std::string& key, int32_t value);
     void WriteBool(const std::string& section, const std::string& key, bool value);
 
-    // The same by a key of settings_keys.h.
-    std::string ReadString(settings::Key k, const std::string& def) const { return ReadString(S(k.section), S(k.name), def); }
-    int32_t ReadInteger(settings::Key k, int32_t def) const { return ReadInteger(S(k.section), S(k.name), def); }
-    bool ReadBool(settings::Key k, bool def) const { return ReadBool(S(k.section), S(k.name), def); }
+    // A key of settings_keys.h, read with its one default (absent or empty:
+    // the default) and written with a value of its type.
+    bool Read(const settings::BoolSetting& k) const { return ReadBool(S(k.section), S(k.name), k.def); }
+    int32_t Read(const settings::IntSetting& k) const { return ReadInteger(S(k.section), S(k.name), k.def); }
+    std::string Read(const settings::TextSetting& k) const;
     bool ValueExists(settings::Key k) const { return ValueExists(S(k.section), S(k.name)); }
-    void WriteString(settings::Key k, const std::string& value) { WriteString(S(k.section), S(k.name), value); }
-    void WriteInteger(settings::Key k, int32_t value) { WriteInteger(S(k.section), S(k.name), value); }
-    void WriteBool(settings::Key k, bool value) { WriteBool(S(k.section), S(k.name), value); }
+    // The text stored for a key as it stands in the file; nullopt when absent.
+    std::optional<std::string> Stored(settings::Key k) const;
+    // Stores any text for a key, as a hand-edited file may hold it.
+    void Store(settings::Key k, const std::string& text) { WriteString(S(k.section), S(k.name), text); }
+    void Write(const settings::BoolSetting& k, bool value) { WriteBool(S(k.section), S(k.name), value); }
+    void Write(const settings::IntSetting& k, int32_t value) { WriteInteger(S(k.section), S(k.name), value); }
+    void Write(const settings::TextSetting& k, const std::string& value) { WriteString(S(k.section), S(k.name), value); }
 
     // Writes the whole store to its file; throws IoError on failure, and
     // (EACCES) for a file whose read-only attribute is set, which is kept.

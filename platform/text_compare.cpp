@@ -51,6 +51,47 @@ bool TextSortsBefore(std::string_view a, std::string_view b) {
     return c != 0 ? c < 0 : a < b;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the run of digits, or of other characters, that starts at i.
+size_t RunEnd(std::string_view s, size_t i) {
+    const bool digits = IsDigit(s[i]);
+    while (i < s.size() && IsDigit(s[i]) == digits) ++i;
+    return i;
+}
+
+// Two runs of digits by their numbers, of any length.
+int CompareNumbers(std::string_view a, std::string_view b) {
+    a.remove_prefix(std::min(a.find_first_not_of('0'), a.size()));
+    b.remove_prefix(std::min(b.find_first_not_of('0'), b.size()));
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    const int c = a.compare(b);
+    return c == 0 ? 0 : (c < 0 ? -1 : 1);
+}
+
+}  // namespace
+
+int CompareNatural(std::string_view a, std::string_view b) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const size_t ie = RunEnd(a, i), je = RunEnd(b, j);
+        const std::string_view x = a.substr(i, ie - i), y = b.substr(j, je - j);
+        const int c = IsDigit(x[0]) && IsDigit(y[0]) ? CompareNumbers(x, y) : CompareText(x, y);
+        if (c != 0) return c;
+        i = ie;
+        j = je;
+    }
+    if (i < a.size()) return 1;
+    return j < b.size() ? -1 : 0;
+}
+
+bool NaturalSortsBefore(std::string_view a, std::string_view b) {
+    const int c = CompareNatural(a, b);
+    return c != 0 ? c < 0 : TextSortsBefore(a, b);
+}
+
 int CompareText(std::string_view a, std::string_view b) {
     // Fast path for plain ASCII, the common case for tags.
     bool ascii = true;

@@ -18,6 +18,11 @@ int CompareText(std::string_view a, std::string_view b);
 inline bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
 // The order of SortTexts: by CompareText, texts that compare equal in byte order.
 bool TextSortsBefore(std::string_view a, std::string_view b);
+// Names in the order of a desktop file manager: as CompareText, except
+// that runs of digits compare by their numbers ("Year2" before "Year10").
+int CompareNatural(std::string_view a, std::string_view b);
+// CompareNatural; names that compare equal in TextSortsBefore's order.
+bool NaturalSortsBefore(std::string_view a, std::string_view b);
 // A key whose byte order is the order of CompareText (for texts without zero
 // bytes): made once per text, it sorts long lists without folding at every
 // comparison.

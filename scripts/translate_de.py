@@ -11,21 +11,23 @@ import xml.etree.ElementTree as ET
 GERMAN = {
     # About tab
     "How to use this app": "So benutzen Sie diese App",
-    "Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as Windows Search, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!":
-        "Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa eine Desktopsuche, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!",
+    "Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as the search of your desktop, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!":
+        "Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa die Suche Ihres Desktops, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!",
     "The app is currently restricted to the following document files: PDF, Microsoft Office (since 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG pictures (tags only), and MP3 audio files (ID 3.1 only).":
         "Die App unterstützt derzeit folgende Dokumentdateien: PDF, Microsoft Office (ab 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG-Bilder (nur Tags) und MP3-Audiodateien (nur ID3.1).",
     "File browser:": "Dateibrowser:",
     "First select the root directory of your document collection. Select one or multiple files to show or modify tags. Double-click will open a selected file. Use the context menu (right click) to make changes.":
         "Wählen Sie zuerst den Stammordner Ihrer Dokumentensammlung. Markieren Sie eine oder mehrere Dateien, um ihre Tags anzuzeigen oder zu ändern. Ein Doppelklick öffnet eine markierte Datei. Änderungen nehmen Sie über das Kontextmenü (Rechtsklick) vor.",
     "Pool of tags:": "Tag-Sammlung:",
-    "Create your personal pool of most frequently used tags and drag & drop tags to the list box above. Selected files will automatically be tagged. You can also drag && drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.":
+    "Create your personal pool of most frequently used tags and drag & drop tags to the list box above. Selected files will automatically be tagged. You can also drag & drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.":
         "Legen Sie Ihre persönliche Sammlung häufig benutzter Tags an und ziehen Sie Tags in die Liste darüber. Die markierten Dateien erhalten die Tags automatisch. Vorhandene Tags können Sie ebenso in Ihre Tag-Sammlung zurückziehen. Alternativ fügen Sie Tags über das Rechtsklickmenü hinzu oder löschen sie.",
-    "If a PDF file is encrypted, existing tags cannot be read but new tags can be added. (If your PDF application asks you if you want to save changes to the encrypted file after opening, reply \"no\".)":
-        "Ist eine PDF-Datei verschlüsselt, können vorhandene Tags nicht gelesen, neue Tags aber hinzugefügt werden. (Fragt Ihr PDF-Programm nach dem Öffnen, ob Änderungen an der verschlüsselten Datei gespeichert werden sollen, antworten Sie mit „Nein“.)",
+    "A PDF file that is encrypted but opens without a password is read and tagged like any other. A PDF file that asks for a password to open can be neither read nor tagged.":
+        "Eine verschlüsselte PDF-Datei, die sich ohne Kennwort öffnen lässt, wird wie jede andere gelesen und mit Tags versehen. Eine PDF-Datei, die zum Öffnen ein Kennwort verlangt, kann weder gelesen noch mit Tags versehen werden.",
     "Choose among Options if and how many backups you want to keep of a file in a hidden folder named '.backup' just below the original file directory.":
         "Legen Sie unter Optionen fest, ob und wie viele Sicherungskopien einer Datei im versteckten Ordner „.backup“ direkt unterhalb ihres Ordners aufbewahrt werden.",
     "Index and find documents:": "Dokumente indizieren und finden:",
+    "Morvel keeps a search index of the documents below the root folder and their tags; \"Rebuild search index\" builds it anew. On the Find tab, look for a tag or a part of a file name, or choose a category; the filter combines tags and categories with AND or OR and limits the document types and dates.":
+        "Morvel führt einen Suchindex der Dokumente unterhalb des Stammordners und ihrer Tags; „Suchindex neu erstellen“ baut ihn neu auf. Auf der Registerkarte „Suchen“ suchen Sie nach einem Tag oder einem Teil eines Dateinamens oder wählen eine Kategorie; der Filter verknüpft Tags und Kategorien mit UND oder ODER und schränkt Dokumenttypen und Datumsangaben ein.",
     "About Morvel": "Über Morvel",
     # Options tab
     "Prompt for confirmation before deleting ": "Vor dem Löschen nachfragen ",
@@ -33,7 +35,8 @@ GERMAN = {
     "Change \"ModifyDate\" to current date when updating metadata (does not apply to music and picture files)":
         "„ModifyDate“ beim Aktualisieren der Metadaten auf das aktuelle Datum setzen (gilt nicht für Musik- und Bilddateien)",
     "Backups to hidden folder '.backup': ": "Sicherungskopien im versteckten Ordner „.backup“: ",
-    "Number of older backups to keep": "Anzahl älterer Sicherungskopien",
+    "Older copies kept:": "Ältere Kopien behalten:",
+    "Older copies kept": "Ältere Kopien behalten",
     "Prioritize XML tags in PDF (if exist)": "XML-Tags in PDF-Dateien bevorzugen (falls vorhanden)",
     "Tag separator": "Tag-Trennzeichen",
     "comma (,)": "Komma (,)",
@@ -249,6 +252,15 @@ GERMAN = {
     "Resize the panes": "Bereichsgrößen ändern",
     "Resize the window": "Fenstergröße ändern",
     "Categories and tags": "Kategorien und Tags",
+    # Root folder and data folder
+    "A folder whose name holds a line break cannot be the root folder: the settings cannot store its name.":
+        "Ein Ordner, dessen Name einen Zeilenumbruch enthält, kann nicht Stammordner sein: Die Einstellungen können seinen Namen nicht speichern.",
+    "The folder %1 does not exist.": "Der Ordner %1 existiert nicht.",
+    "%1 is not a folder.": "%1 ist kein Ordner.",
+    "The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps %1 as the root folder until you choose another one.":
+        "Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Persönlichen Ordner und behält %1 als Stammordner, bis Sie einen anderen wählen.",
+    "Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search index and the settings of this session cannot be saved.":
+        "Morvel kann seine Daten nicht im Ordner %1 ablegen (%2). Tag-Sammlung, Suchindex und Einstellungen dieser Sitzung können nicht gespeichert werden.",
 }
 
 

@@ -97,6 +97,7 @@ std::string HelpText(const HelpTexts& t, std::string_view Colour) {
     html += HtmlParagraph(t.chooseBackups, Colour, 12);
     html += HtmlLineBreaks(1);
     html += HtmlHeading(t.indexAndFind, Colour, 14);
+    html += HtmlParagraph(t.findDocuments, Colour, 12);
     return html;
 }
 

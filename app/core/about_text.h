@@ -21,6 +21,7 @@ struct HelpTexts {
     std::string encryptedPdf;       // paragraph
     std::string chooseBackups;      // paragraph
     std::string indexAndFind;       // heading
+    std::string findDocuments;      // paragraph
 };
 
 struct Rgb {

@@ -23,7 +23,7 @@ std::string BackupCopyPath(const std::string& FileName, int k) {
 }
 
 int BackupGenerations(const platform::IniFile& Ini) {
-    return std::clamp(Ini.ReadInteger(platform::settings::kBackups, 0), 0, kMaxBackupGenerations);
+    return std::clamp(Ini.Read(platform::settings::kBackups), 0, kMaxBackupGenerations);
 }
 
 PendingBackup::PendingBackup(PendingBackup&& other) noexcept { *this = std::move(other); }
@@ -73,7 +73,7 @@ bool PendingBackup::Commit() {
 PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile& Ini) {
     PendingBackup backup;
     if (!platform::FileExists(FileName)) return backup;
-    if (!Ini.ReadBool(platform::settings::kBackup, true)) return backup;
+    if (!Ini.Read(platform::settings::kBackup)) return backup;
     const std::string folder = BackupFolderOf(FileName);
     const std::string copy = folder + "/." + platform::ExtractFileName(BackupCopyPath(FileName, 0)) + ".part";
     try {

@@ -30,9 +30,7 @@ std::string TextOf(const MemoryTable& t, std::optional<RowId> row, int field) {
 
 }  // namespace
 
-Catalog::Catalog() {
-    for (CatalogTable table : kCatalogTables) CreateEmptyTable(table);
-}
+Catalog::Catalog() { Clear(); }
 
 MemoryTable& Catalog::Table(CatalogTable table) {
     switch (table) {

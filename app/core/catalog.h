@@ -40,7 +40,9 @@ public:
     enum GroupsField { groupID = 0, groupGroup = 1 };
     enum MatchField { matchID = 0, matchFile = 1, matchTag = 2 };
 
-    // All four tables defined and empty; separator ";", no pool categories.
+    // All four tables defined and empty, as Clear leaves them (the order of
+    // the paths not kept, so that filling the tables costs no more per
+    // document as they grow); separator ";", no pool categories.
     Catalog();
 
     platform::MemoryTable TDoks, TGroups, TTags, TMatch;
@@ -54,9 +56,9 @@ public:
     void DefineCatalogTable(CatalogTable table);
     // Defines the table and creates it empty: its key counter starts at 1.
     void CreateEmptyTable(CatalogTable table);
-    // All four tables created empty (the start of a rebuild). The order of
-    // the paths is not kept while the tables are filled: PrepareAfterFill
-    // builds it once they are.
+    // All four tables created empty (a new catalog, the start of a rebuild).
+    // The order of the paths is not kept while the tables are filled:
+    // PrepareAfterFill (or PreparePathOrder) builds it once they are.
     void Clear();
     // After the tables were filled row by row (a rebuild): their lookups
     // built anew in one pass, as a load builds them, and the order of the paths.

@@ -48,8 +48,17 @@ std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeS
     return sorted;
 }
 
-bool SkippedByRebuild(const std::string& Path) {
-    return Path.find(".backup") != std::string::npos || platform::ExtractFileName(Path).starts_with("~$");
+bool SkippedByRebuild(std::string_view Root, std::string_view Path) {
+    const size_t name = Path.rfind('/') + 1;  // 0 when there is no folder
+    if (Path.substr(name).starts_with("~$")) return true;
+    // The folders between Root and the file name.
+    size_t from = Path.starts_with(Root) ? Root.size() : 0;
+    while (from < name) {
+        const size_t end = Path.find('/', from);
+        if (Path.substr(from, end - from) == ".backup") return true;
+        from = end + 1;
+    }
+    return false;
 }
 
 namespace {
@@ -246,8 +255,8 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
                            const RebuildCallbacks& callbacks, int Readers) {
     const auto start = std::chrono::steady_clock::now();
     RebuildResult result;
-    std::vector<std::string> documents = ListCatalogFiles(Root, Settings.ReadBool(platform::settings::kIncludeSubs, true));
-    std::erase_if(documents, SkippedByRebuild);
+    std::vector<std::string> documents = ListCatalogFiles(Root, Settings.Read(platform::settings::kIncludeSubs));
+    std::erase_if(documents, [&Root](const std::string& path) { return SkippedByRebuild(Root, path); });
     catalog.Clear();
     FixHeapThresholds();
 
@@ -272,7 +281,9 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
             } catch (const std::exception&) {
             }
         }
-        if (!indexed) {
+        if (indexed) {
+            ++result.Indexed;
+        } else {
             ++result.Failures;
             result.FailedFiles.push_back(path);
         }

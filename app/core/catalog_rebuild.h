@@ -21,9 +21,11 @@ namespace app {
 // without regard to case.
 std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeSubs);
 
-// True for a path the rebuild passes over: one that contains ".backup"
-// anywhere, and an office lock file (a name beginning with "~$").
-bool SkippedByRebuild(const std::string& Path);
+// True for a path below Root that the rebuild passes over: one in a folder
+// named ".backup" (exactly so) below Root, where the backup copies lie, and an
+// office lock file (a name beginning with "~$"). Root itself and the folders
+// above it do not count, whatever their names.
+bool SkippedByRebuild(std::string_view Root, std::string_view Path);
 
 // What a rebuild reports while it runs. Progress and Cancelled are called on
 // the thread that runs BuildCatalog, which for a window is a worker thread, not
@@ -45,6 +47,7 @@ struct RebuildCallbacks {
 
 struct RebuildResult {
     int Count = 0;      // documents visited (not skipped); a cancelled run: those taken before it stopped
+    int Indexed = 0;    // documents that entered the index: Count less Failures
     int Failures = 0;   // documents that could not be read or indexed
     std::vector<std::string> FailedFiles;  // in list order
     double Seconds = 0; // elapsed time

@@ -8,7 +8,6 @@
 #include "app/core/catalog_rebuild.h"
 #include "app/core/find_search.h"
 #include "app/core/metadata_io.h"
-#include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/side_by_side.h"
 #include "platform/text_compare.h"
@@ -180,15 +179,6 @@ FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice, 
     outcome.Show = !(full && result.size() == doks.RecordCount());
     if (outcome.Show) outcome.Paths = PathsOfDocIDs(catalog, result, rowsForThreads);
     return outcome;
-}
-
-std::vector<std::string> SplitTagInput(std::string_view text, char separator) {
-    std::vector<std::string> pieces;
-    for (const auto& piece : formats::SplitDelimited(text, separator)) {
-        const std::string_view trimmed = platform::Trim(piece);
-        if (!trimmed.empty()) pieces.emplace_back(trimmed);
-    }
-    return pieces;
 }
 
 }  // namespace app

@@ -49,8 +49,4 @@ FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice);
 // looked through, and their paths copied, on several threads.
 FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice, size_t rowsForThreads);
 
-// The tags typed for the filter: the text split at the tag separator, each
-// piece trimmed, empty pieces dropped.
-std::vector<std::string> SplitTagInput(std::string_view text, char separator);
-
 }  // namespace app

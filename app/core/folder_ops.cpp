@@ -14,6 +14,7 @@
 #include "app/core/metadata_io.h"
 #include "formats/info.h"
 #include "platform/file_ops.h"
+#include "platform/text_compare.h"
 
 namespace app {
 
@@ -160,7 +161,8 @@ std::vector<std::string> ListSubfolders(const std::string& Folder) {
         if (::stat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
     }
     ::closedir(d);
-    std::sort(names.begin(), names.end(), DocumentNameLess);
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return platform::NaturalSortsBefore(a, b); });
     return names;
 }
 

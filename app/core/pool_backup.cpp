@@ -29,7 +29,10 @@ PoolBackupOutcome BackupPool(const TagPool& pool, platform::IniFile& ini, Prompt
         out.kind = PoolBackupOutcome::Written;
         lastFileName = fileName;
     }
-    ini.WriteString(platform::settings::kBackupPath, FolderOf(lastFileName));
+    // A folder whose name holds a line break cannot be remembered: the
+    // setting keeps the folder before.
+    const std::string folder = FolderOf(lastFileName);
+    if (platform::settings::IsStorableText(folder)) ini.Write(platform::settings::kBackupPath, folder);
     return out;
 }
 

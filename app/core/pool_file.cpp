@@ -135,7 +135,7 @@ PoolWriteResult WritePoolFile(const std::string& path, const TagPool& pool) {
 }
 
 std::string PoolBackupFolder(const platform::IniFile& ini, const std::string& programDir) {
-    const std::string set = ini.ReadString(platform::settings::kBackupPath, "");
+    const std::string set = ini.Read(platform::settings::kBackupPath);
     const std::string& folder = set.empty() ? programDir : set;
     return folder.empty() ? std::string() : platform::IncludeTrailingPathDelimiter(folder);
 }

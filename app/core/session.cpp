@@ -1,13 +1,19 @@
 #include "app/core/session.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
 #include "app/core/catalog_files.h"
+#include "app/core/root_folder.h"
 #include "formats/tag_list.h"
+#include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
 
@@ -51,7 +57,7 @@ std::string IndexFileOf(const std::exception& e, const std::string& dir) {
 Session::Session(std::string appDataDir) {
     appDataDir_ = appDataDir.empty() ? platform::DefaultAppDataDir()
                                      : platform::IncludeTrailingPathDelimiter(appDataDir);
-    programDir_ = platform::ExecutableDir();
+    programDir_ = platform::ProgramDataDir();
     poolStore_ = PoolStore(appDataDir_);
     catalog_.SetCategoryOfTag([this](const std::string& tag) { return pool_.CategoryOfTag(tag); });
 }
@@ -89,11 +95,23 @@ std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
     return failures;
 }
 
-void Session::CreateAppDataDir() { platform::ForceDirectories(appDataDir_); }
+void Session::CreateAppDataDir() {
+    dataFolderProblem_.reset();
+    int error = 0;
+    try {
+        platform::ForceDirectories(appDataDir_);
+    } catch (const platform::IoError& e) {
+        error = e.error() ? e.error() : EIO;
+    }
+    if (!error && !platform::DirectoryExists(appDataDir_)) error = ENOTDIR;  // a file in its place
+    if (!error && ::access(appDataDir_.c_str(), W_OK | X_OK) != 0) error = errno;
+    if (error) dataFolderProblem_ = DataFolderProblem{appDataDir_, std::strerror(error)};
+}
 
-void Session::OpenSettings() {
-    const std::string path = SettingsPath();
-    settingsProblem_.reset();
+void Session::OpenSettings() { settingsProblem_ = LoadSettingsFile(SettingsPath(), ini_); }
+
+std::optional<std::string> LoadSettingsFile(const std::string& path, platform::IniFile& ini) {
+    std::optional<std::string> problem;
     if (platform::PathExists(path)) {
         // A file that is there but cannot be read is never written over:
         // the user's settings in it would be lost.
@@ -105,10 +123,11 @@ void Session::OpenSettings() {
             if (std::find(bytes.begin(), bytes.end(), uint8_t(0)) != bytes.end())
                 throw platform::IoError("not a settings file", path);
         } catch (const std::exception& e) {
-            settingsProblem_ = e.what();
+            problem = e.what();
         }
     }
-    ini_ = settingsProblem_ ? platform::IniFile() : platform::IniFile(path);
+    ini = problem ? platform::IniFile() : platform::IniFile(path);
+    return problem;
 }
 
 void Session::ApplySeparator() {
@@ -144,20 +163,29 @@ void Session::SaveIndex() {
 }
 
 void Session::StoreWindowSettings(const WindowSettings& window) {
-    ini_.WriteString(settings::kRootFolder, window.rootFolder);
-    ini_.WriteInteger(settings::kWidth, window.width);
-    ini_.WriteInteger(settings::kHeight, window.height);
+    // A root whose name the file cannot hold keeps the one stored before;
+    // the size is stored all the same.
+    const bool storeRoot = !keepStoredRoot_ && settings::IsStorableText(window.rootFolder);
+    if (storeRoot) ini_.Write(settings::kRootFolder, window.rootFolder);
+    ini_.Write(settings::kWidth, window.width);
+    ini_.Write(settings::kHeight, window.height);
+    if (!keepStoredRoot_ && !storeRoot)
+        throw std::invalid_argument("the root folder's name holds a line break and cannot be stored");
 }
 
 void Session::WriteSettings() { ini_.UpdateFile(); }
 
-std::string Session::StartRoot() const {
-    const std::string root =
-        platform::IncludeTrailingPathDelimiter(ini_.ReadString(settings::kRootFolder, platform::ExecutableDir()));
-    if (platform::DirectoryExists(root)) return root;
-    const char* home = std::getenv("HOME");
-    if (home && *home && platform::DirectoryExists(home)) return platform::IncludeTrailingPathDelimiter(home);
-    return "/";
+Session::StartRoot Session::ChooseStartRoot() {
+    keepStoredRoot_ = false;
+    const auto orTop = [](const std::string& folder) { return platform::DirectoryExists(folder) ? folder : "/"; };
+    const std::string home = platform::HomeFolder();
+    const std::string stored = ini_.Read(settings::kRootFolder);
+    if (stored.empty()) return {orTop(platform::UserDocumentsFolder()), {}};
+    // A relative folder stored by an older version is taken from the home folder.
+    const RootFolderCheck check = CheckRootFolder(stored, home, home);
+    if (check.status == RootFolderStatus::Found) return {check.folder, {}};
+    keepStoredRoot_ = true;
+    return {orTop(home), stored};
 }
 
 void Session::InstallCatalog(Catalog&& rebuilt) {

@@ -78,7 +78,8 @@ public:
     PoolStore& poolStore() { return poolStore_; }
     // What went wrong with the pool file at start (one message), if anything.
     const std::optional<PoolStartNotice>& poolStartNotice() const { return poolNotice_; }
-    // The program's own folder, where "Example.dat" lies (ends in '/').
+    // The folder of the program's own files, where "Example.dat" lies
+    // (platform::ProgramDataDir; ends in '/').
     const std::string& ProgramDir() const { return programDir_; }
     void SetProgramDir(std::string dir) { programDir_ = std::move(dir); }
 
@@ -92,9 +93,25 @@ public:
     // them: an unchanged index is saved without being compressed again.
     const CatalogFileCache& indexFiles() const { return indexFiles_; }
 
-    // The root folder to start with: "Verzeichnis" (default the executable's
-    // folder); a folder that no longer exists gives the home folder. Ends in '/'.
-    std::string StartRoot() const;
+    // The data folder could not be made or is not writable: the pool, the
+    // index and the settings cannot be saved there.
+    struct DataFolderProblem {
+        std::string path;
+        std::string reason;  // the system's reason, untranslated
+    };
+    const std::optional<DataFolderProblem>& dataFolderProblem() const { return dataFolderProblem_; }
+
+    // The root folder to start with, ending in '/': "Verzeichnis" made
+    // absolute, or the user's documents folder when none is stored. A stored
+    // folder that is not there gives the home folder meanwhile, and is named
+    // in `missing`; it stays stored until the user chooses another root.
+    struct StartRoot {
+        std::string folder;
+        std::string missing;
+    };
+    StartRoot ChooseStartRoot();
+    // The user chose a root folder: it is stored at close.
+    void RootChosen() { keepStoredRoot_ = false; }
 
     // Takes over the tables of a catalog that a rebuild filled; the catalog
     // object itself (which tabs hold by reference), its separator and its
@@ -124,6 +141,8 @@ private:
     PoolStore poolStore_{""};
     std::optional<PoolStartNotice> poolNotice_;
     std::optional<std::string> settingsProblem_;
+    std::optional<DataFolderProblem> dataFolderProblem_;
+    bool keepStoredRoot_ = false;
     bool indexRefused_ = false;
     bool indexRebuilt_ = false;
     bool closed_ = false;
@@ -134,5 +153,10 @@ private:
 
 // The largest config.ini read at start.
 inline constexpr uint64_t kMaxSettingsSize = 1u << 20;
+
+// Opens config.ini at `path` into `ini`. A file that is there but is not a
+// readable settings file (a folder, too large, binary) gives an empty store
+// bound to no file, and the reason is returned.
+std::optional<std::string> LoadSettingsFile(const std::string& path, platform::IniFile& ini);
 
 }  // namespace app

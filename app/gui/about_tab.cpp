@@ -24,7 +24,7 @@ HelpTexts AboutTab::translatedHelpTexts() {
     t.howToUse = tr("How to use this app").toStdString();
     t.readsAndWrites =
         tr("Morvel directly reads tags from document files and writes changes back to the files. Any third party "
-           "application, such as Windows Search, can make use of them. Keep your favourite directory structure - no "
+           "application, such as the search of your desktop, can make use of them. Keep your favourite directory structure - no "
            "need for complicated and expensive Document Management Systems!")
             .toStdString();
     t.supportedFiles =
@@ -40,18 +40,23 @@ HelpTexts AboutTab::translatedHelpTexts() {
     t.poolOfTags = tr("Pool of tags:").toStdString();
     t.createYourPool =
         tr("Create your personal pool of most frequently used tags and drag & drop tags to the list box above. "
-           "Selected files will automatically be tagged. You can also drag && drop existing tags back into your pool "
+           "Selected files will automatically be tagged. You can also drag & drop existing tags back into your pool "
            "of tags. Alternatively, you can use the right-click menu to add or delete tags.")
             .toStdString();
     t.encryptedPdf =
-        tr("If a PDF file is encrypted, existing tags cannot be read but new tags can be added. (If your PDF "
-           "application asks you if you want to save changes to the encrypted file after opening, reply \"no\".)")
+        tr("A PDF file that is encrypted but opens without a password is read and tagged like any other. A PDF file "
+           "that asks for a password to open can be neither read nor tagged.")
             .toStdString();
     t.chooseBackups =
         tr("Choose among Options if and how many backups you want to keep of a file in a hidden folder named "
            "'.backup' just below the original file directory.")
             .toStdString();
     t.indexAndFind = tr("Index and find documents:").toStdString();
+    t.findDocuments =
+        tr("Morvel keeps a search index of the documents below the root folder and their tags; \"Rebuild search "
+           "index\" builds it anew. On the Find tab, look for a tag or a part of a file name, or choose a category; "
+           "the filter combines tags and categories with AND or OR and limits the document types and dates.")
+            .toStdString();
     return t;
 }
 

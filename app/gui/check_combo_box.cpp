@@ -59,13 +59,31 @@ bool CheckComboBox::isItemChecked(int row) const {
 
 void CheckComboBox::toggleItem(int row) { setItemChecked(row, !isItemChecked(row)); }
 
+void CheckComboBox::showPopup() {
+    pressedRow_ = -1;
+    QComboBox::showPopup();
+}
+
 bool CheckComboBox::eventFilter(QObject* watched, QEvent* event) {
     // Ours is installed after the list's own filter, so it sees the events
-    // first and keeps the release of a click from closing the list.
-    if (watched == view()->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const QModelIndex index = view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-        if (index.isValid()) toggleItem(index.row());
-        return true;
+    // first and keeps the release of a click from closing the list. Only a
+    // click within the open list toggles an item: the release of the press
+    // that opened the list lands on the list too, on whatever item lies
+    // under the pointer, and must not check it.
+    if (watched == view()->viewport()) {
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                pressedRow_ = view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
+                break;
+            case QEvent::MouseButtonRelease: {
+                const int row = view()->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row();
+                if (row >= 0 && row == pressedRow_) toggleItem(row);
+                pressedRow_ = -1;
+                return true;
+            }
+            default: break;
+        }
     }
     if (watched == view() && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

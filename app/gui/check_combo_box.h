@@ -1,6 +1,7 @@
 #pragma once
-// A drop-down list of check boxes: a click (or Space) toggles an item and the
-// list stays open. The closed box shows the checked items.
+// A drop-down list of check boxes: a click on an item of the open list (or
+// Space on the current one) toggles it and the list stays open; opening the
+// list checks nothing. The closed box shows the checked items.
 
 #include <QComboBox>
 #include <QStringList>
@@ -22,6 +23,7 @@ public:
     void setItemChecked(int row, bool checked);
     bool isItemChecked(int row) const;
     void toggleItem(int row);
+    void showPopup() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,6 +31,8 @@ protected:
 
 private:
     QStandardItemModel* model_;
+    // The item a press within the open list landed on; -1 for none.
+    int pressedRow_ = -1;
 };
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "app/core/list_documents.h"
+#include "app/gui/document_icons.h"
 #include "app/gui/folder_tree.h"
 #include "platform/text_compare.h"
 
@@ -146,12 +147,11 @@ void DocumentList::fill(const std::string& folder) {
     const DocumentListing listing = ListDocuments(folder, catalog_);
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(listing.rows.size()));
-    const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     for (const DocumentRow& row : listing.rows) {
         auto* item = new DocumentItem(QStringList{DisplayPath(row.name), QString::fromStdString(row.tags)});
         item->setData(0, kNameRole, QByteArray::fromStdString(row.name));
         item->setData(0, kKindRole, int(row.kind));
-        item->setIcon(0, icon);
+        item->setIcon(0, DocumentIcon(row.kind));
         items.push_back(item);
     }
     addTopLevelItems(items);

@@ -17,6 +17,7 @@
 
 #include "app/gui/check_combo_box.h"
 #include "app/gui/tag_completer.h"
+#include "formats/tag_list.h"
 
 namespace app {
 
@@ -228,13 +229,18 @@ void FilterDialog::reset() {
 }
 
 void FilterDialog::addTag() {
+    // Read as the tags typed anywhere else, so that every tag the index can
+    // hold can be asked for with the separator in force.
     const QByteArray text = tagEdit_->text().toUtf8();
-    for (const auto& tag : SplitTagInput(std::string_view(text.constData(), size_t(text.size())), separator_))
+    for (const auto& tag : formats::TypedTags(std::string_view(text.constData(), size_t(text.size())), separator_))
         tagBox_->addItem(QString::fromUtf8(tag.data(), qsizetype(tag.size())));
 }
 
 void FilterDialog::removeTag() {
-    if (QListWidgetItem* item = tagBox_->currentItem()) delete item;
+    // The current entry may be one that is not selected (the list gives its
+    // first entry the focus frame when it gains the focus): only a selected
+    // entry goes.
+    qDeleteAll(tagBox_->selectedItems());
 }
 
 FilterChoice FilterDialog::choice() const {

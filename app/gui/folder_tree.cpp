@@ -9,6 +9,7 @@
 #include <QMimeData>
 
 #include "app/core/folder_ops.h"
+#include "app/gui/document_icons.h"
 #include "platform/file_ops.h"
 
 namespace app {
@@ -58,6 +59,7 @@ QTreeWidgetItem* FolderTree::makeNode(const std::string& path, const QString& la
     auto* item = new QTreeWidgetItem(QStringList{label});
     item->setData(0, kPathRole, QByteArray::fromStdString(path));
     item->setData(0, kLoadedRole, false);
+    item->setIcon(0, FolderIcon());
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
 }

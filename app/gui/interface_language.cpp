@@ -1,8 +1,11 @@
 #include "app/gui/interface_language.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <memory>
+
+#include "platform/desktop_folders.h"
 
 namespace app {
 
@@ -12,7 +15,8 @@ InterfaceLanguage::InterfaceLanguage(QString translationsDir, QObject* parent)
 InterfaceLanguage::~InterfaceLanguage() { removeCatalogues(); }
 
 QString InterfaceLanguage::defaultTranslationsDir() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    // Beside the program in a build, in share/morvel/ when installed.
+    return QFile::decodeName(QByteArray::fromStdString(platform::ProgramDataDir())) + QStringLiteral("translations");
 }
 
 QLocale InterfaceLanguage::localeOf(const QString& code) {

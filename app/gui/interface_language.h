@@ -1,6 +1,6 @@
 #pragma once
 // The interface language: Morvel's own catalogue (translations/morvel_<code>.qm
-// beside the executable) and Qt's (qtbase_<code>.qm, for the buttons of
+// in the program's own folder) and Qt's (qtbase_<code>.qm, for the buttons of
 // message boxes and dialogs), installed application-wide, and the default
 // locale for numbers and dates. Installing or removing a catalogue makes Qt
 // post a LanguageChange to every widget, whose changeEvent retranslates it.
@@ -18,7 +18,8 @@ class InterfaceLanguage : public QObject {
     Q_OBJECT
 
 public:
-    // `translationsDir` empty: "translations" beside the executable.
+    // `translationsDir` empty: "translations" in the program's own folder
+    // (platform::ProgramDataDir: beside it in a build, share/morvel/ installed).
     explicit InterfaceLanguage(QString translationsDir = {}, QObject* parent = nullptr);
     ~InterfaceLanguage() override;
 

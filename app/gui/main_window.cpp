@@ -235,8 +235,8 @@ void MainWindow::startUp() {
     version_->setMinimumWidth(QFontMetrics(statusBar()->font()).horizontalAdvance(QStringLiteral("Morvel Version 1.0.1")) + 50);
 
     // The stored size, within the screen.
-    int w = session_.Ini().ReadInteger(settings::kWidth, width());
-    int h = session_.Ini().ReadInteger(settings::kHeight, height());
+    int w = session_.Ini().Read(settings::kWidth);
+    int h = session_.Ini().Read(settings::kHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
         w = std::clamp(w, std::min(400, avail.width()), avail.width());
@@ -247,7 +247,9 @@ void MainWindow::startUp() {
         resize(std::max(w, 400), std::max(h, 300));
     }
 
-    organizeTab_->setRoot(session_.StartRoot());
+    const Session::StartRoot start = session_.ChooseStartRoot();
+    organizeTab_->setRoot(start.folder);
+    missingRoot_ = start.missing;
 }
 
 void MainWindow::firstShow() {
@@ -260,6 +262,16 @@ void MainWindow::firstShow() {
 }
 
 void MainWindow::reportStartProblems() {
+    if (const auto& problem = session_.dataFolderProblem())
+        prompter_.ShowMessage(tr("Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search index "
+                                 "and the settings of this session cannot be saved.")
+                                  .arg(DisplayPath(problem->path), QString::fromStdString(problem->reason))
+                                  .toStdString());
+    if (!missingRoot_.empty())
+        prompter_.ShowMessage(tr("The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps "
+                                 "%1 as the root folder until you choose another one.")
+                                  .arg(DisplayPath(missingRoot_))
+                                  .toStdString());
     if (const auto& notice = session_.poolStartNotice())
         prompter_.ShowMessage(poolTree_->startNoticeText(*notice).toStdString());
     if (session_.indexRefused())
@@ -468,10 +480,10 @@ void MainWindow::finishRebuild() {
         showStatus(tr("Index build cancelled after %1 files.").arg(r.Count));
     } else {
         session_.InstallCatalog(std::move(job->catalog));
-        session_.Ini().WriteBool(settings::kCatalogExists, true);
+        session_.Ini().Write(settings::kCatalogExists, true);
         const QString point = QLocale().decimalPoint();
         showStatus(QString::fromStdString(CatalogBuiltText(
-            r.Count, r.Seconds, point.isEmpty() ? '.' : point.at(0).toLatin1(),
+            r.Indexed, r.Seconds, point.isEmpty() ? '.' : point.at(0).toLatin1(),
             tr("Index for %s files built in %s seconds.").toStdString())));
     }
     endRun();

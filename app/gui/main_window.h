@@ -38,7 +38,7 @@ class PoolTree;
 struct MainWindowOptions {
     // The application-data folder; empty for the per-user default.
     std::string appDataDir;
-    // The folder of the translation catalogues; empty: "translations" beside the program.
+    // The folder of the translation catalogues; empty: the program's own "translations".
     std::string translationsDir;
 };
 
@@ -146,6 +146,8 @@ private:
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
 
+    // The stored root folder that was not there at start.
+    std::string missingRoot_;
     bool busy_ = false;
     bool cancelRequested_ = false;
     bool closeAfterRun_ = false;

@@ -55,6 +55,9 @@ void OptionsTab::buildWidgets() {
     backupCount = new QSpinBox(this);
     backupCount->setRange(0, 5);
     backupCount->setVisible(false);
+    backupCountLabel = new QLabel(this);
+    backupCountLabel->setBuddy(backupCount);
+    backupCountLabel->setVisible(false);
     xmlPriorityBox = new QCheckBox(this);
 
     layout->addWidget(confirmDeleteBox);
@@ -62,14 +65,16 @@ void OptionsTab::buildWidgets() {
     layout->addWidget(changeModifyDateBox);
     auto* backupRow = new QHBoxLayout;
     backupRow->addWidget(backupBox);
+    backupRow->addSpacing(12);
+    backupRow->addWidget(backupCountLabel);
     backupRow->addWidget(backupCount);
     backupRow->addStretch(1);
     layout->addLayout(backupRow);
     layout->addWidget(xmlPriorityBox);
 
-    const auto store = [this](QCheckBox* box, keys::Key key) {
+    const auto store = [this](QCheckBox* box, keys::BoolSetting key) {
         connect(box, &QCheckBox::toggled, this,
-                [this, key](bool on) { Guarded(prompter_, [&] { ini_.WriteBool(key, on); }); });
+                [this, key](bool on) { Guarded(prompter_, [&] { ini_.Write(key, on); }); });
     };
     store(confirmDeleteBox, keys::kConfirmDeleteTag);
     store(includeSubfoldersBox, keys::kIncludeSubs);
@@ -77,8 +82,9 @@ void OptionsTab::buildWidgets() {
     store(backupBox, keys::kBackup);
     store(xmlPriorityBox, keys::kXmlPrio);
     connect(backupBox, &QCheckBox::toggled, backupCount, &QWidget::setVisible);
+    connect(backupBox, &QCheckBox::toggled, backupCountLabel, &QWidget::setVisible);
     connect(backupCount, &QSpinBox::valueChanged, this,
-            [this](int n) { Guarded(prompter_, [&] { ini_.WriteInteger(keys::kBackups, n); }); });
+            [this](int n) { Guarded(prompter_, [&] { ini_.Write(keys::kBackups, n); }); });
 
     // A framed row of radio buttons with ids 0..count-1, one checked at most.
     const auto radioGroup = [this, layout](QGroupBox*& frame, QButtonGroup*& group, int count) {
@@ -138,7 +144,8 @@ void OptionsTab::retranslate() {
     changeModifyDateBox->setText(
         tr("Change \"ModifyDate\" to current date when updating metadata (does not apply to music and picture files)"));
     backupBox->setText(tr("Backups to hidden folder '.backup': "));
-    backupCount->setAccessibleName(tr("Number of older backups to keep"));
+    backupCountLabel->setText(tr("Older copies kept:"));
+    backupCount->setAccessibleName(tr("Older copies kept"));
     xmlPriorityBox->setText(tr("Prioritize XML tags in PDF (if exist)"));
     separatorFrame->setTitle(tr("Tag separator"));
     separatorGroup->button(0)->setText(tr("comma (,)"));
@@ -171,23 +178,23 @@ void OptionsTab::setRunHost(RunHost& host) {
 }
 
 void OptionsTab::loadSettings() {
-    applyLanguage(QString::fromStdString(ini_.ReadString(keys::kLanguage, "en")));
+    applyLanguage(QString::fromStdString(ini_.Read(keys::kLanguage)));
 
-    confirmDeleteBox->setChecked(ini_.ReadBool(keys::kConfirmDeleteTag, true));
-    includeSubfoldersBox->setChecked(ini_.ReadBool(keys::kIncludeSubs, true));
-    changeModifyDateBox->setChecked(ini_.ReadBool(keys::kChangeModifyDate, true));
-    backupBox->setChecked(ini_.ReadBool(keys::kBackup, false));
-    xmlPriorityBox->setChecked(ini_.ReadBool(keys::kXmlPrio, true));
+    confirmDeleteBox->setChecked(ini_.Read(keys::kConfirmDeleteTag));
+    includeSubfoldersBox->setChecked(ini_.Read(keys::kIncludeSubs));
+    changeModifyDateBox->setChecked(ini_.Read(keys::kChangeModifyDate));
+    backupBox->setChecked(ini_.Read(keys::kBackup));
+    xmlPriorityBox->setChecked(ini_.Read(keys::kXmlPrio));
 
-    const int32_t stored = ini_.ReadInteger(keys::kSeparator, 1);
+    const int32_t stored = ini_.Read(keys::kSeparator);
     if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
     checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
 
-    const int32_t theme = ini_.ReadInteger(keys::kTheme, 0);
+    const int32_t theme = ini_.Read(keys::kTheme);
     if (QAbstractButton* item = themeGroup->button(theme)) item->setChecked(true);
     changeTheme(themeGroup->checkedId());
 
-    backupCount->setValue(ini_.ReadInteger(keys::kBackups, 0));
+    backupCount->setValue(ini_.Read(keys::kBackups));
 }
 
 void OptionsTab::applyLanguage(const QString& code) {
@@ -215,23 +222,23 @@ void OptionsTab::changeSeparator(int id) {
     if (prompter_.Confirm(tr("This will (re)build a search index for the current root directory and subdirectories. "
                              "Depending on the number of files, it might take a while. Continue?")
                               .toStdString())) {
-        ini_.WriteInteger(keys::kSeparator, id);
+        ini_.Write(keys::kSeparator, id);
         catalog_.SetTagSeparator(chosen);
         if (rebuildIndex_) rebuildIndex_();
         return;
     }
-    const int32_t stored = ini_.ReadInteger(keys::kSeparator, 1);
+    const int32_t stored = ini_.Read(keys::kSeparator);
     if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
     checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
 }
 
-void OptionsTab::changeTheme(int id) { ini_.WriteInteger(keys::kTheme, id); }
+void OptionsTab::changeTheme(int id) { ini_.Write(keys::kTheme, id); }
 
 void OptionsTab::changeLanguage(int entry) {
     if (entry == 0) applyLanguage(QStringLiteral("de"));
     else if (entry == 1) applyLanguage(QStringLiteral("en"));
     else return;
-    ini_.WriteString(keys::kLanguage, state_.CurrentLanguage);
+    ini_.Write(keys::kLanguage, state_.CurrentLanguage);
 }
 
 void OptionsTab::openLink(const std::string& address) {

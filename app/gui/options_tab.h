@@ -30,7 +30,7 @@ class InterfaceLanguage;
 class RunHost;
 
 struct OptionsTabSettings {
-    // Folder of morvel_<code>.qm; empty: "translations" beside the executable.
+    // Folder of morvel_<code>.qm; empty: the program's own "translations".
     QString translationsDir;
     // The two links; empty hides a link.
     std::string feedbackMail;
@@ -68,6 +68,7 @@ public:
     QCheckBox* changeModifyDateBox = nullptr;
     QCheckBox* backupBox = nullptr;
     QSpinBox* backupCount = nullptr;
+    QLabel* backupCountLabel = nullptr;
     QCheckBox* xmlPriorityBox = nullptr;
     QGroupBox* separatorFrame = nullptr;
     QButtonGroup* separatorGroup = nullptr;  // ids 0 ",", 1 ";", 2 " "

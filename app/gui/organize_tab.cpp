@@ -12,6 +12,7 @@
 
 #include "app/core/folder_ops.h"
 #include "app/gui/slot_guard.h"
+#include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
 
 namespace app {
@@ -342,6 +343,7 @@ void OrganizeTab::renameFolder() {
     if (status == RenameStatus::Renamed) {
         if (folder == folderTree_->root()) {
             setRoot(renamed);
+            session_.RootChosen();
             folderTree_->selectFolder(renamed);
         } else {
             folderTree_->reload(renamed);
@@ -390,6 +392,7 @@ void OrganizeTab::deleteFolder() {
 
 void OrganizeTab::changeRoot(const std::string& folder) {
     if (!setRoot(folder)) return;
+    session_.RootChosen();
     folderTree_->selectFolder(folderTree_->root());
     prompter_.ShowMessage(text(
         tr("Morvel has to create a search index for the current root directory. This may take some time.")));
@@ -399,22 +402,53 @@ void OrganizeTab::changeRoot(const std::string& folder) {
     emit rebuildRequested(false);
 }
 
+bool OrganizeTab::acceptRoot(const RootFolderCheck& check) {
+    switch (check.status) {
+    case RootFolderStatus::Found:
+        return true;
+    case RootFolderStatus::Empty:
+        return false;
+    case RootFolderStatus::Unstorable:
+        prompter_.ShowMessage(text(tr("A folder whose name holds a line break cannot be the root folder: "
+                                      "the settings cannot store its name.")));
+        return false;
+    case RootFolderStatus::Missing:
+        prompter_.ShowMessage(text(tr("The folder %1 does not exist.").arg(DisplayPath(check.folder))));
+        return false;
+    case RootFolderStatus::NotAFolder:
+        prompter_.ShowMessage(text(tr("%1 is not a folder.").arg(DisplayPath(check.folder))));
+        return false;
+    }
+    return false;
+}
+
+RootFolderCheck OrganizeTab::checkRoot(const std::string& text) const {
+    // A relative path starts in the root shown now.
+    const std::string home = platform::HomeFolder();
+    const std::string base = folderTree_->root().empty() ? home : folderTree_->root();
+    return CheckRootFolder(text, base, home);
+}
+
 void OrganizeTab::chooseRootFolder() {
     if (host_.runBusy()) return;
     std::string folder;
     if (!prompter_.ChooseFolder(text(tr("Root folder")), PathOfText(rootEdit_->text()), folder)) return;
-    changeRoot(folder);
+    const RootFolderCheck check = checkRoot(folder);
+    if (acceptRoot(check)) changeRoot(check.folder);
 }
 
 void OrganizeTab::endRootEditing() {
     if (endingRootEdit_ || host_.runBusy()) return;
-    const std::string folder = PathOfText(rootEdit_->text().trimmed());
-    if (folder.empty() || !platform::DirectoryExists(folder)) {
-        // A text that names no folder changes nothing.
-        rootEdit_->setText(DisplayPath(folderTree_->root()));
+    const RootFolderCheck check = checkRoot(PathOfText(rootEdit_->text().trimmed()));
+    if (check.status == RootFolderStatus::Found) {
+        changeRoot(check.folder);
         return;
     }
-    changeRoot(folder);
+    // The field shows the root again before any message takes the focus.
+    rootEdit_->setText(DisplayPath(folderTree_->root()));
+    endingRootEdit_ = true;
+    acceptRoot(check);
+    endingRootEdit_ = false;
 }
 
 bool OrganizeTab::eventFilter(QObject* watched, QEvent* event) {

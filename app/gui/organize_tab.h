@@ -15,6 +15,7 @@
 #include "app/core/document_opener.h"
 #include "app/core/folder_ops.h"
 #include "app/core/prompter.h"
+#include "app/core/root_folder.h"
 #include "app/core/session.h"
 #include "app/gui/document_list.h"
 #include "app/gui/folder_tree.h"
@@ -104,6 +105,10 @@ private:
     void reportMoves(int failed);
     // Sets the root, tells the user that an index is needed, and rebuilds.
     void changeRoot(const std::string& folder);
+    // A typed or chosen root made absolute and checked.
+    RootFolderCheck checkRoot(const std::string& text) const;
+    // True for a folder; otherwise says why it cannot be the root.
+    bool acceptRoot(const RootFolderCheck& check);
     std::string text(const QString& s) const { return s.toStdString(); }
 
     Session& session_;

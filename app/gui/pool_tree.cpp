@@ -199,7 +199,7 @@ void PoolTree::finishAdd(const PoolResult& result) {
 void PoolTree::deleteItemFromPool() {
     const TagPool::Node* node = selectedNode();
     if (!node) return;
-    if (ini_.ReadBool(platform::settings::kConfirmDeleteTag, true) &&
+    if (ini_.Read(platform::settings::kConfirmDeleteTag) &&
         !prompter_.Confirm(S(tr("Are you sure you want to delete this item?"))))
         return;
     // The question may have let other events run: look the node up again.

@@ -203,7 +203,7 @@ void SelectedTagsList::deleteSelectedTags() {
         for (const QListWidgetItem* entry : selectedItems()) entries.push_back(Std(entry->text()));
         const auto change = selection_.Delete(entries);
         if (!change) return;
-        if (ini_.ReadBool(platform::settings::kConfirmDeleteTag, true) &&
+        if (ini_.Read(platform::settings::kConfirmDeleteTag) &&
             !prompter_.Confirm(Std(tr("This will delete tag(s) from the file(s) selected. Continue?"))))
             return;
         runUpdate(*change);

@@ -4,6 +4,7 @@
 #include <QStyleFactory>
 
 #include "app/core/about_text.h"
+#include "app/core/session.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 
@@ -19,11 +20,12 @@ Rgb ToRgb(const QColor& c) {
 
 int StartupThemeSetting(const std::string& configFile) {
     try {
-        const platform::IniFile ini(configFile);
-        if (ini.ReadString(platform::settings::kTheme, "").empty()) return 1;
-        return ini.ReadInteger(platform::settings::kTheme, 0);
+        // The file read as the session reads it, so the look and the Options tab agree.
+        platform::IniFile ini;
+        LoadSettingsFile(configFile, ini);
+        return ini.Read(platform::settings::kTheme);
     } catch (...) {
-        return 1;  // the start-up never fails over its theme
+        return platform::settings::kTheme.def;  // the start-up never fails over its theme
     }
 }
 

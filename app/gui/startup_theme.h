@@ -1,17 +1,17 @@
 #pragma once
 // The theme chosen at start-up, before any window exists: "Theme" of
-// [Prompts] in config.ini, 1 (the default) for dark. The choice holds for
-// the whole run; the Options tab only stores the next one.
+// [Prompts] in config.ini, 1 for dark. The choice holds for the whole run;
+// the Options tab only stores the next one.
 
 #include <QPalette>
 #include <string>
 
 namespace app {
 
-// The stored theme as the start-up reads it: 1 when config.ini is missing,
-// unreadable or has no "Theme" (or an empty one); otherwise the stored
-// number, 0 for a value that is not a number. Reads with a store of its own
-// and never writes.
+// The stored theme as the start-up reads it: the setting's default when
+// config.ini is missing, unreadable or has no "Theme" (or an empty one) or
+// one that is not a number; otherwise the stored number. Reads with a store
+// of its own and never writes.
 int StartupThemeSetting(const std::string& configFile);
 
 // Theme 1: the Fusion style with a dark palette, for the whole application.

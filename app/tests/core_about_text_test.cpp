@@ -50,14 +50,14 @@ TEST(IsDarkTheme, ComparesLuminanceOfTextAndBackground) {
 }
 
 TEST(HelpText, PiecesInOrderInOneColour) {
-    HelpTexts t{"H", "P1", "P2", "FB", "P3", "Pool", "P4", "P5", "P6", "Idx"};
+    HelpTexts t{"H", "P1", "P2", "FB", "P3", "Pool", "P4", "P5", "P6", "Idx", "P7"};
     const std::string html = HelpText(t, "White");
     const std::string expected =
         HtmlHeading("H", "White", 20) + HtmlParagraph("P1", "White", 12) + HtmlParagraph("P2", "White", 12) +
         HtmlLineBreaks(1) + HtmlHeading("FB", "White", 14) + HtmlParagraph("P3", "White", 12) + HtmlLineBreaks(1) +
         HtmlHeading("Pool", "White", 14) + HtmlParagraph("P4", "White", 12) + HtmlParagraph("P5", "White", 12) +
         HtmlLineBreaks(1) + HtmlHeading("Backups:", "White", 14) + HtmlParagraph("P6", "White", 12) +
-        HtmlLineBreaks(1) + HtmlHeading("Idx", "White", 14);
+        HtmlLineBreaks(1) + HtmlHeading("Idx", "White", 14) + HtmlParagraph("P7", "White", 12);
     EXPECT_EQ(html, expected);
     EXPECT_EQ(html.find("Black"), std::string::npos);
     EXPECT_EQ(html.find("<html"), std::string::npos);

@@ -67,7 +67,7 @@ TEST(BackupCopies, GenerationsHeldToZeroToFive) {
     platform::IniFile ini;
     const std::pair<const char*, int> cases[] = {{"", 0}, {"0", 0}, {"2", 2}, {"5", 5}, {"99", 5}, {"-3", 0}, {"x", 0}};
     for (const auto& [stored, held] : cases) {
-        ini.WriteString(platform::settings::kBackups, stored);
+        ini.Store(platform::settings::kBackups, stored);
         EXPECT_EQ(BackupGenerations(ini), held) << stored;
     }
 }
@@ -86,7 +86,7 @@ TEST(BackupCopies, RotateOlderGenerationsAndKeepTheTimes) {
     };
     for (const auto& c : cases) {
         Document doc;
-        doc.ini.WriteString(platform::settings::kBackups, c.backups);
+        doc.ini.Store(platform::settings::kBackups, c.backups);
         for (int i = 0; i < c.writes; ++i) ASSERT_TRUE(doc.BackupAndWrite());
         EXPECT_EQ(doc.Generations(3), c.generations) << c.backups << " x" << c.writes;
         EXPECT_FALSE(platform::FileExists(BackupCopyPath(doc.file, 6)));
@@ -95,10 +95,10 @@ TEST(BackupCopies, RotateOlderGenerationsAndKeepTheTimes) {
 
 TEST(BackupCopies, LoweringTheNumberLeavesTheOlderGenerationsAlone) {
     Document doc;
-    doc.ini.WriteInteger(platform::settings::kBackups, 5);
+    doc.ini.Write(platform::settings::kBackups, 5);
     for (int i = 0; i < 6; ++i) doc.BackupAndWrite();
     EXPECT_EQ(doc.Generations(5), (std::vector<std::string>{"v6", "v5", "v4", "v3", "v2", "v1"}));
-    doc.ini.WriteInteger(platform::settings::kBackups, 1);
+    doc.ini.Write(platform::settings::kBackups, 1);
     doc.BackupAndWrite();
     EXPECT_EQ(doc.Generations(5), (std::vector<std::string>{"v7", "v6", "v4", "v3", "v2", "v1"}));
 }
@@ -125,7 +125,7 @@ TEST(BackupCopies, NothingToDo) {
     EXPECT_FALSE(platform::PathExists(dir.file(".backup")));
 
     Document doc;
-    doc.ini.WriteBool(platform::settings::kBackup, false);
+    doc.ini.Write(platform::settings::kBackup, false);
     EXPECT_TRUE(BackupFile(doc.file, doc.ini));
     EXPECT_FALSE(platform::PathExists(BackupFolderOf(doc.file)));
 }

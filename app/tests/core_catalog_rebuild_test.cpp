@@ -31,7 +31,7 @@ struct Tree {
         Put("sub/deeper/d.Mp3", "v11-track-zero-padded.mp3");
         Put("sub/short.mp3", "short.mp3");                // too short for a tag block
         Put(".backup/b.mp3", "v11-track-zero-padded.mp3");
-        Put("old.backups/e.mp3", "v11-track-zero-padded.mp3");
+        Put("sub/.backup/c.mp3", "v11-track-zero-padded.mp3");
         Put("~$lock.mp3", "v11-track-zero-padded.mp3");
         testing_support::WriteText(root + "notes.txt", "not a document");
     }
@@ -91,19 +91,53 @@ TEST(CatalogRebuild, ListsDocumentsByMaskSortedWithoutRegardToCase) {
 
 TEST(CatalogRebuild, SkipRules) {
     const struct {
-        std::string path;
+        std::string root, path;
         bool skipped;
     } cases[] = {
-        {"/r/.backup/a.pdf", true},
-        {"/r/old.backups/a.pdf", true},
-        {"/r/a.backup.pdf", true},
-        {"/r/.Backup/a.pdf", false},  // same case only
-        {"/r/~$report.docx", true},
-        {"/r/x~$report.docx", false},
-        {"/r/~$dir/report.docx", false},  // only the file name counts
-        {"/r/report.docx", false},
+        {"/r", "/r/.backup/a.pdf", true},
+        {"/r/", "/r/.backup/a.pdf", true},
+        {"/r", "/r/sub/.backup/a.pdf", true},
+        {"/r", "/r/old.backups/a.pdf", false},  // only a folder named exactly so
+        {"/r", "/r/a.backup.pdf", false},
+        {"/r", "/r/x.backup/a.pdf", false},
+        {"/r", "/r/.Backup/a.pdf", false},  // same case only
+        // Root itself and what lies above it do not count.
+        {"/home/my.backups", "/home/my.backups/a.pdf", false},
+        {"/home/x.backup/", "/home/x.backup/a.pdf", false},
+        {"/home/.backup", "/home/.backup/a.pdf", false},
+        {"/home/.backup/", "/home/.backup/.backup/a.pdf", true},
+        {"/.backup/r", "/.backup/r/sub/a.pdf", false},
+        {"/r", "/r/~$report.docx", true},
+        {"/r", "/r/x~$report.docx", false},
+        {"/r", "/r/~$dir/report.docx", false},  // only the file name counts
+        {"/r", "/r/report.docx", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(SkippedByRebuild(c.path), c.skipped) << c.path;
+    for (const auto& c : cases) EXPECT_EQ(SkippedByRebuild(c.root, c.path), c.skipped) << c.root << " " << c.path;
+}
+
+// A root whose own name, or that of a folder above it, holds ".backup" is
+// indexed; only its backup folders are passed over.
+TEST(CatalogRebuild, RootsNamedLikeBackupFoldersAreIndexed) {
+    for (const std::string name : {"my.backups", "x.backup", ".backup", "plain"}) {
+        for (const std::string end : {"", "/"}) {
+            SCOPED_TRACE(name + end);
+            TempDir dir;
+            const std::string folder = dir.path() + "/" + name + "/";
+            for (const char* rel : {"a.mp3", ".backup/a.mp3", "sub/b.mp3", "sub/.backup/b.mp3", "old.backups/c.mp3"}) {
+                platform::ForceDirectories(platform::ExtractFileDir(folder + rel));
+                platform::CopyFileKeepTimes(kMp3 + "v11-track-zero-padded.mp3", folder + rel);
+            }
+            const std::string root = dir.path() + "/" + name + end;
+            EXPECT_EQ(ListCatalogFiles(root, true).size(), 5u);
+            platform::IniFile ini;
+            Catalog c;
+            const RebuildResult r = BuildCatalog(c, root, ini);
+            const std::vector<std::string> want = {folder + "a.mp3", folder + "old.backups/c.mp3", folder + "sub/b.mp3"};
+            EXPECT_EQ(Docs(c), want);
+            EXPECT_EQ(r.Indexed, 3);
+            EXPECT_EQ(c.GetMatches("old", true), formats::JoinDelimited(want, ';'));
+        }
+    }
 }
 
 TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) {
@@ -125,6 +159,7 @@ TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) 
     EXPECT_EQ(Docs(c), want);
     EXPECT_EQ(progress, want);
     EXPECT_EQ(r.Count, 5);
+    EXPECT_EQ(r.Indexed, 5);
     EXPECT_EQ(r.Failures, 0);
     EXPECT_FALSE(r.Cancelled);
     EXPECT_GE(r.Seconds, 0.0);
@@ -158,6 +193,7 @@ TEST_P(CatalogRebuildRun, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
     };
     const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
     EXPECT_EQ(r.Count, 5);
+    EXPECT_EQ(r.Indexed, 4);
     EXPECT_EQ(r.Failures, 1);
     EXPECT_EQ(r.FailedFiles, t.Paths({"b.mp3"}));
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"}));
@@ -189,6 +225,7 @@ TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
     Catalog c;
     const RebuildResult r = BuildCatalog(c, root, ini, {}, Readers());
     EXPECT_EQ(r.Count, 5);
+    EXPECT_EQ(r.Indexed, 4);
     EXPECT_EQ(r.Failures, 1);
     EXPECT_EQ(r.FailedFiles, std::vector<std::string>{root + "letters/broken.docx"});
     EXPECT_EQ(Docs(c), (std::vector<std::string>{root + "letters/notes.odt", root + "letters/trip.docx",
@@ -213,6 +250,7 @@ TEST_P(CatalogRebuildRun, CancelStopsAfterTheCurrentDocument) {
     const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 2);
+    EXPECT_EQ(r.Indexed, 2);
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"}));
 }
 
@@ -339,6 +377,8 @@ TEST(CatalogRebuild, ParallelIndexFilesAreByteIdenticalToSequentialOnes) {
 
     EXPECT_EQ(categoryThreads, std::set<std::thread::id>{caller});
     EXPECT_EQ(p.Count, s.Count);
+    EXPECT_EQ(p.Indexed, s.Indexed);
+    EXPECT_EQ(s.Indexed, s.Count - s.Failures);
     EXPECT_EQ(p.FailedFiles, s.FailedFiles);
     EXPECT_GT(s.Failures, 0) << "the tree holds damaged documents";
     EXPECT_GT(sequential.TMatch.RecordCount(), 100u);

@@ -131,6 +131,36 @@ TEST(CatalogTables, GroupsStreamOfOneCategoryAndOfAnEmptyTableByteForByte) {
     EXPECT_EQ(back.Data, one);
 }
 
+// A new catalog and a cleared one are the same empty catalog: filled with
+// the same documents (paths out of order, so that keeping the order of the
+// paths row by row would shift it each time), neither keeps that order
+// until it is prepared, and both give the same tables and lists.
+TEST(CatalogTables, ANewCatalogIsAClearedOne) {
+    Catalog fresh, cleared;
+    cleared.AddFileToCatalog("/old/x.pdf", Doc("stale"));
+    cleared.PreparePathOrder();
+    cleared.Clear();
+    const char* const paths[] = {"/d/m.pdf", "/d/b.pdf", "/d/Z.pdf", "/d/a.pdf", "/d/k.pdf"};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "empty" : "filled");
+        for (const Catalog* c : {&fresh, &cleared}) {
+            EXPECT_FALSE(c->PathOrderFits());
+            EXPECT_EQ(c->TDoks.RecordCount(), round == 0 ? 0u : std::size(paths));
+        }
+        for (CatalogTable table : kCatalogTables)
+            EXPECT_EQ(fresh.Table(table).SaveToStream(), cleared.Table(table).SaveToStream()) << CatalogTableName(table);
+        EXPECT_EQ(fresh.GetMatches("t", true), cleared.GetMatches("t", true));
+        for (const char* p : paths)
+            for (Catalog* c : {&fresh, &cleared}) c->AddFileToCatalog(p, Doc("t;u"));
+    }
+    EXPECT_EQ(fresh.GetMatches("t", true), "/d/a.pdf;/d/b.pdf;/d/k.pdf;/d/m.pdf;/d/Z.pdf");
+    for (Catalog* c : {&fresh, &cleared}) {
+        c->PrepareAfterFill();
+        EXPECT_TRUE(c->PathOrderFits());
+        EXPECT_EQ(c->GetMatches("u", true), "/d/a.pdf;/d/b.pdf;/d/k.pdf;/d/m.pdf;/d/Z.pdf");
+    }
+}
+
 TEST(CatalogTables, TagWithoutCategoryIsStoredWithTheNullBitOfGroupID) {
     Fixture f;
     f.pool["b"] = "G";

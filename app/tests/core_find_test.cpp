@@ -358,27 +358,59 @@ TEST(FilterResults, CasesOfTheDialog) {
     }
 }
 
-TEST(FilterResults, DaysAndTypedTags) {
+TEST(FilterResults, DaysOfTheIndexAndTheTypes) {
     const struct {
         std::string text;
         std::optional<CalendarDay> day;
     } days[] = {{"2024-01-15", 20240115}, {"", 0},      {"2024--", std::nullopt}, {"2024-13-45", std::nullopt},
                 {"2023-02-29", std::nullopt}, {"2024-02-29", 20240229}, {"0000-01-01", std::nullopt}};
     for (const auto& d : days) EXPECT_EQ(ReadIndexDay(d.text), d.day) << d.text;
-
-    const struct {
-        std::string text;
-        char sep;
-        Paths pieces;
-    } typed[] = {{"New York;Work", ';', {"New York", "Work"}},
-                 {" a ; ;b ;", ';', {"a", "b"}},
-                 {"a,b;c", ';', {"a,b", "c"}},
-                 {"a, b", ',', {"a", "b"}},
-                 {"New York", ' ', {"New", "York"}},
-                 {"\"New York\" Work", ' ', {"New York", "Work"}},
-                 {"   ", ';', {}}};
-    for (const auto& t : typed) EXPECT_EQ(SplitTagInput(t.text, t.sep), t.pieces) << t.text;
     EXPECT_EQ(FilterDocumentTypes(), (Paths{"PDF", "DOCX", "XLSX", "PPTX", "ODT", "ODS", "ODP", "ODG", "JPG", "MP3"}));
+}
+
+// The filter's tag input is read as typed tags (formats::TypedTags) with the
+// separator in force; on a fixed index every separator finds with AND and
+// with OR what the tags typed ask for.
+TEST(FilterResults, TypedTagsWithEachSeparator) {
+    Catalog c;
+    for (const auto& [path, keywords] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"/t/both.pdf", "Work;Home"},
+             {"/t/work.pdf", "Work"},
+             {"/t/home.pdf", "Home"},
+             {"/t/ny.pdf", "New York;Work"},
+             {"/t/travel.pdf", "Home,Travel"}}) {
+        formats::Info info;
+        info.Keywords = keywords;
+        c.AddFileToCatalog(path, info);
+    }
+    const Paths kWorkAndHome = {"/t/both.pdf"};
+    const Paths kWorkOrHome = {"/t/both.pdf", "/t/home.pdf", "/t/ny.pdf", "/t/travel.pdf", "/t/work.pdf"};
+    const struct {
+        char separator;
+        std::string typed;
+        Paths all, any;  // AND, OR
+    } cases[] = {
+        {';', "Work;Home", kWorkAndHome, kWorkOrHome},
+        {',', "Work;Home", kWorkAndHome, kWorkOrHome},
+        {' ', "Work;Home", kWorkAndHome, kWorkOrHome},
+        {',', " Work , Home ,", kWorkAndHome, kWorkOrHome},
+        {' ', "Work  Home", kWorkAndHome, kWorkOrHome},
+        {' ', "Home,Work", kWorkAndHome, kWorkOrHome},
+        // a tag that holds a space, with a separator that lets it stand
+        {';', "New York;Work", {"/t/ny.pdf"}, {"/t/both.pdf", "/t/ny.pdf", "/t/work.pdf"}},
+        {',', "New York,Work", {"/t/ny.pdf"}, {"/t/both.pdf", "/t/ny.pdf", "/t/work.pdf"}},
+        {' ', "\"New York\" Work", {"/t/ny.pdf"}, {"/t/both.pdf", "/t/ny.pdf", "/t/work.pdf"}},
+        // with the space in force, an unquoted "New York" is two tags no document carries
+        {' ', "New York", {}, {}},
+        {';', "Travel;Home", {"/t/travel.pdf"}, {"/t/both.pdf", "/t/home.pdf", "/t/travel.pdf"}},
+        {',', "Travel", {"/t/travel.pdf"}, {"/t/travel.pdf"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string("separator '") + k.separator + "', typed " + k.typed);
+        const Paths tags = formats::TypedTags(k.typed, k.separator);
+        EXPECT_EQ(FilterResults(c, And(tags)).Paths, k.all);
+        EXPECT_EQ(FilterResults(c, Or(tags)).Paths, k.any);
+    }
 }
 
 TEST(ResultActions, VanishedFilesAndFoldersOutsideTheRoot) {

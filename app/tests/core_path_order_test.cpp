@@ -114,6 +114,15 @@ void ExpectListsAsSorted(const Catalog& c, const std::string& when) {
     EXPECT_EQ(FilterResults(c, any).Paths, SortedUnique(tagged));
 }
 
+// An empty catalog whose order is kept row by row from the start, as that
+// of an empty index loaded from its files.
+Catalog WithOrder() {
+    Catalog c;
+    c.PreparePathOrder();
+    EXPECT_TRUE(c.PathOrderFits());
+    return c;
+}
+
 void SaveAndLoad(Catalog& c) {
     testing_support::TempDir dir;
     SaveCatalog(c, dir.path() + "/");
@@ -129,7 +138,7 @@ void SaveAndLoad(Catalog& c) {
 TEST(PathOrder, ListsStayAsSortedThroughAddsMovesRemovalsLoadsAndRebuilds) {
     std::mt19937 rng(7);
     auto pick = [&](const std::vector<std::string>& from) { return from[rng() % from.size()]; };
-    Catalog c;
+    Catalog c = WithOrder();
     UsePool(c);
     for (int step = 0; step < 400; ++step) {
         const unsigned what = rng() % 20;
@@ -192,7 +201,7 @@ TEST(PathOrder, NewPathsSortIntoTheMiddleAndCaseVariantsStayApart) {
         {{"/d/x.pdf", ""}, ";/d/x.pdf"},
     };
     for (const Case& k : cases) {
-        Catalog c;
+        Catalog c = WithOrder();
         for (const auto& p : k.paths) c.AddFileToCatalog(p, Tagged("t"));
         EXPECT_TRUE(c.PathOrderFits());
         EXPECT_EQ(c.GetMatches("t", true), k.expected) << k.paths.front();
@@ -233,7 +242,7 @@ TEST(PathOrder, LoadedPairsWithoutDocumentAndPathsHeldTwice) {
 // Many documents, so that the order marks ranks in a bitmap rather than
 // sorting them, and the rank shifts of an insert reach far.
 TEST(PathOrder, LargeListsThroughTheBitmap) {
-    Catalog c;
+    Catalog c = WithOrder();
     UsePool(c);
     std::mt19937 rng(3);
     for (int i = 0; i < 3000; ++i) {

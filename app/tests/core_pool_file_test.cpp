@@ -43,12 +43,12 @@ TEST(PoolStore, StartsFromKeywordsDatThenExampleDatThenEmpty) {
     // "BackupPath" set (with or without its delimiter) wins over the program's folder.
     testing_support::WriteText(backups.file("Example.dat"), "Backup\r\n");
     for (const std::string& set : {backups.path(), backups.path() + "/"}) {
-        ini.WriteString(platform::settings::kBackupPath, set);
+        ini.Write(platform::settings::kBackupPath, set);
         EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
         EXPECT_EQ(pool.Categories(), std::vector<std::string>{"Backup"});
     }
     // Set but empty (a first-use Cancel stored it): the program's folder.
-    ini.WriteString(platform::settings::kBackupPath, "");
+    ini.Write(platform::settings::kBackupPath, "");
     store.LoadAtStart(pool, ini, program.path() + "/");
     EXPECT_EQ(pool.Categories(), std::vector<std::string>{"Program"});
     EXPECT_EQ(PoolBackupFolder(ini, ""), "");  // never "/Example.dat"
@@ -129,34 +129,34 @@ TEST(PoolBackup, WritesTheBytesAndRemembersTheFolder) {
     std::string last;
 
     // First use, Cancel: "BackupPath" becomes "".
-    ini.WriteString(platform::settings::kBackupPath, "/somewhere/");
+    ini.Write(platform::settings::kBackupPath, "/somewhere/");
     EXPECT_EQ(BackupPool(pool, ini, prompter, last, kTexts, "/program/").kind, PoolBackupOutcome::Cancelled);
     EXPECT_TRUE(ini.ValueExists(platform::settings::kBackupPath));
-    EXPECT_EQ(ini.ReadString(platform::settings::kBackupPath, "x"), "");
+    EXPECT_EQ(ini.Stored(platform::settings::kBackupPath), "");
     EXPECT_EQ(prompter.dialogStarts.back(), "/somewhere/");
 
     // OK: the bytes, and the folder with its delimiter.
     prompter.paths.push_back(target.file("pool.dat"));
     EXPECT_EQ(BackupPool(pool, ini, prompter, last, kTexts, "/program/").kind, PoolBackupOutcome::Written);
     EXPECT_EQ(ReadText(target.file("pool.dat")), kPool);
-    EXPECT_EQ(ini.ReadString(platform::settings::kBackupPath, ""), target.path() + "/");
+    EXPECT_EQ(ini.Stored(platform::settings::kBackupPath), target.path() + "/");
     EXPECT_EQ(prompter.dialogs.back(), "save: title");
 
     // A later Cancel keeps the folder of the last file name.
-    ini.WriteString(platform::settings::kBackupPath, "");
+    ini.Write(platform::settings::kBackupPath, "");
     EXPECT_EQ(BackupPool(pool, ini, prompter, last, kTexts, "/program/").kind, PoolBackupOutcome::Cancelled);
-    EXPECT_EQ(ini.ReadString(platform::settings::kBackupPath, ""), target.path() + "/");
+    EXPECT_EQ(ini.Stored(platform::settings::kBackupPath), target.path() + "/");
     EXPECT_EQ(prompter.dialogStarts.back(), target.path() + "/");
 
     // A folder as target: a failure that changes nothing.
-    ini.WriteString(platform::settings::kBackupPath, "/before/");
+    ini.Write(platform::settings::kBackupPath, "/before/");
     platform::ForceDirectories(target.file("folder.dat"));
     prompter.paths.push_back(target.file("folder.dat"));
     const PoolBackupOutcome f = BackupPool(pool, ini, prompter, last, kTexts, "/program/");
     EXPECT_EQ(f.kind, PoolBackupOutcome::Failed);
     EXPECT_EQ(f.write.file, target.file("folder.dat"));
     EXPECT_FALSE(f.write.reason.empty());
-    EXPECT_EQ(ini.ReadString(platform::settings::kBackupPath, ""), "/before/");
+    EXPECT_EQ(ini.Stored(platform::settings::kBackupPath), "/before/");
     EXPECT_EQ(last, target.file("pool.dat"));
     // A folder that does not exist.
     prompter.paths.push_back(target.file("missing/pool.dat"));
@@ -199,7 +199,7 @@ TEST(PoolRestore, ReplacesThePoolOnlyWithAGoodFile) {
     EXPECT_EQ(RestorePool(pool, ini, prompter, kTexts, program.path() + "/").kind, PoolRestoreOutcome::Cancelled);
     EXPECT_EQ(prompter.dialogStarts.back(), program.path() + "/");
 
-    ini.WriteString(platform::settings::kBackupPath, dir.path() + "/");
+    ini.Write(platform::settings::kBackupPath, dir.path() + "/");
     prompter.paths.push_back(dir.file("good.dat"));
     EXPECT_EQ(RestorePool(pool, ini, prompter, kTexts, program.path() + "/").kind, PoolRestoreOutcome::Restored);
     EXPECT_EQ(prompter.dialogStarts.back(), dir.path() + "/");

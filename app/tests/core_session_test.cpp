@@ -13,7 +13,11 @@
 #include "platform/settings_keys.h"
 #include "app/tests/tagged_info.h"
 #include "testing/child_process.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace app;
 using app::testing::Tagged;
@@ -34,7 +38,6 @@ TEST(Session, FirstStartCreatesTheFolderAndCloseWritesOnlyItsOwnKeys) {
         EXPECT_FALSE(s.indexRefused());
         EXPECT_EQ(s.TagSeparator(), ';');
         EXPECT_EQ(s.catalog().TDoks.RecordCount(), 0u);
-        EXPECT_EQ(s.StartRoot(), platform::ExecutableDir());
         EXPECT_TRUE(s.Close({dir.path() + "/", 800, 600}).empty());
     }
     EXPECT_EQ(ReadText(data + "/config.ini"),
@@ -43,18 +46,126 @@ TEST(Session, FirstStartCreatesTheFolderAndCloseWritesOnlyItsOwnKeys) {
 
     Session again(data);
     again.Open();
-    EXPECT_EQ(again.StartRoot(), dir.path() + "/");
-    EXPECT_EQ(again.Ini().ReadInteger(settings::kWidth, 0), 800);
+    EXPECT_EQ(again.ChooseStartRoot().folder, dir.path() + "/");
+    EXPECT_EQ(again.Ini().Read(settings::kWidth), 800);
 }
 
-TEST(Session, AVanishedRootGivesHome) {
+// Without a stored root the desktop's documents folder is the first root;
+// the program's own folder never is.
+TEST(Session, FirstStartShowsTheDocumentsFolder) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> userDirs;  // nullopt: no user-dirs.dirs
+        std::string expected;                 // below home
+    } cases[] = {
+        {"no list of the user's folders", std::nullopt, ""},
+        {"documents named", "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Papiere\"\n", "Papiere/"},
+        {"documents named but not there", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", ""},
+        {"documents are home", "XDG_DOCUMENTS_DIR=\"$HOME/\"\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        platform::ForceDirectories(home.file("Papiere"));
+        platform::ForceDirectories(home.file("cfg"));
+        if (c.userDirs) testing_support::WriteText(home.file("cfg/user-dirs.dirs"), *c.userDirs);
+        testing_support::ScopedEnv env{{"HOME", home.path().c_str()}, {"XDG_CONFIG_HOME", home.file("cfg").c_str()}};
+        Session s(home.file("data"));
+        s.Open();
+        const Session::StartRoot start = s.ChooseStartRoot();
+        EXPECT_EQ(start.folder, home.path() + "/" + c.expected);
+        EXPECT_NE(start.folder, platform::ExecutableDir());
+        EXPECT_EQ(start.missing, "");
+    }
+}
+
+// A stored root that is not there (an unplugged drive) shows the home folder
+// meanwhile and stays stored until the user chooses another root.
+TEST(Session, AMissingStoredRootIsNamedAndKept) {
+    TempDir home;
+    platform::ForceDirectories(home.file("Letters"));
+    testing_support::WriteText(home.file("a-file"), "x");
+    testing_support::ScopedEnv env{{"HOME", home.path().c_str()}};
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::string shown;    // the root shown
+        bool missing;         // named as missing and kept
+    } cases[] = {
+        {"gone", "/media/usb-stick/Docs/", home.path() + "/", true},
+        {"a file", home.file("a-file"), home.path() + "/", true},
+        {"relative, below home", "Letters/", home.path() + "/Letters/", false},
+        {"relative, nowhere", "Nowhere/", home.path() + "/", true},
+        {"without delimiter", home.file("Letters"), home.path() + "/Letters/", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir data;
+        const std::string before = "[Dateien]\nVerzeichnis=" + c.stored + "\n";
+        testing_support::WriteText(data.file("config.ini"), before);
+        {
+            Session s(data.path());
+            s.Open();
+            const Session::StartRoot start = s.ChooseStartRoot();
+            EXPECT_EQ(start.folder, c.shown);
+            EXPECT_EQ(start.missing, c.missing ? c.stored : "");
+            EXPECT_TRUE(s.Close({start.folder, 800, 600}).empty());
+        }
+        const std::string kept = c.missing ? before : "[Dateien]\nVerzeichnis=" + c.shown + "\n";
+        EXPECT_EQ(ReadText(data.file("config.ini")), kept + "\n[Form]\nWidth=800\nHeight=600\n");
+        if (!c.missing) continue;
+        // Once the user picks a root, it is stored.
+        Session s(data.path());
+        s.Open();
+        s.ChooseStartRoot();
+        s.RootChosen();
+        EXPECT_TRUE(s.Close({home.file("Letters/"), 800, 600}).empty());
+        EXPECT_EQ(ReadText(data.file("config.ini")),
+                  "[Dateien]\nVerzeichnis=" + home.file("Letters/") + "\n\n[Form]\nWidth=800\nHeight=600\n");
+    }
+}
+
+// A root renamed to a name with a line break cannot be stored: the file keeps
+// the root before, its size is stored, and the close says why.
+TEST(Session, ARootWithALineBreakIsNotStored) {
     TempDir dir;
-    testing_support::WriteText(dir.file("config.ini"), "[Dateien]\nVerzeichnis=" + dir.path() + "/gone/\n");
+    testing_support::WriteText(dir.file("config.ini"), "[Dateien]\nVerzeichnis=/old/\n");
     Session s(dir.path());
     s.Open();
-    const char* home = std::getenv("HOME");
-    ASSERT_TRUE(home && platform::DirectoryExists(home));
-    EXPECT_EQ(s.StartRoot(), platform::IncludeTrailingPathDelimiter(home));
+    const auto failures = s.Close({"/docs\n[Prompts]\nSeparator=0/", 640, 480});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].file, SessionFile::Settings);
+    EXPECT_EQ(ReadText(dir.file("config.ini")), "[Dateien]\nVerzeichnis=/old/\n\n[Form]\nWidth=640\nHeight=480\n");
+}
+
+// A data folder that cannot be made, or a file in its place, or one that is
+// not writable is known at start with its path and reason.
+TEST(Session, AnUnusableDataFolderIsKnownAtStart) {
+    TempDir dir;
+    testing_support::WriteText(dir.file("file"), "x");
+    platform::ForceDirectories(dir.file("locked"));
+    ::chmod(dir.file("locked").c_str(), 0555);
+    const bool root = ::geteuid() == 0;  // root writes anywhere
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool problem;
+    } cases[] = {
+        {"a file in its place", dir.file("file"), true},
+        {"below a file", dir.file("file/data"), true},
+        {"not writable", dir.file("locked"), !root},
+        {"fine", dir.file("fresh"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s(c.folder);
+        s.Open();
+        ASSERT_EQ(s.dataFolderProblem().has_value(), c.problem);
+        if (!c.problem) continue;
+        EXPECT_EQ(s.dataFolderProblem()->path, c.folder + "/");
+        EXPECT_FALSE(s.dataFolderProblem()->reason.empty());
+    }
+    ::chmod(dir.file("locked").c_str(), 0755);
 }
 
 TEST(Session, IndexSurvivesARestartAndADamagedTableIsReported) {
@@ -93,7 +204,7 @@ TEST(Session, AnUnreadableSettingsFileIsNeverWrittenOver) {
         Session s(dir.path());
         s.Open();
         EXPECT_TRUE(s.settingsRefused());
-        EXPECT_EQ(s.Ini().ReadInteger(settings::kWidth, 7), 7);
+        EXPECT_EQ(s.Ini().Stored(settings::kWidth), std::nullopt);
         const auto failures = s.Close({"/", 10, 10});
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_EQ(failures[0].file, SessionFile::Settings);
@@ -115,7 +226,7 @@ TEST(Session, CloseRunsEveryStepAndNamesEachFailure) {
     TempDir dir;
     Session s(dir.path());
     s.Open();
-    s.Ini().WriteBool(settings::kBackup, true);
+    s.Ini().Write(settings::kBackup, true);
     // The old files stay; folders in the places of a new index file and of
     // the settings' temporary file make both writes fail.
     testing_support::WriteText(dir.file("TDoks.dat"), "old index");
@@ -280,7 +391,7 @@ void FillSession(Session& s) {
     s.Open();
     s.pool().add(nullptr, "Colours");
     s.catalog().AddFileToCatalog("/r/a.pdf", Tagged("x"));
-    s.Ini().WriteInteger(settings::kWidth, 5);
+    s.Ini().Write(settings::kWidth, 5);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ struct Library {
     platform::IniFile ini;  // backups on by default: switched off unless a test wants them
     FakeDocuments docs;
 
-    Library() { ini.WriteBool(platform::settings::kBackup, false); }
+    Library() { ini.Write(platform::settings::kBackup, false); }
 
     std::string Add(const std::string& name, const std::string& tags, bool indexed = true) {
         const std::string file = dir.file(name);
@@ -282,7 +282,7 @@ TEST(TagPipeline, CancelStopsBeforeTheNextDocument) {
 
 TEST(TagPipeline, NoWriteWhenTheBackupCannotBeMade) {
     Library lib;
-    lib.ini.WriteBool(platform::settings::kBackup, true);
+    lib.ini.Write(platform::settings::kBackup, true);
     const auto a = lib.Add("a.pdf", "a");
     testing_support::WriteText(lib.dir.file(".backup"), "a file in the backup folder's place");
     const auto r = lib.Update({a}, {}, V({"n"}));
@@ -295,7 +295,7 @@ TEST(TagPipeline, NoWriteWhenTheBackupCannotBeMade) {
 
 TEST(TagPipeline, ACopyIsMadeBeforeEachWriteAndBecomesGenerationZeroAfterIt) {
     Library lib;
-    lib.ini.WriteBool(platform::settings::kBackup, true);
+    lib.ini.Write(platform::settings::kBackup, true);
     const auto a = lib.Add("a.pdf", "a");
     lib.docs.beforeWrite = [&](const std::string& f) {
         // The copy waits in the backup folder while the document is written.
@@ -315,8 +315,8 @@ TEST(TagPipeline, ACopyIsMadeBeforeEachWriteAndBecomesGenerationZeroAfterIt) {
 TEST(TagPipeline, FailedWritesLeaveTheBackupGenerationsAsTheyWere) {
     for (const int generations : {1, 2}) {
         Library lib;
-        lib.ini.WriteBool(platform::settings::kBackup, true);
-        lib.ini.WriteInteger(platform::settings::kBackups, generations);
+        lib.ini.Write(platform::settings::kBackup, true);
+        lib.ini.Write(platform::settings::kBackups, generations);
         const auto a = lib.Add("a.pdf", "v1");
         for (const char* tag : {"v2", "v3", "v4"}) lib.Update({a}, {}, V({tag}));  // three good writes
         std::vector<std::vector<uint8_t>> before;
@@ -338,7 +338,7 @@ TEST(TagPipeline, AnMp3FileKeepsItsTagsAndNamesTheNewOnesLeftOut) {
     const std::string kMp3 = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/mp3";
     Catalog catalog;
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kBackup, false);
+    ini.Write(platform::settings::kBackup, false);
     struct Case {
         const char* fixture;
         const char* before;

@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 #include "app/gui/check_combo_box.h"
 #include "app/gui/filter_dialog.h"
@@ -92,6 +94,74 @@ struct FindFixture {
         std::vector<std::string> paths;
         for (int r = 0; r < model()->rowCount(); ++r) paths.push_back(model()->rowAt(r)->Path);
         return paths;
+    }
+};
+
+// A click as a hand makes it: press, a pause (none for 0), release, at a
+// point of a widget. The events go to its window, so that Qt routes them as
+// it routes the mouse: once a press has opened a drop-down list, the release
+// goes to that list.
+void ClickAt(QWidget* widget, QPoint pos, int pauseMs) {
+    // What the window system has queued (a window activated after a list was
+    // opened by keyboard) is handled first, as it is before a hand moves.
+    QApplication::processEvents();
+    QWidget* top = widget->window();
+    const QPoint at = widget->mapTo(top, pos);
+    QTest::mousePress(top->windowHandle(), Qt::LeftButton, {}, at);
+    if (pauseMs > 0) QTest::qWait(pauseMs);
+    QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// The find tab's fixture with a second category ("Private Life" of Home),
+// its filter dialog open.
+struct FilterFixture : FindFixture {
+    FilterDialog* dialog = nullptr;
+    CheckComboBox* checks = nullptr;
+    explicit FilterFixture(char separator = ';') {
+        catalog.SetTagSeparator(separator);
+        catalog.SetCategoryOfTag([](const std::string& tag) {
+            return tag == "Work" ? "Office" : tag == "Home" ? "Private Life" : "";
+        });
+        Add(root + "both.pdf", "Work;Home");
+        Add(root + "home.pdf", "Home");
+        Open();
+    }
+    void Open() {
+        ClickAt(child<QPushButton>("filterButton"), child<QPushButton>("filterButton")->rect().center(), 0);
+        dialog = tab->filterDialog();
+        EXPECT_TRUE(dialog->isVisible());
+        checks = dialog->findChild<CheckComboBox*>("categoryChecks");
+    }
+    template <class T>
+    T* part(const char* name) const {
+        T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void Click(const char* name) { ClickAt(part<QWidget>(name), part<QWidget>(name)->rect().center(), 0); }
+    QListView* list() const { return static_cast<QListView*>(checks->view()); }
+    // The point of the category list's item, in the list's viewport.
+    QPoint ItemPoint(int row) const { return list()->visualRect(checks->model()->index(row, 0)).center(); }
+    // Types the text into the emptied tag input and adds it with Enter.
+    void TypeTags(const QString& text) {
+        auto* edit = part<QLineEdit>("tagEdit");
+        ClickAt(edit, edit->rect().center(), 0);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        EXPECT_EQ(edit->text(), text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    QStringList Entries() const {
+        QStringList out;
+        auto* box = part<QListWidget>("tagBox");
+        for (int i = 0; i < box->count(); ++i) out.push_back(box->item(i)->text());
+        return out;
+    }
+    std::vector<bool> Checked() const {
+        std::vector<bool> out;
+        for (int r = 0; r < checks->count(); ++r) out.push_back(checks->isItemChecked(r));
+        return out;
     }
 };
 
@@ -369,4 +439,143 @@ TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     dialog->close();
     // AND without tags removing nothing keeps the grid; the German status is untouched
     EXPECT_EQ(f.model()->rowCount(), 0);
+}
+
+// The press that opens the category list lets go over the list, on the item
+// that lies under the pointer: that release checks nothing, with or without
+// a pause after the press. Esc closes the list and OK filters with no
+// category.
+TEST(FilterDialog, OpeningTheCategoryListChecksNothing) {
+    for (int pause : {0, 150, 600}) {
+        SCOPED_TRACE(pause);
+        FilterFixture f;
+        ASSERT_EQ(f.checks->count(), 2);
+        const QPoint middle = f.checks->rect().center();
+        ClickAt(f.checks, middle, pause);
+        ASSERT_TRUE(f.list()->isVisible()) << "the list opened";
+        // The style lays the open list over the box: the release lands on an item.
+        const QPoint under = f.list()->viewport()->mapFromGlobal(f.checks->mapToGlobal(middle));
+        EXPECT_TRUE(f.list()->indexAt(under).isValid()) << "the list does not lie under the pointer";
+        EXPECT_EQ(f.Checked(), (std::vector<bool>{false, false}));
+        QTest::keyClick(f.list(), Qt::Key_Escape);
+        EXPECT_FALSE(f.list()->isVisible());
+        EXPECT_TRUE(f.dialog->isVisible());
+        EXPECT_EQ(f.Checked(), (std::vector<bool>{false, false}));
+        f.tab->clearResults();
+        f.Click("okButton");
+        EXPECT_FALSE(f.dialog->isVisible());
+        EXPECT_TRUE(f.dialog->choice().Categories.empty());
+        // AND without tags or categories that removes nothing leaves the grid as it was.
+        EXPECT_EQ(f.model()->rowCount(), 0);
+    }
+}
+
+// A click on an item of the open list toggles it, the list staying open;
+// Space toggles the current item. A press on one item let go on another
+// toggles neither.
+TEST(FilterDialog, AClickOnAnItemOfTheOpenCategoryListTogglesIt) {
+    FilterFixture f;
+    ClickAt(f.checks, f.checks->rect().center(), 0);
+    ASSERT_TRUE(f.list()->isVisible());
+    QWidget* viewport = f.list()->viewport();
+    ClickAt(viewport, f.ItemPoint(1), 150);
+    EXPECT_EQ(f.Checked(), (std::vector<bool>{false, true}));
+    EXPECT_TRUE(f.list()->isVisible());
+    ClickAt(viewport, f.ItemPoint(0), 0);
+    EXPECT_EQ(f.Checked(), (std::vector<bool>{true, true}));
+    ClickAt(viewport, f.ItemPoint(1), 0);
+    EXPECT_EQ(f.Checked(), (std::vector<bool>{true, false}));
+    QWidget* popup = viewport->window();
+    QTest::mousePress(popup->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(popup, f.ItemPoint(0)));
+    QTest::mouseMove(popup->windowHandle(), viewport->mapTo(popup, f.ItemPoint(1)));
+    QTest::mouseRelease(popup->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(popup, f.ItemPoint(1)));
+    EXPECT_EQ(f.Checked(), (std::vector<bool>{true, false}));
+    EXPECT_TRUE(f.list()->isVisible());
+    QTest::keyClick(f.list(), Qt::Key_Escape);
+    EXPECT_FALSE(f.list()->isVisible());
+    // The closed box shows what is checked; OK filters with it.
+    f.Click("okButton");
+    EXPECT_EQ(f.dialog->choice().Categories, std::vector<std::string>{"Office"});
+    EXPECT_EQ(f.ShownPaths(), (std::vector<std::string>{f.root + "a.pdf", f.root + "both.pdf"}));
+
+    // By keyboard: the checks are cleared at the opening; Space opens the
+    // list, Down goes to the first item, Space toggles it.
+    f.Open();
+    EXPECT_EQ(f.Checked(), (std::vector<bool>{false, false}));
+    f.checks->setFocus();
+    QTest::keyClick(f.checks, Qt::Key_Space);
+    ASSERT_TRUE(f.list()->isVisible());
+    EXPECT_EQ(f.Checked(), (std::vector<bool>{false, false}));
+    QTest::keyClick(f.list(), Qt::Key_Down);
+    QTest::keyClick(f.list(), Qt::Key_Down);
+    QTest::keyClick(f.list(), Qt::Key_Space);
+    EXPECT_EQ(f.Checked(), (std::vector<bool>{false, true}));
+    EXPECT_TRUE(f.list()->isVisible());
+    QTest::keyClick(f.list(), Qt::Key_Escape);
+    EXPECT_FALSE(f.list()->isVisible());
+    f.Click("okButton");
+    EXPECT_FALSE(f.dialog->isVisible());
+    EXPECT_EQ(f.dialog->choice().Categories, std::vector<std::string>{"Private Life"});
+    EXPECT_EQ(f.ShownPaths(), (std::vector<std::string>{f.root + "both.pdf", f.root + "home.pdf"}));
+}
+
+// "-" takes away the selected entry and nothing else: the entry the list
+// makes current when it gains the focus is not selected, and stays.
+TEST(FilterDialog, RemoveTakesOnlyTheSelectedEntry) {
+    FilterFixture f;
+    f.TypeTags("Work;Home;2024");
+    ASSERT_EQ(f.Entries(), (QStringList{"Work", "Home", "2024"}));
+    auto* box = f.part<QListWidget>("tagBox");
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(box->currentRow(), 0);
+    ASSERT_TRUE(box->selectedItems().isEmpty());
+    f.Click("removeTagButton");
+    EXPECT_EQ(f.Entries(), (QStringList{"Work", "Home", "2024"}));
+    // A click selects an entry; "-" takes it away, and a second "-" finds nothing selected.
+    ClickAt(box->viewport(), box->visualItemRect(box->item(1)).center(), 0);
+    EXPECT_EQ(box->selectedItems().size(), 1);
+    f.Click("removeTagButton");
+    EXPECT_EQ(f.Entries(), (QStringList{"Work", "2024"}));
+    const int selected = int(box->selectedItems().size());
+    f.Click("removeTagButton");
+    EXPECT_EQ(f.Entries().size(), 2 - selected);
+    // By keyboard: the arrows select, Space on "-" takes the selected entry away.
+    f.TypeTags("Home");
+    box->setFocus(Qt::TabFocusReason);
+    box->clearSelection();
+    box->setCurrentRow(-1);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_EQ(box->selectedItems().size(), 1);
+    const QString chosen = box->selectedItems().front()->text();
+    QStringList expected = f.Entries();
+    expected.removeOne(chosen);
+    auto* remove = f.part<QPushButton>("removeTagButton");
+    remove->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(remove, Qt::Key_Space);
+    EXPECT_EQ(f.Entries(), expected);
+}
+
+// Tags typed with each separator in force, added with Enter, filter with AND
+// and with OR: the text is cut at the separator in force and at every one
+// found before it, so that "Work;Home" asks for both tags whatever the
+// separator.
+TEST(FilterDialog, TypedTagsFindTheirDocumentsWithEachSeparator) {
+    const struct {
+        char separator;
+        const char* typed;
+    } cases[] = {{';', "Work;Home"}, {',', "Work;Home"}, {',', "Work, Home"},
+                 {' ', "Work;Home"}, {' ', "Work Home"}, {' ', "Home,Work"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("separator '") + c.separator + "', typed " + c.typed);
+        FilterFixture f(c.separator);
+        f.TypeTags(QString::fromUtf8(c.typed));
+        EXPECT_EQ(f.Entries().size(), 2);
+        f.Click("okButton");
+        EXPECT_EQ(f.ShownPaths(), std::vector<std::string>{f.root + "both.pdf"});
+        f.Open();
+        f.Click("orButton");
+        f.Click("okButton");
+        EXPECT_EQ(f.ShownPaths(), (std::vector<std::string>{f.root + "a.pdf", f.root + "both.pdf", f.root + "home.pdf"}));
+    }
 }

@@ -4,13 +4,23 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QSpinBox>
+
+#include "app/core/backup_copies.h"
 #include "app/core/catalog_files.h"
+#include "app/core/tag_pipeline.h"
 #include "app/gui/find_tab.h"
+#include "app/gui/options_tab.h"
+#include "app/gui/startup_theme.h"
 #include "app/tests/gui_window_fixture.h"
 #include "platform/settings_keys.h"
+#include "testing/scoped_env.h"
 
 using namespace app;
 using testing_support::ReadText;
+using app::testing::Pump;
 using app::testing::RebuildGate;
 using app::testing::WaitFor;
 using app::testing::WindowFixture;
@@ -53,17 +63,23 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
 
 TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     WindowFixture f;
+    const std::string home = f.dir.file("home") + "/";
+    platform::ForceDirectories(home + "Dokumente");
+    platform::ForceDirectories(home + ".config");
+    testing_support::WriteText(home + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    testing_support::ScopedEnv env{{"HOME", home.c_str()}, {"XDG_CONFIG_HOME", nullptr}};
     f.Open();
-    EXPECT_EQ(f.Tab().root(), platform::ExecutableDir());
+    // The desktop's documents folder, not the program's own folder.
+    EXPECT_EQ(f.Tab().root(), home + "Dokumente/");
     f.Tab().setRoot(f.root);
     f.window->resize(700, 500);
     f.Close();
     platform::IniFile ini(f.data + "config.ini");
-    // Exactly the settings of a first start: the boxes that start checked, the
-    // theme as shown (Light), the root and the size. No separator, backup or
-    // language until the user changes them.
+    // Exactly the settings of a first start: the boxes that start checked
+    // (backups included), the theme as shown (Light), the root and the size.
+    // No separator or language until the user changes them.
     EXPECT_EQ(ReadText(f.data + "config.ini"),
-              "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nXML_Prio=1\nTheme=0\n\n"
+              "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nBackup=1\nXML_Prio=1\nTheme=0\n\n"
               "[Dateien]\nVerzeichnis=" + f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
     for (const char* name : CatalogTableNames) EXPECT_TRUE(platform::FileExists(CatalogFilePath(f.data, name)));
 
@@ -72,17 +88,64 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     EXPECT_EQ(f.Tab().rootEdit()->text().toStdString(), f.root);
     EXPECT_EQ(f.window->width(), 700);
     EXPECT_EQ(f.window->height(), 500);
+    EXPECT_TRUE(f.prompter.messages.empty());
     f.Close();
 
-    // A vanished root gives home; a size beyond the screen is clamped.
+    // A vanished root (an unplugged drive) shows home, says so once, and
+    // stays stored; a size beyond the screen is clamped.
     f.Settings("[Form]\nWidth=90000\nHeight=70000\n");
     platform::RemoveTree(f.root);
     f.Open();
-    EXPECT_EQ(f.Tab().root(), platform::IncludeTrailingPathDelimiter(std::getenv("HOME")));
+    EXPECT_EQ(f.Tab().root(), home);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(f.window->width(), screen.width());
     EXPECT_LE(f.window->height(), screen.height());
-    EXPECT_TRUE(f.prompter.messages.empty());
+    ASSERT_TRUE(WaitFor([&] { return !f.prompter.messages.empty(); }));
+    Pump();
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_NE(f.prompter.messages[0].find(f.root), std::string::npos) << f.prompter.messages[0];
+    f.Close();
+    EXPECT_EQ(platform::IniFile(f.data + "config.ini").Read(settings::kRootFolder), f.root);
+    // Picking another root stores it.
+    f.Open();
+    f.prompter.paths.push_back(home);
+    QTest::mouseClick(f.Tab().chooseRootButton(), Qt::LeftButton);
+    f.WaitIdle();
+    f.Close();
+    EXPECT_EQ(platform::IniFile(f.data + "config.ini").Read(settings::kRootFolder), home);
+}
+
+// Without config.ini, and again after a close that changed nothing: the
+// look the start-up chooses, the Options tab's theme, the backup box, what
+// the backup routine does and what the file holds all say the same.
+TEST(MainWindow, BackupAndThemeAgreeInTheBoxTheRoutineAndTheFile) {
+    WindowFixture f;
+    const std::string mp3 = f.PutMp3("song.mp3");
+    platform::ForceDirectories(f.dir.file("home"));
+    testing_support::ScopedEnv env{{"HOME", f.dir.file("home").c_str()}, {"XDG_CONFIG_HOME", nullptr}};
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start == 1 ? "first start" : "second start");
+        const int theme = StartupThemeSetting(f.data + "config.ini");
+        EXPECT_EQ(theme, 0);  // light: the platform's own look
+        MainWindow& w = f.Open();
+        OptionsTab& options = *w.optionsTab();
+        EXPECT_EQ(options.themeGroup->checkedId(), theme);
+        EXPECT_TRUE(options.backupBox->isChecked());
+        EXPECT_TRUE(options.backupCount->isVisibleTo(&options));
+        EXPECT_EQ(options.backupCount->value(), 0);
+
+        ASSERT_EQ(UpdateTagsOfSelectedFiles({mp3}, {{}, {"tag" + std::to_string(start)}}, ';', w.session().catalog(),
+                                            w.session().Ini())
+                      .Errors,
+                  0);
+        EXPECT_TRUE(platform::FileExists(BackupCopyPath(mp3, 0)));  // the routine made the copy the box promises
+        platform::RemoveTree(f.root + ".backup");
+        f.Close();
+        const platform::IniFile stored(f.data + "config.ini");
+        EXPECT_EQ(stored.Stored(settings::kBackup), "1");
+        EXPECT_EQ(stored.Stored(settings::kTheme), "0");
+        EXPECT_EQ(StartupThemeSetting(f.data + "config.ini"), theme);
+    }
 }
 
 TEST(MainWindow, ADamagedIndexFileIsReportedOnceAndTheOthersLoad) {
@@ -101,6 +164,24 @@ TEST(MainWindow, ADamagedIndexFileIsReportedOnceAndTheOthersLoad) {
     app::testing::Pump();
     EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"The search index could not be read. Please rebuild it."});
     EXPECT_EQ(f.window->session().catalog().DocIDOfFile(f.root + "x.pdf"), 1);
+}
+
+// A file where the data folder should be is reported once, at start, with
+// the folder and the reason; the window works all the same.
+TEST(MainWindow, AFileInThePlaceOfTheDataFolderIsReportedAtStart) {
+    WindowFixture f;
+    const std::string blocked = f.dir.file("blocked");
+    testing_support::WriteText(blocked, "not a folder");
+    testing_support::ScopedEnv env{{"HOME", f.root.c_str()}, {"XDG_CONFIG_HOME", nullptr}};
+    MainWindow w(f.prompter, f.opener, MainWindowOptions{blocked, MORVEL_TRANSLATIONS_DIR});
+    w.show();
+    ASSERT_TRUE(WaitFor([&] { return !f.prompter.messages.empty(); }));
+    Pump();
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0],
+              "Morvel cannot keep its data in the folder " + blocked + "/ (Not a directory). The tag pool, the search "
+              "index and the settings of this session cannot be saved.");
+    EXPECT_EQ(w.organizeTab()->root(), f.root);
 }
 
 TEST(MainWindow, SaveFailuresAtCloseGiveOneMessageNamingBoth) {
@@ -169,7 +250,7 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(w.session().catalog().GetMatches(f.root + "sub/b.mp3", false), "old;tags");
-        EXPECT_TRUE(w.session().Ini().ReadBool(settings::kCatalogExists, false));
+        EXPECT_TRUE(w.session().Ini().Read(settings::kCatalogExists));
         // The list shows the new tags.
         EXPECT_EQ(f.List().topLevelItem(0)->text(1).toStdString(), "old;tags");
         EXPECT_TRUE(f.prompter.messages.empty());
@@ -177,17 +258,24 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-TEST(MainWindowRebuild, UnreadableDocumentsAreListed) {
+// The status counts the documents in the index; the ones that could not be
+// read are only in the message.
+TEST(MainWindowRebuild, UnreadableDocumentsAreListedAndNotCounted) {
     WindowFixture f;
     f.Settings();
     f.PutMp3("a.mp3");
+    f.PutMp3("sub/b.mp3");
+    f.PutMp3("sub/c.mp3");
     f.Put("broken.docx", "not a zip");
+    f.Put("sub/broken.odt", "not a zip either");
     MainWindow& w = f.Open();
     w.rebuildIndex(false);
     ASSERT_TRUE(f.WaitIdle());
     ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_EQ(f.prompter.messages[0], "1 file(s) could not be read and are not in the index.\n" + f.root + "broken.docx");
-    EXPECT_TRUE(f.Status().starts_with("Index for 2 files built")) << f.Status();
+    EXPECT_EQ(f.prompter.messages[0], "2 file(s) could not be read and are not in the index.\n" + f.root +
+                                          "broken.docx\n" + f.root + "sub/broken.odt");
+    EXPECT_EQ(w.session().catalog().TDoks.RecordCount(), 3u);
+    EXPECT_TRUE(f.Status().starts_with("Index for 3 files built in ")) << f.Status();
 }
 
 TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {

@@ -38,7 +38,7 @@ struct Harness {
         catalog.SetTagSeparator(';');
         tab.setRebuildIndex([this] { ++rebuilds; });
     }
-    std::string raw(keys::Key k) { return ini.ValueExists(k) ? ini.ReadString(k, "") : "<absent>"; }
+    std::string raw(keys::Key k) { return ini.Stored(k).value_or("<absent>"); }
 };
 
 std::string PdfInfo(const std::string& file, const std::string& field) {
@@ -59,13 +59,17 @@ TEST(OptionsTab, FirstStartStoresExactlyTheCheckedBoxesAndTheTheme) {
     EXPECT_TRUE(h.tab.confirmDeleteBox->isChecked());
     EXPECT_TRUE(h.tab.includeSubfoldersBox->isChecked());
     EXPECT_TRUE(h.tab.changeModifyDateBox->isChecked());
-    EXPECT_FALSE(h.tab.backupBox->isChecked());
-    EXPECT_TRUE(h.tab.backupCount->isHidden());
+    // Backups are on, as the backup routine makes them when nothing is stored.
+    EXPECT_TRUE(h.tab.backupBox->isChecked());
+    EXPECT_FALSE(h.tab.backupCount->isHidden());
+    EXPECT_FALSE(h.tab.backupCountLabel->isHidden());
+    EXPECT_EQ(h.tab.backupCountLabel->buddy(), h.tab.backupCount);
     EXPECT_TRUE(h.tab.xmlPriorityBox->isChecked());
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 1);
-    EXPECT_EQ(h.tab.themeGroup->checkedId(), 0);  // Light shown, though the start was dark
+    EXPECT_EQ(h.tab.themeGroup->checkedId(), 0);  // Light, as the start-up chose
     EXPECT_EQ(h.ini.ToText(),
-              "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nXML_Prio=1\nTheme=0\n");
+              "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nBackup=1\nXML_Prio=1\n"
+              "Theme=0\n");
     EXPECT_TRUE(h.prompter.questions.empty());
     EXPECT_EQ(h.rebuilds, 0);
 }
@@ -134,8 +138,10 @@ TEST(OptionsTab, TheNextOperationObeysTheBoxes) {
     ASSERT_FALSE(modDate.empty());
 
     h.tab.changeModifyDateBox->click();  // off
-    h.tab.backupBox->click();            // on, then off: stored "0"
+    h.tab.backupBox->click();            // off, then on, then off: stored "0"
     h.tab.backupBox->click();
+    h.tab.backupBox->click();
+    ASSERT_EQ(h.raw(keys::kBackup), "0");
     h.prompter.answers = {true};
     h.tab.separatorGroup->button(0)->click();  // comma, Yes
     ASSERT_EQ(h.catalog.TagSeparator(), ',');

@@ -351,13 +351,14 @@ TEST(OrganizeTab, RootFieldAndChooseButton) {
     f.Put("a/doc.pdf");
     f.Open();
     QLineEdit* edit = f.Tab().rootEdit();
-    // A text naming no folder changes nothing.
+    // A text naming no folder changes nothing but says so.
     edit->setFocus();
     edit->setText(QString::fromStdString(f.root + "missing"));
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(f.Tab().root(), f.root);
     EXPECT_EQ(edit->text().toStdString(), f.root);
-    EXPECT_TRUE(f.prompter.messages.empty());
+    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"The folder " + f.root + "missing/ does not exist."});
+    f.prompter.messages.clear();
 
     // Enter: one message, one rebuild, the tree gets the focus.
     edit->setFocus();

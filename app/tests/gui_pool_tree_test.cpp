@@ -170,7 +170,7 @@ TEST(PoolTree, CommandsAskAnswerAndWriteTheFile) {
     EXPECT_EQ(categories, 2);
 
     // With "Confirm_Delete_tag" off there is no question.
-    f.ini.WriteBool(platform::settings::kConfirmDeleteTag, false);
+    f.ini.Write(platform::settings::kConfirmDeleteTag, false);
     const size_t asked = f.prompter.questions.size();
     f.tree->setCurrentItem(f.item("Red"));
     f.tree->deleteItemAction()->trigger();
@@ -307,12 +307,12 @@ TEST(PoolTree, BackupAndRestoreThroughTheMenu) {
     // First use, Cancel: "" in "BackupPath".
     f.tree->backupAction()->trigger();
     EXPECT_EQ(f.prompter.dialogs.back(), "save: Backup your Pool of Tags");
-    EXPECT_EQ(f.ini.ReadString(platform::settings::kBackupPath, "x"), "");
+    EXPECT_EQ(f.ini.Stored(platform::settings::kBackupPath), "");
 
     f.prompter.paths = {backups.file("pool.dat")};
     f.tree->backupAction()->trigger();
     EXPECT_EQ(ReadText(backups.file("pool.dat")), kPool);
-    EXPECT_EQ(f.ini.ReadString(platform::settings::kBackupPath, ""), backups.path() + "/");
+    EXPECT_EQ(f.ini.Stored(platform::settings::kBackupPath), backups.path() + "/");
 
     // A folder as target.
     f.prompter.paths = {backups.path()};

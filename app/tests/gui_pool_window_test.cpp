@@ -57,7 +57,7 @@ TEST(PoolWindow, LoadedExpandedAndWrittenAtClose) {
     EXPECT_EQ(ReadText(f.data + "keywords.dat"), "Projects\r\n\tBeta\r\nYears\r\n\t2024\r\n\tAlpha\r\n");
     const platform::IniFile ini(f.data + "config.ini");
     EXPECT_TRUE(ini.ValueExists(platform::settings::kBackupPath));
-    EXPECT_EQ(ini.ReadString(platform::settings::kBackupPath, "x"), "");
+    EXPECT_EQ(ini.Stored(platform::settings::kBackupPath), "");
     EXPECT_TRUE(f.prompter.messages.empty());
 }
 
@@ -76,7 +76,7 @@ TEST(PoolWindow, BackupPathAfterOkAndARestoreWrittenOnlyAtClose) {
     EXPECT_EQ(ReadText(f.data + "keywords.dat"), kPool);
     f.Close();
     EXPECT_EQ(ReadText(f.data + "keywords.dat"), "Restored\r\n\tone\r\n");
-    EXPECT_EQ(platform::IniFile(f.data + "config.ini").ReadString(platform::settings::kBackupPath, ""),
+    EXPECT_EQ(platform::IniFile(f.data + "config.ini").Stored(platform::settings::kBackupPath),
               f.dir.path() + "/");
 }
 

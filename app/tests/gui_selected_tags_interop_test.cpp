@@ -80,7 +80,7 @@ TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
     for (const char* tool : {"exiftool", "pdfinfo", "qpdf", "unzip"})
         if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing";
     RealDocuments o;
-    o.ini.WriteBool(platform::settings::kBackup, true);
+    o.ini.Write(platform::settings::kBackup, true);
 
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     std::vector<std::string> paths;
@@ -169,7 +169,7 @@ TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(f.name) + ": " + c.name);
             RealDocuments o;
-            o.ini.WriteBool(platform::settings::kBackup, false);
+            o.ini.Write(platform::settings::kBackup, false);
             const std::string path = o.Copy(f);
             formats::Info info = Read(path, o.ini);
             info.Keywords = c.before;
@@ -221,7 +221,7 @@ TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
 // message names the file and every tag left out.
 TEST(SelectedTagsInterop, AnMp3FileKeepsItsTagsAndTheMessageNamesThoseLeftOut) {
     RealDocuments o;
-    o.ini.WriteBool(platform::settings::kBackup, false);
+    o.ini.Write(platform::settings::kBackup, false);
     const std::string song = o.Copy(kFixtures[4]);
     formats::Info info = Read(song, o.ini);
     info.Keywords = "Gr\xC3\xB6\xC3\x9F" "e;\xC3\x9C" "bung";

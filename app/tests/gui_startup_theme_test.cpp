@@ -25,7 +25,7 @@ struct LookGuard {
 
 }  // namespace
 
-TEST(StartupTheme, DarkOnlyForThemeOneOrNoReadableSetting) {
+TEST(StartupTheme, DarkOnlyForAStoredThemeOne) {
     std::string garbled;
     for (int i = 0; i < 4096; ++i) garbled += static_cast<char>((i * 37 + i / 256) % 256);
     struct Case {
@@ -33,10 +33,12 @@ TEST(StartupTheme, DarkOnlyForThemeOneOrNoReadableSetting) {
         std::optional<std::string> config;  // nullopt: no config.ini
         bool dark;
     } cases[] = {
-        {"missing", std::nullopt, true},
+        {"missing", std::nullopt, false},
         {"1", "[Prompts]\nTheme=1\n", true},
-        {"garbled", garbled, true},
-        {"empty value", "[prompts]\ntheme=\n", true},
+        {"lower case", "[prompts]\ntheme=1\n", true},
+        {"garbled", garbled, false},
+        {"garbled, Theme=1 in it", std::string("[Prompts]\nTheme=1\n\0", 20), false},
+        {"empty value", "[prompts]\ntheme=\n", false},
         {"0", "[Prompts]\nTheme=0\n", false},
         {"2", "[Prompts]\nTheme=2\n", false},
         {"-1", "[Prompts]\nTheme=-1\n", false},
@@ -76,10 +78,10 @@ TEST(StartupTheme, DarkOnlyForThemeOneOrNoReadableSetting) {
 
 TEST(StartupTheme, SettingAsTheStartUpReadsIt) {
     TempDir dir;
-    EXPECT_EQ(StartupThemeSetting(dir.file("none.ini")), 1);
-    EXPECT_EQ(StartupThemeSetting(dir.path()), 1);  // a folder: unreadable
+    EXPECT_EQ(StartupThemeSetting(dir.file("none.ini")), 0);
+    EXPECT_EQ(StartupThemeSetting(dir.path()), 0);  // a folder: unreadable
     testing_support::WriteText(dir.file("a.ini"), "[Prompts]\nTheme=0\n");
     EXPECT_EQ(StartupThemeSetting(dir.file("a.ini")), 0);
-    testing_support::WriteText(dir.file("b.ini"), "[Other]\nTheme=0\n");
-    EXPECT_EQ(StartupThemeSetting(dir.file("b.ini")), 1);
+    testing_support::WriteText(dir.file("b.ini"), "[Other]\nTheme=1\n");
+    EXPECT_EQ(StartupThemeSetting(dir.file("b.ini")), 0);
 }

@@ -105,7 +105,7 @@ TEST(Translations, GermanReplacesEveryTextAndEnglishComesBack) {
 
     w.choose(0);
     EXPECT_EQ(w.state.CurrentLanguage, "de");
-    EXPECT_EQ(w.ini.ReadString(platform::settings::kLanguage, ""), "de");
+    EXPECT_EQ(w.ini.Stored(platform::settings::kLanguage), "de");
     EXPECT_EQ(w.languages, (QStringList{"en", "de"}));
     const auto german = VisibleTexts(&w.root);
     ASSERT_EQ(german.size(), english.size());
@@ -134,7 +134,7 @@ TEST(Translations, GermanReplacesEveryTextAndEnglishComesBack) {
 
     w.choose(1);
     EXPECT_EQ(w.state.CurrentLanguage, "en");
-    EXPECT_EQ(w.ini.ReadString(platform::settings::kLanguage, ""), "en");
+    EXPECT_EQ(w.ini.Stored(platform::settings::kLanguage), "en");
     EXPECT_EQ(VisibleTexts(&w.root), english);
     EXPECT_EQ(QLocale().toString(0.012, 'f', 3), "0.012");
     EXPECT_EQ(w.languages, (QStringList{"en", "de", "en"}));

@@ -238,7 +238,7 @@ TEST(WindowLanguage, GermanReachesEveryWindowAndEnglishComesBack) {
     emit options.languageBox->activated(0);
     Pump();
     f.Close();
-    EXPECT_EQ(platform::IniFile(f.data + "config.ini").ReadString(settings::kLanguage, ""), "de");
+    EXPECT_EQ(platform::IniFile(f.data + "config.ini").Stored(settings::kLanguage), "de");
 }
 
 TEST(WindowLanguage, AStoredGermanStartsTheWholeWindowInGerman) {

@@ -32,7 +32,7 @@ struct TagListWindow {
 
     explicit TagListWindow(const std::vector<std::string>& tagsOfDocuments, char separator = ';') {
         catalog.SetTagSeparator(separator);
-        ini.WriteBool(platform::settings::kBackup, false);
+        ini.Write(platform::settings::kBackup, false);
         paths = AddIndexedDocuments(catalog, dir, tagsOfDocuments);
         list = new SelectedTagsList(host, *view.documents, catalog, ini, state, prompter);
         view.window.layout()->addWidget(list);

@@ -8,10 +8,6 @@
         <translation>So benutzen Sie diese App</translation>
     </message>
     <message>
-        <source>Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as Windows Search, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!</source>
-        <translation>Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa eine Desktopsuche, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!</translation>
-    </message>
-    <message>
         <source>The app is currently restricted to the following document files: PDF, Microsoft Office (since 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG pictures (tags only), and MP3 audio files (ID 3.1 only).</source>
         <translation>Die App unterstützt derzeit folgende Dokumentdateien: PDF, Microsoft Office (ab 2007: Word, Excel, PowerPoint), LibreOffice/OpenOffice, JPG-Bilder (nur Tags) und MP3-Audiodateien (nur ID3.1).</translation>
     </message>
@@ -28,14 +24,6 @@
         <translation>Tag-Sammlung:</translation>
     </message>
     <message>
-        <source>Create your personal pool of most frequently used tags and drag &amp; drop tags to the list box above. Selected files will automatically be tagged. You can also drag &amp;&amp; drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.</source>
-        <translation>Legen Sie Ihre persönliche Sammlung häufig benutzter Tags an und ziehen Sie Tags in die Liste darüber. Die markierten Dateien erhalten die Tags automatisch. Vorhandene Tags können Sie ebenso in Ihre Tag-Sammlung zurückziehen. Alternativ fügen Sie Tags über das Rechtsklickmenü hinzu oder löschen sie.</translation>
-    </message>
-    <message>
-        <source>If a PDF file is encrypted, existing tags cannot be read but new tags can be added. (If your PDF application asks you if you want to save changes to the encrypted file after opening, reply &quot;no&quot;.)</source>
-        <translation>Ist eine PDF-Datei verschlüsselt, können vorhandene Tags nicht gelesen, neue Tags aber hinzugefügt werden. (Fragt Ihr PDF-Programm nach dem Öffnen, ob Änderungen an der verschlüsselten Datei gespeichert werden sollen, antworten Sie mit „Nein“.)</translation>
-    </message>
-    <message>
         <source>Choose among Options if and how many backups you want to keep of a file in a hidden folder named &apos;.backup&apos; just below the original file directory.</source>
         <translation>Legen Sie unter Optionen fest, ob und wie viele Sicherungskopien einer Datei im versteckten Ordner „.backup“ direkt unterhalb ihres Ordners aufbewahrt werden.</translation>
     </message>
@@ -46,6 +34,22 @@
     <message>
         <source>About Morvel</source>
         <translation>Über Morvel</translation>
+    </message>
+    <message>
+        <source>Morvel directly reads tags from document files and writes changes back to the files. Any third party application, such as the search of your desktop, can make use of them. Keep your favourite directory structure - no need for complicated and expensive Document Management Systems!</source>
+        <translation>Morvel liest Tags direkt aus Dokumentdateien und schreibt Änderungen in die Dateien zurück. Jede andere Anwendung, etwa die Suche Ihres Desktops, kann sie nutzen. Behalten Sie Ihre gewohnte Ordnerstruktur – komplizierte und teure Dokumentenmanagementsysteme sind nicht nötig!</translation>
+    </message>
+    <message>
+        <source>Create your personal pool of most frequently used tags and drag &amp; drop tags to the list box above. Selected files will automatically be tagged. You can also drag &amp; drop existing tags back into your pool of tags. Alternatively, you can use the right-click menu to add or delete tags.</source>
+        <translation>Legen Sie Ihre persönliche Sammlung häufig benutzter Tags an und ziehen Sie Tags in die Liste darüber. Die markierten Dateien erhalten die Tags automatisch. Vorhandene Tags können Sie ebenso in Ihre Tag-Sammlung zurückziehen. Alternativ fügen Sie Tags über das Rechtsklickmenü hinzu oder löschen sie.</translation>
+    </message>
+    <message>
+        <source>A PDF file that is encrypted but opens without a password is read and tagged like any other. A PDF file that asks for a password to open can be neither read nor tagged.</source>
+        <translation>Eine verschlüsselte PDF-Datei, die sich ohne Kennwort öffnen lässt, wird wie jede andere gelesen und mit Tags versehen. Eine PDF-Datei, die zum Öffnen ein Kennwort verlangt, kann weder gelesen noch mit Tags versehen werden.</translation>
+    </message>
+    <message>
+        <source>Morvel keeps a search index of the documents below the root folder and their tags; &quot;Rebuild search index&quot; builds it anew. On the Find tab, look for a tag or a part of a file name, or choose a category; the filter combines tags and categories with AND or OR and limits the document types and dates.</source>
+        <translation>Morvel führt einen Suchindex der Dokumente unterhalb des Stammordners und ihrer Tags; „Suchindex neu erstellen“ baut ihn neu auf. Auf der Registerkarte „Suchen“ suchen Sie nach einem Tag oder einem Teil eines Dateinamens oder wählen eine Kategorie; der Filter verknüpft Tags und Kategorien mit UND oder ODER und schränkt Dokumenttypen und Datumsangaben ein.</translation>
     </message>
 </context>
 <context>
@@ -295,6 +299,14 @@
         <translation>Fenstergröße ändern</translation>
     </message>
     <message>
+        <source>Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search index and the settings of this session cannot be saved.</source>
+        <translation>Morvel kann seine Daten nicht im Ordner %1 ablegen (%2). Tag-Sammlung, Suchindex und Einstellungen dieser Sitzung können nicht gespeichert werden.</translation>
+    </message>
+    <message>
+        <source>The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps %1 as the root folder until you choose another one.</source>
+        <translation>Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Persönlichen Ordner und behält %1 als Stammordner, bis Sie einen anderen wählen.</translation>
+    </message>
+    <message>
         <source>The tag pool %1 was not written because its damaged file could not be kept at start.</source>
         <translation>Die Tag-Sammlung %1 wurde nicht geschrieben, weil ihre beschädigte Datei beim Start nicht gesichert werden konnte.</translation>
     </message>
@@ -422,10 +434,6 @@
         <translation>Sicherungskopien im versteckten Ordner „.backup“: </translation>
     </message>
     <message>
-        <source>Number of older backups to keep</source>
-        <translation>Anzahl älterer Sicherungskopien</translation>
-    </message>
-    <message>
         <source>Prioritize XML tags in PDF (if exist)</source>
         <translation>XML-Tags in PDF-Dateien bevorzugen (falls vorhanden)</translation>
     </message>
@@ -480,6 +488,14 @@
     <message>
         <source>Languages</source>
         <translation>Sprachen</translation>
+    </message>
+    <message>
+        <source>Older copies kept:</source>
+        <translation>Ältere Kopien behalten:</translation>
+    </message>
+    <message>
+        <source>Older copies kept</source>
+        <translation>Ältere Kopien behalten</translation>
     </message>
 </context>
 <context>
@@ -595,6 +611,18 @@
     <message>
         <source>Resize the panes</source>
         <translation>Bereichsgrößen ändern</translation>
+    </message>
+    <message>
+        <source>A folder whose name holds a line break cannot be the root folder: the settings cannot store its name.</source>
+        <translation>Ein Ordner, dessen Name einen Zeilenumbruch enthält, kann nicht Stammordner sein: Die Einstellungen können seinen Namen nicht speichern.</translation>
+    </message>
+    <message>
+        <source>The folder %1 does not exist.</source>
+        <translation>Der Ordner %1 existiert nicht.</translation>
+    </message>
+    <message>
+        <source>%1 is not a folder.</source>
+        <translation>%1 ist kein Ordner.</translation>
     </message>
 </context>
 <context>

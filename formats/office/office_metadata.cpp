@@ -47,7 +47,7 @@ const FieldElement kOdfWriteFields[] = {
 constexpr const char* kOdfKeyword = "meta:keyword";
 constexpr const char* kOdfMetaHolder = "office:meta";
 
-bool ChangeModifyDate(const platform::IniFile& Ini) { return Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault); }
+bool ChangeModifyDate(const platform::IniFile& Ini) { return Ini.Read(platform::settings::kChangeModifyDate); }
 
 bool IsBlank(std::string_view s) { return platform::Trim(s).empty(); }
 

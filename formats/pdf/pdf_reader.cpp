@@ -502,7 +502,7 @@ XmpValues ReadCatalogAndXmp(PdfReadState& s) {
 void ApplyInfoDictionary(PdfReadState& s, bool classic) {
     Info fromDictionary;
     if (!ReadInfoDictionary(s, fromDictionary)) return;
-    const bool fillOnly = !classic && s.Ini.ReadBool(platform::settings::kXmlPrio, platform::settings::kXmlPrioDefault);
+    const bool fillOnly = !classic && s.Ini.Read(platform::settings::kXmlPrio);
     for (const PdfInfoField& f : kPdfInfoFields)
         if (IsReadField(s, f)) Assign(s.info.*f.Field, fromDictionary.*f.Field, fillOnly);
 }

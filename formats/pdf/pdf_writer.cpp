@@ -177,7 +177,7 @@ void AppendedObjects::CrossReferenceAndTrailer(int32_t infoGen) {
 PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now) {
     PdfUpdate update;
     if (!CanUpdate(original, info)) return update;
-    const bool stamp = Ini.ReadBool(platform::settings::kChangeModifyDate, platform::settings::kChangeModifyDateDefault);
+    const bool stamp = Ini.Read(platform::settings::kChangeModifyDate);
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
     const std::string modPdf = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);

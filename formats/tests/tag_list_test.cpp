@@ -77,7 +77,7 @@ TEST(TagSeparators, DetectAndSetting) {
     EXPECT_EQ(GetTagSeparator(ini), ';');
     const std::pair<const char*, char> stored[] = {{"0", ','}, {"1", ';'}, {"2", ' '}, {"7", ';'}, {"x", ';'}};
     for (const auto& [value, sep] : stored) {
-        ini.WriteString(platform::settings::kSeparator, value);
+        ini.Store(platform::settings::kSeparator, value);
         EXPECT_EQ(GetTagSeparator(ini), sep) << value;
     }
 }
@@ -234,6 +234,10 @@ TEST(TypedTags, CutsAtTheSeparatorInForceAndEveryStrongerOne) {
         {"Smith, John", ',', {"Smith", "John"}},
         {" a ;; A ;b", ';', {"a", "b"}},
         {"", ';', {}},
+        // A tag in double quotes stays whole, as it does in a stored text.
+        {"\"New York\" Work", ' ', {"New York", "Work"}},
+        {"Work,\"Smith; John\"", ',', {"Work", "Smith; John"}},
+        {"\"say \"\"hi\"\"\";x", ';', {"say \"hi\"", "x"}},
     };
     for (const Case& c : cases) EXPECT_EQ(TypedTags(c.typed, c.separator), c.tags) << c.typed << " '" << c.separator << "'";
 }

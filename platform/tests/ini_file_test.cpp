@@ -89,3 +89,73 @@ TEST(IniFile, AppDataDirFollowsXdgDataHome) {
     if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else unsetenv("XDG_DATA_HOME");
 }
+
+// Every key of the table, read as a missing file, an empty file, an empty
+// value and each kind of stored value gives it. Absent and empty read as the
+// key's one default; the file's sections and keys match without regard to case.
+TEST(SettingsTable, EveryKeyReadsItsOneDefaultAndEveryStoredValue) {
+    namespace keys = platform::settings;
+    TempDir dir;
+    const auto stored = [&](keys::Key k, const std::string& value, bool lowerCase = false) {
+        std::string section(k.section), name(k.name);
+        if (lowerCase)
+            for (std::string* s : {&section, &name})
+                for (char& c : *s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return FromText(dir, "[" + section + "]\n" + name + "=" + value + "\n");
+    };
+    const IniFile missing(dir.file("none.ini"));
+    const IniFile empty = FromText(dir, "");
+
+    for (const keys::BoolSetting& k : keys::kBoolSettings) {
+        SCOPED_TRACE(std::string(k.name));
+        EXPECT_EQ(missing.Read(k), k.def);
+        EXPECT_EQ(empty.Read(k), k.def);
+        EXPECT_EQ(stored(k, "").Read(k), k.def);
+        const std::pair<const char*, bool> values[] = {{"1", true}, {"0", false}, {"10", true}, {"true", false}};
+        for (const auto& [text, value] : values) EXPECT_EQ(stored(k, text).Read(k), value) << text;
+        EXPECT_TRUE(stored(k, "1", true).Read(k));
+    }
+    for (const keys::IntSetting& k : keys::kIntSettings) {
+        SCOPED_TRACE(std::string(k.name));
+        EXPECT_EQ(missing.Read(k), k.def);
+        EXPECT_EQ(empty.Read(k), k.def);
+        EXPECT_EQ(stored(k, "").Read(k), k.def);
+        EXPECT_EQ(stored(k, "letters").Read(k), k.def);
+        EXPECT_EQ(stored(k, "2").Read(k), 2);
+        EXPECT_EQ(stored(k, "-1").Read(k), -1);
+        EXPECT_EQ(stored(k, "1234", true).Read(k), 1234);
+    }
+    for (const keys::TextSetting& k : keys::kTextSettings) {
+        SCOPED_TRACE(std::string(k.name));
+        EXPECT_EQ(missing.Read(k), k.def);
+        EXPECT_EQ(empty.Read(k), k.def);
+        EXPECT_EQ(stored(k, "").Read(k), k.def);
+        EXPECT_EQ(stored(k, "de").Read(k), "de");
+        EXPECT_EQ(stored(k, "/home/u/Docs/", true).Read(k), "/home/u/Docs/");
+    }
+    // The defaults that decide what a first start does.
+    EXPECT_TRUE(keys::kBackup.def);
+    EXPECT_EQ(keys::kTheme.def, 0);
+    EXPECT_EQ(keys::kSeparator.def, 1);
+    EXPECT_EQ(keys::kLanguage.def, "en");
+}
+
+// A value holding a line break or NUL would end early and make its rest a
+// line of its own ("[Prompts]", "Separator=0"): the store refuses it.
+TEST(SettingsTable, AValueThatWouldBreakTheFileIsRefused) {
+    namespace keys = platform::settings;
+    TempDir dir;
+    const std::string path = dir.file("config.ini");
+    const std::string before = "[Dateien]\nVerzeichnis=/docs/\n\n[Prompts]\nSeparator=1\n";
+    IniFile ini = FromText(dir, before);
+    for (const std::string& bad : {std::string("Docs\n[Prompts]\nSeparator=0"), std::string("a\rb"),
+                                  std::string("a\0b", 3), std::string("\n")}) {
+        EXPECT_FALSE(keys::IsStorableText(bad));
+        EXPECT_THROW(ini.Write(keys::kRootFolder, bad), std::invalid_argument);
+        EXPECT_THROW(ini.WriteString("Default", "BackupPath", bad), std::invalid_argument);
+    }
+    EXPECT_TRUE(keys::IsStorableText("/home/u/Docs with spaces/äö/"));
+    ini.UpdateFile();
+    EXPECT_EQ(testing_support::ReadText(path), before);
+    EXPECT_EQ(IniFile(path).Read(keys::kSeparator), 1);
+}

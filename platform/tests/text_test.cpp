@@ -154,3 +154,27 @@ TEST(TextHelpers, ZeroPaddedAndStartsWith) {
     EXPECT_FALSE(StartsWith(std::span(jfif, 3), "JFIF"));
     EXPECT_TRUE(StartsWith(jfif, ""));
 }
+
+// Folder names as a desktop file manager orders them: numbers by value,
+// letters without regard to case.
+TEST(TextCompare, NaturalOrderComparesNumbersByValue) {
+    const std::vector<std::string> sorted = {
+        "2023-1", "2023-2", "2023-10", "Archiv", "Ärger", "scan", "Scan 2", "Scan 10", "Year1", "Year2", "year2",
+        "Year10", "Year19", "Year100", "Year0100a", "Zeta",
+    };
+    for (size_t i = 0; i + 1 < sorted.size(); ++i) {
+        EXPECT_TRUE(platform::NaturalSortsBefore(sorted[i], sorted[i + 1])) << sorted[i] << " < " << sorted[i + 1];
+        EXPECT_FALSE(platform::NaturalSortsBefore(sorted[i + 1], sorted[i])) << sorted[i + 1] << " < " << sorted[i];
+    }
+    std::vector<std::string> shuffled(sorted.rbegin(), sorted.rend());
+    std::sort(shuffled.begin(), shuffled.end(),
+              [](const std::string& a, const std::string& b) { return platform::NaturalSortsBefore(a, b); });
+    EXPECT_EQ(shuffled, sorted);
+    // Equal numbers of other lengths compare equal; the names still get one order.
+    EXPECT_EQ(platform::CompareNatural("file007", "FILE7"), 0);
+    EXPECT_NE(platform::NaturalSortsBefore("file007", "FILE7"), platform::NaturalSortsBefore("FILE7", "file007"));
+    // Numbers longer than any integer.
+    EXPECT_LT(platform::CompareNatural("n99999999999999999999999", "n100000000000000000000000"), 0);
+    EXPECT_EQ(platform::CompareNatural("", ""), 0);
+    EXPECT_LT(platform::CompareNatural("", "a"), 0);
+}

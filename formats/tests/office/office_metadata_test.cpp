@@ -51,8 +51,8 @@ protected:
     }
     static platform::IniFile Ini(int separator, bool changeModifyDate = true) {
         platform::IniFile ini;
-        ini.WriteInteger(platform::settings::kSeparator, separator);
-        ini.WriteBool(platform::settings::kChangeModifyDate, changeModifyDate);
+        ini.Write(platform::settings::kSeparator, separator);
+        ini.Write(platform::settings::kChangeModifyDate, changeModifyDate);
         return ini;
     }
 };

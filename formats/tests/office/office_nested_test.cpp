@@ -22,7 +22,7 @@ namespace {
 
 platform::IniFile SemicolonIni() {
     platform::IniFile ini;
-    ini.WriteInteger(platform::settings::kSeparator, 1);
+    ini.Write(platform::settings::kSeparator, 1);
     return ini;
 }
 

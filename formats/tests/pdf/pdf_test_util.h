@@ -72,7 +72,7 @@ inline std::string AppendUpdate(const std::string& base, const std::map<int, std
 
 inline formats::Info Read(const std::string& pdf, bool xmlPrio = true, bool readAll = true) {
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kXmlPrio, xmlPrio);
+    ini.Write(platform::settings::kXmlPrio, xmlPrio);
     formats::Info info;
     formats::ParsePdfInfo(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, readAll, ini);
     return info;

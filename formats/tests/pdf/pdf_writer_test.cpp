@@ -15,8 +15,8 @@ using namespace pdf_test;
 
 platform::IniFile Settings(bool stamp, int separator = 1) {
     platform::IniFile ini;
-    ini.WriteBool(platform::settings::kChangeModifyDate, stamp);
-    ini.WriteInteger(platform::settings::kSeparator, separator);
+    ini.Write(platform::settings::kChangeModifyDate, stamp);
+    ini.Write(platform::settings::kSeparator, separator);
     return ini;
 }
 
