@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 namespace formats {
 
 // Document kinds (Info::FileType).
@@ -77,6 +79,11 @@ struct Info {
     std::string Artist;
     std::string Album;
     std::string Year;
+
+    // The file the record was read from, as it was then; unknown when the
+    // record was not read from a file. A writer replaces the document only
+    // while its path still names that very file, unchanged.
+    platform::FileIdentity ReadFrom;
 
     // More bookkeeping of the PDF reader for the writer.
     int64_t PdfFileSize = -1;    // size of the file that was read

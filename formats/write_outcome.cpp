@@ -24,6 +24,9 @@ WriteFailure FailureOfErrno(int err) {
         case EDQUOT: return WriteFailure::DiskFull;
         case EFBIG: return WriteFailure::TooLarge;
         case EISDIR: return WriteFailure::NotAFile;
+        case EEXIST:
+        case ENOTEMPTY: return WriteFailure::Exists;
+        case ENAMETOOLONG: return WriteFailure::BadName;
         default: return WriteFailure::Other;
     }
 }
@@ -47,11 +50,64 @@ WriteOutcome CheckFileWritable(const std::string& file) {
 }
 
 WriteOutcome OutcomeOfIoError(const platform::IoError& error, const std::string& file) {
-    if (error.error() != 0) return WriteOutcome::Failed(FailureOfErrno(error.error()), file, error.what());
+    if (dynamic_cast<const platform::FileChangedError*>(&error))
+        return WriteOutcome::Failed(WriteFailure::Changed, file, error.what());
+    const int err = error.error();
+    if (err != 0) {
+        WriteOutcome outcome = WriteOutcome::Failed(FailureOfErrno(err), file, error.what());
+        const bool aFolder = platform::DirectoryExists(error.path());
+        if (outcome.failure == WriteFailure::ReadOnly && (aFolder || err == EROFS)) {
+            outcome.failure = WriteFailure::ReadOnlyFolder;
+            outcome.folder = aFolder ? error.path() : platform::ExtractFileDir(error.path());
+        } else if (outcome.failure == WriteFailure::Vanished) {
+            // The folder itself may be what is gone.
+            const std::string folder = platform::ExtractFileDir(file);
+            if (!folder.empty() && !platform::DirectoryExists(folder)) outcome.folder = folder;
+        }
+        return outcome;
+    }
     WriteOutcome now = CheckFileInPlace(file);
     if (now) return WriteOutcome::Failed(WriteFailure::Other, file, error.what());
     now.detail = error.what();
     return now;
+}
+
+WriteOutcome OutcomeOfFailedRead(const std::string& file) {
+    try {
+        throw;
+    } catch (const platform::FileChangedError& e) {
+        return WriteOutcome::Failed(WriteFailure::Changed, file, e.what());
+    } catch (const platform::IoError& e) {
+        const WriteFailure why = FailureOfErrno(e.error());
+        switch (why) {
+            case WriteFailure::Vanished:
+            case WriteFailure::NotAFile:
+            case WriteFailure::TooLarge: return WriteOutcome::Failed(why, file, e.what());
+            case WriteFailure::ReadOnly: return WriteOutcome::Failed(WriteFailure::Unreadable, file, e.what());
+            default: break;
+        }
+        if (WriteOutcome there = CheckFileInPlace(file); !there) {
+            there.detail = e.what();
+            return there;
+        }
+        return WriteOutcome::Failed(e.error() != 0 ? WriteFailure::Other : WriteFailure::Damaged, file, e.what());
+    } catch (const std::bad_alloc& e) {
+        return WriteOutcome::Failed(WriteFailure::TooLarge, file, e.what());
+    } catch (const std::exception& e) {
+        return WriteOutcome::Failed(WriteFailure::Damaged, file, e.what());
+    } catch (...) {
+        return WriteOutcome::Failed(WriteFailure::Damaged, file);
+    }
+}
+
+WriteOutcome OutcomeOfException(const std::string& file) {
+    try {
+        return write_outcome_detail::OutcomeOfCurrentException(file);
+    } catch (const std::exception& e) {
+        return WriteOutcome::Failed(WriteFailure::Other, file, e.what());
+    } catch (...) {
+        return WriteOutcome::Failed(WriteFailure::Other, file);
+    }
 }
 
 namespace write_outcome_detail {

@@ -6,6 +6,8 @@
 // it starts (CheckFileInPlace, CheckFileWritable), the system's error numbers
 // (FailureOfErrno) and what its own steps raise (CatchWriteFailures). A bug
 // (std::logic_error and its kin) is not a failure of the file: it passes on.
+//
+// The same causes tell why a document could not be read, renamed or moved.
 
 #include <string>
 #include <utility>
@@ -16,8 +18,8 @@ namespace formats {
 
 enum class WriteFailure {
     None,
-    ReadOnly,      // the file (or its folder) may not be written
-    ReadOnlyFolder,  // the folder the file lies in may not be written
+    ReadOnly,        // the file may not be written
+    ReadOnlyFolder,  // its folder takes no new file and lets none go or change its name (or the disk is read-only)
     Vanished,      // the file is no longer there
     Damaged,       // the file is not what its name says, or cannot be parsed
     Encrypted,     // the file needs a password
@@ -27,7 +29,10 @@ enum class WriteFailure {
     NotAFile,      // a folder (or another thing that is no file) stands in the file's place
     Changed,       // the file changed on disk after it was read
     NoMetadata,    // the document has no part that could hold its metadata
-    NoBackup,      // the backup copy the program makes before a write could not be made
+    NoBackup,      // the backup copy the program makes before a write could not be made, for no known reason
+    Exists,        // a file of the new name is there already
+    BadName,       // the new name is not one the file system takes
+    Unreadable,    // the file may not be read
     Other,         // any other failure of the file system
 };
 
@@ -35,19 +40,34 @@ struct WriteOutcome {
     WriteFailure failure = WriteFailure::None;
     std::string file;    // the document's path
     std::string detail;  // what the system said, when it said something
+    // The folder concerned: the one that refused (ReadOnlyFolder), or the one
+    // that is gone (Vanished), when it was a folder and not the file.
+    std::string folder;
+    // The failure came while the backup copy was made, before the document
+    // itself was touched.
+    bool backupCopy = false;
 
     bool ok() const { return failure == WriteFailure::None; }
     explicit operator bool() const { return ok(); }
 
-    static WriteOutcome Done(std::string file = {}) { return {WriteFailure::None, std::move(file), {}}; }
+    static WriteOutcome Done(std::string file = {}) {
+        WriteOutcome done;
+        done.file = std::move(file);
+        return done;
+    }
     static WriteOutcome Failed(WriteFailure why, std::string file, std::string detail = {}) {
-        return {why, std::move(file), std::move(detail)};
+        WriteOutcome failed;
+        failed.failure = why;
+        failed.file = std::move(file);
+        failed.detail = std::move(detail);
+        return failed;
     }
 };
 
 // The failure an error number of the system stands for: EACCES, EPERM, EROFS
 // and ETXTBSY read-only; ENOENT and ENOTDIR vanished; ENOSPC and EDQUOT disk
-// full; EFBIG too large; EISDIR no file; anything else Other.
+// full; EFBIG too large; EISDIR no file; EEXIST and ENOTEMPTY exists;
+// ENAMETOOLONG a bad name; anything else Other.
 WriteFailure FailureOfErrno(int err);
 
 // Done when a regular file stands at `file`; Vanished when nothing does,
@@ -56,10 +76,24 @@ WriteOutcome CheckFileInPlace(const std::string& file);
 // As CheckFileInPlace, and ReadOnly when the file's read-only attribute is set.
 WriteOutcome CheckFileWritable(const std::string& file);
 
-// The outcome of an I/O error while writing `file`: by its error number, or,
-// when it carries none, by the state of the file afterwards (Other when that
-// explains nothing).
+// The outcome of an I/O error while writing `file`: Changed for a file that
+// another program changed (platform::FileChangedError); otherwise by its
+// error number, where a refusal of a folder (the error's path is a folder, or
+// the file system is read-only) is ReadOnlyFolder; or, when it carries none,
+// by the state of the file afterwards (Other when that explains nothing).
 WriteOutcome OutcomeOfIoError(const platform::IoError& error, const std::string& file);
+
+// Why `file` could not be read, from the exception being handled (call it in
+// a catch block): Changed when another program changed it while it was read,
+// Vanished, NotAFile or Unreadable (no permission) by the system's error,
+// TooLarge when memory ran out, Damaged for anything else (a parser's error:
+// damaged, or not what its name says).
+WriteOutcome OutcomeOfFailedRead(const std::string& file);
+
+// The outcome of the exception being handled, whatever it is (call it in a
+// catch block): as CatchWriteFailures, and Other with its text for what that
+// would pass on.
+WriteOutcome OutcomeOfException(const std::string& file);
 
 // Runs a writer's steps (`body` returns the outcome) and turns what they
 // raise into an outcome for `file`: an I/O error by OutcomeOfIoError, a

@@ -3,17 +3,23 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/text_compare.h"
@@ -38,6 +44,53 @@ bool HasEntryNamed(const std::string& folder, const std::string& name) {
 }
 
 std::string ErrText(int err) { return err ? std::string(": ") + std::strerror(err) : std::string(); }
+
+std::atomic<FileStepHook> gFileStepHook{nullptr};
+
+// The error number a test makes the step fail with; 0 for none.
+int StepFault(FileStep step, const std::string& path) {
+    const FileStepHook hook = gFileStepHook.load(std::memory_order_acquire);
+    return hook ? hook(step, path) : 0;
+}
+
+FileIdentity IdentityOfStat(const struct stat& st) {
+    FileIdentity id;
+    id.device = uint64_t(st.st_dev);
+    id.inode = uint64_t(st.st_ino);
+    id.size = int64_t(st.st_size);
+    id.modifiedSeconds = int64_t(st.st_mtim.tv_sec);
+    id.modifiedNanoseconds = int64_t(st.st_mtim.tv_nsec);
+    return id;
+}
+
+// The folder that holds `path` ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+    const std::string dir = ExtractFileDir(path);
+    return dir.empty() ? std::string(".") : dir;
+}
+
+// True for the error numbers by which a folder refuses a new entry or the
+// removal of one.
+bool FolderRefuses(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
+bool MayChangeFolder(const std::string& dir) { return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0; }
+
+// What refused a change of the entry `path` (its removal, or a rename onto or
+// away from it) with `err`: its folder when this process may not change the
+// folder (permissions, a read-only file system), else the file itself (an
+// immutable file, for instance).
+std::string RefusingPath(const std::string& path, int err) {
+    if (!FolderRefuses(err)) return path;
+    const std::string dir = FolderOf(path);
+    return err == EROFS || !MayChangeFolder(dir) ? dir : path;
+}
+
+// The same for a rename from `from` to `to`.
+std::string RefusingPath(const std::string& from, const std::string& to, int err) {
+    if (!FolderRefuses(err)) return from;
+    if (err != EROFS && MayChangeFolder(FolderOf(from)) && !MayChangeFolder(FolderOf(to))) return FolderOf(to);
+    return RefusingPath(from, err);
+}
 
 class Fd {
 public:
@@ -64,18 +117,27 @@ void WriteAll(int fd, const uint8_t* p, size_t n, const std::string& path) {
     }
 }
 
-void ReadAllAt(int fd, uint8_t* p, size_t n, uint64_t offset, const std::string& path) {
+// Reads n bytes at `offset`; false when the file ends first.
+bool ReadAllAt(int fd, uint8_t* p, size_t n, uint64_t offset, const std::string& path) {
     while (n > 0) {
         ssize_t r = ::pread(fd, p, n, off_t(offset));
         if (r < 0) {
             if (errno == EINTR) continue;
             throw IoError("cannot read", path, errno);
         }
-        if (r == 0) throw IoError("file is shorter than expected", path);
+        if (r == 0) return false;
         p += r;
         n -= size_t(r);
         offset += uint64_t(r);
     }
+    return true;
+}
+
+// The file open as `fd` still is what `identity` says.
+void CheckDescriptorUnchanged(int fd, const FileIdentity& identity, const std::string& path) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) throw IoError("cannot read", path, errno);
+    if (IdentityOfStat(st) != identity) throw FileChangedError(path, "another program changed the file while it was read");
 }
 
 std::string RandomSuffix() {
@@ -94,10 +156,99 @@ std::string ResolveTarget(const std::string& path) {
     return path;
 }
 
+// Temporary names: "." + name + kTemporaryMark + pid + "-" + random + ".tmp".
+constexpr std::string_view kTemporaryMark = ".~morvel-";
+constexpr std::string_view kTemporaryEnd = ".tmp";
+constexpr size_t kRandomLength = 10;
+// The part of the file's name a temporary name keeps, so that it stays
+// within the file system's limit of 255 bytes.
+constexpr size_t kNameKept = 120;
+
+// The process id in a temporary name; 0 when the name is none.
+pid_t WriterOfTemporaryName(std::string_view name) {
+    if (name.size() < 1 + kTemporaryMark.size() + 1 + 1 + kRandomLength + kTemporaryEnd.size() || name[0] != '.' ||
+        !name.ends_with(kTemporaryEnd))
+        return 0;
+    name.remove_suffix(kTemporaryEnd.size());
+    const std::string_view random = name.substr(name.size() - kRandomLength);
+    for (char c : random)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return 0;
+    name.remove_suffix(kRandomLength);
+    if (name.back() != '-') return 0;
+    name.remove_suffix(1);
+    size_t digits = 0;
+    while (digits < name.size() && digits < 10 && name[name.size() - 1 - digits] >= '0' &&
+           name[name.size() - 1 - digits] <= '9')
+        ++digits;
+    if (digits == 0) return 0;
+    const std::string_view number = name.substr(name.size() - digits);
+    name.remove_suffix(digits);
+    if (!name.ends_with(kTemporaryMark)) return 0;
+    long long pid = 0;
+    for (char c : number) pid = pid * 10 + (c - '0');
+    return pid > 0 && pid <= INT32_MAX ? pid_t(pid) : 0;
+}
+
+bool ProcessIsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Removes the temporary file `path` when its writer is gone: its process is
+// not running and nobody holds its lock (a writer on another machine holds
+// it through the file system). A file system without locks keeps it.
+bool RemoveIfStale(const std::string& path, pid_t writer) {
+    if (writer == ::getpid() || ProcessIsRunning(writer)) return false;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.get() < 0) return false;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+// The folders whose stale temporary files this process has removed: each is
+// looked through once, at the first write into it.
+void RemoveStaleTemporaryFilesOnce(const std::string& folder) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> done;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (done.size() >= 100000) done.clear();
+        if (!done.insert(folder).second) return;
+    }
+    RemoveStaleTemporaryFiles(folder);
+}
+
 }  // namespace
 
 IoError::IoError(const std::string& what, const std::string& path, int err)
     : std::runtime_error(what + " '" + path + "'" + ErrText(err)), path_(path), err_(err) {}
+
+FileChangedError::FileChangedError(const std::string& path, const std::string& what) : IoError(what, path) {}
+
+void SetFileStepHook(FileStepHook hook) { gFileStepHook.store(hook, std::memory_order_release); }
+
+std::string TemporaryPathBeside(const std::string& path) {
+    const std::string dir = ExtractFileDir(path);
+    const std::string name = ExtractFileName(path).substr(0, kNameKept);
+    return (dir.empty() ? std::string() : IncludeTrailingPathDelimiter(dir)) + "." + name +
+           std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + RandomSuffix() +
+           std::string(kTemporaryEnd);
+}
+
+bool IsTemporaryFileName(const std::string& name) { return WriterOfTemporaryName(name) != 0; }
+
+int RemoveStaleTemporaryFiles(const std::string& folder) {
+    const std::string dir = folder.empty() ? std::string(".") : folder;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    std::vector<std::pair<std::string, pid_t>> found;
+    while (const dirent* e = ::readdir(d))
+        if (const pid_t writer = WriterOfTemporaryName(e->d_name)) found.emplace_back(e->d_name, writer);
+    ::closedir(d);
+    int removed = 0;
+    for (const auto& [name, writer] : found)
+        if (RemoveIfStale(IncludeTrailingPathDelimiter(dir) + name, writer)) ++removed;
+    return removed;
+}
 
 bool FileExists(const std::string& path) {
     struct stat st;
@@ -120,40 +271,51 @@ int64_t FileSizeOf(const std::string& path) {
     return int64_t(st.st_size);
 }
 
+FileIdentity IdentityOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return IdentityOfStat(st);
+}
+
 namespace {
 
-// Opens a regular file for reading and returns its size; refuses other kinds
-// of files and files larger than `maxSize`.
-int OpenRegularFile(const std::string& path, uint64_t maxSize, uint64_t& size) {
+// Opens a regular file for reading and gives its identity; refuses other
+// kinds of files and files larger than `maxSize`.
+int OpenRegularFile(const std::string& path, uint64_t maxSize, FileIdentity& identity) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) throw IoError("cannot open", path, errno);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) throw IoError("cannot read", path, errno);
     if (!S_ISREG(st.st_mode)) throw IoError("not a regular file", path, S_ISDIR(st.st_mode) ? EISDIR : 0);
     if (uint64_t(st.st_size) > maxSize) throw IoError("file is too large", path, EFBIG);
-    size = uint64_t(st.st_size);
+    identity = IdentityOfStat(st);
+    if (const int err = StepFault(FileStep::OpenedForReading, path)) throw IoError("cannot read", path, err);
     return fd.release();
 }
 
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
-    uint64_t size = 0;
-    Fd fd(OpenRegularFile(path, maxSize, size));
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    ReadAllAt(fd.get(), data.data(), data.size(), 0, path);
+    FileIdentity identity;
+    Fd fd(OpenRegularFile(path, maxSize, identity));
+    std::vector<uint8_t> data(static_cast<size_t>(identity.size));
+    if (!ReadAllAt(fd.get(), data.data(), data.size(), 0, path))
+        throw FileChangedError(path, "another program cut the file short while it was read");
+    CheckDescriptorUnchanged(fd.get(), identity, path);
     return data;
 }
 
-std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw IoError("cannot open", path, errno);
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) throw IoError("cannot read", path, errno);
-    const uint64_t size = uint64_t(st.st_size);
+std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length,
+                                   FileIdentity* identity) {
+    FileIdentity id;
+    Fd fd(OpenRegularFile(path, UINT64_MAX, id));
+    const uint64_t size = uint64_t(id.size);
     if (offset > size || length > size - offset) throw IoError("file is shorter than expected", path);
     std::vector<uint8_t> data(static_cast<size_t>(length));
-    ReadAllAt(fd.get(), data.data(), data.size(), offset, path);
+    if (!ReadAllAt(fd.get(), data.data(), data.size(), offset, path))
+        throw FileChangedError(path, "another program cut the file short while it was read");
+    CheckDescriptorUnchanged(fd.get(), id, path);
+    if (identity) *identity = id;
     return data;
 }
 
@@ -163,11 +325,17 @@ void ForceDirectories(const std::string& path) {
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     const std::string parent = ExtractFileDir(p);
     if (!parent.empty() && parent != p) ForceDirectories(parent);
-    if (::mkdir(p.c_str(), 0777) != 0 && errno != EEXIST) throw IoError("cannot create folder", p, errno);
+    if (::mkdir(p.c_str(), 0777) != 0 && errno != EEXIST) {
+        const int err = errno;
+        throw IoError("cannot create folder", RefusingPath(p, err), err);
+    }
 }
 
 void DeleteFileAt(const std::string& path) {
-    if (::unlink(path.c_str()) != 0) throw IoError("cannot delete", path, errno);
+    if (::unlink(path.c_str()) != 0) {
+        const int err = errno;
+        throw IoError("cannot delete", RefusingPath(path, err), err);
+    }
 }
 
 void RemoveTree(const std::string& path) {
@@ -201,11 +369,52 @@ void CopyFileKeepTimes(const std::string& from, const std::string& to) {
     w.commit();
 }
 
+namespace {
+
+// Throws, with the folder and the reason, when this process may not remove
+// `path` from its folder.
+void CheckRemovable(const std::string& path) {
+    const std::string dir = FolderOf(path);
+    if (!MayChangeFolder(dir)) throw IoError("cannot remove a file from", dir, errno);
+    // In a folder with the sticky bit, only the owner of the file or of the
+    // folder may remove it.
+    struct stat ds, fs;
+    const uid_t me = ::geteuid();
+    if (me != 0 && ::stat(dir.c_str(), &ds) == 0 && (ds.st_mode & S_ISVTX) && ::lstat(path.c_str(), &fs) == 0 &&
+        fs.st_uid != me && ds.st_uid != me)
+        throw IoError("cannot remove a file from", dir, EPERM);
+}
+
+}  // namespace
+
 void MoveFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) == 0) return;
-    if (errno != EXDEV) throw IoError("cannot move", from, errno);
-    CopyFileKeepTimes(from, to);
-    DeleteFileAt(from);
+    const int err = errno;
+    if (err != EXDEV) throw IoError("cannot move", RefusingPath(from, to, err), err);
+    // Across file systems: a complete copy at the target, then the source
+    // goes. A file the copy replaces stays reachable (a second link beside
+    // it) until the source is gone, so that a source that will not go
+    // leaves both places as they were.
+    CheckRemovable(from);
+    std::string replaced;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        replaced = TemporaryPathBeside(to);
+        if (::link(to.c_str(), replaced.c_str()) != 0) replaced.clear();
+    }
+    try {
+        CopyFileKeepTimes(from, to);
+    } catch (...) {
+        if (!replaced.empty()) ::unlink(replaced.c_str());
+        throw;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        const int removeErr = errno;
+        if (!replaced.empty()) ::rename(replaced.c_str(), to.c_str());
+        else ::unlink(to.c_str());
+        throw IoError("cannot remove the moved file", RefusingPath(from, removeErr), removeErr);
+    }
+    if (!replaced.empty()) ::unlink(replaced.c_str());
 }
 
 void RenameNoReplace(const std::string& from, const std::string& to) {
@@ -216,17 +425,24 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
         sf.st_dev == st.st_dev && sf.st_ino == st.st_ino) {
         // Another spelling of the same name on a file system that ignores case.
         // (A link to `from` is a file of its own: it is not the same entry.)
-        if (::rename(from.c_str(), to.c_str()) != 0) throw IoError("cannot rename", from, errno);
+        if (::rename(from.c_str(), to.c_str()) != 0) {
+            const int renameErr = errno;
+            throw IoError("cannot rename", RefusingPath(from, renameErr), renameErr);
+        }
         // Two hard links of one file: rename(2) leaves both in place and
         // reports success, so the old name is looked for by its exact bytes.
         if (HasEntryNamed(ExtractFileDir(from), ExtractFileName(from)))
             throw IoError("cannot rename", from, EEXIST);
         return;
     }
-    if (err != EINVAL && err != ENOSYS) throw IoError("cannot rename", from, err);
+    if (err != EINVAL && err != ENOSYS)
+        throw IoError("cannot rename", RefusingPath(from, to, err), err);
     // A file system without RENAME_NOREPLACE: check first.
     if (PathExists(to)) throw IoError("cannot rename", from, EEXIST);
-    if (::rename(from.c_str(), to.c_str()) != 0) throw IoError("cannot rename", from, errno);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int renameErr = errno;
+        throw IoError("cannot rename", RefusingPath(from, to, renameErr), renameErr);
+    }
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -265,7 +481,7 @@ bool MatchesMask(const std::string& name, const std::string& mask) {
 
 namespace {
 
-void ListInto(const std::string& dir, const std::vector<std::string>& masks, bool recursive,
+void ListInto(const std::string& dir, const std::vector<std::string>& masks, bool recursive, StaleTemporaries stale,
               std::set<std::pair<dev_t, ino_t>>& seen, std::vector<std::string>& out) {
     struct stat dst;
     if (::stat(dir.c_str(), &dst) != 0 || !seen.insert({dst.st_dev, dst.st_ino}).second) return;
@@ -276,6 +492,8 @@ void ListInto(const std::string& dir, const std::vector<std::string>& masks, boo
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         const std::string full = dir + "/" + name;
+        if (stale == StaleTemporaries::Remove)
+            if (const pid_t writer = WriterOfTemporaryName(name); writer != 0 && RemoveIfStale(full, writer)) continue;
         struct stat st;
         if (::stat(full.c_str(), &st) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
@@ -286,18 +504,18 @@ void ListInto(const std::string& dir, const std::vector<std::string>& masks, boo
         }
     }
     ::closedir(d);
-    for (const auto& s : subdirs) ListInto(s, masks, recursive, seen, out);
+    for (const auto& s : subdirs) ListInto(s, masks, recursive, stale, seen, out);
 }
 
 }  // namespace
 
 std::vector<std::string> ListFiles(const std::string& dir, const std::vector<std::string>& masks,
-                                   bool recursive) {
+                                   bool recursive, StaleTemporaries stale) {
     std::string base = dir;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     std::set<std::pair<dev_t, ino_t>> seen;
     std::vector<std::string> out;
-    ListInto(base, masks, recursive, seen, out);
+    ListInto(base, masks, recursive, stale, seen, out);
     return out;
 }
 
@@ -327,15 +545,19 @@ std::string IncludeTrailingPathDelimiter(const std::string& path) {
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(ResolveTarget(target)) {
-    const std::string dir = ExtractFileDir(target_);
-    const std::string base = ExtractFileName(target_);
+    const std::string dir = FolderOf(target_);
+    RemoveStaleTemporaryFilesOnce(dir);
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        tempPath_ = (dir.empty() ? std::string() : IncludeTrailingPathDelimiter(dir)) + "." + base + "." +
-                    RandomSuffix() + ".tmp";
+        tempPath_ = TemporaryPathBeside(target_);
         fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd_ < 0 && errno != EEXIST) throw IoError("cannot create a temporary file beside", target_, errno);
+        if (fd_ < 0 && errno != EEXIST) {
+            const int err = errno;
+            throw IoError("cannot create a new file in", err == ENAMETOOLONG ? target_ : dir, err);
+        }
     }
-    if (fd_ < 0) throw IoError("cannot create a temporary file beside", target_, EEXIST);
+    if (fd_ < 0) throw IoError("cannot create a new file in", dir, EEXIST);
+    // Held until the new version is complete: while it is, the file is no one's leftover.
+    (void)::flock(fd_, LOCK_EX | LOCK_NB);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -345,6 +567,7 @@ AtomicFileWriter::~AtomicFileWriter() {
 
 void AtomicFileWriter::write(std::span<const uint8_t> data) {
     if (fd_ < 0) throw IoError("write after commit", target_);
+    if (const int err = StepFault(FileStep::Writing, tempPath_)) throw IoError("cannot write", tempPath_, err);
     WriteAll(fd_, data.data(), data.size(), tempPath_);
     written_ += data.size();
 }
@@ -355,6 +578,7 @@ void AtomicFileWriter::write(const std::string& text) {
 
 void AtomicFileWriter::writeAt(uint64_t offset, std::span<const uint8_t> data) {
     if (fd_ < 0) throw IoError("write after commit", target_);
+    if (const int err = StepFault(FileStep::Writing, tempPath_)) throw IoError("cannot write", tempPath_, err);
     const uint8_t* p = data.data();
     size_t n = data.size();
     while (n > 0) {
@@ -372,12 +596,13 @@ void AtomicFileWriter::writeAt(uint64_t offset, std::span<const uint8_t> data) {
 
 void AtomicFileWriter::copyFrom(const std::string& source, uint64_t offset, uint64_t length) {
     if (fd_ < 0) throw IoError("write after commit", target_);
+    if (const int err = StepFault(FileStep::Writing, tempPath_)) throw IoError("cannot write", tempPath_, err);
     Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) throw IoError("cannot open", source, errno);
     std::vector<uint8_t> buf(size_t(std::min<uint64_t>(length, 1 << 20)));
     while (length > 0) {
         const size_t n = size_t(std::min<uint64_t>(length, buf.size()));
-        ReadAllAt(in.get(), buf.data(), n, offset, source);
+        if (!ReadAllAt(in.get(), buf.data(), n, offset, source)) throw IoError("file is shorter than expected", source);
         WriteAll(fd_, buf.data(), n, tempPath_);
         offset += n;
         length -= n;
@@ -391,6 +616,8 @@ void AtomicFileWriter::keepModeAndTimes(uint32_t mode, const std::timespec& acce
     times_[0] = accessed;
     times_[1] = modified;
 }
+
+void AtomicFileWriter::replaceOnlyUnchanged(const FileIdentity& identity) { expected_ = identity; }
 
 void AtomicFileWriter::commit() {
     if (fd_ < 0) throw IoError("commit twice", target_);
@@ -407,7 +634,18 @@ void AtomicFileWriter::commit() {
     if (::fsync(fd_) != 0) throw IoError("cannot flush", tempPath_, errno);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) throw IoError("cannot close", tempPath_, errno);
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) throw IoError("cannot replace", target_, errno);
+    if (const int err = StepFault(FileStep::Replacing, target_)) throw IoError("cannot replace", target_, err);
+    if (expected_.known()) {
+        // The last step before the rename: the path must still name the very
+        // file the new version was made from.
+        struct stat now;
+        if (::stat(target_.c_str(), &now) != 0) throw IoError("cannot replace", target_, errno);
+        if (IdentityOfStat(now) != expected_) throw FileChangedError(target_);
+    }
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        throw IoError("cannot replace", RefusingPath(target_, err), err);
+    }
     committed_ = true;
 }
 
@@ -417,27 +655,130 @@ void AtomicReplaceFile(const std::string& target, std::span<const uint8_t> data)
     w.commit();
 }
 
-MappedFile::MappedFile(const std::string& path, uint64_t maxSize) {
-    uint64_t size = 0;
-    Fd fd(OpenRegularFile(path, maxSize, size));
-    size_ = size_t(size);
-    if (size_ == 0) return;
-    // Small files are read; large ones mapped, so a big document costs no copy.
-    if (size_ < (1u << 20)) {
-        buffer_.resize(size_);
-        ReadAllAt(fd.get(), buffer_.data(), size_, 0, path);
-        data_ = buffer_.data();
-        return;
+namespace {
+
+// The mappings a bus error may hit, in a table that the signal handler reads
+// without locks: a reader that touches a page of a file another program has
+// cut short gets SIGBUS, and the handler puts zero pages in place of the
+// whole mapping and marks it cut, so the reader runs on and its owner reports
+// the change. A fault elsewhere goes on to whatever handled it before.
+struct GuardedMapping {
+    std::atomic<bool> taken{false};
+    std::atomic<uintptr_t> begin{0};  // 0: no mapping
+    std::atomic<size_t> length{0};
+    std::atomic<bool> cut{false};
+};
+constexpr int kGuardedMappings = 256;
+GuardedMapping gGuarded[kGuardedMappings];
+struct sigaction gPreviousBusAction;
+bool gBusHandlerInstalled = false;
+std::once_flag gBusHandlerOnce;
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+    const int savedErrno = errno;
+    if (info && info->si_code > 0) {  // a fault, not a signal sent
+        const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
+        for (GuardedMapping& g : gGuarded) {
+            const uintptr_t begin = g.begin.load(std::memory_order_acquire);
+            const size_t length = g.length.load(std::memory_order_relaxed);
+            if (begin == 0 || at < begin || at - begin >= length) continue;
+            // The system call itself: nothing in between that may not run here.
+            const long zeros = ::syscall(SYS_mmap, begin, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                                         -1, 0);
+            if (zeros != -1) {
+                g.cut.store(true, std::memory_order_release);
+                errno = savedErrno;
+                return;
+            }
+            break;
+        }
     }
-    void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
-    if (p == MAP_FAILED) throw IoError("cannot map", path, errno);
-    ::madvise(p, size_, MADV_SEQUENTIAL);
-    data_ = static_cast<const uint8_t*>(p);
-    mapped_ = true;
+    // Not ours: as if this handler were not there.
+    if (gPreviousBusAction.sa_flags & SA_SIGINFO) {
+        gPreviousBusAction.sa_sigaction(sig, info, context);
+    } else if (gPreviousBusAction.sa_handler != SIG_DFL && gPreviousBusAction.sa_handler != SIG_IGN) {
+        gPreviousBusAction.sa_handler(sig);
+    } else {
+        // A fault happens again on return, under the previous action; a
+        // signal that was sent is sent again.
+        ::sigaction(sig, &gPreviousBusAction, nullptr);
+        if (!info || info->si_code <= 0) ::raise(sig);
+    }
+    errno = savedErrno;
+}
+
+void InstallBusHandler() {
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    ::sigemptyset(&action.sa_mask);
+    gBusHandlerInstalled = ::sigaction(SIGBUS, &action, &gPreviousBusAction) == 0;
+}
+
+// An entry for the mapping, or -1 when none is free (the file is then read).
+int GuardMapping(const void* begin, size_t length) {
+    std::call_once(gBusHandlerOnce, InstallBusHandler);
+    if (!gBusHandlerInstalled) return -1;
+    for (int i = 0; i < kGuardedMappings; ++i) {
+        bool free = false;
+        if (!gGuarded[i].taken.compare_exchange_strong(free, true, std::memory_order_acq_rel)) continue;
+        gGuarded[i].cut.store(false, std::memory_order_relaxed);
+        gGuarded[i].length.store(length, std::memory_order_relaxed);
+        gGuarded[i].begin.store(reinterpret_cast<uintptr_t>(begin), std::memory_order_release);
+        return i;
+    }
+    return -1;
+}
+
+// Before the mapping goes: an address it leaves may be mapped again at once.
+void ReleaseGuard(int i) {
+    gGuarded[i].begin.store(0, std::memory_order_release);
+    gGuarded[i].length.store(0, std::memory_order_relaxed);
+    gGuarded[i].taken.store(false, std::memory_order_release);
+}
+
+}  // namespace
+
+MappedFile::MappedFile(const std::string& path, uint64_t maxSize) : path_(path) {
+    Fd fd(OpenRegularFile(path, maxSize, identity_));
+    size_ = size_t(identity_.size);
+    if (size_ >= (1u << 20)) {
+        // Large files are mapped, so a big document costs no copy.
+        void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd.get(), 0);
+        if (p == MAP_FAILED) throw IoError("cannot map", path, errno);
+        guard_ = GuardMapping(p, size_);
+        if (guard_ >= 0) {
+            ::madvise(p, size_, MADV_SEQUENTIAL);
+            data_ = static_cast<const uint8_t*>(p);
+            mappedLength_ = size_;
+            fd_ = fd.release();
+            return;
+        }
+        ::munmap(p, size_);
+    }
+    buffer_.resize(size_);
+    if (!ReadAllAt(fd.get(), buffer_.data(), size_, 0, path))
+        throw FileChangedError(path, "another program cut the file short while it was read");
+    data_ = buffer_.data();
+    fd_ = fd.release();
 }
 
 MappedFile::~MappedFile() {
-    if (mapped_) ::munmap(const_cast<uint8_t*>(data_), size_);
+    if (mappedLength_ > 0) {
+        ReleaseGuard(guard_);
+        ::munmap(const_cast<uint8_t*>(data_), mappedLength_);
+    }
+    if (fd_ >= 0) ::close(fd_);
+}
+
+void MappedFile::checkUnchanged() const {
+    if (guard_ >= 0 && gGuarded[guard_].cut.load(std::memory_order_acquire))
+        throw FileChangedError(path_, "another program cut the file short while it was read");
+    CheckDescriptorUnchanged(fd_, identity_, path_);
+    struct stat now;
+    if (::stat(path_.c_str(), &now) != 0) throw IoError("the file went away while it was read", path_, errno);
+    if (!IdentityOfStat(now).sameFileAs(identity_))
+        throw FileChangedError(path_, "another program replaced the file while it was read");
 }
 
 std::string MakeUniqueDirectory(const std::string& parent, const std::string& prefix) {

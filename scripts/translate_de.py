@@ -86,8 +86,6 @@ GERMAN = {
     # file, a second "%s" what the system reported)
     "\"%s\" could not be written: the file is read-only.":
         "„%s“ konnte nicht geschrieben werden: Die Datei ist schreibgeschützt.",
-    "\"%s\" could not be written: the folder it lies in is read-only.":
-        "„%s“ konnte nicht geschrieben werden: Der Ordner, in dem sie liegt, ist schreibgeschützt.",
     "\"%s\" could not be written: the file is no longer there.":
         "„%s“ konnte nicht geschrieben werden: Die Datei ist nicht mehr vorhanden.",
     "\"%s\" could not be written: the file is damaged or is not what its name says.":
@@ -111,6 +109,55 @@ GERMAN = {
     "\"%s\" could not be written: %s": "„%s“ konnte nicht geschrieben werden: %s",
     "\"%s\" could not be written: the reason is unknown.":
         "„%s“ konnte nicht geschrieben werden: Der Grund ist unbekannt.",
+    "\"%s\" could not be written: the folder \"%s\" is read-only.":
+        "„%s“ konnte nicht geschrieben werden: Der Ordner „%s“ ist schreibgeschützt.",
+    "\"%s\" could not be written: its folder is read-only.":
+        "„%s“ konnte nicht geschrieben werden: Ihr Ordner ist schreibgeschützt.",
+    "\"%s\" could not be written: the folder \"%s\" is no longer there.":
+        "„%s“ konnte nicht geschrieben werden: Der Ordner „%s“ ist nicht mehr vorhanden.",
+    "\"%s\" could not be written: there is no permission to read the file.":
+        "„%s“ konnte nicht geschrieben werden: Es fehlt die Berechtigung, die Datei zu lesen.",
+    # Why no backup copy could be made before a write
+    "\"%s\" was not written: no backup copy could be made, since the folder \"%s\" is read-only.":
+        "„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden, da der Ordner „%s“ schreibgeschützt ist.",
+    "\"%s\" was not written: no backup copy could be made, since there is no space left on the disk.":
+        "„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden, da auf dem Datenträger kein Platz mehr frei ist.",
+    "\"%s\" was not written: no backup copy could be made: %s":
+        "„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden: %s",
+    # Why a document could not be renamed or moved
+    "\"%s\" could not be renamed: it is read-only.": "„%s“ konnte nicht umbenannt werden: Es ist schreibgeschützt.",
+    "\"%s\" could not be renamed: the folder \"%s\" is read-only.":
+        "„%s“ konnte nicht umbenannt werden: Der Ordner „%s“ ist schreibgeschützt.",
+    "\"%s\" could not be renamed: it is no longer there.":
+        "„%s“ konnte nicht umbenannt werden: Es ist nicht mehr vorhanden.",
+    "\"%s\" could not be renamed: there is already a file or folder of the new name.":
+        "„%s“ konnte nicht umbenannt werden: Es gibt bereits eine Datei oder einen Ordner mit dem neuen Namen.",
+    "\"%s\" could not be renamed: the new name is not allowed.":
+        "„%s“ konnte nicht umbenannt werden: Der neue Name ist nicht zulässig.",
+    "\"%s\" could not be renamed: %s": "„%s“ konnte nicht umbenannt werden: %s",
+    "\"%s\" could not be renamed: the reason is unknown.":
+        "„%s“ konnte nicht umbenannt werden: Der Grund ist unbekannt.",
+    "\"%s\" could not be moved: the file is read-only.":
+        "„%s“ konnte nicht verschoben werden: Die Datei ist schreibgeschützt.",
+    "\"%s\" could not be moved: the folder \"%s\" is read-only.":
+        "„%s“ konnte nicht verschoben werden: Der Ordner „%s“ ist schreibgeschützt.",
+    "\"%s\" could not be moved: it is no longer there.":
+        "„%s“ konnte nicht verschoben werden: Es ist nicht mehr vorhanden.",
+    "\"%s\" could not be moved: the folder \"%s\" is no longer there.":
+        "„%s“ konnte nicht verschoben werden: Der Ordner „%s“ ist nicht mehr vorhanden.",
+    "\"%s\" could not be moved: what has its name in the target folder cannot be replaced.":
+        "„%s“ konnte nicht verschoben werden: Was im Zielordner denselben Namen trägt, kann nicht ersetzt werden.",
+    "\"%s\" could not be moved: there is no space left on the disk.":
+        "„%s“ konnte nicht verschoben werden: Auf dem Datenträger ist kein Platz mehr frei.",
+    "\"%s\" could not be moved: the file is too large.": "„%s“ konnte nicht verschoben werden: Die Datei ist zu groß.",
+    "\"%s\" could not be moved: %s": "„%s“ konnte nicht verschoben werden: %s",
+    "\"%s\" could not be moved: the reason is unknown.":
+        "„%s“ konnte nicht verschoben werden: Der Grund ist unbekannt.",
+    # The message at the end of a tag run (templates of the core: "%s" is a number)
+    "An error occured while updating tags. %s file(s) may be opened by another application or write-protected.":
+        "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %s Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.",
+    "%s file(s) could not be updated.": "%s Datei(en) konnten nicht aktualisiert werden.",
+    "... and %s more.": "… und %s weitere.",
     # Find tab and filter dialog
     "Filter": "Filter",
     "Logic": "Verknüpfung",

@@ -32,6 +32,7 @@ PendingBackup& PendingBackup::operator=(PendingBackup&& other) noexcept {
     if (this != &other) {
         Discard();
         ok_ = other.ok_;
+        failure_ = std::move(other.failure_);
         document_ = std::move(other.document_);
         copy_ = std::move(other.copy_);
         generations_ = other.generations_;
@@ -75,23 +76,31 @@ PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile
     if (!platform::FileExists(FileName)) return backup;
     if (!Ini.Read(platform::settings::kBackup)) return backup;
     const std::string folder = BackupFolderOf(FileName);
-    const std::string copy = folder + "/." + platform::ExtractFileName(BackupCopyPath(FileName, 0)) + ".part";
+    // A temporary name of Morvel's own: left by an interrupted run, it goes
+    // with a later write in the backup folder.
+    const std::string copy = platform::TemporaryPathBeside(BackupCopyPath(FileName, 0));
+    auto failed = [&](formats::WriteOutcome why) {
+        why.backupCopy = true;
+        backup.failure_ = std::move(why);
+        backup.ok_ = false;
+        return std::move(backup);
+    };
     try {
-        if (platform::PathExists(folder) && !platform::DirectoryExists(folder)) {
-            backup.ok_ = false;
-            return backup;
-        }
+        if (platform::PathExists(folder) && !platform::DirectoryExists(folder))
+            return failed(formats::WriteOutcome::Failed(formats::WriteFailure::NoBackup, FileName,
+                                                        "a file stands where the folder \"" + folder + "\" belongs"));
         platform::ForceDirectories(folder);
         platform::CopyFileKeepTimes(FileName, copy);
         backup.document_ = FileName;
         backup.copy_ = copy;
         backup.generations_ = BackupGenerations(Ini);
     } catch (const std::exception&) {
+        formats::WriteOutcome why = formats::OutcomeOfException(FileName);
         try {
             if (platform::PathExists(copy)) platform::DeleteFileAt(copy);
         } catch (const std::exception&) {
         }
-        backup.ok_ = false;
+        return failed(std::move(why));
     }
     return backup;
 }

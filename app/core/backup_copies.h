@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "formats/write_outcome.h"
+
 namespace platform { class IniFile; }
 
 namespace app {
@@ -39,6 +41,8 @@ public:
     // False when a copy was wanted and could not be made: the document must
     // then not be written.
     bool ok() const { return ok_; }
+    // Why not, when not ok (backupCopy set).
+    const formats::WriteOutcome& failure() const { return failure_; }
     // The write succeeded: the older generations move one up by rename (the
     // oldest kept one is replaced) and the copy becomes generation 0. False
     // when that failed (the generations are then as they were, or moved up).
@@ -49,6 +53,7 @@ private:
     void Discard();
 
     bool ok_ = true;
+    formats::WriteOutcome failure_;
     std::string document_;  // "" when there is nothing to put in place
     std::string copy_;
     int generations_ = 0;

@@ -23,7 +23,9 @@
 namespace app {
 
 std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeSubs) {
-    std::vector<std::string> files = platform::ListFiles(Root, ReadableFileMasks(), IncludeSubs);
+    // The listing also clears away what interrupted writes of Morvel left.
+    std::vector<std::string> files =
+        platform::ListFiles(Root, ReadableFileMasks(), IncludeSubs, platform::StaleTemporaries::Remove);
     // Sorted by CompareText, ties in byte order. A path of plain ASCII folds to
     // its lower case, so for two such paths comparing their lower-case forms
     // (folded once per path rather than once per comparison) gives the same order.

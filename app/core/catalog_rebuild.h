@@ -18,7 +18,8 @@ namespace app {
 
 // The files below Root with an extension that ReadMetaData reads (without
 // regard to case), in subfolders too when IncludeSubs, as full paths sorted
-// without regard to case.
+// without regard to case. The stale temporary files of interrupted writes in
+// the folders listed are removed (platform::RemoveStaleTemporaryFiles).
 std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeSubs);
 
 // True for a path below Root that the rebuild passes over: one in a folder

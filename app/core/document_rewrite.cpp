@@ -24,7 +24,7 @@ RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& 
     RewriteResult result;
     PendingBackup backup = PrepareBackup(FileName, Ini);
     if (!backup.ok()) {
-        result.Outcome = formats::WriteOutcome::Failed(formats::WriteFailure::NoBackup, FileName);
+        result.Outcome = backup.failure();
         return result;
     }
     result.Outcome = formats::CatchWriteFailures(FileName, [&] { return io.Write(FileName, info); });

@@ -34,8 +34,8 @@ struct RewriteResult {
     formats::Info Stored;
 };
 
-// Backs the document up (NoBackup, and nothing written, when a wanted copy
-// could not be made), writes `info`, and only when the write succeeded puts
+// Backs the document up (nothing written when a wanted copy could not be
+// made: the outcome says why, with backupCopy set), writes `info`, and only when the write succeeded puts
 // the backup copy in place, reads the document back and re-indexes it with
 // what it holds. A failed write leaves the document, its backup generations
 // and the index as they were.

@@ -34,6 +34,15 @@ std::string WithoutTrailingDelimiter(std::string path) {
     return path;
 }
 
+using formats::WriteFailure;
+using formats::WriteOutcome;
+
+// Says why, when the caller asks, and fails.
+RenameStatus RenameFailed(formats::WriteOutcome* why, WriteOutcome outcome) {
+    if (why) *why = std::move(outcome);
+    return RenameStatus::Failed;
+}
+
 }  // namespace
 
 bool IsAcceptableName(const std::string& Name) {
@@ -63,13 +72,20 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
     MoveReport report;
     const std::string target = platform::IncludeTrailingPathDelimiter(TargetFolder);
     const std::string canonicalTarget = CanonicalFolder(target);
-    auto fail = [&](const std::string& path) {
+    auto fail = [&](const std::string& path, WriteOutcome why) {
         ++report.failed;
         report.failedPaths.push_back(path);
+        report.failures.push_back(std::move(why));
     };
     for (const std::string& source : Sources) {
-        if (canonicalTarget.empty() || !platform::FileExists(source)) {
-            fail(source);
+        if (!platform::FileExists(source)) {
+            fail(source, formats::CheckFileInPlace(source));
+            continue;
+        }
+        if (canonicalTarget.empty()) {
+            WriteOutcome gone = WriteOutcome::Failed(WriteFailure::Vanished, source);
+            gone.folder = WithoutTrailingDelimiter(target);
+            fail(source, std::move(gone));
             continue;
         }
         // Into its own folder: nothing to do (a copy-then-delete would lose it).
@@ -78,7 +94,7 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
         const std::string to = target + name;
         if (platform::PathExists(to)) {
             if (platform::DirectoryExists(to) || platform::SameFile(source, to)) {
-                fail(source);
+                fail(source, WriteOutcome::Failed(WriteFailure::Exists, source));
                 continue;
             }
             if (!ConfirmReplace || !ConfirmReplace(name)) {
@@ -89,7 +105,7 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
         try {
             platform::MoveFile(source, to);
         } catch (const std::exception&) {
-            fail(source);
+            fail(source, formats::OutcomeOfException(source));
             continue;
         }
         ++report.moved;
@@ -99,30 +115,32 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
 }
 
 RenameStatus RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
-                            Catalog& catalog, const platform::IniFile& Ini) {
+                            Catalog& catalog, const platform::IniFile& Ini, formats::WriteOutcome* why) {
     if (NewName == OldName) return RenameStatus::Unchanged;
-    if (!IsAcceptableName(NewName)) return RenameStatus::Failed;
     const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
     const std::string from = folder + OldName, to = folder + NewName;
-    if (!platform::FileExists(from)) return RenameStatus::Failed;
+    if (!IsAcceptableName(NewName)) return RenameFailed(why, WriteOutcome::Failed(WriteFailure::BadName, from));
+    if (!platform::FileExists(from)) return RenameFailed(why, formats::CheckFileInPlace(from));
     try {
         platform::RenameNoReplace(from, to);
     } catch (const std::exception&) {
-        return RenameStatus::Failed;
+        return RenameFailed(why, formats::OutcomeOfException(from));
     }
     UpdateIndexAfterMove(catalog, Ini, from, to);
     return RenameStatus::Renamed;
 }
 
-RenameStatus RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath) {
+RenameStatus RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath,
+                          formats::WriteOutcome* why) {
     const std::string from = WithoutTrailingDelimiter(FolderPath);
     if (NewName == platform::ExtractFileName(from)) return RenameStatus::Unchanged;
-    if (!IsAcceptableName(NewName) || !platform::DirectoryExists(from)) return RenameStatus::Failed;
+    if (!IsAcceptableName(NewName)) return RenameFailed(why, WriteOutcome::Failed(WriteFailure::BadName, from));
+    if (!platform::DirectoryExists(from)) return RenameFailed(why, WriteOutcome::Failed(WriteFailure::Vanished, from));
     const std::string to = ParentFolder(FolderPath) + NewName;
     try {
         platform::RenameNoReplace(from, to);
     } catch (const std::exception&) {
-        return RenameStatus::Failed;
+        return RenameFailed(why, formats::OutcomeOfException(from));
     }
     NewPath = to + "/";
     return RenameStatus::Renamed;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/catalog.h"
+#include "formats/write_outcome.h"
 
 namespace platform { class IniFile; }
 
@@ -29,6 +30,7 @@ struct MoveReport {
     int moved = 0;
     int failed = 0;                       // vanished sources, refused targets, failed renames and copies
     std::vector<std::string> failedPaths;
+    std::vector<formats::WriteOutcome> failures;  // why, for each of failedPaths (FailureText words it)
     std::vector<std::string> kept;        // not moved because the user kept the target
 };
 
@@ -37,6 +39,8 @@ struct MoveReport {
 // name is replaced only when ConfirmReplace agrees; a folder in its place
 // makes the move fail. A moved document that was indexed keeps its index
 // row (ID and tags); one that was not is read and indexed at its new place.
+// A document that cannot be moved stays where it was, once, with its index
+// row: no copy of it is left at the target.
 MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::string& TargetFolder, Catalog& catalog,
                          const platform::IniFile& Ini, const ConfirmReplaceFn& ConfirmReplace);
 
@@ -49,12 +53,14 @@ enum class RenameStatus { Renamed, Unchanged, Failed };
 
 // Renames Folder + OldName to Folder + NewName and updates the index. An
 // unacceptable name or an existing target fails; the same name is Unchanged.
+// `why` (when given) receives the reason of a failure.
 RenameStatus RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
-                            Catalog& catalog, const platform::IniFile& Ini);
+                            Catalog& catalog, const platform::IniFile& Ini, formats::WriteOutcome* why = nullptr);
 
 // Renames the folder within its parent; NewPath receives the new folder
-// path (ending in '/'). The index is left to a rebuild.
-RenameStatus RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath);
+// path (ending in '/'). The index is left to a rebuild. `why` as above.
+RenameStatus RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath,
+                          formats::WriteOutcome* why = nullptr);
 
 enum class AddFolderStatus { Created, Nothing, Failed };
 

@@ -74,13 +74,19 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     };
 
     if (UpperExtension(FileName) == "JPG") return finish(FullMetaDataResult::JpgRefused);
-    if (!platform::FileExists(FileName)) return finish(FullMetaDataResult::Vanished);
+    if (!platform::FileExists(FileName)) {
+        result.outcome = formats::CheckFileInPlace(FileName);
+        return finish(FullMetaDataResult::Vanished);
+    }
     if (!HasReader(FileName)) return finish(FullMetaDataResult::NoFields);
 
+    // Old carries the identity of the file read now, when the window opens:
+    // the write at its close replaces only that very file, unchanged.
     Info Old;
     try {
         ReadMetaData(FileName, Old, with.ini);
     } catch (const std::exception& e) {
+        result.outcome = formats::OutcomeOfFailedRead(FileName);
         return finish(FullMetaDataResult::Unreadable, e.what());
     }
     if (RowsFor(Old.FileType).empty()) return finish(FullMetaDataResult::NoFields);

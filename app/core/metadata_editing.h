@@ -63,14 +63,16 @@ struct FullMetaDataResult {
     } kind = Unchanged;
     std::string file;
     std::string detail;
-    formats::WriteOutcome outcome;
+    formats::WriteOutcome outcome;  // why, for Vanished, Unreadable and WriteFailed
     // Written: the edited values the document does not hold as entered.
     std::vector<ValueNotStored> notStored;
 };
 
 // Reads the document, lets `with.edit` change a copy of its record and,
 // when something changed, trims the tag text and rewrites the document
-// (RewriteDocument: backup, write, read back, index). Every field of the
+// (RewriteDocument: backup, write, read back, index). The write replaces the
+// document only while it is the very file read when the window opened: one
+// that another program changed meanwhile is WriteFailed, Changed. Every field of the
 // record is written, an emptied one as empty. Afterwards each edited value is
 // compared with what the document holds (tags as tags; dates, which the
 // writers may stamp or reformat, are left out).

@@ -53,7 +53,7 @@ formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::
         case formats::ftOpenDocument:
             return formats::WriteOdfInfoOutcome(FileName, info, Ini, clock);
         case formats::ftJpeg:
-            return imagemeta::WriteJpgKeywordsOutcome(FileName, info.Keywords);
+            return imagemeta::WriteJpgKeywordsOutcome(FileName, info.Keywords, info.ReadFrom);
         case formats::ftMp3:
             return formats::WriteMp3InfoOutcome(FileName, info);
         default:

@@ -129,7 +129,7 @@ PoolWriteResult WritePoolFile(const std::string& path, const TagPool& pool) {
     } catch (const std::exception& e) {
         r.ok = false;
         r.reason = ReasonOf(e);
-        r.outcome = DataFileWriteOutcome(e, path);
+        r.outcome = formats::OutcomeOfException(path);
     }
     return r;
 }

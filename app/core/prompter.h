@@ -12,6 +12,9 @@ public:
     virtual ~Prompter() = default;
     // A modal message captioned "Morvel".
     virtual void ShowMessage(const std::string& text) = 0;
+    // A modal message captioned "Morvel" that reports a failure (with the
+    // error icon); by default an ordinary message.
+    virtual void ShowError(const std::string& text) { ShowMessage(text); }
     // A Yes/No question captioned "Morvel"; true for Yes.
     virtual bool Confirm(const std::string& text) = 0;
     // A text input box; false when cancelled.

@@ -30,7 +30,7 @@ void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::s
     try {
         step();
     } catch (const std::exception& e) {
-        failures.push_back({file, path, e.what(), false, DataFileWriteOutcome(e, fileOf(e))});
+        failures.push_back({file, path, e.what(), false, formats::OutcomeOfException(fileOf(e))});
     } catch (...) {
         failures.push_back({file, path, "unknown error", false,
                             formats::WriteOutcome::Failed(formats::WriteFailure::Other, path)});
@@ -42,14 +42,22 @@ void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::s
     RunStep(failures, file, path, std::forward<F>(step), [&](const std::exception&) { return path; });
 }
 
-// The index file a failure of the index's save names, else the folder.
+// The index file a failure of the index's save concerns: the file itself, or
+// the one whose temporary file failed; the first file the save writes when
+// the folder refused; else the folder.
 std::string IndexFileOf(const std::exception& e, const std::string& dir) {
-    if (const auto* io = dynamic_cast<const platform::IoError*>(&e)) {
-        std::vector<std::string> files = {IndexSetPath(dir)};
-        for (CatalogTable table : kCatalogTables) files.push_back(CatalogFilePath(dir, table));
-        if (std::find(files.begin(), files.end(), io->path()) != files.end()) return io->path();
+    const auto* io = dynamic_cast<const platform::IoError*>(&e);
+    if (!io) return dir;
+    std::vector<std::string> files;
+    for (CatalogTable table : kCatalogTables) files.push_back(CatalogFilePath(dir, table));
+    files.push_back(IndexSetPath(dir));
+    const std::string name = platform::ExtractFileName(io->path());
+    for (const std::string& file : files) {
+        const std::string own = platform::ExtractFileName(file);
+        if (io->path() == file || (platform::IsTemporaryFileName(name) && name.starts_with("." + own + ".")))
+            return file;
     }
-    return dir;
+    return platform::DirectoryExists(io->path()) ? files.front() : dir;
 }
 
 }  // namespace
@@ -66,11 +74,12 @@ void Session::Open() {
     state_.ClipboardTags.clear();
     state_.CutFiles.clear();
     CreateAppDataDir();
-    folderLock_ = std::make_unique<DataFolderLock>(appDataDir_);
+    // First, as it completes a save of the index that was ended before its
+    // end, before anything else writes in the folder.
+    LoadIndex();
     OpenSettings();
     ApplySeparator();
     LoadPool();
-    LoadIndex();
     RemoveLeftoverFiles();
 }
 
@@ -144,12 +153,9 @@ void Session::LoadIndex() {
 }
 
 void Session::RemoveLeftoverFiles() {
-    // Only while no other session holds the folder: its writes may be under way.
-    if (!folderLock_ || !folderLock_->held()) return;
-    std::vector<std::string> own = {SettingsPath(), poolStore_.path(), IndexSetPath(appDataDir_)};
-    for (CatalogTable table : kCatalogTables) own.push_back(CatalogFilePath(appDataDir_, table));
-    for (std::string& path : own) path = platform::ExtractFileName(path);
-    RemoveLeftoverTemporaryFiles(appDataDir_, own, pendingIndexFiles_);
+    // A file the index's set file still names (which could not be renamed
+    // into place) is not one to remove.
+    if (pendingIndexFiles_.empty()) platform::RemoveStaleTemporaryFiles(appDataDir_);
 }
 
 void Session::LoadPool() { poolNotice_ = poolStore_.LoadAtStart(pool_, ini_, programDir_); }

@@ -11,7 +11,6 @@
 
 #include "app/core/catalog.h"
 #include "app/core/catalog_file_cache.h"
-#include "app/core/data_folder.h"
 #include "app/core/main_state.h"
 #include "app/core/pool_file.h"
 #include "app/core/tag_pool.h"
@@ -47,9 +46,10 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Creates the data folder, opens config.ini, applies the separator, loads
-    // the tag pool and the index, and removes the temporary files that
-    // writes ended before their end left in the data folder. Never throws for
+    // Creates the data folder, loads the index (completing a save of it that
+    // was ended before its end), opens config.ini, applies the separator,
+    // loads the tag pool, and removes the temporary files that writes ended
+    // before their end left in the data folder. Never throws for
     // damaged files: they are reported by settingsRefused() / indexRefused().
     void Open();
     // Writes the tag pool, the index, the window settings and config.ini;
@@ -148,7 +148,6 @@ private:
     bool closed_ = false;
     std::vector<std::string> pendingIndexFiles_;
     CatalogFileCache indexFiles_;
-    std::unique_ptr<DataFolderLock> folderLock_;
 };
 
 // The largest config.ini read at start.

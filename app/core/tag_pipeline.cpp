@@ -28,8 +28,8 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     info.FileType = kNoReader;
     try {
         io.Read(file, info);
-    } catch (const std::exception& e) {
-        return {WriteOutcome::Failed(WriteFailure::Damaged, file, e.what())};
+    } catch (const std::exception&) {
+        return {formats::OutcomeOfFailedRead(file)};
     }
     if (info.FileType == kNoReader) return {WriteOutcome::Failed(WriteFailure::NotSupported, file)};
 
@@ -73,8 +73,8 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
         DocumentOutcome outcome;
         try {
             outcome = UpdateDocument(file, change, Separator, catalog, Ini, io);
-        } catch (const std::exception& e) {
-            outcome = {WriteOutcome::Failed(WriteFailure::Other, file, e.what())};
+        } catch (const std::exception&) {
+            outcome = {formats::OutcomeOfException(file)};
         } catch (...) {
             outcome = {WriteOutcome::Failed(WriteFailure::Other, file)};
         }

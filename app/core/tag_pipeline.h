@@ -45,10 +45,10 @@ struct TagsLeftOut {
 struct TagUpdateResult {
     int Errors = 0;
     // Why each failed document was not written (WriteOutcomeText words it):
-    // Vanished or NotAFile, NotSupported for a kind without a reader, Damaged
-    // for a document that could not be read, NoBackup when no backup copy
-    // could be made, TooLarge when even the tags it keeps do not fit, or the
-    // writer's own outcome.
+    // Vanished or NotAFile, NotSupported for a kind without a reader, why it
+    // could not be read (OutcomeOfFailedRead), why no backup copy could be
+    // made (backupCopy set), TooLarge when even the tags it keeps do not fit,
+    // or the writer's own outcome.
     std::vector<formats::WriteOutcome> Failures;
     std::vector<TagsLeftOut> LeftOut;
     int Written = 0;

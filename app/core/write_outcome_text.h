@@ -1,7 +1,10 @@
 #pragma once
-// The message for a write that failed: what failed, for which file, and why,
-// in words a user understands.
+// The message for a write, rename or move that failed: what failed, for
+// which file, and why, in words a user understands. Each message is one
+// whole sentence (a template the window translates), chosen by what was done
+// and why it failed.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -13,22 +16,33 @@ namespace app {
 // template with QCoreApplication::translate(kWriteOutcomeContext, ...).
 inline constexpr char kWriteOutcomeContext[] = "app::WriteOutcome";
 
-// The English template of the message for `failure`: the first "%s" stands
-// for the file, a second one (only in the template of WriteFailure::Other)
-// for what the system said. Empty for WriteFailure::None.
-const char* WriteOutcomeTemplate(formats::WriteFailure failure);
-// The template for `outcome`: as above, except that a failure the system
-// said nothing about gets a template without the second "%s". The window
-// translates it and fills it with FillWriteOutcome.
+// Turns an English template of the core into the interface language (the
+// window's translation in kWriteOutcomeContext). Untranslated keeps English.
+using TranslateFn = std::function<std::string(const char* english)>;
+std::string Untranslated(const char* english);
+
+// What was done to the file when it failed. A write whose backup copy could
+// not be made (WriteOutcome::backupCopy) has messages of its own.
+enum class FileAction { Write, Rename, Move };
+
+// The English template of the message, for example
+// "\"%s\" could not be moved: the folder \"%s\" is read-only.": the first
+// "%s" is the file, a second one the folder concerned or, for a failure
+// without words of its own, what the system said. Empty for no failure.
+const char* FailureTemplate(const formats::WriteOutcome& outcome, FileAction action);
+// `Template` (the one for `outcome`, translated or not) filled in.
+std::string FillFailureTemplate(std::string_view Template, const formats::WriteOutcome& outcome);
+
+// The message for `outcome`, translated with `tr`, for example
+// "\"/docs/a.pdf\" could not be written: the folder \"/docs\" is read-only.";
+// empty when nothing failed.
+std::string FailureText(const formats::WriteOutcome& outcome, FileAction action,
+                        const TranslateFn& tr = Untranslated);
+
+// The same for a write: the template, the template filled in, and the
+// English message.
 const char* WriteOutcomeTemplate(const formats::WriteOutcome& outcome);
-
-// `Template` (the one for `outcome`, translated or not) filled with
-// the outcome's file and detail.
 std::string FillWriteOutcome(std::string_view Template, const formats::WriteOutcome& outcome);
-
-// The English message for `outcome`, for example
-// "\"/docs/a.pdf\" could not be written: the file is read-only."; empty when
-// the write succeeded.
 std::string WriteOutcomeText(const formats::WriteOutcome& outcome);
 
 }  // namespace app

@@ -17,7 +17,9 @@
 #include "app/core/catalog_rebuild.h"
 #include "app/core/result_actions.h"
 #include "app/core/version_info.h"
+#include "app/core/write_outcome_text.h"
 #include "app/gui/about_tab.h"
+#include "app/gui/core_text.h"
 #include "app/gui/document_list.h"
 #include "app/gui/filter_dialog.h"
 #include "app/gui/find_tab.h"
@@ -32,7 +34,6 @@
 #include "app/gui/selected_tags_list.h"
 #include "app/gui/slot_guard.h"
 #include "app/gui/startup_update_check.h"
-#include "app/gui/write_outcome_message.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
 
@@ -287,7 +288,8 @@ void MainWindow::shutDown() {
     if (failures.empty()) return;
     QString message = tr("Not everything could be saved:");
     for (const CloseFailure& f : failures) {
-        const QString path = DisplayPath(f.path), cause = WriteOutcomeMessage(f.outcome);
+        const QString path = DisplayPath(f.path);
+        const QString cause = QString::fromStdString(FailureText(f.outcome, FileAction::Write, TranslateCoreText));
         QString line;
         switch (f.file) {
         case SessionFile::Pool:
@@ -305,7 +307,7 @@ void MainWindow::shutDown() {
         }
         message += QLatin1Char('\n') + line;
     }
-    prompter_.ShowMessage(message.toStdString());
+    prompter_.ShowError(message.toStdString());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

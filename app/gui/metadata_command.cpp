@@ -7,6 +7,7 @@
 
 #include "app/core/prompter.h"
 #include "app/core/write_outcome_text.h"
+#include "app/gui/core_text.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/metadata_editor.h"
 #include "app/gui/run_host.h"
@@ -89,9 +90,7 @@ void MetadataCommand::showFullMetaData() {
             prompter_.ShowMessage(S(tr("%1 could not be read: %2").arg(Q(r.file), Q(r.detail))));
             break;
         case FullMetaDataResult::WriteFailed:
-            prompter_.ShowMessage(
-                FillWriteOutcome(S(QCoreApplication::translate(kWriteOutcomeContext, WriteOutcomeTemplate(r.outcome))),
-                                 r.outcome));
+            prompter_.ShowError(FailureText(r.outcome, FileAction::Write, TranslateCoreText));
             break;
         case FullMetaDataResult::Written:
             if (!r.notStored.empty()) {

@@ -10,7 +10,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "app/core/failure_summary.h"
 #include "app/core/folder_ops.h"
+#include "app/core/write_outcome_text.h"
+#include "app/gui/core_text.h"
 #include "app/gui/slot_guard.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
@@ -269,11 +272,13 @@ void OrganizeTab::renameSelectedDocument() {
     const std::string oldName = paths[0].substr(folder.size());
     std::string newName = oldName;
     if (!prompter_.InputQuery("Morvel", text(tr("Enter new filename")), newName)) return;
-    switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.Ini())) {
+    formats::WriteOutcome why;
+    switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.Ini(), &why)) {
     case RenameStatus::Unchanged:
         return;
     case RenameStatus::Failed:
-        prompter_.ShowMessage(text(tr("File could not be renamed.")));
+        prompter_.ShowError(text(tr("File could not be renamed.")) + "\n" +
+                            FailureText(why, FileAction::Rename, TranslateCoreText));
         return;
     case RenameStatus::Renamed:
         documentList_->refreshAndReselect(folder, {folder + newName}, folder + newName);
@@ -294,22 +299,27 @@ ConfirmReplaceFn OrganizeTab::confirmReplace() {
     };
 }
 
-void OrganizeTab::reportMoves(int failed) {
-    if (failed > 0) prompter_.ShowMessage(text(tr("%1 document(s) could not be moved.").arg(failed)));
+void OrganizeTab::reportMoves(const MoveReport& report) {
+    if (report.failed <= 0) return;
+    std::string message = text(tr("%1 document(s) could not be moved.").arg(report.failed));
+    for (size_t i = 0; i < report.failures.size() && i < kFailuresNamed; ++i)
+        message += "\n" + FailureText(report.failures[i], FileAction::Move, TranslateCoreText);
+    if (report.failures.size() > kFailuresNamed) message += "\n...";
+    prompter_.ShowError(message);
 }
 
 void OrganizeTab::pasteDocuments() {
     if (host_.runBusy()) return;
     auto& cut = session_.State().CutFiles;
     const std::string folder = folderTree_->currentFolder();
-    int failed = 0;
+    MoveReport report;
     if (!cut.empty() && !folder.empty()) {
-        failed = MoveDocuments(cut, folder, session_.catalog(), session_.Ini(), confirmReplace()).failed;
+        report = MoveDocuments(cut, folder, session_.catalog(), session_.Ini(), confirmReplace());
     }
     documentList_->showFolder(folder);
     cut.clear();
     setPasteEnabled(false);
-    reportMoves(failed);
+    reportMoves(report);
 }
 
 void OrganizeTab::moveSelectedDocumentsTo(const std::string& folder) {
@@ -322,7 +332,7 @@ void OrganizeTab::moveSelectedDocumentsTo(const std::string& folder) {
     for (const auto& p : paths)
         if (platform::FileExists(p)) stayed.push_back(p);
     documentList_->refreshAndReselect(documentList_->currentFolder(), stayed, documentList_->currentPath());
-    reportMoves(report.failed);
+    reportMoves(report);
 }
 
 // ---------------------------------------------------------------- folders
@@ -337,9 +347,12 @@ void OrganizeTab::renameFolder() {
     std::string name = platform::ExtractFileName(folder.substr(0, folder.size() - 1));
     std::string renamed;
     RenameStatus status = RenameStatus::Unchanged;
+    formats::WriteOutcome why;
     if (prompter_.InputQuery(text(tr("Rename")), text(tr("New directory name:")), name))
-        status = RenameFolder(folder, name, renamed);
-    if (status == RenameStatus::Failed) prompter_.ShowMessage(text(tr("Folder could not be renamed.")));
+        status = RenameFolder(folder, name, renamed, &why);
+    if (status == RenameStatus::Failed)
+        prompter_.ShowError(text(tr("Folder could not be renamed.")) + "\n" +
+                            FailureText(why, FileAction::Rename, TranslateCoreText));
     if (status == RenameStatus::Renamed) {
         if (folder == folderTree_->root()) {
             setRoot(renamed);

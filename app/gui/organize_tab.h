@@ -102,7 +102,8 @@ private:
     // Asks before a document of the same name is replaced.
     ConfirmReplaceFn confirmReplace();
     // Reports a failed move once per command.
-    void reportMoves(int failed);
+    // "%1 document(s) could not be moved." with the file and the reason of each.
+    void reportMoves(const MoveReport& report);
     // Sets the root, tells the user that an index is needed, and rebuilds.
     void changeRoot(const std::string& folder);
     // A typed or chosen root made absolute and checked.

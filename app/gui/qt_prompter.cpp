@@ -26,6 +26,10 @@ void QtPrompter::ShowMessage(const std::string& text) {
     QMessageBox::information(parent_, QStringLiteral("Morvel"), QString::fromStdString(text));
 }
 
+void QtPrompter::ShowError(const std::string& text) {
+    QMessageBox::critical(parent_, QStringLiteral("Morvel"), QString::fromStdString(text));
+}
+
 bool QtPrompter::Confirm(const std::string& text) {
     return QMessageBox::question(parent_, QStringLiteral("Morvel"), QString::fromStdString(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

@@ -12,6 +12,7 @@ public:
     explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
     void ShowMessage(const std::string& text) override;
+    void ShowError(const std::string& text) override;
     bool Confirm(const std::string& text) override;
     bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) override;
     bool ChooseFolder(const std::string& title, const std::string& startFolder, std::string& folder) override;

@@ -12,7 +12,8 @@
 #include <QTimer>
 
 #include "app/core/tag_text.h"
-#include "app/core/write_outcome_text.h"
+#include "app/core/failure_summary.h"
+#include "app/gui/core_text.h"
 #include "app/gui/pool_drag.h"
 #include "app/gui/slot_guard.h"
 #include "platform/text_compare.h"
@@ -20,9 +21,6 @@
 namespace app {
 
 namespace {
-
-// At most this many failed documents are named in the message of a run.
-constexpr size_t kFailuresNamed = 10;
 
 std::string Std(const QString& s) { return s.toStdString(); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -155,18 +153,10 @@ void SelectedTagsList::runUpdate(const TagChange& change) {
 }
 
 void SelectedTagsList::reportRun(const TagUpdateResult& result) {
-    if (result.Errors > 0) {
-        std::string text = Std(tr("An error occured while updating tags. %1 file(s) may be opened by another "
-                                  "application or write-protected.")
-                                   .arg(result.Errors));
-        for (size_t i = 0; i < result.Failures.size() && i < kFailuresNamed; ++i) {
-            const formats::WriteOutcome& failure = result.Failures[i];
-            text += "\n" + FillWriteOutcome(Std(QCoreApplication::translate(kWriteOutcomeContext,
-                                                                             WriteOutcomeTemplate(failure))),
-                                            failure);
-        }
-        if (result.Failures.size() > kFailuresNamed) text += "\n...";
-        prompter_.ShowMessage(text);
+    const FailureSummary failures = SummarizeTagRun(result, TranslateCoreText);
+    if (!failures.text.empty()) {
+        if (failures.error) prompter_.ShowError(failures.text);
+        else prompter_.ShowMessage(failures.text);
     }
     if (!result.LeftOut.empty()) {
         QString lines;

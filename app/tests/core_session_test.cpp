@@ -345,33 +345,30 @@ TEST(Session, ADamagedIndexStaysReportedUntilARebuildAndItsFilesAreKept) {
     EXPECT_EQ(s.catalog().GetMatches("/r/a.pdf", false), "x;y");
 }
 
-// The temporary files of writes that were ended before their end (the
-// process killed) go at the next start, unless another session holds the
-// folder; other files stay.
+// The temporary files of writes that were ended before their end (their
+// process gone) go at the next start; those of a writer that is still at
+// work, and other files, stay.
 TEST(Session, LeftoverTemporaryFilesOfTheDataFolderGoAtStart) {
     TempDir dir;
-    const std::vector<std::string> leftovers = {".TDoks.dat.abcdefghij.tmp", ".TMatch.dat.0123456789.tmp",
-                                                ".keywords.dat.a1b2c3d4e5.tmp", ".config.ini.zzzzzzzzzz.tmp",
-                                                ".Index.set.q9q9q9q9q9.tmp"};
-    const std::vector<std::string> others = {".other.dat.abcdefghij.tmp", ".TDoks.dat.short.tmp", "notes.tmp",
-                                             ".TDoks.dat.ABCDEFGHIJ.tmp", "TDoks.dat.abcdefghij.tmp"};
+    // The process id of a writer that has ended.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    auto temporary = [&](const std::string& file, pid_t writer) {
+        return "." + file + ".~morvel-" + std::to_string(writer) + "-abcdefghij.tmp";
+    };
+    const std::vector<std::string> leftovers = {temporary("TDoks.dat", gone), temporary("TMatch.dat", gone),
+                                                temporary("keywords.dat", gone), temporary("config.ini", gone),
+                                                temporary("Index.set", gone)};
+    const std::vector<std::string> others = {temporary("TDoks.dat", ::getpid()), ".TDoks.dat.abcdefghij.tmp",
+                                             "notes.tmp", "TDoks.dat.bad"};
     for (const auto& name : leftovers) testing_support::WriteText(dir.file(name), "x");
     for (const auto& name : others) testing_support::WriteText(dir.file(name), "x");
-    {
-        Session holder(dir.path());
-        holder.Open();
-        for (const auto& name : leftovers) EXPECT_FALSE(platform::PathExists(dir.file(name))) << name;
-        for (const auto& name : others) EXPECT_TRUE(platform::PathExists(dir.file(name))) << name;
-
-        // A second session while the first holds the folder removes nothing.
-        testing_support::WriteText(dir.file(leftovers[0]), "x");
-        Session second(dir.path());
-        second.Open();
-        EXPECT_TRUE(platform::PathExists(dir.file(leftovers[0])));
-    }
-    Session after(dir.path());
-    after.Open();
-    EXPECT_FALSE(platform::PathExists(dir.file(leftovers[0])));
+    Session s(dir.path());
+    s.Open();
+    for (const auto& name : leftovers) EXPECT_FALSE(platform::PathExists(dir.file(name))) << name;
+    for (const auto& name : others) EXPECT_TRUE(platform::PathExists(dir.file(name))) << name;
 }
 
 namespace {
@@ -425,9 +422,8 @@ TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
     // the test in a child process of its own.
     const struct {
         const char* name;
-        const char* cause;
-    } mounted[] = {{"full", "there is no space left on the disk."},
-                   {"read-only", "the folder it lies in is read-only."}};
+        const char* cause;  // %s: the folder
+    } mounted[] = {{"full", "there is no space left on the disk."}, {"read-only", "the folder \"%s\" is read-only."}};
     for (const auto& m : mounted) {
         SCOPED_TRACE(m.name);
         TempDir dir;
@@ -459,11 +455,11 @@ TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
             continue;
         }
         ASSERT_EQ(ended, 0);
-        const std::string d = data + "/";
-        const std::string index = m.name[0] == 'f' ? d : d + "TDoks.dat";
+        std::string cause = m.cause;
+        if (const size_t at = cause.find("%s"); at != std::string::npos) cause.replace(at, 2, data);
         EXPECT_EQ(testing_support::ReadText(reportFile),
-                  "pool: \"" + d + "keywords.dat\" could not be written: " + m.cause + "\n" +
-                  "index: \"" + index + "\" could not be written: " + m.cause + "\n" +
-                  "settings: \"" + d + "config.ini\" could not be written: " + m.cause + "\n");
+                  "pool: \"" + data + "/keywords.dat\" could not be written: " + cause + "\n" +
+                  "index: \"" + data + "/TDoks.dat\" could not be written: " + cause + "\n" +
+                  "settings: \"" + data + "/config.ini\" could not be written: " + cause + "\n");
     }
 }

@@ -287,7 +287,10 @@ TEST(TagPipeline, NoWriteWhenTheBackupCannotBeMade) {
     testing_support::WriteText(lib.dir.file(".backup"), "a file in the backup folder's place");
     const auto r = lib.Update({a}, {}, V({"n"}));
     EXPECT_EQ(r.Errors, 1);
-    EXPECT_EQ(WriteOutcomeText(r.Failures.at(0)), "\"" + a + "\" could not be written: no backup copy could be made.");
+    EXPECT_EQ(WriteOutcomeText(r.Failures.at(0)), "\"" + a +
+                                                      "\" was not written: no backup copy could be made: "
+                                                      "a file stands where the folder \"" +
+                                                      lib.dir.file(".backup") + "\" belongs");
     EXPECT_EQ(ReadText(a), "a");
     EXPECT_EQ(lib.docs.writes, 0);
     EXPECT_EQ(lib.Indexed(a), "a");

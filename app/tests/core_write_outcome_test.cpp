@@ -9,6 +9,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <ostream>
 
 #include "app/core/metadata_io.h"
@@ -80,13 +81,24 @@ TEST(WriteOutcomeText, EveryFailureHasAMessageNamingTheFileAndWhy) {
               "\"/docs/Report.pdf\" could not be written: cannot flush: Input/output error");
     EXPECT_EQ(WriteOutcomeText(WriteOutcome::Failed(WriteFailure::Other, path)),
               "\"/docs/Report.pdf\" could not be written: the reason is unknown.");
+    // Every failure a write meets has a message of its own; the causes of
+    // renames and moves alone (a taken or a bad name) say what the system said.
+    std::set<std::string> templates;
     for (int f = int(WriteFailure::ReadOnly); f <= int(WriteFailure::Other); ++f) {
-        const std::string templ = WriteOutcomeTemplate(WriteFailure(f));
-        EXPECT_EQ(templ.rfind("\"%s\" could not be written: ", 0), 0u) << f;
+        const WriteOutcome o = WriteOutcome::Failed(WriteFailure(f), path, "Input/output error");
+        const std::string text = WriteOutcomeText(o);
+        EXPECT_EQ(text.rfind("\"/docs/Report.pdf\" could not be written: ", 0), 0u) << text;
+        if (o.failure != WriteFailure::Exists && o.failure != WriteFailure::BadName)
+            EXPECT_TRUE(templates.insert(WriteOutcomeTemplate(o)).second) << text;
+        EXPECT_EQ(FailureText(o, FileAction::Move).rfind("\"/docs/Report.pdf\" could not be moved: ", 0), 0u);
+        EXPECT_EQ(FailureText(o, FileAction::Rename).rfind("\"/docs/Report.pdf\" could not be renamed: ", 0), 0u);
     }
     // The window fills a translated template the same way.
     EXPECT_EQ(FillWriteOutcome("«%s» ist schreibgeschützt.", WriteOutcome::Failed(WriteFailure::ReadOnly, path)),
               "«/docs/Report.pdf» ist schreibgeschützt.");
+    EXPECT_EQ(FillWriteOutcome(WriteOutcomeTemplate(WriteOutcome::Failed(WriteFailure::DiskFull, path)),
+                               WriteOutcome::Failed(WriteFailure::DiskFull, path)),
+              "\"/docs/Report.pdf\" could not be written: there is no space left on the disk.");
 }
 
 TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {

@@ -19,6 +19,11 @@ public:
         messages.push_back(text);
         if (onMessage) onMessage(text);
     }
+    // An error is a message too; `errors` holds those shown as errors.
+    void ShowError(const std::string& text) override {
+        errors.push_back(text);
+        ShowMessage(text);
+    }
     bool Confirm(const std::string& text) override {
         questions.push_back(text);
         if (answers.empty()) return false;
@@ -47,7 +52,7 @@ public:
         return Answer("open: " + title, startFolder, fileName);
     }
 
-    std::vector<std::string> messages, questions;
+    std::vector<std::string> messages, errors, questions;
     // Called with each message while it is shown, to look at the window behind it.
     std::function<void(const std::string&)> onMessage;
     std::deque<bool> answers;

@@ -266,6 +266,7 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     formats::Info indexed;
     indexed.Keywords = "a;b";
     f.catalog.AddFileToCatalog(pdf, indexed);
+    // Each is an error that names the file and why.
     f.command.setDocumentIo({{}, [](const std::string& file, const formats::Info&) {
                                  return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
                              }});
@@ -280,6 +281,7 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: disk gone");
     EXPECT_EQ(f.prompter.messages.size(), 4u);
+    EXPECT_EQ(f.prompter.errors, (std::vector<std::string>{f.prompter.messages[2], f.prompter.messages[3]}));
     EXPECT_EQ(f.catalog.GetMatches(pdf, false), "a;b");
     EXPECT_EQ(f.Backups(), 0u);
 }

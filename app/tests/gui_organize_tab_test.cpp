@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 
+#include "app/core/text_template.h"
 #include "app/gui/metadata_command.h"
 #include "app/gui/pool_tree.h"
 #include "app/gui/selected_tags_list.h"
@@ -144,7 +145,8 @@ TEST(OrganizeTab, CutAndPasteMoves) {
     platform::DeleteFileAt(f.root + "a/doc.pdf");
     f.Show("b");
     f.Tab().pasteAction()->trigger();
-    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"1 document(s) could not be moved."});
+    EXPECT_EQ(f.prompter.errors, std::vector<std::string>{"1 document(s) could not be moved.\n\"" + f.root +
+                                                          "a/doc.pdf\" could not be moved: it is no longer there."});
     EXPECT_EQ(ReadText(f.root + "b/doc.pdf"), "bytes");
 }
 
@@ -187,10 +189,12 @@ TEST(OrganizeTab, RenameDocuments) {
         std::string message;  // "" for none
         std::string nameAfter;
     };
+    const std::string taken = "there is already a file or folder of the new name.";
+    const std::string notAllowed = "the new name is not allowed.";
     const Case cases[] = {
-        {"other.pdf", "File could not be renamed.", "doc.pdf"}, {"../x.pdf", "File could not be renamed.", "doc.pdf"},
-        {"", "File could not be renamed.", "doc.pdf"},          {"..", "File could not be renamed.", "doc.pdf"},
-        {"doc.pdf", "", "doc.pdf"},                             {"New name.pdf", "", "New name.pdf"},
+        {"other.pdf", taken, "doc.pdf"},   {"../x.pdf", notAllowed, "doc.pdf"},
+        {"", notAllowed, "doc.pdf"},       {"..", notAllowed, "doc.pdf"},
+        {"doc.pdf", "", "doc.pdf"},        {"New name.pdf", "", "New name.pdf"},
         {"NEW NAME.pdf", "", "NEW NAME.pdf"},
     };
     std::string current = "doc.pdf";
@@ -201,8 +205,11 @@ TEST(OrganizeTab, RenameDocuments) {
         f.List().setFocus();
         f.prompter.inputs = {c.input};
         QTest::keyClick(&f.List(), Qt::Key_F2);
-        EXPECT_EQ(f.prompter.messages, c.message.empty() ? std::vector<std::string>{}
-                                                          : std::vector<std::string>{c.message});
+        EXPECT_EQ(f.prompter.errors, c.message.empty()
+                                         ? std::vector<std::string>{}
+                                         : std::vector<std::string>{"File could not be renamed.\n\"" + f.root + "a/" +
+                                                                    current + "\" could not be renamed: " + c.message});
+        f.prompter.errors.clear();
         EXPECT_EQ(ReadText(f.root + "a/" + c.nameAfter), "mine");
         EXPECT_EQ(ReadText(f.root + "a/other.pdf"), "theirs");
         current = c.nameAfter;
@@ -285,7 +292,8 @@ TEST(OrganizeTab, RenamingAFolderRebuildsTheIndexOnceTheUserAgreed) {
         {"No", false, "c", false, {}},
         {"Yes, then Cancel", true, std::nullopt, true, {}},
         {"Yes, the same name", true, "a", true, {}},
-        {"Yes, a sibling's name", true, "b", true, {"Folder could not be renamed."}},
+        {"Yes, a sibling's name", true, "b", true,
+         {"Folder could not be renamed.\n\"%s\" could not be renamed: there is already a file or folder of the new name."}},
         {"Yes, a new name", true, "c", true, {}},
     };
     for (const Case& c : cases) {
@@ -302,7 +310,9 @@ TEST(OrganizeTab, RenamingAFolderRebuildsTheIndexOnceTheUserAgreed) {
         EXPECT_EQ(rebuilt.count(), c.rebuilt ? 1 : 0);
         EXPECT_EQ(f.prompter.questions.front(), question);
         EXPECT_EQ(f.prompter.questions.size(), c.yes ? 2u : 1u);
-        EXPECT_EQ(f.prompter.messages, c.messages);
+        std::vector<std::string> messages;
+        for (const std::string& m : c.messages) messages.push_back(FillTemplate(m, {f.root + "a"}));
+        EXPECT_EQ(f.prompter.messages, messages);
         const std::string folder = c.yes && c.name == "c" ? "c/" : "a/";
         EXPECT_TRUE(platform::FileExists(f.root + folder + "song.mp3"));
         if (c.rebuilt) {

@@ -26,6 +26,7 @@
 #include "app/core/catalog.h"
 #include "app/core/write_outcome_text.h"
 #include "app/gui/about_tab.h"
+#include "app/gui/core_text.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/options_tab.h"
 #include "app/tests/fake_prompter.h"
@@ -228,31 +229,57 @@ TEST(Translations, EveryTextOfTheWindowCodeHasAFinishedGermanTranslation) {
 }
 
 TEST(Translations, EveryFailedWriteIsReportedInGermanWithItsPlaceholdersKept) {
-    // Each failure's template, and the one for a failure the system said
-    // nothing about: a template the core does not mark for the catalogue, or
-    // one without German, stays English here.
+    // Each failure's message, for a write, a write whose backup copy failed, a
+    // rename and a move; with a folder named, and for a failure the system
+    // said nothing about: a template the core does not mark for the
+    // catalogue, or one without German, stays English here.
     std::vector<formats::WriteOutcome> outcomes;
-    for (int f = int(formats::WriteFailure::ReadOnly); f <= int(formats::WriteFailure::Other); ++f)
+    for (int f = int(formats::WriteFailure::ReadOnly); f <= int(formats::WriteFailure::Other); ++f) {
         outcomes.push_back(formats::WriteOutcome::Failed(formats::WriteFailure(f), "/docs/a.pdf", "Input/output error"));
+        outcomes.push_back(outcomes.back());
+        outcomes.back().folder = "/docs";
+    }
     outcomes.push_back(formats::WriteOutcome::Failed(formats::WriteFailure::Other, "/docs/a.pdf"));
+    const struct {
+        FileAction action;
+        bool backupCopy;
+        const char* germanStart;
+    } actions[] = {
+        {FileAction::Write, false, "\xE2\x80\x9E%s\xE2\x80\x9C konnte nicht geschrieben werden"},
+        {FileAction::Write, true, "\xE2\x80\x9E%s\xE2\x80\x9C "},
+        {FileAction::Rename, false, "\xE2\x80\x9E%s\xE2\x80\x9C konnte nicht umbenannt werden"},
+        {FileAction::Move, false, "\xE2\x80\x9E%s\xE2\x80\x9C konnte nicht verschoben werden"},
+    };
 
     InterfaceLanguage language{QString(MORVEL_TRANSLATIONS_DIR)};
     ASSERT_TRUE(language.apply("de"));
-    std::set<QString> german;
-    for (const formats::WriteOutcome& outcome : outcomes) {
-        const QString english = WriteOutcomeTemplate(outcome);
-        const QString translated = QCoreApplication::translate(kWriteOutcomeContext, WriteOutcomeTemplate(outcome));
-        SCOPED_TRACE(english.toStdString());
-        EXPECT_NE(translated.toStdString(), english.toStdString());
-        EXPECT_TRUE(translated.startsWith(QString::fromUtf8("\xE2\x80\x9E%s\xE2\x80\x9C konnte nicht geschrieben werden")))
-            << translated.toStdString();
-        EXPECT_EQ(translated.count("%s"), english.count("%s"));
-        EXPECT_EQ(translated.count('%'), english.count('%'));
-        german.insert(translated);
+    std::set<QString> english, german;
+    for (const auto& a : actions) {
+        for (formats::WriteOutcome outcome : outcomes) {
+            outcome.backupCopy = a.backupCopy;
+            const QString source = FailureTemplate(outcome, a.action);
+            const QString translated = QString::fromStdString(TranslateCoreText(FailureTemplate(outcome, a.action)));
+            SCOPED_TRACE(source.toStdString());
+            EXPECT_NE(translated.toStdString(), source.toStdString());
+            EXPECT_TRUE(translated.startsWith(QString::fromUtf8(a.germanStart))) << translated.toStdString();
+            EXPECT_EQ(translated.count("%s"), source.count("%s"));
+            EXPECT_EQ(translated.count('%'), source.count('%'));
+            english.insert(source);
+            german.insert(translated);
+        }
     }
-    EXPECT_EQ(german.size(), outcomes.size());  // no two failures read alike
-    const QString unknown = QCoreApplication::translate(kWriteOutcomeContext, WriteOutcomeTemplate(outcomes.back()));
-    EXPECT_EQ(FillWriteOutcome(unknown.toStdString(), outcomes.back()),
+    EXPECT_EQ(german.size(), english.size());  // no two messages read alike
+    // Of a write, every failure it can meet reads differently.
+    std::set<std::string> ofAWrite;
+    for (const formats::WriteOutcome& outcome : outcomes)
+        if (outcome.failure != formats::WriteFailure::Exists && outcome.failure != formats::WriteFailure::BadName &&
+            outcome.folder.empty())
+            EXPECT_TRUE(ofAWrite.insert(WriteOutcomeTemplate(outcome)).second) << WriteOutcomeTemplate(outcome);
+    EXPECT_EQ(FailureText(outcomes.back(), FileAction::Write, TranslateCoreText),
               "\xE2\x80\x9E/docs/a.pdf\xE2\x80\x9C konnte nicht geschrieben werden: Der Grund ist unbekannt.");
+    formats::WriteOutcome readOnlyFolder = outcomes[2 * (int(formats::WriteFailure::ReadOnlyFolder) - 1) + 1];
+    EXPECT_EQ(FailureText(readOnlyFolder, FileAction::Move, TranslateCoreText),
+              "\xE2\x80\x9E/docs/a.pdf\xE2\x80\x9C konnte nicht verschoben werden: Der Ordner \xE2\x80\x9E/docs\xE2\x80\x9C "
+              "ist schreibgesch\xC3\xBCtzt.");
     language.apply("en");
 }

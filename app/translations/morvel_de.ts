@@ -774,10 +774,6 @@
         <translation>%1 Dateien werden aktualisiert …</translation>
     </message>
     <message>
-        <source>An error occured while updating tags. %1 file(s) may be opened by another application or write-protected.</source>
-        <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
-    </message>
-    <message>
         <source>Add a tag to selected files</source>
         <translation>Tag zu den markierten Dateien hinzufügen</translation>
     </message>
@@ -868,8 +864,108 @@
         <translation>„%s“ konnte nicht geschrieben werden: Der Grund ist unbekannt.</translation>
     </message>
     <message>
-        <source>&quot;%s&quot; could not be written: the folder it lies in is read-only.</source>
-        <translation>„%s“ konnte nicht geschrieben werden: Der Ordner, in dem sie liegt, ist schreibgeschützt.</translation>
+        <source>An error occured while updating tags. %s file(s) may be opened by another application or write-protected.</source>
+        <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %s Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>%s file(s) could not be updated.</source>
+        <translation>%s Datei(en) konnten nicht aktualisiert werden.</translation>
+    </message>
+    <message>
+        <source>... and %s more.</source>
+        <translation>… und %s weitere.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the folder &quot;%s&quot; is read-only.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Der Ordner „%s“ ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: its folder is read-only.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Ihr Ordner ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: the folder &quot;%s&quot; is no longer there.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Der Ordner „%s“ ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be written: there is no permission to read the file.</source>
+        <translation>„%s“ konnte nicht geschrieben werden: Es fehlt die Berechtigung, die Datei zu lesen.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; was not written: no backup copy could be made, since the folder &quot;%s&quot; is read-only.</source>
+        <translation>„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden, da der Ordner „%s“ schreibgeschützt ist.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; was not written: no backup copy could be made, since there is no space left on the disk.</source>
+        <translation>„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden, da auf dem Datenträger kein Platz mehr frei ist.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; was not written: no backup copy could be made: %s</source>
+        <translation>„%s“ wurde nicht geschrieben: Es konnte keine Sicherungskopie angelegt werden: %s</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: it is read-only.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Es ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: the folder &quot;%s&quot; is read-only.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Der Ordner „%s“ ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: it is no longer there.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Es ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: there is already a file or folder of the new name.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Es gibt bereits eine Datei oder einen Ordner mit dem neuen Namen.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: the new name is not allowed.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Der neue Name ist nicht zulässig.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: %s</source>
+        <translation>„%s“ konnte nicht umbenannt werden: %s</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be renamed: the reason is unknown.</source>
+        <translation>„%s“ konnte nicht umbenannt werden: Der Grund ist unbekannt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the file is read-only.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Die Datei ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the folder &quot;%s&quot; is read-only.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Der Ordner „%s“ ist schreibgeschützt.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: it is no longer there.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Es ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the folder &quot;%s&quot; is no longer there.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Der Ordner „%s“ ist nicht mehr vorhanden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: what has its name in the target folder cannot be replaced.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Was im Zielordner denselben Namen trägt, kann nicht ersetzt werden.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: there is no space left on the disk.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Auf dem Datenträger ist kein Platz mehr frei.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the file is too large.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Die Datei ist zu groß.</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: %s</source>
+        <translation>„%s“ konnte nicht verschoben werden: %s</translation>
+    </message>
+    <message>
+        <source>&quot;%s&quot; could not be moved: the reason is unknown.</source>
+        <translation>„%s“ konnte nicht verschoben werden: Der Grund ist unbekannt.</translation>
     </message>
 </context>
 </TS>

@@ -84,6 +84,7 @@ void TMP3Info::ReadTag() {
     saved_ = false;
     valid_ = true;
     readFailed_ = false;
+    readFrom_ = {};
     if (!platform::FileExists(filename_)) {
         valid_ = false;
         SetError(rsfiledoesntex);
@@ -93,7 +94,11 @@ void TMP3Info::ReadTag() {
     try {
         const int64_t size = platform::FileSizeOf(filename_);
         if (size < kId3BlockSize) throw platform::IoError("file is shorter than a tag block", filename_);
-        block = platform::ReadFileRange(filename_, uint64_t(size - kId3BlockSize), kId3BlockSize);
+        block = platform::ReadFileRange(filename_, uint64_t(size - kId3BlockSize), kId3BlockSize, &readFrom_);
+    } catch (const platform::FileChangedError&) {
+        // Not a file without a block: one that another program is changing.
+        readFailed_ = true;
+        throw;
     } catch (const platform::IoError&) {
         // The fields keep their values and no event fires; the failed read
         // keeps a later Save from overwriting bytes that were never read.
@@ -194,10 +199,12 @@ void TMP3Info::Save() {
         keep -= kId3BlockSize;
     }
     platform::AtomicFileWriter out(filename_);
+    if (readFrom_.known()) out.replaceOnlyUnchanged(readFrom_);
     out.copyFrom(filename_, 0, keep);
     out.write(std::span<const uint8_t>(block.data(), block.size()));
     out.commit();
     valid_ = true;
+    readFrom_ = platform::IdentityOf(filename_);
 }
 
 void TMP3Info::RemoveID3() {
@@ -220,9 +227,11 @@ void TMP3Info::RemoveID3() {
     const int64_t size = platform::FileSizeOf(filename_);
     if (size < kId3BlockSize) throw platform::IoError("the tag block has vanished from", filename_);
     platform::AtomicFileWriter out(filename_);
+    if (readFrom_.known()) out.replaceOnlyUnchanged(readFrom_);
     out.copyFrom(filename_, 0, uint64_t(size - kId3BlockSize));
     out.commit();
     valid_ = false;
+    readFrom_ = platform::IdentityOf(filename_);
 }
 
 void ReadMp3Info(Info& info, const std::string& FileName) {
@@ -230,6 +239,7 @@ void ReadMp3Info(Info& info, const std::string& FileName) {
     info.FileType = ftMp3;
     TMP3Info mp3;
     mp3.SetFilename(FileName);
+    info.ReadFrom = mp3.ReadFrom();
     info.Keywords = mp3.Comment();
     info.Album = mp3.Album();
     info.Artist = mp3.Artist();
@@ -243,6 +253,8 @@ WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info) 
     return CatchWriteFailures(FileName, [&] {
         TMP3Info mp3;
         mp3.SetFilename(FileName);
+        if (info.ReadFrom.known() && mp3.ReadFrom() != info.ReadFrom)
+            return WriteOutcome::Failed(WriteFailure::Changed, FileName);
         // Every field as given, an empty one as empty: the record was read
         // from the file, so a field the caller left alone keeps its value, and
         // one it emptied (the last tag removed, a title blanked) is emptied.

@@ -33,6 +33,8 @@ public:
 
     const std::string& Filename() const { return filename_; }
     // Stores the name and reads the block at once (also for the same name).
+    // A file that another program changes while it is read throws
+    // platform::FileChangedError; other failures of the read are kept quiet.
     void SetFilename(const std::string& name);
 
     // Texts are UTF-8. The setters keep what fits into the field's bytes,
@@ -57,9 +59,14 @@ public:
     bool Valid() const { return valid_; }
     bool Saved() const { return saved_; }
     const std::string& Error() const { return error_; }
+    // The file as it was when its block was last read; unknown when it was
+    // not read. Save replaces only that very file, unchanged.
+    const platform::FileIdentity& ReadFrom() const { return readFrom_; }
 
     // Writes the block: over the old one when the file has one, else appended.
-    // The file is replaced as a whole. An I/O failure throws platform::IoError.
+    // The file is replaced as a whole. An I/O failure throws platform::IoError,
+    // a file that another program changed since it was read
+    // platform::FileChangedError.
     void Save();
     // Cuts the block off the file.
     void RemoveID3();
@@ -80,6 +87,7 @@ private:
     // The last read of an existing file failed: the block was not read, so a
     // save could overwrite bytes that are not a block.
     bool readFailed_ = false;
+    platform::FileIdentity readFrom_;
     std::string error_;
     std::string tagId_;
 };

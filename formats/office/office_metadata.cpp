@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -157,20 +158,26 @@ std::string IsoDateTime(const platform::DateTime& t) {
 // One package cycle of a writer: check the document, take its metadata part,
 // edit it and write the new package beside the document. `rewriteFailed`
 // tells whether it was the writing of the new package that failed.
-WriteOutcome WritePackagePart(const std::string& FileName, const char* partName, bool openDocument,
-                              const std::function<std::string(std::string_view)>& edit, std::time_t now,
-                              bool& rewriteFailed) {
+WriteOutcome WritePackagePart(const std::string& FileName, const platform::FileIdentity& readFrom, const char* partName,
+                              bool openDocument, const std::function<std::string(std::string_view)>& edit,
+                              std::time_t now, bool& rewriteFailed) {
     rewriteFailed = false;
     // Like a document that cannot be deleted, a read-only one is not rewritten.
     if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
     return CatchWriteFailures(FileName, [&] {
         const platform::MappedFile file(FileName);
-        const OfficePackage package(file.data(), FileName);
-        const int64_t index = package.Find(partName);
+        if (readFrom.known() && file.identity() != readFrom) return WriteOutcome::Failed(WriteFailure::Changed, FileName);
+        std::unique_ptr<OfficePackage> package;
+        int64_t index = -1;
+        std::string newPart;
+        file.parseUnchanged([&](std::span<const uint8_t> data) {
+            package = std::make_unique<OfficePackage>(data, FileName);
+            index = package->Find(partName);
+            if (index >= 0) newPart = edit(package->Read(uint64_t(index)));
+        });
         if (index < 0) return WriteOutcome::Failed(WriteFailure::NoMetadata, FileName);
-        const std::string newPart = edit(package.Read(uint64_t(index)));
         try {
-            RewritePackage(FileName, package, uint64_t(index), newPart, openDocument, now);
+            RewritePackage(FileName, *package, uint64_t(index), newPart, openDocument, now, &file);
         } catch (...) {
             rewriteFailed = true;
             throw;
@@ -183,7 +190,7 @@ WriteOutcome WriteDocxPackage(const std::string& FileName, Info info, const plat
                               const platform::Clock& clock, bool& rewriteFailed) {
     if (ChangeModifyDate(Ini)) info.ModDate = DocxModifiedNow(clock);
     return WritePackagePart(
-        FileName, kDocxMetadataPart, false,
+        FileName, info.ReadFrom, kDocxMetadataPart, false,
         [&](std::string_view part) { return EditDocxCorePart(part, info, FileName); }, clock.now(), rewriteFailed);
 }
 
@@ -191,7 +198,7 @@ WriteOutcome WriteOdfPackage(const std::string& FileName, Info info, const platf
                              const platform::Clock& clock, bool& rewriteFailed) {
     if (ChangeModifyDate(Ini)) info.ModDate = OdfDateNow(clock);
     return WritePackagePart(
-        FileName, kOdfMetadataPart, true,
+        FileName, info.ReadFrom, kOdfMetadataPart, true,
         [&](std::string_view part) { return EditOdfMetaPart(part, info, FileName); }, clock.now(),
         rewriteFailed);
 }
@@ -222,12 +229,14 @@ void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::st
 
 void ReadDocxInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
     const platform::MappedFile file(FileName);
-    ReadDocxInfoFrom(info, file.data(), FileName, ReadAll, Ini);
+    file.parseUnchanged([&](std::span<const uint8_t> data) { ReadDocxInfoFrom(info, data, FileName, ReadAll, Ini); });
+    info.ReadFrom = file.identity();
 }
 
 void ReadOdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
     const platform::MappedFile file(FileName);
-    ReadOdfInfoFrom(info, file.data(), FileName, ReadAll, Ini);
+    file.parseUnchanged([&](std::span<const uint8_t> data) { ReadOdfInfoFrom(info, data, FileName, ReadAll, Ini); });
+    info.ReadFrom = file.identity();
 }
 
 std::string EditDocxCorePart(std::string_view bytes, const Info& info, const std::string& FileName) {

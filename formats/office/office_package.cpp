@@ -50,7 +50,10 @@ using ArchivePtr = std::unique_ptr<zip_t, ArchiveDiscard>;
 // archive has nothing to read, so its read side reports "no such file".
 class PackageOutput {
 public:
-    explicit PackageOutput(std::string target) : target_(std::move(target)) { zip_error_init(&error_); }
+    PackageOutput(std::string target, const platform::MappedFile* source)
+        : target_(std::move(target)), source_(source) {
+        zip_error_init(&error_);
+    }
     ~PackageOutput() { zip_error_fini(&error_); }
 
     static zip_int64_t Callback(void* userdata, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
@@ -59,7 +62,7 @@ public:
             return self->Handle(data, len, cmd);
         } catch (const std::exception& e) {
             self->detail_ = e.what();
-            if (const auto* io = dynamic_cast<const platform::IoError*>(&e)) self->errno_ = io->error();
+            if (dynamic_cast<const platform::IoError*>(&e)) self->ioError_ = std::current_exception();
             // A bug of our own is no failure of the file: it goes on once libzip has returned.
             if (dynamic_cast<const std::logic_error*>(&e)) self->bug_ = std::current_exception();
             zip_error_set(&self->error_, cmd == ZIP_SOURCE_BEGIN_WRITE ? ZIP_ER_TMPOPEN
@@ -71,10 +74,10 @@ public:
     }
 
     bool Committed() const { return committed_; }
-    // What went wrong in our own code (the I/O error), if anything.
+    // What went wrong in our own code, if anything.
     const std::string& Detail() const { return detail_; }
-    // The system's error number of that I/O error; 0 when it gave none.
-    int Errno() const { return errno_; }
+    // The I/O error (platform::IoError) our own code met, if any.
+    const std::exception_ptr& IoFailure() const { return ioError_; }
     const std::exception_ptr& Bug() const { return bug_; }
 
 private:
@@ -115,6 +118,12 @@ private:
                 return zip_int64_t(pos_);
             case ZIP_SOURCE_COMMIT_WRITE:
                 if (!writer_) break;
+                if (source_) {
+                    // The entries were copied from the mapped document: it
+                    // must still be what they were read from.
+                    source_->checkUnchanged();
+                    writer_->replaceOnlyUnchanged(source_->identity());
+                }
                 writer_->commit();
                 writer_.reset();
                 committed_ = true;
@@ -132,11 +141,12 @@ private:
     }
 
     std::string target_;
+    const platform::MappedFile* source_;
     std::unique_ptr<platform::AtomicFileWriter> writer_;
     uint64_t pos_ = 0, size_ = 0;
     bool committed_ = false;
     std::string detail_;
-    int errno_ = 0;
+    std::exception_ptr ioError_;
     std::exception_ptr bug_;
     zip_error_t error_;
 };
@@ -317,7 +327,8 @@ uint64_t AddBytes(zip_t* dst, const std::string& name, const std::string& bytes,
 }  // namespace
 
 void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
-                    const std::string& partData, bool mimetypeFirst, std::time_t partTime) {
+                    const std::string& partData, bool mimetypeFirst, std::time_t partTime,
+                    const platform::MappedFile* source) {
     zip_t* src = package.Archive();
     const uint64_t count = package.Count();
     if (partIndex >= count) throw FormatError("no such entry to replace", fileName);
@@ -341,7 +352,7 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, u
     std::string mimetypeData;
     if (remakeMimetype) mimetypeData = package.Read(*mimetype, kMaxMimetypeSize);
 
-    PackageOutput output(fileName);
+    PackageOutput output(fileName, source);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* out = zip_source_function_create(&PackageOutput::Callback, &output, &error);
@@ -385,9 +396,10 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, u
 
     if (zip_close(dst.get()) != 0) {
         if (output.Bug()) std::rethrow_exception(output.Bug());
+        // What the file system said (the folder that refused, a full disk, a
+        // document another program changed) goes on as it is.
+        if (output.IoFailure()) std::rethrow_exception(output.IoFailure());
         std::string text = ZipErrorText(zip_get_error(dst.get()));
-        if (output.Errno() != 0)
-            throw platform::IoError("cannot write the new package (" + text + ")", fileName, output.Errno());
         if (!output.Detail().empty()) text += ": " + output.Detail();
         throw FormatError("cannot write the new package (" + text + ")", fileName);
     }

@@ -16,6 +16,8 @@
 
 struct zip;
 
+namespace platform { class MappedFile; }
+
 namespace formats {
 
 // The one message of the office module.
@@ -74,7 +76,11 @@ private:
 // any failure the temporary file goes away, the document stays as it was, and
 // FormatError (or platform::IoError, with the system's error number) is
 // thrown. The new part is dated `partTime`, as are entries without a time.
+// With `source`, the mapped file the package was read from, the new package
+// replaces the document only while it is that file, unchanged (otherwise
+// platform::FileChangedError).
 void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
-                    const std::string& partData, bool mimetypeFirst, std::time_t partTime);
+                    const std::string& partData, bool mimetypeFirst, std::time_t partTime,
+                    const platform::MappedFile* source = nullptr);
 
 }  // namespace formats

@@ -556,10 +556,11 @@ void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const pl
     }
     const platform::MappedFile file(FileName, kMaxPdfSize);
     try {
-        ParsePdfInfo(info, file.data(), ReadAll, Ini);
+        file.parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, ReadAll, Ini); });
     } catch (const FormatError& e) {
         throw FormatError(e.message(), FileName, e.offset());
     }
+    info.ReadFrom = file.identity();
 }
 
 }  // namespace formats

@@ -209,9 +209,11 @@ WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, 
     return CatchWriteFailures(FileName, [&] {
         const platform::MappedFile file(FileName);
         const uint64_t size = file.size();
-        if (info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != size)
+        if ((info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != size) ||
+            (info.ReadFrom.known() && file.identity() != info.ReadFrom))
             return WriteOutcome::Failed(WriteFailure::Changed, FileName);
-        const PdfUpdate update = BuildPdfUpdate(file.data(), info, Ini, clock.nowLocal());
+        PdfUpdate update;
+        file.parseUnchanged([&](PdfBytes data) { update = BuildPdfUpdate(data, info, Ini, clock.nowLocal()); });
         if (!update.Ok) {
             // No object number left for the new objects, or a structure the
             // update cannot point to.
@@ -220,6 +222,7 @@ WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, 
                                         full ? "no object number left" : "the document's structure cannot take an update");
         }
         platform::AtomicFileWriter w(FileName);
+        w.replaceOnlyUnchanged(file.identity());
         if (update.PatchOffset >= 0) {
             const uint64_t at = uint64_t(update.PatchOffset), after = at + update.Patch.size();
             w.copyFrom(FileName, 0, at);

@@ -110,8 +110,10 @@ void TImgInfo::LoadFromFile(const std::string& fileName) {
     if (!platform::FileExists(fileName)) Error(Format(rsfilenotfounderror, {fileName}));
     Warnings.clear();
     SetFileInfo(fileName);
+    LoadedFrom = {};
     const platform::MappedFile file(fileName);
-    LoadFromStream(file.data());
+    file.parseUnchanged([&](std::span<const uint8_t> data) { LoadFromStream(data); });
+    LoadedFrom = file.identity();
 }
 
 void TImgInfo::LoadFromStream(std::span<const uint8_t> data) {
@@ -232,19 +234,28 @@ void TImgInfo::SaveToFile(const std::string& fileName, const std::string& imgFil
     if (!platform::FileExists(source)) Error(Format(rsimagedatafilenotexisting, {source}));
     Warnings.clear();
     std::vector<uint8_t> output;
+    // The picture this container was loaded from must still be the file it was.
+    const bool loadedSource = source == FileName;
+    const platform::FileIdentity unchanged = loadedSource ? LoadedFrom : platform::FileIdentity();
     {
         const platform::MappedFile file(source);
+        if (unchanged.known() && file.identity() != unchanged) throw platform::FileChangedError(source);
         TImgFormat format = ImgFormat;
         if (format == ifUnknown) format = DetectImageFormat(file.data());
         switch (format) {
-            case ifJpeg: output = MergeJpeg(file.data(), source == FileName); break;
+            case ifJpeg:
+                file.parseUnchanged([&](std::span<const uint8_t> data) { output = MergeJpeg(data, loadedSource); });
+                break;
             case ifTiff: Error(Format(rswritingnotimplemented, {"TIFF"}));
             case ifUnknown: Error(rscannotsavetounknownfileformat);
             default: Error(rsimageformatnotsupported);
         }
     }
     if (platform::FileExists(fileName) && platform::IsReadOnly(fileName)) Error(Format(rsfileisreadonly, {fileName}));
-    platform::AtomicReplaceFile(fileName, output);
+    platform::AtomicFileWriter w(fileName);
+    if (unchanged.known() && fileName == source) w.replaceOnlyUnchanged(unchanged);
+    w.write(output);
+    w.commit();
 }
 
 namespace {

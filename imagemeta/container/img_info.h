@@ -16,6 +16,7 @@
 #include "imagemeta/container/metadata_rw.h"
 #include "imagemeta/exif/exif_data.h"
 #include "imagemeta/utils/date_time.h"
+#include "platform/file_identity.h"
 
 namespace imagemeta {
 
@@ -55,6 +56,9 @@ public:
     std::string FileName;
     DateSerial FileDate = 0;
     int64_t FileSize = 0;
+    // The file as it was when it was loaded; a save over it replaces only
+    // that very file, unchanged (platform::FileChangedError otherwise).
+    platform::FileIdentity LoadedFrom;
     TImgFormat ImgFormat = ifUnknown;
     int32_t ImgWidth = 0;
     int32_t ImgHeight = 0;
@@ -72,7 +76,8 @@ public:
     void AddWarning(const std::string& msg);
 
     // Reads the whole file and its metadata; a missing file raises
-    // rsfilenotfounderror, a file that is neither JPEG nor TIFF rsunknownimageformat.
+    // rsfilenotfounderror, a file that is neither JPEG nor TIFF rsunknownimageformat,
+    // a file that another program changes meanwhile platform::FileChangedError.
     void LoadFromFile(const std::string& fileName);
     // Reads the metadata of the picture held in `data`.
     void LoadFromStream(std::span<const uint8_t> data);

@@ -5,6 +5,7 @@
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_data.h"
 #include "imagemeta/utils/errors.h"
+#include "platform/file_ops.h"
 #include "platform/text_compare.h"
 
 namespace imagemeta {
@@ -48,19 +49,28 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     info.FileType = formats::ftJpeg;
     TImgInfo img;
     img.LoadFromFile(FileName);
+    info.ReadFrom = img.LoadedFrom;
     if (!img.HasExif()) return;
     if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = platform::Trim(comment->GetAsString());
 }
 
-formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords) {
+formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords,
+                                              const platform::FileIdentity& readFrom) {
     if (formats::WriteOutcome state = formats::CheckFileWritable(FileName); !state) return state;
+    // Another program's version is not Morvel's to judge, damaged or not.
+    auto changed = [&](const platform::FileIdentity& now) { return readFrom.known() && now != readFrom; };
+    if (changed(platform::IdentityOf(FileName)))
+        return formats::WriteOutcome::Failed(formats::WriteFailure::Changed, FileName);
     return formats::CatchWriteFailures(FileName, [&] {
         TImgInfo img;
         try {
             LoadWithUserComment(img, FileName, Keywords);
         } catch (const EImgMeta& e) {
+            if (changed(platform::IdentityOf(FileName)))
+                return formats::WriteOutcome::Failed(formats::WriteFailure::Changed, FileName);
             return formats::WriteOutcome::Failed(formats::WriteFailure::Damaged, FileName, e.what());
         }
+        if (changed(img.LoadedFrom)) return formats::WriteOutcome::Failed(formats::WriteFailure::Changed, FileName);
         return SaveOutcome(img, FileName);
     });
 }

@@ -17,9 +17,11 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName);
 // Stores "  " + Keywords as the UserComment and saves the picture. Done when
 // the picture was saved; otherwise it is unchanged and the outcome says why:
 // read-only, missing, a folder, not a picture that can be loaded (Damaged),
-// a TIFF picture (NotSupported), more than a segment holds (TooLarge), or
-// the save failed.
-formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords);
+// a TIFF picture (NotSupported), more than a segment holds (TooLarge), changed
+// by another program since it was read as `readFrom` (Changed), or the save
+// failed.
+formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords,
+                                              const platform::FileIdentity& readFrom = {});
 
 // The same as a bool: false when the save failed (the file is then
 // unchanged); errors of the load and of the tag pass through.

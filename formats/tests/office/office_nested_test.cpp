@@ -101,8 +101,9 @@ TEST(OfficeNestedElements, ANestedKeywordPackageIsReadWrittenAndReadAgain) {
     EXPECT_EQ(Count(meta, "<meta:keyword><meta:keyword>"), 0u) << meta;
     EXPECT_EQ(Count(meta, "<meta:keyword>outerinner</meta:keyword>"), 1u) << meta;
 
-    info.Keywords = "one;two";
-    ASSERT_TRUE(WriteOdfInfo(doc, info, ini, {}));
+    // A record read from the new version writes over it.
+    again.Keywords = "one;two";
+    ASSERT_TRUE(WriteOdfInfo(doc, again, ini, {}));
     ReadOdfInfo(again, doc, true, ini);
     EXPECT_EQ(again.Keywords, "one;two");
     EXPECT_EQ(Count(ReadEntry(doc, kOdfMetadataPart), "<meta:keyword>"), 2u);
