@@ -5,6 +5,7 @@
 #include "app/gui/qt_document_opener.h"
 #include "app/gui/qt_prompter.h"
 #include "app/gui/startup_theme.h"
+#include "app/gui/termination_watch.h"
 #include "platform/ini_file.h"
 
 int main(int argc, char* argv[]) {
@@ -17,6 +18,8 @@ int main(int argc, char* argv[]) {
     app::QtDocumentOpener opener;
     app::MainWindow window(prompter, opener);
     prompter.setParent(&window);
+    // A signal to end, or the end of the desktop session, closes the window as its close box does.
+    app::TerminationWatch termination(window);
     window.show();
     return application.exec();
 }

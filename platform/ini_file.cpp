@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <stdexcept>
@@ -136,6 +137,8 @@ std::string IniFile::ToText() const {
 
 void IniFile::UpdateFile() const {
     if (fileName_.empty()) return;
+    // A read-only file is the user's wish: it is not replaced.
+    if (FileExists(fileName_) && IsReadOnly(fileName_)) throw IoError("the file is read-only", fileName_, EACCES);
     const std::string text = ToText();
     AtomicReplaceFile(fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }

@@ -48,7 +48,8 @@ public:
     void Write(const settings::IntSetting& k, int32_t value) { WriteInteger(S(k.section), S(k.name), value); }
     void Write(const settings::TextSetting& k, const std::string& value) { WriteString(S(k.section), S(k.name), value); }
 
-    // Writes the whole store to its file; throws IoError on failure.
+    // Writes the whole store to its file; throws IoError on failure, and
+    // (EACCES) for a file whose read-only attribute is set, which is kept.
     void UpdateFile() const;
     std::string ToText() const;
     void Parse(const std::string& text);

@@ -84,6 +84,20 @@ struct TableVersion {
     bool operator==(const TableVersion&) const = default;
 };
 
+// What a reader that knows which table it reads asks of a stream beyond its
+// layout: a stream of another table, or one its writer could not have made,
+// is refused before room is taken for its rows.
+struct StreamExpectations {
+    // The fields in order: their names (and display names), types and text
+    // sizes must be these, and a field marked Required is null in no visible
+    // row. Empty: any fields.
+    std::vector<FieldDef> Fields;
+    // Only rows appended since the table was created (state 4), keys and
+    // update orders ascending: the whole change log of a table that is only
+    // ever appended to, whose deleted rows leave no trace.
+    bool AppendedRowsOnly = false;
+};
+
 // What the change log holds for a visible row.
 enum class RowState : uint8_t { Unchanged = 0, Inserted = 4, Modified = 8 };
 
@@ -216,9 +230,12 @@ public:
     std::vector<uint8_t> SaveToStream() const;
     // Replaces definition, rows, key counter and change log with the stream's.
     // Throws TableError for a stream it refuses; the table is then unchanged.
-    void LoadFromStream(std::span<const uint8_t> data);
+    // Every row is walked and checked before room is taken for the rows, so a
+    // stream that is refused costs no more than itself.
+    void LoadFromStream(std::span<const uint8_t> data, const StreamExpectations& expect = {});
 
 private:
+    friend class TableStreamCheck;
     struct Column;
     struct Lookup;
     class StreamLoader;
@@ -307,6 +324,31 @@ private:
         uint64_t changes_ = 0;
     };
     VersionCounter version_;
+};
+
+// Checks a table stream that arrives a piece at a time (inflated from a
+// file, say), keeping no more of it than one row: a stream that passes, the
+// reader with the same expectations loads, and one that it refuses is
+// refused here at its first fault. Only for a reader that knows its fields
+// (expect.Fields set); without AppendedRowsOnly, the keys are kept to be checked at the end.
+class TableStreamCheck {
+public:
+    explicit TableStreamCheck(StreamExpectations expect);
+    ~TableStreamCheck();
+    TableStreamCheck(const TableStreamCheck&) = delete;
+    TableStreamCheck& operator=(const TableStreamCheck&) = delete;
+
+    // The next bytes of the stream; throws TableError at the first fault.
+    void Feed(std::span<const uint8_t> bytes);
+    // The stream has ended: throws TableError when it ends too early.
+    void Finish();
+    // The bytes fed so far.
+    uint64_t Size() const;
+
+private:
+    struct Impl;
+    void Walk(bool last);
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace platform

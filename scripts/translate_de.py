@@ -217,7 +217,7 @@ GERMAN = {
     "%1 could not be read: %2": "%1 konnte nicht gelesen werden: %2",
     "The pool of tags was not written to %1: the damaged file there could not be kept.":
         "Die Tag-Sammlung wurde nicht nach %1 geschrieben: Die beschädigte Datei dort konnte nicht aufbewahrt werden.",
-    "The pool of tags could not be written to %1: %2": "Die Tag-Sammlung konnte nicht nach %1 geschrieben werden: %2",
+    "The pool of tags could not be saved.": "Die Tag-Sammlung konnte nicht gespeichert werden.",
     "The tags read before the fault are kept; the file was copied to %1.":
         "Die Tags vor der fehlerhaften Stelle wurden übernommen; die Datei wurde nach %1 kopiert.",
     "The file could not be copied, so the pool of tags will not be written over it.":
@@ -253,11 +253,13 @@ GERMAN = {
     "The settings file %1 could not be read (%2). The settings of this session will not be saved.":
         "Die Einstellungsdatei %1 konnte nicht gelesen werden (%2). Die Einstellungen dieser Sitzung werden nicht gespeichert.",
     "Not everything could be saved:": "Nicht alles konnte gespeichert werden:",
-    "The tag pool %1: %2": "Die Tag-Sammlung %1: %2",
-    "The search index in %1: %2": "Der Suchindex in %1: %2",
+    "The tag pool: %1": "Die Tag-Sammlung: %1",
+    "The tag pool %1 was not written because its damaged file could not be kept at start.":
+        "Die Tag-Sammlung %1 wurde nicht geschrieben, weil ihre beschädigte Datei beim Start nicht gesichert werden konnte.",
+    "The search index: %1": "Der Suchindex: %1",
     "The settings file %1 was not written because it could not be read at start (%2).":
         "Die Einstellungsdatei %1 wurde nicht geschrieben, weil sie beim Start nicht gelesen werden konnte (%2).",
-    "The settings file %1: %2": "Die Einstellungsdatei %1: %2",
+    "The settings: %1": "Die Einstellungen: %1",
     "Building the search index…": "Der Suchindex wird erstellt …",
     "Index build cancelled after %1 files.": "Indexerstellung nach %1 Dateien abgebrochen.",
     "Index for %s files built in %s seconds.": "Index für %s Dateien in %s Sekunden erstellt.",

@@ -1,13 +1,21 @@
 #include "app/core/catalog_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "app/core/data_folder.h"
 #include "app/core/index_compression.h"
+#include "app/core/pool_file.h"
 #include "platform/file_ops.h"
 #include "platform/side_by_side.h"
 
@@ -18,44 +26,233 @@ namespace {
 constexpr uint64_t kMaxFileSize = INT32_MAX;
 // No index table comes near this; a file that inflates beyond it is damaged.
 constexpr uint64_t kMaxStreamSize = uint64_t(1) << 30;
+// A set file is a few lines.
+constexpr uint64_t kMaxSetFileSize = 64 * 1024;
+constexpr std::string_view kSetFileHead = "Morvel index set 1";
 
 size_t TableIndex(CatalogTable table) { return size_t(table); }
 
+std::string FileNameOf(CatalogTable table) { return std::string(CatalogTableName(table)) + ".dat"; }
 
-// The table of a stream, refused unless it holds the table's fields (a file
-// of another table, or of another program).
+constexpr char kSetFileName[] = "Index.set";
+
+// A name of one of the set's own files, which a set file never names as a file to rename.
+bool IsOwnFileName(std::string_view name) {
+    if (name == kSetFileName) return true;
+    for (CatalogTable table : kCatalogTables)
+        if (name == FileNameOf(table)) return true;
+    return false;
+}
+
+uint32_t Checksum(std::span<const uint8_t> bytes) {
+    return uint32_t(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
+}
+
+// What a sound file of each table holds: the table's own fields (a field
+// that must have a value has one in every row), and only rows appended since
+// the table was created, their keys and update orders ascending.
+const platform::StreamExpectations& ExpectationsOf(CatalogTable table) {
+    static const auto expectations = [] {
+        std::array<platform::StreamExpectations, 4> e;
+        const Catalog reference;
+        for (CatalogTable t : kCatalogTables) e[TableIndex(t)] = {reference.Table(t).Fields(), true};
+        return e;
+    }();
+    return expectations[TableIndex(table)];
+}
+
+// The table of a stream, refused unless it is one the table's file may hold.
 platform::MemoryTable ReadTableStream(CatalogTable table, std::span<const uint8_t> stream) {
     platform::MemoryTable loaded;
-    loaded.LoadFromStream(stream);
-    Catalog reference;
-    const auto& want = reference.Table(table).Fields();
-    const auto& got = loaded.Fields();
-    bool same = want.size() == got.size();
-    for (size_t i = 0; same && i < want.size(); ++i)
-        same = want[i].Name == got[i].Name && want[i].Type == got[i].Type && want[i].Size == got[i].Size;
-    if (!same) throw platform::TableError(std::string("the stream does not hold the fields of ") + CatalogTableName(table));
+    loaded.LoadFromStream(stream, ExpectationsOf(table));
     return loaded;
 }
 
+// Walks the stream of an index file while it is inflated a piece at a time
+// (`read` hands the file's bytes over), every row checked and none kept: a
+// file that is refused is refused at its first fault, whatever it claims and
+// however large it is. Returns the size of its stream.
+uint64_t CheckIndexFile(CatalogTable table, const std::function<size_t(std::span<uint8_t>)>& read) {
+    platform::TableStreamCheck check(ExpectationsOf(table));
+    const uint64_t size =
+        InflateRawPieces(read, kMaxStreamSize, [&](std::span<const uint8_t> piece) { check.Feed(piece); });
+    check.Finish();
+    return size;
+}
+
+// Hands a file's bytes over a buffer at a time.
+class FileReader {
+public:
+    explicit FileReader(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) throw platform::IoError("cannot open", path, errno);
+    }
+    ~FileReader() { ::close(fd_); }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    size_t operator()(std::span<uint8_t> buffer) {
+        while (true) {
+            const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+            if (n >= 0) return size_t(n);
+            if (errno != EINTR) throw platform::IoError("cannot read", path_, errno);
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+// Flushes a file's or a folder's bytes to the disk.
+void SyncPath(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd < 0) throw platform::IoError("cannot flush", path, errno);
+    const int rc = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    // A folder whose file system cannot flush folders (EINVAL) has nothing to flush.
+    if (rc != 0 && !(folder && err == EINVAL)) throw platform::IoError("cannot flush", path, err);
+}
+
+// ---------------------------------------------------------------- the set file
+
+struct SetEntry {
+    uint64_t size = 0;
+    uint32_t checksum = 0;
+    uint64_t streamSize = 0;
+    std::string pendingName;  // the temporary file the save wrote the file to
+};
+using IndexSet = std::array<SetEntry, 4>;
+
+std::string SetFileText(const IndexSet& set) {
+    std::string text(kSetFileHead);
+    text += '\n';
+    for (CatalogTable table : kCatalogTables) {
+        const SetEntry& e = set[TableIndex(table)];
+        char sum[9];
+        std::snprintf(sum, sizeof sum, "%08x", e.checksum);
+        text += FileNameOf(table) + ' ' + std::to_string(e.size) + ' ' + sum + ' ' + std::to_string(e.streamSize) +
+                ' ' + e.pendingName + '\n';
+    }
+    return text;
+}
+
+// A name of a file in the same folder: no path, not "." or "..".
+bool PlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+template <class T>
+bool ParseNumber(std::string_view text, T& value, int base = 10) {
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return r.ec == std::errc() && r.ptr == text.data() + text.size() && !text.empty();
+}
+
+// The set file's entries; nullopt when it is damaged.
+std::optional<IndexSet> ParseSetFile(std::string_view text) {
+    auto nextLine = [&](std::string_view& line) {
+        const size_t end = text.find('\n');
+        if (end == std::string_view::npos) return false;
+        line = text.substr(0, end);
+        text.remove_prefix(end + 1);
+        return true;
+    };
+    std::string_view line;
+    if (!nextLine(line) || line != kSetFileHead) return std::nullopt;
+    IndexSet set;
+    for (CatalogTable table : kCatalogTables) {
+        if (!nextLine(line)) return std::nullopt;
+        std::string_view parts[4];
+        for (auto& part : parts) {
+            const size_t space = line.find(' ');
+            if (space == std::string_view::npos) return std::nullopt;
+            part = line.substr(0, space);
+            line.remove_prefix(space + 1);
+        }
+        SetEntry& e = set[TableIndex(table)];
+        if (parts[0] != FileNameOf(table) || !ParseNumber(parts[1], e.size) || parts[2].size() != 8 ||
+            !ParseNumber(parts[2], e.checksum, 16) || !ParseNumber(parts[3], e.streamSize) || !PlainFileName(line) ||
+            e.size > kMaxFileSize || e.streamSize > kMaxStreamSize)
+            return std::nullopt;
+        e.pendingName = line;
+    }
+    if (!text.empty()) return std::nullopt;
+    return set;
+}
+
+// ---------------------------------------------------------------- load
+
+// A table's file read and inflated, ready to be parsed.
+struct ReadFile {
+    InflatedBuffer stream;
+    std::optional<CatalogFileCache::Entry> entry;  // for the cache: the file as read, and its pieces
+};
+
+// Reads a file whole and inflates it to at most `streamSize` bytes; with a
+// cache, notes the file and its pieces when the file stayed the same while
+// it was read. `expected`: the file must be exactly this (size, checksum, stream size).
+ReadFile ReadIndexFile(const std::string& path, uint64_t streamSize, const SetEntry* expected, bool withCache) {
+    const FileIdentity before = withCache ? FileIdentityOf(path).value_or(FileIdentity{}) : FileIdentity{};
+    const auto packed = platform::ReadWholeFile(path, expected ? expected->size : kMaxFileSize);
+    if (expected && (packed.size() != expected->size || Checksum(packed) != expected->checksum))
+        throw platform::TableError("not the file of the index set");
+    DeflatedPieces pieces;
+    ReadFile out{InflateRaw(packed, streamSize, withCache ? &pieces : nullptr), std::nullopt};
+    if (expected && out.stream.Bytes().size() != expected->streamSize)
+        throw platform::TableError("not the file of the index set");
+    if (withCache && before.size == packed.size() && FileIdentityOf(path).value_or(FileIdentity{}) == before)
+        out.entry = CatalogFileCache::Entry{before, std::move(pieces)};
+    return out;
+}
+
 // Loads one table from its file; false (and the table empty) when it cannot.
-// With a cache, records the file and its pieces there.
-bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir, CatalogFileCache* cache) {
+// `expected`: the entry of the set file, whose pending file is renamed into
+// place when the file there is not the one named; none: a file that nothing
+// vouches for, checked whole while inflated before it is loaded. With a
+// cache, records the file and its pieces there.
+bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir, const SetEntry* expected,
+                   CatalogFileCache* cache, std::string& pending) {
     const std::string path = CatalogFilePath(Dir, table);
     if (cache) cache->Forget(table);
     try {
-        std::optional<InflatedBuffer> stream;
-        std::optional<CatalogFileCache::Entry> entry;
-        {
-            const FileIdentity before = cache ? FileIdentityOf(path).value_or(FileIdentity{}) : FileIdentity{};
-            const auto packed = platform::ReadWholeFile(path, kMaxFileSize);
-            DeflatedPieces pieces;
-            stream.emplace(InflateRaw(packed, kMaxStreamSize, cache ? &pieces : nullptr));
-            // Only a file that stayed the same while it was read is known.
-            if (cache && before.size == packed.size() && FileIdentityOf(path).value_or(FileIdentity{}) == before)
-                entry = CatalogFileCache::Entry{before, std::move(pieces)};
+        std::optional<ReadFile> file;
+        std::optional<platform::MemoryTable> parsed;
+        if (expected) {
+            try {
+                if (uint64_t(platform::FileSizeOf(path)) != expected->size) throw platform::TableError("other size");
+                file.emplace(ReadIndexFile(path, expected->streamSize, expected, cache != nullptr));
+            } catch (const std::exception&) {
+                // The save may have ended before it renamed its file into place.
+                // Only a file of this table, with the bytes the set names, is renamed.
+                const std::string named = Dir + expected->pendingName;
+                if (IsOwnFileName(expected->pendingName) || uint64_t(platform::FileSizeOf(named)) != expected->size)
+                    throw;
+                ReadFile pendingFile = ReadIndexFile(named, expected->streamSize, expected, cache != nullptr);
+                parsed = ReadTableStream(table, pendingFile.stream.Bytes());
+                if (::rename(named.c_str(), path.c_str()) == 0) {
+                    if (pendingFile.entry) {
+                        if (const auto identity = FileIdentityOf(path)) pendingFile.entry->identity = *identity;
+                        else pendingFile.entry.reset();
+                    }
+                } else {
+                    pending = expected->pendingName;  // a read-only folder: used from where it is
+                    pendingFile.entry.reset();
+                }
+                file.emplace(std::move(pendingFile));
+            }
+        } else {
+            const uint64_t streamSize = [&] {
+                if (platform::FileSizeOf(path) > int64_t(kMaxFileSize))
+                    throw platform::IoError("file is too large", path, EFBIG);
+                FileReader reader(path);
+                return CheckIndexFile(table, std::ref(reader));
+            }();
+            file.emplace(ReadIndexFile(path, streamSize, nullptr, cache != nullptr));
         }
-        platform::MemoryTable loaded = ReadTableStream(table, stream->Bytes());
-        stream.reset();  // freed before the lookups take their room
+        platform::MemoryTable loaded = parsed ? std::move(*parsed) : ReadTableStream(table, file->stream.Bytes());
+        auto entry = std::move(file->entry);
+        file.reset();  // freed before the lookups take their room
         catalog.Table(table) = std::move(loaded);
         catalog.PrepareLookups(table);
         if (entry) cache->Remember(table, std::move(*entry));
@@ -65,6 +262,75 @@ bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir,
         return false;
     }
 }
+
+IndexLoad ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache* cache) {
+    IndexLoad result;
+    std::optional<IndexSet> set;
+    const std::string setPath = IndexSetPath(Dir);
+    bool anyFile = false;
+    for (CatalogTable table : kCatalogTables) anyFile = anyFile || platform::PathExists(CatalogFilePath(Dir, table));
+    if (platform::PathExists(setPath)) {
+        try {
+            const auto bytes = platform::ReadWholeFile(setPath, kMaxSetFileSize);
+            set = ParseSetFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        } catch (const std::exception&) {
+        }
+        if (!set) {
+            // A damaged set file vouches for nothing.
+            for (CatalogTable table : kCatalogTables) {
+                if (cache) cache->Forget(table);
+                catalog.CreateEmptyTable(table);
+            }
+            result.damaged = true;
+            return result;
+        }
+    } else if (!anyFile) {
+        // No index yet.
+        for (CatalogTable table : kCatalogTables) {
+            if (cache) cache->Forget(table);
+            catalog.CreateEmptyTable(table);
+        }
+        return result;
+    }
+
+    // The four files side by side: each thread reads, inflates and indexes a
+    // table of its own (and writes its own entry of the cache) and touches no other.
+    CatalogLoadResult& loaded = result.tables;
+    std::array<std::string, 4> pending;
+    std::vector<std::function<void()>> jobs;
+    for (CatalogTable table : kCatalogTables)
+        jobs.push_back([&, table] {
+            const size_t i = TableIndex(table);
+            loaded[i] = LoadTableFile(catalog, table, Dir, set ? &(*set)[i] : nullptr, cache, pending[i]);
+        });
+    platform::RunSideBySide(jobs);
+    if (set) {
+        // Files renamed into place: their new names reach the disk.
+        try {
+            SyncPath(Dir, true);
+        } catch (const std::exception&) {
+        }
+    }
+    for (const std::string& name : pending)
+        if (!name.empty()) result.pendingFiles.push_back(name);
+    result.damaged = !std::all_of(loaded.begin(), loaded.end(), [](bool b) { return b; });
+
+    // Keys of a table that starts empty are given anew: rows that point into it
+    // would point at other rows.
+    if (!loaded[TableIndex(CatalogTable::TDoks)] || !loaded[TableIndex(CatalogTable::TTags)]) {
+        catalog.CreateEmptyTable(CatalogTable::TMatch);
+        if (cache) cache->Forget(CatalogTable::TMatch);
+        loaded[TableIndex(CatalogTable::TMatch)] = false;
+    }
+    if (!loaded[TableIndex(CatalogTable::TGroups)]) {
+        auto& tags = catalog.TTags;
+        for (platform::RowId r : tags.Rows())
+            if (!tags.IsNull(r, Catalog::tagGroupID)) tags.SetField(r, Catalog::tagGroupID, platform::FieldValue{});
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- save
 
 // The file the cache knows for a table, read, when it is still that file;
 // empty otherwise. Failing to read it only costs the save its shortcut.
@@ -78,7 +344,15 @@ std::vector<uint8_t> ReadKnownFile(const CatalogFileCache::Entry& known, const s
     return {};
 }
 
-CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, CatalogFileCache* cache) {
+CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, CatalogFileCache* cache,
+                               const SaveStepHook& afterStep) {
+    auto step = [&](std::string_view name) {
+        if (afterStep) afterStep(name);
+    };
+    // Found now rather than at the renames, when other files may be in place already.
+    for (CatalogTable table : kCatalogTables) CheckDataFileReplaceable(CatalogFilePath(Dir, table));
+    CheckDataFileReplaceable(IndexSetPath(Dir));
+
     // The four streams side by side (each thread reads one table), and
     // beside them the files the cache knows; then all deflated together.
     const size_t n = kCatalogTables.size();
@@ -97,26 +371,51 @@ CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, C
         if (!earlierBytes[i].empty()) earlier[i] = {earlierBytes[i], &cache->Of(kCatalogTables[i])->pieces};
     auto packed = DeflateRawReusing({streams.begin(), streams.end()}, earlier);
     earlierBytes.clear();
-    streams.clear();
 
+    // The new files beside the old ones, each written and flushed.
+    IndexSet set;
     std::vector<std::unique_ptr<platform::AtomicFileWriter>> files;
     CatalogSaveCounts counts;
     for (size_t i = 0; i < n; ++i) {
-        const std::string path = CatalogFilePath(Dir, kCatalogTables[i]);
-        // Found now rather than at the rename, when other files may be in place already.
-        if (platform::PathExists(path) && !platform::FileExists(path))
-            throw platform::IoError("not a regular file", path);
-        auto file = std::make_unique<platform::AtomicFileWriter>(path);
-        file->write(packed[i].packed);
+        const std::string name = FileNameOf(kCatalogTables[i]);
+        const std::span<const uint8_t> bytes = packed[i].packed;
+        auto file = std::make_unique<platform::AtomicFileWriter>(Dir + name);
+        file->write(bytes.first(bytes.size() / 2));
+        step("half of " + name + " written");
+        file->write(bytes.subspan(bytes.size() / 2));
+        step(name + " written");
+        SyncPath(file->tempPath(), false);
+        step(name + " flushed");
+        set[i] = {bytes.size(), Checksum(bytes), streams[i].size(), platform::ExtractFileName(file->tempPath())};
         files.push_back(std::move(file));
         counts.reusedPieces += packed[i].reused;
         counts.deflatedPieces += packed[i].deflated;
         ++counts.filesWritten;
     }
+    streams.clear();
+    SyncPath(Dir, true);
+    step("folder flushed");
+
+    // The set file names the new files: from here on they are the index.
+    {
+        platform::AtomicFileWriter setFile(IndexSetPath(Dir));
+        setFile.write(SetFileText(set));
+        step("set file written");
+        setFile.commit();
+        step("set file in place");
+    }
+    SyncPath(Dir, true);
+    step("folder flushed after the set file");
+
     // From the first rename on, the files on disk are no longer the ones known.
     if (cache)
         for (CatalogTable table : kCatalogTables) cache->Forget(table);
-    for (auto& file : files) file->commit();
+    for (size_t i = 0; i < n; ++i) {
+        files[i]->commit();
+        step(FileNameOf(kCatalogTables[i]) + " in place");
+    }
+    SyncPath(Dir, true);
+    step("folder flushed after the renames");
     if (cache) {
         for (size_t i = 0; i < n; ++i)
             if (const auto identity = FileIdentityOf(CatalogFilePath(Dir, kCatalogTables[i]));
@@ -137,10 +436,17 @@ std::string CatalogFilePath(const std::string& Dir, CatalogTable table) {
     return CatalogFilePath(Dir, CatalogTableName(table));
 }
 
-void SaveCatalog(const Catalog& catalog, const std::string& Dir) { WriteCatalog(catalog, Dir, nullptr); }
+std::string IndexSetPath(const std::string& Dir) { return Dir + kSetFileName; }
+
+void SaveCatalog(const Catalog& catalog, const std::string& Dir) { WriteCatalog(catalog, Dir, nullptr, {}); }
 
 CatalogSaveCounts SaveCatalog(const Catalog& catalog, const std::string& Dir, CatalogFileCache& cache) {
-    return WriteCatalog(catalog, Dir, &cache);
+    return WriteCatalog(catalog, Dir, &cache, {});
+}
+
+CatalogSaveCounts SaveCatalog(const Catalog& catalog, const std::string& Dir, CatalogFileCache* cache,
+                              const SaveStepHook& afterStep) {
+    return WriteCatalog(catalog, Dir, cache, afterStep);
 }
 
 void LoadCatalogStream(Catalog& catalog, CatalogTable table, std::span<const uint8_t> stream) {
@@ -149,39 +455,40 @@ void LoadCatalogStream(Catalog& catalog, CatalogTable table, std::span<const uin
 }
 
 void LoadCatalogTable(Catalog& catalog, CatalogTable table, std::span<const uint8_t> fileBytes) {
-    LoadCatalogStream(catalog, table, InflateRaw(fileBytes, kMaxStreamSize).Bytes());
+    size_t at = 0;
+    const uint64_t streamSize = CheckIndexFile(table, [&](std::span<uint8_t> buffer) {
+        const size_t n = std::min(buffer.size(), fileBytes.size() - at);
+        std::copy_n(fileBytes.begin() + long(at), n, buffer.begin());
+        at += n;
+        return n;
+    });
+    LoadCatalogStream(catalog, table, InflateRaw(fileBytes, streamSize).Bytes());
 }
 
-namespace {
-
-CatalogLoadResult ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache* cache) {
-    // The four files side by side: each thread reads, inflates and indexes a
-    // table of its own (and writes its own entry of the cache) and touches no other.
-    CatalogLoadResult loaded{};
-    std::vector<std::function<void()>> jobs;
-    for (CatalogTable table : kCatalogTables)
-        jobs.push_back([&, table] { loaded[TableIndex(table)] = LoadTableFile(catalog, table, Dir, cache); });
-    platform::RunSideBySide(jobs);
-    // Keys of a table that starts empty are given anew: rows that point into it
-    // would point at other rows.
-    if (!loaded[TableIndex(CatalogTable::TDoks)] || !loaded[TableIndex(CatalogTable::TTags)]) {
-        catalog.CreateEmptyTable(CatalogTable::TMatch);
-        loaded[TableIndex(CatalogTable::TMatch)] = false;
-    }
-    if (!loaded[TableIndex(CatalogTable::TGroups)]) {
-        auto& tags = catalog.TTags;
-        for (platform::RowId r : tags.Rows())
-            if (!tags.IsNull(r, Catalog::tagGroupID)) tags.SetField(r, Catalog::tagGroupID, platform::FieldValue{});
-    }
-    return loaded;
+IndexLoad LoadIndexFiles(Catalog& catalog, const std::string& Dir, CatalogFileCache* cache) {
+    return ReadCatalog(catalog, Dir, cache);
 }
 
-}  // namespace
-
-CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) { return ReadCatalog(catalog, Dir, nullptr); }
+CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) { return ReadCatalog(catalog, Dir, nullptr).tables; }
 
 CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache& cache) {
-    return ReadCatalog(catalog, Dir, &cache);
+    return ReadCatalog(catalog, Dir, &cache).tables;
+}
+
+std::vector<std::string> KeepDamagedIndexFiles(const std::string& Dir) {
+    std::vector<std::string> paths;
+    for (CatalogTable table : kCatalogTables) paths.push_back(CatalogFilePath(Dir, table));
+    paths.push_back(IndexSetPath(Dir));
+    std::vector<std::string> kept;
+    for (const std::string& path : paths) {
+        if (!platform::PathExists(path)) continue;
+        const std::string bad = FreeBadCopyName(path);
+        // A second name for the same bytes: the file stays in place, and
+        // the save's rename leaves the bytes under the second name.
+        if (::link(path.c_str(), bad.c_str()) != 0) platform::CopyFileKeepTimes(path, bad);
+        kept.push_back(bad);
+    }
+    return kept;
 }
 
 }  // namespace app

@@ -243,20 +243,50 @@ void NotePieceEnd(const z_stream& z, size_t consumed, uint64_t produced, std::ve
     else if (pieceEnds.size() == k) pieceEnds.back() = consumed;
 }
 
-// Inflates raw DEFLATE from data[start] on, `chunk` bytes at a time:
-// sink.Room(chunk) gives the place of the next bytes, sink.Took(n) takes n of
-// them. Returns the offset just after the compressed data. With pieceEnds,
-// inflates block by block and notes the ends of pieces (NotePieceEnd).
-template <class Sink>
-size_t InflateInto(std::span<const uint8_t> data, size_t start, size_t chunk, uint64_t MaxOutput, Sink& sink,
-                   std::vector<uint64_t>* pieceEnds = nullptr) {
+// The compressed bytes of a whole buffer, from `start` on.
+struct BufferInput {
+    std::span<const uint8_t> data;
+    size_t fed;
+    void Feed(z_stream& z) { FeedZlibInput(z, data, fed); }
+    bool AtEnd() const { return fed >= data.size(); }
+    // The offset just after what the stream took.
+    size_t Taken(const z_stream& z) const { return fed - z.avail_in; }
+};
+
+// The compressed bytes as a reader hands them over, a buffer at a time.
+struct ReaderInput {
+    const std::function<size_t(std::span<uint8_t>)>& read;
+    std::vector<uint8_t> buffer;
+    uint64_t fed = 0;
+    bool end = false;
+    void Feed(z_stream& z) {
+        if (z.avail_in != 0 || end) return;
+        const size_t n = read(buffer);
+        if (n == 0 || n > buffer.size()) {
+            end = true;
+            return;
+        }
+        z.next_in = buffer.data();
+        z.avail_in = uInt(n);
+        fed += n;
+    }
+    bool AtEnd() const { return end; }
+    uint64_t Taken(const z_stream& z) const { return fed - z.avail_in; }
+};
+
+// Inflates raw DEFLATE from `input`, `chunk` bytes at a time: sink.Room(chunk)
+// gives the place of the next bytes, sink.Took(n) takes n of them. Returns
+// the offset just after the compressed data. With pieceEnds, inflates block
+// by block and notes the ends of pieces (NotePieceEnd).
+template <class Input, class Sink>
+uint64_t InflateInto(Input& input, size_t chunk, uint64_t MaxOutput, Sink& sink,
+                     std::vector<uint64_t>* pieceEnds = nullptr) {
     z_stream z{};
     if (inflateInit2(&z, kWindowBits) != Z_OK) throw std::runtime_error("inflate cannot start");
     ZStream guard(&z, inflateEnd);
-    size_t fed = start;
     uint64_t produced = 0;
     while (true) {
-        FeedZlibInput(z, data, fed);
+        input.Feed(z);
         z.next_out = sink.Room(chunk);
         z.avail_out = uInt(chunk);
         const uInt inBefore = z.avail_in;
@@ -268,16 +298,16 @@ size_t InflateInto(std::span<const uint8_t> data, size_t start, size_t chunk, ui
         if (rc == Z_STREAM_END) break;
         if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_MEM_ERROR || rc == Z_STREAM_ERROR)
             throw DecompressError("compressed data is damaged");
-        if (pieceEnds) NotePieceEnd(z, fed - z.avail_in, produced, *pieceEnds);
+        if (pieceEnds) NotePieceEnd(z, input.Taken(z), produced, *pieceEnds);
         // No progress with all input given: the data ends before its final
         // block. (Block by block, a block held whole in inflate's bits may end
         // without progress: the rest is inflated in one go before that is said.)
-        if (got == 0 && z.avail_in == inBefore && fed >= data.size()) {
+        if (got == 0 && z.avail_in == inBefore && input.AtEnd()) {
             if (!pieceEnds) throw DecompressError("compressed data ends too early");
             pieceEnds = nullptr;
         }
     }
-    return fed - z.avail_in;
+    return input.Taken(z);
 }
 
 }  // namespace
@@ -293,7 +323,8 @@ int64_t DecompressStream(MemoryStream& Source, int32_t BufSize, MemoryStream& De
         uint8_t* Room(size_t) { return buf.data(); }
         void Took(size_t n) { dest.Write(std::span(buf.data(), n)); }
     } sink{std::vector<uint8_t>(bufSize), Dest};
-    Source.Position = InflateInto(Source.Data, std::min(Source.Position, Source.Size()), bufSize, MaxOutput, sink);
+    BufferInput input{Source.Data, std::min(Source.Position, Source.Size())};
+    Source.Position = size_t(InflateInto(input, bufSize, MaxOutput, sink));
     return Finish(Dest, entry, RestorePosition);
 }
 
@@ -323,7 +354,8 @@ InflatedBuffer InflateRaw(std::span<const uint8_t> packed, uint64_t MaxOutput, D
     constexpr size_t kChunk = kMaxBuffer;
     InflatedBuffer out(size_t(std::min<uint64_t>(MaxOutput, SIZE_MAX - kChunk)) + kChunk);
     std::vector<uint64_t> ends;
-    if (InflateInto(packed, 0, kChunk, MaxOutput, out, pieces ? &ends : nullptr) != packed.size())
+    BufferInput input{packed, 0};
+    if (InflateInto(input, kChunk, MaxOutput, out, pieces ? &ends : nullptr) != packed.size())
         throw DecompressError("data follows the compressed stream");
     if (pieces) {
         // Piece k runs from the end of piece k - 1 to its own end; the last
@@ -340,6 +372,28 @@ InflatedBuffer InflateRaw(std::span<const uint8_t> packed, uint64_t MaxOutput, D
         }
     }
     return out;
+}
+
+uint64_t InflateRawPieces(const std::function<size_t(std::span<uint8_t>)>& read, uint64_t MaxOutput,
+                          const std::function<void(std::span<const uint8_t>)>& take) {
+    constexpr size_t kChunk = 256 * 1024;
+    ReaderInput input{read, std::vector<uint8_t>(kChunk)};
+    struct PieceSink {
+        const std::function<void(std::span<const uint8_t>)>& take;
+        std::vector<uint8_t> buffer;
+        uint64_t total = 0;
+        uint8_t* Room(size_t) { return buffer.data(); }
+        void Took(size_t n) {
+            total += n;
+            if (n) take(std::span<const uint8_t>(buffer.data(), n));
+        }
+    } sink{take, std::vector<uint8_t>(kChunk)};
+    const uint64_t taken = InflateInto(input, kChunk, MaxOutput, sink);
+    // Whatever the stream left of what was read, or the reader still has, follows it.
+    std::vector<uint8_t> probe(1);
+    if (taken != input.fed || (!input.end && read(probe) != 0))
+        throw DecompressError("data follows the compressed stream");
+    return sink.total;
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 // level 9, 15-bit window, memory level 8, default strategy.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <utility>
@@ -119,5 +120,13 @@ private:
 // With `pieces`, also finds where the pieces of a stream deflated in pieces
 // lie (see DeflatedPieces): as many from the start as the data shows.
 InflatedBuffer InflateRaw(std::span<const uint8_t> Packed, uint64_t MaxOutput, DeflatedPieces* pieces = nullptr);
+
+// Inflates raw DEFLATE that `read` hands over a buffer at a time (it fills
+// the span it gets and returns how many bytes it put there, 0 at the end),
+// and hands the inflated bytes to `take` a piece at a time, keeping none of
+// them: a file of any size costs two small buffers. Returns the inflated
+// size. Throws DecompressError as InflateRaw does.
+uint64_t InflateRawPieces(const std::function<size_t(std::span<uint8_t>)>& read, uint64_t MaxOutput,
+                          const std::function<void(std::span<const uint8_t>)>& take);
 
 }  // namespace app

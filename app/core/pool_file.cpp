@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/core/data_folder.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
@@ -119,18 +120,16 @@ PoolParseResult ReadPoolFile(const std::string& path) {
 PoolWriteResult WritePoolFile(const std::string& path, const TagPool& pool) {
     PoolWriteResult r;
     r.file = path;
-    if (platform::DirectoryExists(path)) {
-        r.ok = false;
-        r.reason = std::strerror(EISDIR);
-        return r;
-    }
     try {
+        // A read-only file is the user's wish: it is not replaced.
+        CheckDataFileReplaceable(path);
         platform::AtomicFileWriter writer(path);
         writer.write(SerializePool(pool));
         writer.commit();
     } catch (const std::exception& e) {
         r.ok = false;
         r.reason = ReasonOf(e);
+        r.outcome = formats::OutcomeOfException(path);
     }
     return r;
 }

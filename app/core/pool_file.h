@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/core/tag_pool.h"
+#include "formats/write_outcome.h"
 
 namespace platform { class IniFile; }
 
@@ -52,11 +53,13 @@ struct PoolWriteResult {
     bool ok = true;
     std::string file;
     std::string reason;    // what the system said
+    formats::WriteOutcome outcome;  // the cause, in words a user understands
     bool blocked = false;  // refused: a damaged keywords.dat could not be kept at start
 };
 
 // Writes the pool to a temporary file beside `path` and renames it over
-// `path`; on failure `path` keeps its old bytes. A folder is refused.
+// `path`; on failure `path` keeps its old bytes. A folder, or a file whose
+// read-only attribute is set, is refused.
 PoolWriteResult WritePoolFile(const std::string& path, const TagPool& pool);
 
 // ---- "keywords.dat" in the application-data folder.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "app/core/catalog_files.h"
 #include "app/core/root_folder.h"
@@ -22,16 +23,41 @@ namespace settings = platform::settings;
 
 namespace {
 
-// Runs one step of Close; a failure is recorded and the next step runs.
-template <class F>
-void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::string& path, F&& step) {
+// Runs one step of Close; a failure is recorded, with the file `fileOf`
+// names for it, and the next step runs.
+template <class F, class FileOf>
+void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::string& path, F&& step, FileOf&& fileOf) {
     try {
         step();
     } catch (const std::exception& e) {
-        failures.push_back({file, path, e.what()});
+        failures.push_back({file, path, e.what(), false, formats::OutcomeOfException(fileOf(e))});
     } catch (...) {
-        failures.push_back({file, path, "unknown error"});
+        failures.push_back({file, path, "unknown error", false,
+                            formats::WriteOutcome::Failed(formats::WriteFailure::Other, path)});
     }
+}
+
+template <class F>
+void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::string& path, F&& step) {
+    RunStep(failures, file, path, std::forward<F>(step), [&](const std::exception&) { return path; });
+}
+
+// The index file a failure of the index's save concerns: the file itself, or
+// the one whose temporary file failed; the first file the save writes when
+// the folder refused; else the folder.
+std::string IndexFileOf(const std::exception& e, const std::string& dir) {
+    const auto* io = dynamic_cast<const platform::IoError*>(&e);
+    if (!io) return dir;
+    std::vector<std::string> files;
+    for (CatalogTable table : kCatalogTables) files.push_back(CatalogFilePath(dir, table));
+    files.push_back(IndexSetPath(dir));
+    const std::string name = platform::ExtractFileName(io->path());
+    for (const std::string& file : files) {
+        const std::string own = platform::ExtractFileName(file);
+        if (io->path() == file || (platform::IsTemporaryFileName(name) && name.starts_with("." + own + ".")))
+            return file;
+    }
+    return platform::DirectoryExists(io->path()) ? files.front() : dir;
 }
 
 }  // namespace
@@ -48,19 +74,30 @@ void Session::Open() {
     state_.ClipboardTags.clear();
     state_.CutFiles.clear();
     CreateAppDataDir();
+    // First, as it completes a save of the index that was ended before its
+    // end, before anything else writes in the folder.
+    LoadIndex();
     OpenSettings();
     ApplySeparator();
     LoadPool();
-    LoadIndex();
+    RemoveLeftoverFiles();
 }
 
 std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
+    closed_ = true;
     std::vector<CloseFailure> failures;
-    RunStep(failures, SessionFile::Pool, poolStore_.path(), [&] { SavePool(); });
-    RunStep(failures, SessionFile::Index, appDataDir_, [&] { SaveIndex(); });
+    if (const PoolWriteResult written = poolStore_.Save(pool_); written.blocked) {
+        failures.push_back({SessionFile::Pool, poolStore_.path(), "the damaged file there could not be kept at start",
+                            true, formats::WriteOutcome::Failed(formats::WriteFailure::Other, poolStore_.path())});
+    } else if (!written.ok) {
+        failures.push_back({SessionFile::Pool, written.file, written.reason, false, written.outcome});
+    }
+    RunStep(failures, SessionFile::Index, appDataDir_, [&] { SaveIndex(); },
+            [&](const std::exception& e) { return IndexFileOf(e, appDataDir_); });
     RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { StoreWindowSettings(window); });
     if (settingsRefused()) {
-        failures.push_back({SessionFile::Settings, SettingsPath(), settingsProblem(), true});
+        failures.push_back({SessionFile::Settings, SettingsPath(), settingsProblem(), true,
+                            formats::WriteOutcome::Failed(formats::WriteFailure::Other, SettingsPath())});
     } else {
         RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { WriteSettings(); });
     }
@@ -109,32 +146,36 @@ void Session::ApplySeparator() {
 void Session::SetTagSeparator(char separator) { catalog_.SetTagSeparator(separator); }
 
 void Session::LoadIndex() {
-    const CatalogLoadResult loaded = LoadCatalog(catalog_, appDataDir_, indexFiles_);
+    const IndexLoad loaded = LoadIndexFiles(catalog_, appDataDir_, &indexFiles_);
+    indexRefused_ = loaded.damaged;
+    indexRebuilt_ = false;
+    pendingIndexFiles_ = loaded.pendingFiles;
     // Tables that all came from their files are what the files hold.
-    if (std::all_of(loaded.begin(), loaded.end(), [](bool b) { return b; })) indexFiles_.RememberTablesHeld(catalog_);
-    indexRefused_ = false;
-    for (size_t i = 0; i < CatalogTableNames.size(); ++i)
-        if (!loaded[i] && platform::PathExists(CatalogFilePath(appDataDir_, kCatalogTables[i])))
-            indexRefused_ = true;
+    if (!loaded.damaged && std::all_of(loaded.tables.begin(), loaded.tables.end(), [](bool b) { return b; }))
+        indexFiles_.RememberTablesHeld(catalog_);
+}
+
+void Session::RemoveLeftoverFiles() {
+    // A file the index's set file still names (which could not be renamed
+    // into place) is not one to remove.
+    if (pendingIndexFiles_.empty()) platform::RemoveStaleTemporaryFiles(appDataDir_);
 }
 
 void Session::LoadPool() { poolNotice_ = poolStore_.LoadAtStart(pool_, ini_, programDir_); }
 
-void Session::SavePool() {
-    const PoolWriteResult written = poolStore_.Save(pool_);
-    if (written.blocked) throw std::runtime_error("not written: the damaged file there could not be kept at start");
-    if (!written.ok) throw std::runtime_error(written.reason);
-}
-
 void Session::SaveIndex() {
+    // A damaged index stays as it is, and is reported again, until a rebuild mends it.
+    if (indexRefused_ && !indexRebuilt_) return;
     // A session that changed nothing of the index since it was loaded or
     // last saved keeps the files as they are: they hold it already.
-    if (indexFiles_.HoldsUnchanged(catalog_, appDataDir_)) {
+    if (!indexRefused_ && indexFiles_.HoldsUnchanged(catalog_, appDataDir_)) {
         indexFiles_.SetLastSave({indexFiles_.KnownPieces(), 0, 0});
         return;
     }
+    if (indexRefused_) KeepDamagedIndexFiles(appDataDir_);
     SaveCatalog(catalog_, appDataDir_, indexFiles_);
     indexFiles_.RememberTablesHeld(catalog_);
+    indexRefused_ = false;
 }
 
 void Session::StoreWindowSettings(const WindowSettings& window) {
@@ -165,6 +206,7 @@ Session::StartRoot Session::ChooseStartRoot() {
 
 void Session::InstallCatalog(Catalog&& rebuilt) {
     catalog_.TakeTables(std::move(rebuilt));
+    indexRebuilt_ = true;
 }
 
 }  // namespace app

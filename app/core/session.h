@@ -4,6 +4,7 @@
 // Open and Close are short sequences of named steps; Close runs every step
 // whatever failed before and returns each failure with its reason.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@ struct CloseFailure {
     SessionFile file;
     std::string path;    // the file (or, for the index, the folder) concerned
     std::string reason;  // the system's reason, untranslated
-    // Settings only: not written because the file could not be read at start.
+    // Not written because the file could not be read (settings) or its
+    // damaged copy could not be kept (pool) at start.
     bool notReadAtStart = false;
+    formats::WriteOutcome outcome;  // the cause and the file, in words a user understands
 };
 
 // What the window stores at close.
@@ -43,13 +46,18 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // Creates the data folder, opens config.ini, applies the separator, loads
-    // the tag pool and the index. Never throws for damaged files: they are reported by
-    // settingsRefused() / indexRefused().
+    // Creates the data folder, loads the index (completing a save of it that
+    // was ended before its end), opens config.ini, applies the separator,
+    // loads the tag pool, and removes the temporary files that writes ended
+    // before their end left in the data folder. Never throws for
+    // damaged files: they are reported by settingsRefused() / indexRefused().
     void Open();
     // Writes the tag pool, the index, the window settings and config.ini;
-    // every step runs.
+    // every step runs. A damaged index is not written until it is rebuilt:
+    // the damaged files stay and are reported at the next start again.
     std::vector<CloseFailure> Close(const WindowSettings& window);
+    // Whether Close has run.
+    bool closed() const { return closed_; }
 
     const std::string& AppDataDir() const { return appDataDir_; }
     std::string SettingsPath() const { return appDataDir_ + "config.ini"; }
@@ -78,7 +86,8 @@ public:
     // config.ini exists but could not be read: it is not written at close.
     bool settingsRefused() const { return settingsProblem_.has_value(); }
     const std::string& settingsProblem() const { return *settingsProblem_; }
-    // An index file exists but was refused (a missing one is no problem).
+    // The index files are not one sound set (a file missing, refused or not
+    // of the set): damaged until a rebuild is installed.
     bool indexRefused() const { return indexRefused_; }
     // What the session knows of its index files since it loaded or saved
     // them: an unchanged index is saved without being compressed again.
@@ -106,7 +115,8 @@ public:
 
     // Takes over the tables of a catalog that a rebuild filled; the catalog
     // object itself (which tabs hold by reference), its separator and its
-    // category lookup stay.
+    // category lookup stay. A damaged index is mended: the next close keeps
+    // its files as "<name>.bad" and writes the rebuilt one.
     void InstallCatalog(Catalog&& rebuilt);
 
 private:
@@ -116,8 +126,8 @@ private:
     void ApplySeparator();
     void LoadPool();
     void LoadIndex();
+    void RemoveLeftoverFiles();
     // The steps of Close.
-    void SavePool();
     void SaveIndex();
     void StoreWindowSettings(const WindowSettings& window);
     void WriteSettings();
@@ -134,6 +144,9 @@ private:
     std::optional<DataFolderProblem> dataFolderProblem_;
     bool keepStoredRoot_ = false;
     bool indexRefused_ = false;
+    bool indexRebuilt_ = false;
+    bool closed_ = false;
+    std::vector<std::string> pendingIndexFiles_;
     CatalogFileCache indexFiles_;
 };
 

@@ -17,7 +17,9 @@
 #include "app/core/catalog_rebuild.h"
 #include "app/core/result_actions.h"
 #include "app/core/version_info.h"
+#include "app/core/write_outcome_text.h"
 #include "app/gui/about_tab.h"
+#include "app/gui/core_text.h"
 #include "app/gui/document_list.h"
 #include "app/gui/filter_dialog.h"
 #include "app/gui/find_tab.h"
@@ -286,20 +288,26 @@ void MainWindow::shutDown() {
     if (failures.empty()) return;
     QString message = tr("Not everything could be saved:");
     for (const CloseFailure& f : failures) {
-        const QString path = DisplayPath(f.path), reason = QString::fromStdString(f.reason);
+        const QString path = DisplayPath(f.path);
+        const QString cause = QString::fromStdString(FailureText(f.outcome, FileAction::Write, TranslateCoreText));
         QString line;
         switch (f.file) {
-        case SessionFile::Pool: line = tr("The tag pool %1: %2").arg(path, reason); break;
-        case SessionFile::Index: line = tr("The search index in %1: %2").arg(path, reason); break;
+        case SessionFile::Pool:
+            line = f.notReadAtStart
+                       ? tr("The tag pool %1 was not written because its damaged file could not be kept at start.").arg(path)
+                       : tr("The tag pool: %1").arg(cause);
+            break;
+        case SessionFile::Index: line = tr("The search index: %1").arg(cause); break;
         case SessionFile::Settings:
             line = f.notReadAtStart
-                       ? tr("The settings file %1 was not written because it could not be read at start (%2).").arg(path, reason)
-                       : tr("The settings file %1: %2").arg(path, reason);
+                       ? tr("The settings file %1 was not written because it could not be read at start (%2).")
+                             .arg(path, QString::fromStdString(f.reason))
+                       : tr("The settings: %1").arg(cause);
             break;
         }
         message += QLatin1Char('\n') + line;
     }
-    prompter_.ShowMessage(message.toStdString());
+    prompter_.ShowError(message.toStdString());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,8 @@
 #include "app/core/pool_backup.h"
 #include "app/core/pool_commands.h"
 #include "app/core/prompter.h"
+#include "app/core/write_outcome_text.h"
+#include "app/gui/core_text.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/pool_drag.h"
 #include "app/gui/run_host.h"
@@ -210,14 +212,14 @@ void PoolTree::deleteItemFromPool() {
 
 bool PoolTree::savePool() {
     const PoolWriteResult w = store_.Save(pool_);
-    if (!w.ok) prompter_.ShowMessage(S(writeErrorText(w)));
+    if (!w.ok) prompter_.ShowError(S(writeErrorText(w)));
     return w.ok;
 }
 
 void PoolTree::backupPool() {
     const PoolDialogTexts texts{S(tr("Backup your Pool of Tags")), S(tr("Pool of tags (*.dat)"))};
     const PoolBackupOutcome r = BackupPool(pool_, ini_, prompter_, lastBackupName_, texts, programDir_);
-    if (r.kind == PoolBackupOutcome::Failed) prompter_.ShowMessage(S(writeErrorText(r.write)));
+    if (r.kind == PoolBackupOutcome::Failed) prompter_.ShowError(S(writeErrorText(r.write)));
 }
 
 void PoolTree::restorePool() {
@@ -250,7 +252,8 @@ QString PoolTree::readErrorText(const std::string& file, PoolReadError error, in
 QString PoolTree::writeErrorText(const PoolWriteResult& write) const {
     if (write.blocked)
         return tr("The pool of tags was not written to %1: the damaged file there could not be kept.").arg(Q(write.file));
-    return tr("The pool of tags could not be written to %1: %2").arg(Q(write.file), Q(write.reason));
+    return tr("The pool of tags could not be saved.") + QLatin1Char('\n') +
+           QString::fromStdString(FailureText(write.outcome, FileAction::Write, TranslateCoreText));
 }
 
 QString PoolTree::startNoticeText(const PoolStartNotice& notice) const {

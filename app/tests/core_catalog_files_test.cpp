@@ -269,5 +269,5 @@ TEST(CatalogFiles, SaveReplacesAllFourFilesOrNone) {
     EXPECT_THROW(SaveCatalog(changed, d), platform::IoError);
     for (const auto& [name, bytes] : before) EXPECT_EQ(testing_support::ReadBytes(d + name + ".dat"), bytes) << name;
     const auto left = platform::ListFiles(dir.path(), {"*"}, false);
-    EXPECT_EQ(left.size(), 3u) << "no temporary file is left behind";
+    EXPECT_EQ(left.size(), 4u) << "the three files and the set file; no temporary file is left behind";
 }

@@ -1,15 +1,22 @@
 #include "app/core/session.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <fstream>
+#include <iostream>
 
 #include <functional>
 #include <optional>
 
 #include "app/core/catalog_files.h"
+#include "app/core/write_outcome_text.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/settings_keys.h"
 #include "app/tests/tagged_info.h"
+#include "testing/child_process.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
@@ -19,6 +26,7 @@
 using namespace app;
 using app::testing::Tagged;
 using testing_support::ReadText;
+using testing_support::RunInChild;
 using testing_support::TempDir;
 namespace settings = platform::settings;
 
@@ -357,12 +365,178 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
         // Whatever the close did, the files hold the session's index.
         Catalog reloaded;
         ASSERT_EQ(LoadCatalog(reloaded, folder), (CatalogLoadResult{true, true, true, true})) << c.what;
-        TempDir fresh;
+        TempDir fresh, again;
         SaveCatalog(s.catalog(), fresh.path() + "/");
-        SaveCatalog(reloaded, fresh.path() + "/again-");
+        SaveCatalog(reloaded, again.path() + "/");
         for (CatalogTable t : kCatalogTables)
             EXPECT_EQ(testing_support::ReadBytes(CatalogFilePath(fresh.path() + "/", t)),
-                      testing_support::ReadBytes(CatalogFilePath(fresh.path() + "/again-", t)))
+                      testing_support::ReadBytes(CatalogFilePath(again.path() + "/", t)))
                 << c.what << " " << CatalogTableName(t);
+    }
+}
+
+// A damaged index is reported at every start and its files stay as they are
+// until a rebuild; the close after the rebuild keeps them as "<name>.bad"
+// and writes the rebuilt index.
+TEST(Session, ADamagedIndexStaysReportedUntilARebuildAndItsFilesAreKept) {
+    TempDir dir, elsewhere;
+    const std::string folder = dir.path() + "/";
+    {
+        Session s(dir.path());
+        s.Open();
+        s.catalog().AddFileToCatalog("/r/a.pdf", Tagged("x;y"));
+        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+    }
+    // TTags.dat of another index: the set no longer holds together.
+    Catalog other;
+    other.AddFileToCatalog("/r/other.pdf", Tagged("z"));
+    SaveCatalog(other, elsewhere.path() + "/");
+    platform::CopyFileKeepTimes(CatalogFilePath(elsewhere.path() + "/", "TTags"), CatalogFilePath(folder, "TTags"));
+    std::vector<std::string> paths = {IndexSetPath(folder)};
+    for (const char* table : CatalogTableNames) paths.push_back(CatalogFilePath(folder, table));
+    std::vector<std::vector<uint8_t>> damaged;
+    for (const std::string& p : paths) damaged.push_back(testing_support::ReadBytes(p));
+
+    for (int start = 0; start < 2; ++start) {
+        Session s(dir.path());
+        s.Open();
+        EXPECT_TRUE(s.indexRefused()) << "start " << start;
+        EXPECT_EQ(s.catalog().GetMatches("/r/a.pdf", false), "") << "no tag that the files do not vouch for";
+        s.catalog().AddFileToCatalog("/r/b.pdf", Tagged("w"));
+        EXPECT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(testing_support::ReadBytes(paths[i]), damaged[i]) << paths[i];
+        EXPECT_FALSE(platform::PathExists(CatalogFilePath(folder, "TTags") + ".bad"));
+    }
+    {
+        Session s(dir.path());
+        s.Open();
+        Catalog rebuilt;
+        rebuilt.AddFileToCatalog("/r/a.pdf", Tagged("x;y"));
+        s.InstallCatalog(std::move(rebuilt));
+        EXPECT_TRUE(s.Close({"/r/", 1, 1}).empty());
+    }
+    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(testing_support::ReadBytes(paths[i] + ".bad"), damaged[i]) << paths[i];
+    Session s(dir.path());
+    s.Open();
+    EXPECT_FALSE(s.indexRefused());
+    EXPECT_EQ(s.catalog().GetMatches("/r/a.pdf", false), "x;y");
+}
+
+// The temporary files of writes that were ended before their end (their
+// process gone) go at the next start; those of a writer that is still at
+// work, and other files, stay.
+TEST(Session, LeftoverTemporaryFilesOfTheDataFolderGoAtStart) {
+    TempDir dir;
+    // The process id of a writer that has ended.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    auto temporary = [&](const std::string& file, pid_t writer) {
+        return "." + file + ".~morvel-" + std::to_string(writer) + "-abcdefghij.tmp";
+    };
+    const std::vector<std::string> leftovers = {temporary("TDoks.dat", gone), temporary("TMatch.dat", gone),
+                                                temporary("keywords.dat", gone), temporary("config.ini", gone),
+                                                temporary("Index.set", gone)};
+    const std::vector<std::string> others = {temporary("TDoks.dat", ::getpid()), ".TDoks.dat.abcdefghij.tmp",
+                                             "notes.tmp", "TDoks.dat.bad"};
+    for (const auto& name : leftovers) testing_support::WriteText(dir.file(name), "x");
+    for (const auto& name : others) testing_support::WriteText(dir.file(name), "x");
+    Session s(dir.path());
+    s.Open();
+    for (const auto& name : leftovers) EXPECT_FALSE(platform::PathExists(dir.file(name))) << name;
+    for (const auto& name : others) EXPECT_TRUE(platform::PathExists(dir.file(name))) << name;
+}
+
+namespace {
+
+// What a close reports: for each failure, the file it concerns and the message.
+std::vector<std::string> CloseReport(Session& s) {
+    std::vector<std::string> lines;
+    for (const CloseFailure& f : s.Close({"/r/", 1, 1})) {
+        const char* kind = f.file == SessionFile::Pool ? "pool" : f.file == SessionFile::Index ? "index" : "settings";
+        lines.push_back(std::string(kind) + ": " + WriteOutcomeText(f.outcome));
+    }
+    return lines;
+}
+
+// A session that has something of every kind to save.
+void FillSession(Session& s) {
+    s.Open();
+    s.pool().add(nullptr, "Colours");
+    s.catalog().AddFileToCatalog("/r/a.pdf", Tagged("x"));
+    s.Ini().Write(settings::kWidth, 5);
+}
+
+}  // namespace
+
+// A read-only pool file, settings file or index file is not replaced, and
+// the close names the file and the cause; so it does for a read-only folder
+// and a full disk (on a file system of the test's own, when the machine lets
+// a test mount one).
+TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
+    for (const char* file : {"keywords.dat", "config.ini", "TDoks.dat"}) {
+        SCOPED_TRACE(file);
+        TempDir dir;
+        {
+            Session first(dir.path());
+            FillSession(first);
+            ASSERT_TRUE(first.Close({"/r/", 1, 1}).empty());
+        }
+        platform::SetReadOnly(dir.file(file), true);
+        const auto before = testing_support::ReadBytes(dir.file(file));
+        Session s(dir.path());
+        FillSession(s);
+        s.catalog().AddFileToCatalog("/r/b.pdf", Tagged("y"));
+        const std::string kind = file[0] == 'k' ? "pool" : file[0] == 'c' ? "settings" : "index";
+        EXPECT_EQ(CloseReport(s),
+                  std::vector<std::string>{kind + ": \"" + dir.file(file) + "\" could not be written: the file is read-only."});
+        EXPECT_EQ(testing_support::ReadBytes(dir.file(file)), before);
+        EXPECT_TRUE(platform::IsReadOnly(dir.file(file)));
+    }
+
+    // A full disk and a read-only folder, on a small file system mounted for
+    // the test in a child process of its own.
+    const struct {
+        const char* name;
+        const char* cause;  // %s: the folder
+    } mounted[] = {{"full", "there is no space left on the disk."}, {"read-only", "the folder \"%s\" is read-only."}};
+    for (const auto& m : mounted) {
+        SCOPED_TRACE(m.name);
+        TempDir dir;
+        const std::string folder = dir.path() + "/";
+        const std::string reportFile = dir.file("report.txt");
+        const std::string data = dir.file("data");
+        platform::ForceDirectories(data);
+        const int ended = RunInChild([&] {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=1m") != 0)
+                return 77;
+            Session s(data);
+            FillSession(s);
+            if (m.name[0] == 'f') {
+                std::ofstream fill(data + "/fill", std::ios::binary);
+                const std::string block(4096, 'f');
+                while (fill.write(block.data(), std::streamsize(block.size()))) {
+                }
+            } else if (::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+                return 77;
+            }
+            std::string text;
+            for (const std::string& line : CloseReport(s)) text += line + "\n";
+            std::ofstream(reportFile) << text;
+            return 0;
+        });
+        if (ended == 77) {
+            std::cout << "[  SKIPPED ] no file system of its own for the test: " << m.name << "\n";
+            continue;
+        }
+        ASSERT_EQ(ended, 0);
+        std::string cause = m.cause;
+        if (const size_t at = cause.find("%s"); at != std::string::npos) cause.replace(at, 2, data);
+        EXPECT_EQ(testing_support::ReadText(reportFile),
+                  "pool: \"" + data + "/keywords.dat\" could not be written: " + cause + "\n" +
+                  "index: \"" + data + "/TDoks.dat\" could not be written: " + cause + "\n" +
+                  "settings: \"" + data + "/config.ini\" could not be written: " + cause + "\n");
     }
 }

@@ -196,8 +196,12 @@ TEST(MainWindow, SaveFailuresAtCloseGiveOneMessageNamingBoth) {
     f.Close();
     ASSERT_EQ(f.prompter.messages.size(), 1u);
     const std::string& m = f.prompter.messages[0];
-    EXPECT_NE(m.find("The search index in " + f.data), std::string::npos) << m;
-    EXPECT_NE(m.find("The settings file " + f.data + "config.ini"), std::string::npos) << m;
+    EXPECT_NE(m.find("The search index: \"" + f.data + "TMatch.dat\" could not be written: it is a folder, not a file."),
+              std::string::npos)
+        << m;
+    EXPECT_NE(m.find("The settings: \"" + f.data + "config.ini\" could not be written: it is a folder, not a file."),
+              std::string::npos)
+        << m;
     EXPECT_EQ(ReadText(CatalogFilePath(f.data, "TDoks")), "old index");
 }
 

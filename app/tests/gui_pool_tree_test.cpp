@@ -179,17 +179,26 @@ TEST(PoolTree, CommandsAskAnswerAndWriteTheFile) {
 }
 
 TEST(PoolTree, AFailedWriteIsShownAndThePoolKeepsTheChange) {
-    PoolFixture f;
-    f.prompter.inputs = {std::string(3000, 'x')};
-    {
-        const testing_support::FileSizeLimit limit(1000);
-        f.tree->addCategoryAction()->trigger();
+    const struct {
+        const char* cause;
+        bool readOnly;  // else: a file size limit stops the write, as a full disk would
+    } cases[] = {{"the file or its new metadata is too large.", false}, {"the file is read-only.", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cause);
+        PoolFixture f;
+        f.prompter.inputs = {std::string(3000, 'x')};
+        if (c.readOnly) platform::SetReadOnly(f.store.path(), true);
+        {
+            const testing_support::FileSizeLimit limit(c.readOnly ? 1 << 30 : 1000);
+            f.tree->addCategoryAction()->trigger();
+        }
+        ASSERT_EQ(f.prompter.messages.size(), 1u);
+        EXPECT_EQ(f.prompter.messages[0], "The pool of tags could not be saved.\n\"" + f.store.path() +
+                                              "\" could not be written: " + c.cause);
+        EXPECT_EQ(f.file(), kPool);
+        EXPECT_EQ(platform::IsReadOnly(f.store.path()), c.readOnly);
+        EXPECT_EQ(f.tree->topLevelItemCount(), 4);
     }
-    ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_NE(f.prompter.messages[0].find(f.store.path()), std::string::npos);
-    EXPECT_NE(f.prompter.messages[0].find("File too large"), std::string::npos);
-    EXPECT_EQ(f.file(), kPool);
-    EXPECT_EQ(f.tree->topLevelItemCount(), 4);
 }
 
 TEST(PoolTree, DragsInsideThePool) {

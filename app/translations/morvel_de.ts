@@ -267,20 +267,8 @@
         <translation>Nicht alles konnte gespeichert werden:</translation>
     </message>
     <message>
-        <source>The tag pool %1: %2</source>
-        <translation>Die Tag-Sammlung %1: %2</translation>
-    </message>
-    <message>
-        <source>The search index in %1: %2</source>
-        <translation>Der Suchindex in %1: %2</translation>
-    </message>
-    <message>
         <source>The settings file %1 was not written because it could not be read at start (%2).</source>
         <translation>Die Einstellungsdatei %1 wurde nicht geschrieben, weil sie beim Start nicht gelesen werden konnte (%2).</translation>
-    </message>
-    <message>
-        <source>The settings file %1: %2</source>
-        <translation>Die Einstellungsdatei %1: %2</translation>
     </message>
     <message>
         <source>This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?</source>
@@ -317,6 +305,22 @@
     <message>
         <source>The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps %1 as the root folder until you choose another one.</source>
         <translation>Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Persönlichen Ordner und behält %1 als Stammordner, bis Sie einen anderen wählen.</translation>
+    </message>
+    <message>
+        <source>The tag pool %1 was not written because its damaged file could not be kept at start.</source>
+        <translation>Die Tag-Sammlung %1 wurde nicht geschrieben, weil ihre beschädigte Datei beim Start nicht gesichert werden konnte.</translation>
+    </message>
+    <message>
+        <source>The tag pool: %1</source>
+        <translation>Die Tag-Sammlung: %1</translation>
+    </message>
+    <message>
+        <source>The search index: %1</source>
+        <translation>Der Suchindex: %1</translation>
+    </message>
+    <message>
+        <source>The settings: %1</source>
+        <translation>Die Einstellungen: %1</translation>
     </message>
 </context>
 <context>
@@ -708,10 +712,6 @@
         <translation>Die Tag-Sammlung wurde nicht nach %1 geschrieben: Die beschädigte Datei dort konnte nicht aufbewahrt werden.</translation>
     </message>
     <message>
-        <source>The pool of tags could not be written to %1: %2</source>
-        <translation>Die Tag-Sammlung konnte nicht nach %1 geschrieben werden: %2</translation>
-    </message>
-    <message>
         <source>The tags read before the fault are kept; the file was copied to %1.</source>
         <translation>Die Tags vor der fehlerhaften Stelle wurden übernommen; die Datei wurde nach %1 kopiert.</translation>
     </message>
@@ -722,6 +722,10 @@
     <message>
         <source>Categories and tags</source>
         <translation>Kategorien und Tags</translation>
+    </message>
+    <message>
+        <source>The pool of tags could not be saved.</source>
+        <translation>Die Tag-Sammlung konnte nicht gespeichert werden.</translation>
     </message>
 </context>
 <context>
@@ -768,10 +772,6 @@
     <message>
         <source>%1 files are being updated...</source>
         <translation>%1 Dateien werden aktualisiert …</translation>
-    </message>
-    <message>
-        <source>An error occured while updating tags. %1 file(s) may be opened by another application or write-protected.</source>
-        <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
     </message>
     <message>
         <source>Add a tag to selected files</source>

@@ -549,3 +549,103 @@ TEST(MemoryTable, KeyLookupFollowsKeysOutOfOrderFarAndGone) {
     EXPECT_EQ(loaded.GetText(*loaded.Locate(0, 20050), 1), "s");
     EXPECT_EQ(loaded.RecordCount(), 250u);
 }
+
+namespace {
+
+// What a reader of Sample()'s table asks: its fields ("Name" required), only appended rows.
+StreamExpectations SampleExpectations() {
+    return {Sample().Fields(), true};
+}
+
+// Streams that the generic reader accepts and a reader with expectations refuses.
+struct ExpectationCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool anyReaderTakesIt = false;  // a stream of another table is refused by the catalog's reader only
+};
+
+std::vector<ExpectationCase> StreamsAgainstExpectations() {
+    using B = StreamBuilder;
+    auto head = [](std::initializer_list<std::tuple<const char*, uint16_t, uint16_t>> fields) {
+        B b;
+        b.raw("BinBufDataSet").u8(20).u16(uint16_t(fields.size()));
+        for (const auto& [name, size, type] : fields) b.field(name, size, type);
+        return b.i32(3);
+    };
+    return {
+        {"another field's name", head({{"ID", 0, 14}, {"Nome", 8, 1}, {"Ref", 0, 3}}).b},
+        {"another display name",
+         B().raw("BinBufDataSet").u8(20).u16(3).field("ID", 0, 14).text("Name").text("Nome").u16(8).u16(1).u8(0)
+             .field("Ref", 0, 3).i32(3).b, true},
+        {"another size", head({{"ID", 0, 14}, {"Name", 9, 1}, {"Ref", 0, 3}}).b},
+        {"another type", head({{"ID", 0, 14}, {"Name", 8, 1}, {"Ref", 0, 14}}).b},
+        {"a field more", head({{"ID", 0, 14}, {"Name", 8, 1}, {"Ref", 0, 3}, {"X", 0, 3}}).b},
+        {"a field less", head({{"ID", 0, 14}, {"Name", 8, 1}}).b},
+        {"a required text null", B::Head(3).u8(0xFE).u8(4).i32(0).u8(0x06).i32(1).b, true},
+        {"an unchanged row", B::Head(3).row(0, 0, 1, "one").b, true},
+        {"a deleted row", B::Head(3).row(4, 0, 1, "one").row(2, 1, 2, "two").b, true},
+        {"a changed row", B::Head(3).row(1, 0, 1, "one").row(8, 0, 1, "uno").b, true},
+        {"keys descending", B::Head(3).row(4, 0, 2, "two").row(4, 1, 1, "one").b, true},
+        {"update orders descending", B::Head(3).row(4, 1, 1, "one").row(4, 0, 2, "two").b, true},
+    };
+}
+
+}  // namespace
+
+TEST(MemoryTable, AReaderThatKnowsItsTableRefusesWhatItsWriterCannotMake) {
+    for (const ExpectationCase& c : StreamsAgainstExpectations()) {
+        SCOPED_TRACE(c.name);
+        MemoryTable t;
+        EXPECT_THROW(t.LoadFromStream(c.bytes, SampleExpectations()), TableError);
+        if (c.anyReaderTakesIt) EXPECT_NO_THROW(t.LoadFromStream(c.bytes));
+    }
+    // What the table itself writes is taken.
+    MemoryTable t = Sample();
+    Add(t, "one");
+    Add(t, "two", 7);
+    t.Delete(*t.Locate(1, "one"));
+    Add(t, "three");
+    MemoryTable back;
+    back.LoadFromStream(t.SaveToStream(), SampleExpectations());
+    EXPECT_EQ(back.SaveToStream(), t.SaveToStream());
+}
+
+// A stream checked a piece at a time, of any size, is refused exactly when
+// the reader refuses it whole.
+TEST(MemoryTable, APieceAtATimeCheckAgreesWithTheReader) {
+    using B = StreamBuilder;
+    std::vector<ExpectationCase> cases = StreamsAgainstExpectations();
+    cases.push_back({"good", B::Head(3).row(4, 0, 1, "one").row(4, 3, 5, "five").b});
+    cases.push_back({"no rows", B::Head(1).b});
+    cases.push_back({"cut in the head", [] { auto b = B::Head(3).b; b.resize(b.size() - 3); return b; }()});
+    cases.push_back({"cut in a row", [] { auto b = B::Head(3).row(4, 0, 1, "one").b; b.pop_back(); return b; }()});
+    cases.push_back({"byte after the rows", B::Head(3).row(4, 0, 1, "one").u8(0).b});
+    cases.push_back({"null key", B::Head(3).u8(0xFE).u8(4).i32(0).u8(0x05).text("one").b});
+    cases.push_back({"text longer than its field", B::Head(3).row(4, 0, 1, "123456789").b});
+    cases.push_back({"a text's length past the end", B::Head(3).u8(0xFE).u8(4).i32(0).u8(4).i32(1).i32(1 << 30).b});
+    cases.push_back({"unknown state", B::Head(3).row(3, 0, 1, "one").b});
+    cases.push_back({"empty", {}});
+    for (const ExpectationCase& c : cases) {
+        bool loads = true;
+        try {
+            MemoryTable t;
+            t.LoadFromStream(c.bytes, SampleExpectations());
+        } catch (const TableError&) {
+            loads = false;
+        }
+        for (size_t piece : {size_t(1), size_t(3), size_t(64), c.bytes.size() + 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            TableStreamCheck check(SampleExpectations());
+            bool passes = true;
+            try {
+                for (size_t at = 0; at < c.bytes.size(); at += piece)
+                    check.Feed(std::span(c.bytes).subspan(at, std::min(piece, c.bytes.size() - at)));
+                check.Finish();
+            } catch (const TableError&) {
+                passes = false;
+            }
+            EXPECT_EQ(passes, loads);
+            EXPECT_EQ(check.Size(), passes ? c.bytes.size() : check.Size());
+        }
+    }
+}
