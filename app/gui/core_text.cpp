@@ -3,11 +3,12 @@
 #include <QCoreApplication>
 
 #include "app/core/write_outcome_text.h"
+#include "app/gui/qstring_bytes.h"
 
 namespace app {
 
 std::string TranslateCoreText(const char* english) {
-    return QCoreApplication::translate(kWriteOutcomeContext, english).toUtf8().toStdString();
+    return BytesOf(QCoreApplication::translate(kWriteOutcomeContext, english));
 }
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "app/core/list_documents.h"
 #include "app/gui/document_icons.h"
 #include "app/gui/folder_tree.h"
+#include "app/gui/qstring_bytes.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -34,7 +35,7 @@ public:
         const std::string a = data(0, kNameRole).toByteArray().toStdString();
         const std::string b = other.data(0, kNameRole).toByteArray().toStdString();
         if (column == 1) {
-            const int c = platform::CompareText(text(1).toStdString(), other.text(1).toStdString());
+            const int c = platform::CompareText(BytesOf(text(1)), BytesOf(other.text(1)));
             if (c != 0) return c < 0;
         }
         return DocumentNameLess(a, b);
@@ -148,7 +149,7 @@ void DocumentList::fill(const std::string& folder) {
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(listing.rows.size()));
     for (const DocumentRow& row : listing.rows) {
-        auto* item = new DocumentItem(QStringList{DisplayPath(row.name), QString::fromStdString(row.tags)});
+        auto* item = new DocumentItem(QStringList{DisplayPath(row.name), TextOf(row.tags)});
         item->setData(0, kNameRole, QByteArray::fromStdString(row.name));
         item->setData(0, kKindRole, int(row.kind));
         item->setIcon(0, DocumentIcon(row.kind));

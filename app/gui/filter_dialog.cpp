@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "app/gui/check_combo_box.h"
+#include "app/gui/qstring_bytes.h"
 #include "app/gui/tag_completer.h"
 #include "formats/tag_list.h"
 
@@ -87,7 +88,7 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
     auto* typeLayout = new QVBoxLayout(typeGroup_);
     types_ = FilterDocumentTypes();
     for (size_t i = 0; i < types_.size(); ++i) {
-        auto* box = new QCheckBox(QString::fromStdString(types_[i]), typeGroup_);
+        auto* box = new QCheckBox(TextOf(types_[i]), typeGroup_);
         box->setObjectName(QStringLiteral("typeBox%1").arg(i));
         typeLayout->addWidget(box);
         typeBoxes_.push_back(box);
@@ -215,7 +216,7 @@ void FilterDialog::prepare(std::vector<std::string> tags, const std::vector<std:
     QStringList texts;
     QList<QByteArray> keys;
     for (const auto& c : categories) {
-        texts.push_back(QString::fromUtf8(c.data(), qsizetype(c.size())));
+        texts.push_back(TextOf(c));
         keys.push_back(QByteArray(c.data(), qsizetype(c.size())));
     }
     categoryChecks_->setItems(texts, keys);
@@ -231,9 +232,7 @@ void FilterDialog::reset() {
 void FilterDialog::addTag() {
     // Read as the tags typed anywhere else, so that every tag the index can
     // hold can be asked for with the separator in force.
-    const QByteArray text = tagEdit_->text().toUtf8();
-    for (const auto& tag : formats::TypedTags(std::string_view(text.constData(), size_t(text.size())), separator_))
-        tagBox_->addItem(QString::fromUtf8(tag.data(), qsizetype(tag.size())));
+    for (const auto& tag : formats::TypedTags(BytesOf(tagEdit_->text()), separator_)) tagBox_->addItem(TextOf(tag));
 }
 
 void FilterDialog::removeTag() {
@@ -246,7 +245,7 @@ void FilterDialog::removeTag() {
 FilterChoice FilterDialog::choice() const {
     FilterChoice c;
     c.LogicAnd = andButton_->isChecked();
-    for (int i = 0; i < tagBox_->count(); ++i) c.Tags.push_back(tagBox_->item(i)->text().toUtf8().toStdString());
+    for (int i = 0; i < tagBox_->count(); ++i) c.Tags.push_back(BytesOf(tagBox_->item(i)->text()));
     for (const QByteArray& key : categoryChecks_->checkedKeys()) c.Categories.push_back(key.toStdString());
     for (size_t i = 0; i < typeBoxes_.size(); ++i)
         if (typeBoxes_[i]->isChecked()) c.Types.push_back(types_[i]);

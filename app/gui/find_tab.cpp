@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,6 +19,7 @@
 #include "app/core/result_actions.h"
 #include "app/core/result_rows.h"
 #include "app/gui/filter_dialog.h"
+#include "app/gui/qstring_bytes.h"
 #include "app/gui/result_model.h"
 #include "app/gui/run_host.h"
 #include "app/gui/slot_guard.h"
@@ -28,12 +28,6 @@
 namespace app {
 
 namespace {
-
-QString pathText(const std::string& path) { return QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))); }
-
-QString utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-std::string bytesOf(const QString& s) { return s.toUtf8().toStdString(); }
 
 qint64 nowNs() {
     static QElapsedTimer clock;
@@ -201,14 +195,14 @@ void FindTab::clearResults() { model_->clear(); }
 void FindTab::setCategories(const std::vector<std::string>& categories) {
     const QString current = categoryBox_->currentText();
     categoryBox_->clear();
-    for (const auto& c : categories) categoryBox_->addItem(utf8(c));
+    for (const auto& c : categories) categoryBox_->addItem(TextOf(c));
     categoryBox_->setCurrentIndex(categoryBox_->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
 void FindTab::setColumnTitles(const QStringList& titles) { model_->setColumnTitles(titles); }
 
 void FindTab::search() {
-    const std::string text = bytesOf(searchEdit_->text());
+    const std::string text = BytesOf(searchEdit_->text());
     if (text.empty()) return;
     const qint64 started = nowNs();
     showResults(SearchTag(catalog_, text), started);
@@ -217,7 +211,7 @@ void FindTab::search() {
 void FindTab::searchCategory(const QString& category) {
     if (category.isEmpty()) return;
     const qint64 started = nowNs();
-    showResults(CategoryResults(catalog_, bytesOf(category)), started);
+    showResults(CategoryResults(catalog_, BytesOf(category)), started);
 }
 
 void FindTab::openFilter() {
@@ -239,8 +233,8 @@ void FindTab::showResults(std::vector<std::string> paths, qint64 startedNs) {
     const double seconds = double(nowNs() - startedNs) / 1e9;
     const char point = state_.CurrentLanguage == "de" ? ',' : '.';
     const std::string status =
-        FoundStatusText(bytesOf(tr("%s document(s) found in %s seconds.")), found, seconds, point);
-    if (host_) host_->showStatus(utf8(status));
+        FoundStatusText(BytesOf(tr("%s document(s) found in %s seconds.")), found, seconds, point);
+    if (host_) host_->showStatus(TextOf(status));
 }
 
 const std::string* FindTab::currentPath() const {
@@ -276,7 +270,7 @@ void FindTab::navigate() {
         return;
     }
     const std::string folder = ResultFolder(*path);
-    emit navigateRequested(pathText(folder), QByteArray(folder.data(), qsizetype(folder.size())));
+    emit navigateRequested(DisplayPath(folder), QByteArray(folder.data(), qsizetype(folder.size())));
 }
 
 void FindTab::reportFailure(int failure, const std::string& path, bool folder) {
@@ -285,20 +279,20 @@ void FindTab::reportFailure(int failure, const std::string& path, bool folder) {
         case ResultActionFailure::None:
             return;
         case ResultActionFailure::FileGone:
-            message = tr("The document %1 no longer exists.").arg(pathText(path));
+            message = tr("The document %1 no longer exists.").arg(DisplayPath(path));
             break;
         case ResultActionFailure::FolderGone:
-            message = tr("The folder %1 no longer exists.").arg(pathText(ResultFolder(path)));
+            message = tr("The folder %1 no longer exists.").arg(DisplayPath(ResultFolder(path)));
             break;
         case ResultActionFailure::OutsideRoot:
-            message = tr("The folder %1 is not below the root folder.").arg(pathText(ResultFolder(path)));
+            message = tr("The folder %1 is not below the root folder.").arg(DisplayPath(ResultFolder(path)));
             break;
         case ResultActionFailure::OpenFailed:
             message = folder ? tr("Error while trying to open the folder.")
                              : tr("Error while trying to open the document.");
             break;
     }
-    prompter_.ShowMessage(bytesOf(message));
+    prompter_.ShowMessage(BytesOf(message));
 }
 
 }  // namespace app

@@ -4,12 +4,12 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
 
 #include "app/core/folder_ops.h"
 #include "app/gui/document_icons.h"
+#include "app/gui/qstring_bytes.h"
 #include "platform/file_ops.h"
 
 namespace app {
@@ -22,8 +22,6 @@ constexpr int kLoadedRole = Qt::UserRole + 1;
 std::string WithDelimiter(const std::string& path) { return platform::IncludeTrailingPathDelimiter(path); }
 
 }  // namespace
-
-QString DisplayPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
 void FolderTree::retranslate() {
     setHeaderLabel(tr("Folders"));  // hidden, but read out by screen readers

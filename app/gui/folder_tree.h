@@ -67,7 +67,4 @@ private:
 // The MIME type of documents dragged from the document list.
 inline constexpr const char* kDocumentsMimeType = "application/x-morvel-documents";
 
-// A path's bytes as a display text and back (names need not be UTF-8).
-QString DisplayPath(const std::string& path);
-
 }  // namespace app

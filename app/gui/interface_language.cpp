@@ -1,10 +1,10 @@
 #include "app/gui/interface_language.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLibraryInfo>
 #include <memory>
 
+#include "app/gui/qstring_bytes.h"
 #include "platform/desktop_folders.h"
 
 namespace app {
@@ -16,7 +16,7 @@ InterfaceLanguage::~InterfaceLanguage() { removeCatalogues(); }
 
 QString InterfaceLanguage::defaultTranslationsDir() {
     // Beside the program in a build, in share/morvel/ when installed.
-    return QFile::decodeName(QByteArray::fromStdString(platform::ProgramDataDir())) + QStringLiteral("translations");
+    return DisplayPath(platform::ProgramDataDir()) + QStringLiteral("translations");
 }
 
 QLocale InterfaceLanguage::localeOf(const QString& code) {

@@ -31,6 +31,7 @@
 #include "app/gui/organize_tab.h"
 #include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
+#include "app/gui/qstring_bytes.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/gui/slot_guard.h"
 #include "app/gui/startup_update_check.h"
@@ -41,7 +42,7 @@ namespace app {
 
 namespace settings = platform::settings;
 
-QString VersionCaption() { return QStringLiteral("Morvel Version ") + QString::fromStdString(GetVersionString()); }
+QString VersionCaption() { return QStringLiteral("Morvel Version ") + TextOf(GetVersionString()); }
 
 // The busy cursor of a run, restored however the run ends.
 struct MainWindow::BusyCursor {
@@ -143,7 +144,7 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::buildOptionsAndAbout(const std::string& translationsDir) {
     OptionsTabSettings settings = OptionsTabSettings::configured();
-    settings.translationsDir = QString::fromStdString(translationsDir);
+    settings.translationsDir = TextOf(translationsDir);
     optionsTab_ = new OptionsTab(session_.Ini(), session_.State(), session_.catalog(), prompter_, opener_,
                                  std::move(settings));
     optionsTab_->setRebuildIndex([this] { rebuildIndex(false); });
@@ -174,10 +175,10 @@ void MainWindow::buildTagListAndFind() {
 
     // The pool: a double-click or a drop on the tag list tags the selected
     // documents; the Find tab's category box offers the pool's categories.
-    poolTree_->setApplyTag([this](const std::string& tag) { selectedTags_->addPoolTag(QString::fromStdString(tag)); });
+    poolTree_->setApplyTag([this](const std::string& tag) { selectedTags_->addPoolTag(TextOf(tag)); });
     selectedTags_->setPoolDragText([](const QDropEvent& event) {
         const auto text = PoolTextOfDrag(event.mimeData());
-        return text ? QString::fromStdString(*text) : QString();
+        return text ? TextOf(*text) : QString();
     });
     findTab_->setCategories(session_.pool().Categories());
     connect(poolTree_, &PoolTree::categoriesChanged, findTab_,
@@ -264,23 +265,22 @@ void MainWindow::firstShow() {
 
 void MainWindow::reportStartProblems() {
     if (const auto& problem = session_.dataFolderProblem())
-        prompter_.ShowMessage(tr("Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search index "
-                                 "and the settings of this session cannot be saved.")
-                                  .arg(DisplayPath(problem->path), QString::fromStdString(problem->reason))
-                                  .toStdString());
+        prompter_.ShowMessage(BytesOf(tr("Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search "
+                                         "index and the settings of this session cannot be saved.")
+                                          .arg(DisplayPath(problem->path), TextOf(problem->reason))));
     if (!missingRoot_.empty())
-        prompter_.ShowMessage(tr("The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps "
-                                 "%1 as the root folder until you choose another one.")
-                                  .arg(DisplayPath(missingRoot_))
-                                  .toStdString());
+        prompter_.ShowMessage(BytesOf(tr("The root folder %1 was not found. Morvel shows your home folder meanwhile "
+                                         "and keeps %1 as the root folder until you choose another one.")
+                                          .arg(DisplayPath(missingRoot_))));
     if (const auto& notice = session_.poolStartNotice())
-        prompter_.ShowMessage(poolTree_->startNoticeText(*notice).toStdString());
+        prompter_.ShowMessage(BytesOf(poolTree_->startNoticeText(*notice)));
     if (session_.indexRefused())
-        prompter_.ShowMessage(tr("The search index could not be read. Please rebuild it.").toStdString());
+        prompter_.ShowMessage(BytesOf(tr("The search index could not be read. Please rebuild it.")));
     if (session_.settingsRefused())
-        prompter_.ShowMessage(tr("The settings file %1 could not be read (%2). The settings of this session will not be saved.")
-                                  .arg(DisplayPath(session_.SettingsPath()), QString::fromStdString(session_.settingsProblem()))
-                                  .toStdString());
+        prompter_.ShowMessage(BytesOf(tr("The settings file %1 could not be read (%2). The settings of this session "
+                                         "will not be saved.")
+                                          .arg(DisplayPath(session_.SettingsPath()),
+                                               TextOf(session_.settingsProblem()))));
 }
 
 void MainWindow::shutDown() {
@@ -289,7 +289,7 @@ void MainWindow::shutDown() {
     QString message = tr("Not everything could be saved:");
     for (const CloseFailure& f : failures) {
         const QString path = DisplayPath(f.path);
-        const QString cause = QString::fromStdString(FailureText(f.outcome, FileAction::Write, TranslateCoreText));
+        const QString cause = TextOf(FailureText(f.outcome, FileAction::Write, TranslateCoreText));
         QString line;
         switch (f.file) {
         case SessionFile::Pool:
@@ -301,13 +301,13 @@ void MainWindow::shutDown() {
         case SessionFile::Settings:
             line = f.notReadAtStart
                        ? tr("The settings file %1 was not written because it could not be read at start (%2).")
-                             .arg(path, QString::fromStdString(f.reason))
+                             .arg(path, TextOf(f.reason))
                        : tr("The settings: %1").arg(cause);
             break;
         }
         message += QLatin1Char('\n') + line;
     }
-    prompter_.ShowError(message.toStdString());
+    prompter_.ShowError(BytesOf(message));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -423,9 +423,8 @@ void MainWindow::showStatus(const QString& text) { statusText_->setText(text); }
 void MainWindow::rebuildIndex(bool askFirst) {
     if (busy_) return;
     if (askFirst &&
-        !prompter_.Confirm(tr("This will (re)build a search index for the current root directory and subdirectories. "
-                              "Depending on the number of files, it might take a while. Continue?")
-                               .toStdString()))
+        !prompter_.Confirm(BytesOf(tr("This will (re)build a search index for the current root directory and subdirectories. "
+                              "Depending on the number of files, it might take a while. Continue?"))))
         return;
     std::string root = organizeTab_->root();
     if (root.empty()) return;
@@ -484,13 +483,13 @@ void MainWindow::finishRebuild() {
         session_.InstallCatalog(std::move(job->catalog));
         session_.Ini().Write(settings::kCatalogExists, true);
         const QString point = QLocale().decimalPoint();
-        showStatus(QString::fromStdString(CatalogBuiltText(
+        showStatus(TextOf(CatalogBuiltText(
             r.Indexed, r.Seconds, point.isEmpty() ? '.' : point.at(0).toLatin1(),
-            tr("Index for %s files built in %s seconds.").toStdString())));
+            BytesOf(tr("Index for %s files built in %s seconds.")))));
     }
     endRun();
     if (!job->error.empty()) {
-        prompter_.ShowMessage(tr("The search index could not be built: %1").arg(QString::fromStdString(job->error)).toStdString());
+        prompter_.ShowMessage(BytesOf(tr("The search index could not be built: %1").arg(TextOf(job->error))));
         return;
     }
     if (cancelled) return;
@@ -501,7 +500,7 @@ void MainWindow::finishRebuild() {
         const size_t shown = std::min<size_t>(r.FailedFiles.size(), 10);
         for (size_t i = 0; i < shown; ++i) message += QLatin1Char('\n') + DisplayPath(r.FailedFiles[i]);
         if (r.FailedFiles.size() > shown) message += QStringLiteral("\n…");
-        prompter_.ShowMessage(message.toStdString());
+        prompter_.ShowMessage(BytesOf(message));
     }
 }
 

@@ -10,15 +10,13 @@
 #include "app/gui/core_text.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/metadata_editor.h"
+#include "app/gui/qstring_bytes.h"
 #include "app/gui/run_host.h"
 #include "app/gui/slot_guard.h"
 
 namespace app {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 // Restores the widget's cursor however the command ends.
 class BusyCursor {
@@ -81,13 +79,13 @@ void MetadataCommand::showFullMetaData() {
         documents_.refreshAndReselect(folder, selected, selected.front());
     switch (r.kind) {
         case FullMetaDataResult::JpgRefused:
-            prompter_.ShowMessage(S(tr("This function is not available for JPG files.")));
+            prompter_.ShowMessage(BytesOf(tr("This function is not available for JPG files.")));
             break;
         case FullMetaDataResult::Vanished:
-            prompter_.ShowMessage(S(tr("%1 is no longer there.").arg(Q(r.file))));
+            prompter_.ShowMessage(BytesOf(tr("%1 is no longer there.").arg(TextOf(r.file))));
             break;
         case FullMetaDataResult::Unreadable:
-            prompter_.ShowMessage(S(tr("%1 could not be read: %2").arg(Q(r.file), Q(r.detail))));
+            prompter_.ShowMessage(BytesOf(tr("%1 could not be read: %2").arg(TextOf(r.file), TextOf(r.detail))));
             break;
         case FullMetaDataResult::WriteFailed:
             prompter_.ShowError(FailureText(r.outcome, FileAction::Write, TranslateCoreText));
@@ -97,10 +95,10 @@ void MetadataCommand::showFullMetaData() {
                 QString lines;
                 for (const ValueNotStored& value : r.notStored)
                     lines += tr("\n%1: \"%2\" is stored as \"%3\"")
-                                 .arg(MetadataEditor::keyText(value.field), Q(value.entered),
-                                      Q(value.stored));
+                                 .arg(MetadataEditor::keyText(value.field), TextOf(value.entered),
+                                      TextOf(value.stored));
                 prompter_.ShowMessage(
-                    S(tr("%1 cannot hold every value as it was entered:%2").arg(Q(r.file), lines)));
+                    BytesOf(tr("%1 cannot hold every value as it was entered:%2").arg(TextOf(r.file), lines)));
             }
             break;
         case FullMetaDataResult::NoFields:

@@ -9,11 +9,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/gui/qstring_bytes.h"
+
 namespace app {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // The field a key cell names, so the key can be translated again.
 constexpr int kFieldRole = Qt::UserRole;
@@ -108,7 +108,7 @@ void MetadataEditor::editMetaData(formats::Info& info) {
         key->setFlags(Qt::ItemIsEnabled);  // read-only, not selectable
         key->setData(kFieldRole, int(rows[size_t(i)].field));
         table_->setItem(i, 0, key);
-        auto* value = new QTableWidgetItem(Q(info.*(rows[size_t(i)].member)));
+        auto* value = new QTableWidgetItem(TextOf(info.*(rows[size_t(i)].member)));
         value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         table_->setItem(i, 1, value);
     }
@@ -121,8 +121,7 @@ void MetadataEditor::editMetaData(formats::Info& info) {
     commitEdits();
     for (int i = 0; i < int(rows.size()); ++i) {
         const QTableWidgetItem* value = table_->item(i, 1);
-        const QByteArray bytes = value ? value->text().toUtf8() : QByteArray();
-        info.*(rows[size_t(i)].member) = bytes.toStdString();
+        info.*(rows[size_t(i)].member) = value ? BytesOf(value->text()) : std::string();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "app/core/separator_choice.h"
 #include "app/gui/build_addresses.h"
 #include "app/gui/interface_language.h"
+#include "app/gui/qstring_bytes.h"
 #include "app/gui/run_host.h"
 #include "app/gui/slot_guard.h"
 #include "platform/ini_file.h"
@@ -165,7 +166,7 @@ void OptionsTab::retranslate() {
 }
 
 void OptionsTab::setLanguageBoxTexts() {
-    const auto texts = LanguageBoxTextsFor(QString::fromStdString(state_.CurrentLanguage));
+    const auto texts = LanguageBoxTextsFor(TextOf(state_.CurrentLanguage));
     if (!texts) return;
     languageBox->setItemText(0, texts->german);
     languageBox->setItemText(1, texts->english);
@@ -178,7 +179,7 @@ void OptionsTab::setRunHost(RunHost& host) {
 }
 
 void OptionsTab::loadSettings() {
-    applyLanguage(QString::fromStdString(ini_.Read(keys::kLanguage)));
+    applyLanguage(TextOf(ini_.Read(keys::kLanguage)));
 
     confirmDeleteBox->setChecked(ini_.Read(keys::kConfirmDeleteTag));
     includeSubfoldersBox->setChecked(ini_.Read(keys::kIncludeSubs));
@@ -198,7 +199,7 @@ void OptionsTab::loadSettings() {
 }
 
 void OptionsTab::applyLanguage(const QString& code) {
-    state_.CurrentLanguage = code.toStdString();
+    state_.CurrentLanguage = BytesOf(code);
     language_->apply(code);
     // The catalogues post their LanguageChange; the texts the program sets
     // itself are set now and again after the retranslation.
@@ -219,9 +220,9 @@ void OptionsTab::checkSeparatorButton(int id) {
 void OptionsTab::changeSeparator(int id) {
     const char chosen = SeparatorOfStoredValue(id);
     if (!chosen) return;
-    if (prompter_.Confirm(tr("This will (re)build a search index for the current root directory and subdirectories. "
-                             "Depending on the number of files, it might take a while. Continue?")
-                              .toStdString())) {
+    if (prompter_.Confirm(BytesOf(tr("This will (re)build a search index for the current root directory and "
+                                     "subdirectories. Depending on the number of files, it might take a while. "
+                                     "Continue?")))) {
         ini_.Write(keys::kSeparator, id);
         catalog_.SetTagSeparator(chosen);
         if (rebuildIndex_) rebuildIndex_();
@@ -243,7 +244,7 @@ void OptionsTab::changeLanguage(int entry) {
 
 void OptionsTab::openLink(const std::string& address) {
     if (!address.empty() && !opener_.OpenAddress(address))
-        prompter_.ShowMessage(tr("The address %1 could not be opened.").arg(QString::fromStdString(address)).toStdString());
+        prompter_.ShowMessage(BytesOf(tr("The address %1 could not be opened.").arg(TextOf(address))));
 }
 
 void OptionsTab::changeEvent(QEvent* event) {

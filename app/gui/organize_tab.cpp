@@ -1,7 +1,6 @@
 #include "app/gui/organize_tab.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,17 +13,12 @@
 #include "app/core/folder_ops.h"
 #include "app/core/write_outcome_text.h"
 #include "app/gui/core_text.h"
+#include "app/gui/qstring_bytes.h"
 #include "app/gui/slot_guard.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
 
 namespace app {
-
-namespace {
-
-std::string PathOfText(const QString& text) { return QFile::encodeName(text).toStdString(); }
-
-}  // namespace
 
 OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& opener, RunHost& host, QWidget* parent)
     : QWidget(parent), session_(session), prompter_(prompter), opener_(opener), host_(host) {
@@ -250,7 +244,7 @@ void OrganizeTab::openPath(const std::string& path) {
             opened = false;
         }
     }
-    if (!opened) prompter_.ShowMessage(text(tr("Error while trying to open the document.")));
+    if (!opened) prompter_.ShowMessage(BytesOf(tr("Error while trying to open the document.")));
 }
 
 void OrganizeTab::openSelectedDocument() {
@@ -271,13 +265,13 @@ void OrganizeTab::renameSelectedDocument() {
     const std::string folder = documentList_->currentFolder();
     const std::string oldName = paths[0].substr(folder.size());
     std::string newName = oldName;
-    if (!prompter_.InputQuery("Morvel", text(tr("Enter new filename")), newName)) return;
+    if (!prompter_.InputQuery("Morvel", BytesOf(tr("Enter new filename")), newName)) return;
     formats::WriteOutcome why;
     switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.Ini(), &why)) {
     case RenameStatus::Unchanged:
         return;
     case RenameStatus::Failed:
-        prompter_.ShowError(text(tr("File could not be renamed.")) + "\n" +
+        prompter_.ShowError(BytesOf(tr("File could not be renamed.")) + "\n" +
                             FailureText(why, FileAction::Rename, TranslateCoreText));
         return;
     case RenameStatus::Renamed:
@@ -295,13 +289,13 @@ void OrganizeTab::cutSelectedDocuments() {
 ConfirmReplaceFn OrganizeTab::confirmReplace() {
     return [this](const std::string& name) {
         return prompter_.Confirm(
-            text(tr("A document named %1 already exists in the target folder. Replace it?").arg(DisplayPath(name))));
+            BytesOf(tr("A document named %1 already exists in the target folder. Replace it?").arg(DisplayPath(name))));
     };
 }
 
 void OrganizeTab::reportMoves(const MoveReport& report) {
     if (report.failed <= 0) return;
-    std::string message = text(tr("%1 document(s) could not be moved.").arg(report.failed));
+    std::string message = BytesOf(tr("%1 document(s) could not be moved.").arg(report.failed));
     for (size_t i = 0; i < report.failures.size() && i < kFailuresNamed; ++i)
         message += "\n" + FailureText(report.failures[i], FileAction::Move, TranslateCoreText);
     if (report.failures.size() > kFailuresNamed) message += "\n...";
@@ -341,17 +335,17 @@ void OrganizeTab::renameFolder() {
     if (host_.runBusy()) return;
     const std::string folder = folderTree_->currentFolder();
     if (folder.empty()) return;
-    if (!prompter_.Confirm(text(tr("The index must be rebuilt after renaming folders. Do you want to continue?"))))
+    if (!prompter_.Confirm(BytesOf(tr("The index must be rebuilt after renaming folders. Do you want to continue?"))))
         return;
     // Once the user agreed, the index is rebuilt however the rename ends.
     std::string name = platform::ExtractFileName(folder.substr(0, folder.size() - 1));
     std::string renamed;
     RenameStatus status = RenameStatus::Unchanged;
     formats::WriteOutcome why;
-    if (prompter_.InputQuery(text(tr("Rename")), text(tr("New directory name:")), name))
+    if (prompter_.InputQuery(BytesOf(tr("Rename")), BytesOf(tr("New directory name:")), name))
         status = RenameFolder(folder, name, renamed, &why);
     if (status == RenameStatus::Failed)
-        prompter_.ShowError(text(tr("Folder could not be renamed.")) + "\n" +
+        prompter_.ShowError(BytesOf(tr("Folder could not be renamed.")) + "\n" +
                             FailureText(why, FileAction::Rename, TranslateCoreText));
     if (status == RenameStatus::Renamed) {
         if (folder == folderTree_->root()) {
@@ -370,13 +364,13 @@ void OrganizeTab::addFolder() {
     const std::string folder = folderTree_->currentFolder();
     if (folder.empty()) return;
     std::string name;
-    if (!prompter_.InputQuery(text(tr("Add directory")), text(tr("New directory name:")), name)) return;
+    if (!prompter_.InputQuery(BytesOf(tr("Add directory")), BytesOf(tr("New directory name:")), name)) return;
     std::string created;
     switch (AddFolder(folderTree_->root(), folder, name, created)) {
     case AddFolderStatus::Nothing:
         return;
     case AddFolderStatus::Failed:
-        prompter_.ShowMessage(text(tr("Folder could not be created.")));
+        prompter_.ShowMessage(BytesOf(tr("Folder could not be created.")));
         return;
     case AddFolderStatus::Created:
         folderTree_->reload(folder);
@@ -390,10 +384,10 @@ void OrganizeTab::deleteFolder() {
     if (folder.empty() || folderTree_->rootSelected()) return;
     switch (DeleteFolder(folder)) {
     case DeleteFolderStatus::NotEmpty:
-        prompter_.ShowMessage(text(tr("Directory does not seem to be empty.")));
+        prompter_.ShowMessage(BytesOf(tr("Directory does not seem to be empty.")));
         return;
     case DeleteFolderStatus::Failed:
-        prompter_.ShowMessage(text(tr("Folder could not be deleted.")));
+        prompter_.ShowMessage(BytesOf(tr("Folder could not be deleted.")));
         return;
     case DeleteFolderStatus::Deleted:
         folderTree_->reload(ParentFolder(folder));
@@ -407,7 +401,7 @@ void OrganizeTab::changeRoot(const std::string& folder) {
     if (!setRoot(folder)) return;
     session_.RootChosen();
     folderTree_->selectFolder(folderTree_->root());
-    prompter_.ShowMessage(text(
+    prompter_.ShowMessage(BytesOf(
         tr("Morvel has to create a search index for the current root directory. This may take some time.")));
     endingRootEdit_ = true;
     folderTree_->setFocus(Qt::OtherFocusReason);
@@ -422,14 +416,14 @@ bool OrganizeTab::acceptRoot(const RootFolderCheck& check) {
     case RootFolderStatus::Empty:
         return false;
     case RootFolderStatus::Unstorable:
-        prompter_.ShowMessage(text(tr("A folder whose name holds a line break cannot be the root folder: "
+        prompter_.ShowMessage(BytesOf(tr("A folder whose name holds a line break cannot be the root folder: "
                                       "the settings cannot store its name.")));
         return false;
     case RootFolderStatus::Missing:
-        prompter_.ShowMessage(text(tr("The folder %1 does not exist.").arg(DisplayPath(check.folder))));
+        prompter_.ShowMessage(BytesOf(tr("The folder %1 does not exist.").arg(DisplayPath(check.folder))));
         return false;
     case RootFolderStatus::NotAFolder:
-        prompter_.ShowMessage(text(tr("%1 is not a folder.").arg(DisplayPath(check.folder))));
+        prompter_.ShowMessage(BytesOf(tr("%1 is not a folder.").arg(DisplayPath(check.folder))));
         return false;
     }
     return false;
@@ -445,14 +439,14 @@ RootFolderCheck OrganizeTab::checkRoot(const std::string& text) const {
 void OrganizeTab::chooseRootFolder() {
     if (host_.runBusy()) return;
     std::string folder;
-    if (!prompter_.ChooseFolder(text(tr("Root folder")), PathOfText(rootEdit_->text()), folder)) return;
+    if (!prompter_.ChooseFolder(BytesOf(tr("Root folder")), PathOf(rootEdit_->text()), folder)) return;
     const RootFolderCheck check = checkRoot(folder);
     if (acceptRoot(check)) changeRoot(check.folder);
 }
 
 void OrganizeTab::endRootEditing() {
     if (endingRootEdit_ || host_.runBusy()) return;
-    const RootFolderCheck check = checkRoot(PathOfText(rootEdit_->text().trimmed()));
+    const RootFolderCheck check = checkRoot(PathOf(rootEdit_->text().trimmed()));
     if (check.status == RootFolderStatus::Found) {
         changeRoot(check.folder);
         return;

@@ -110,7 +110,6 @@ private:
     RootFolderCheck checkRoot(const std::string& text) const;
     // True for a folder; otherwise says why it cannot be the root.
     bool acceptRoot(const RootFolderCheck& check);
-    std::string text(const QString& s) const { return s.toStdString(); }
 
     Session& session_;
     Prompter& prompter_;

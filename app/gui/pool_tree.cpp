@@ -19,6 +19,7 @@
 #include "app/gui/core_text.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/pool_drag.h"
+#include "app/gui/qstring_bytes.h"
 #include "app/gui/run_host.h"
 #include "app/gui/slot_guard.h"
 #include "platform/ini_file.h"
@@ -28,9 +29,6 @@
 namespace app {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 constexpr int kNodeIdRole = Qt::UserRole;
 
@@ -114,7 +112,7 @@ void PoolTree::rebuild() {
     items_.clear();
     auto addItems = [&](auto& self, const TagPool::Node& node, QTreeWidgetItem* parent) -> void {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-        item->setText(0, Q(node.text()));
+        item->setText(0, TextOf(node.text()));
         item->setData(0, kNodeIdRole, quint64(node.id()));
         item->setIcon(0, node.isCategory() ? categoryIcon_ : tagIcon_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
@@ -169,7 +167,7 @@ bool PoolTree::busy() const { return host_ && host_->runBusy(); }
 
 void PoolTree::addCategoryToPool() {
     std::string answer;
-    if (!prompter_.InputQuery("Morvel", S(tr("Add a category name")), answer)) return;
+    if (!prompter_.InputQuery("Morvel", BytesOf(tr("Add a category name")), answer)) return;
     finishAdd(AddCategoryToPool(pool_, answer));
 }
 
@@ -177,7 +175,7 @@ void PoolTree::addTagToPool() {
     const TagPool::Node* category = selectedNode();
     if (!category || !category->isCategory()) return;
     std::string answer;
-    if (!prompter_.InputQuery("Morvel", S(tr("Add a tag")), answer)) return;
+    if (!prompter_.InputQuery("Morvel", BytesOf(tr("Add a tag")), answer)) return;
     finishAdd(AddTagToPool(pool_, category, answer));
 }
 
@@ -188,10 +186,10 @@ void PoolTree::finishAdd(const PoolResult& result) {
             savePool();
             return;
         case PoolOutcome::BadName:
-            prompter_.ShowMessage(S(tr("A tag or category cannot contain tabs or line breaks.")));
+            prompter_.ShowMessage(BytesOf(tr("A tag or category cannot contain tabs or line breaks.")));
             return;
-        case PoolOutcome::CategoryExists: prompter_.ShowMessage(S(tr("Category already exists."))); return;
-        case PoolOutcome::TagExists: prompter_.ShowMessage(S(tr("This tag already exists."))); return;
+        case PoolOutcome::CategoryExists: prompter_.ShowMessage(BytesOf(tr("Category already exists."))); return;
+        case PoolOutcome::TagExists: prompter_.ShowMessage(BytesOf(tr("This tag already exists."))); return;
         case PoolOutcome::Nothing:
         case PoolOutcome::Unchanged: return;
     }
@@ -201,7 +199,7 @@ void PoolTree::deleteItemFromPool() {
     const TagPool::Node* node = selectedNode();
     if (!node) return;
     if (ini_.Read(platform::settings::kConfirmDeleteTag) &&
-        !prompter_.Confirm(S(tr("Are you sure you want to delete this item?"))))
+        !prompter_.Confirm(BytesOf(tr("Are you sure you want to delete this item?"))))
         return;
     // The question may have let other events run: look the node up again.
     node = selectedNode();
@@ -212,22 +210,22 @@ void PoolTree::deleteItemFromPool() {
 
 bool PoolTree::savePool() {
     const PoolWriteResult w = store_.Save(pool_);
-    if (!w.ok) prompter_.ShowError(S(writeErrorText(w)));
+    if (!w.ok) prompter_.ShowError(BytesOf(writeErrorText(w)));
     return w.ok;
 }
 
 void PoolTree::backupPool() {
-    const PoolDialogTexts texts{S(tr("Backup your Pool of Tags")), S(tr("Pool of tags (*.dat)"))};
+    const PoolDialogTexts texts{BytesOf(tr("Backup your Pool of Tags")), BytesOf(tr("Pool of tags (*.dat)"))};
     const PoolBackupOutcome r = BackupPool(pool_, ini_, prompter_, lastBackupName_, texts, programDir_);
-    if (r.kind == PoolBackupOutcome::Failed) prompter_.ShowError(S(writeErrorText(r.write)));
+    if (r.kind == PoolBackupOutcome::Failed) prompter_.ShowError(BytesOf(writeErrorText(r.write)));
 }
 
 void PoolTree::restorePool() {
-    const PoolDialogTexts texts{S(tr("Restore your Pool of Tag from previously saved file")),
-                                S(tr("Pool of tags (*.dat)"))};
+    const PoolDialogTexts texts{BytesOf(tr("Restore your Pool of Tag from previously saved file")),
+                                BytesOf(tr("Pool of tags (*.dat)"))};
     const PoolRestoreOutcome r = RestorePool(pool_, ini_, prompter_, texts, programDir_);
     if (r.kind == PoolRestoreOutcome::Failed) {
-        prompter_.ShowMessage(S(readErrorText(r.file, r.error, r.line, r.detail) + QLatin1Char('\n') +
+        prompter_.ShowMessage(BytesOf(readErrorText(r.file, r.error, r.line, r.detail) + QLatin1Char('\n') +
                                 tr("The pool of tags was left as it was.")));
         return;
     }
@@ -238,12 +236,12 @@ QString PoolTree::readErrorText(const std::string& file, PoolReadError error, in
     switch (error) {
         case PoolReadError::LevelJump:
             return tr("%1, line %2: the line is more than one level deeper than the line before it.")
-                .arg(Q(file))
+                .arg(TextOf(file))
                 .arg(line);
         case PoolReadError::NotPoolFile:
-            return line > 0 ? tr("%1, line %2: this is not a pool of tags.").arg(Q(file)).arg(line)
-                            : tr("%1 is not a pool of tags.").arg(Q(file));
-        case PoolReadError::Unreadable: return tr("%1 could not be read: %2").arg(Q(file), Q(detail));
+            return line > 0 ? tr("%1, line %2: this is not a pool of tags.").arg(TextOf(file)).arg(line)
+                            : tr("%1 is not a pool of tags.").arg(TextOf(file));
+        case PoolReadError::Unreadable: return tr("%1 could not be read: %2").arg(TextOf(file), TextOf(detail));
         case PoolReadError::None: break;
     }
     return {};
@@ -251,16 +249,16 @@ QString PoolTree::readErrorText(const std::string& file, PoolReadError error, in
 
 QString PoolTree::writeErrorText(const PoolWriteResult& write) const {
     if (write.blocked)
-        return tr("The pool of tags was not written to %1: the damaged file there could not be kept.").arg(Q(write.file));
+        return tr("The pool of tags was not written to %1: the damaged file there could not be kept.").arg(TextOf(write.file));
     return tr("The pool of tags could not be saved.") + QLatin1Char('\n') +
-           QString::fromStdString(FailureText(write.outcome, FileAction::Write, TranslateCoreText));
+           TextOf(FailureText(write.outcome, FileAction::Write, TranslateCoreText));
 }
 
 QString PoolTree::startNoticeText(const PoolStartNotice& notice) const {
     QString text = readErrorText(notice.file, notice.error, notice.line, notice.detail);
     if (!notice.keptCopy.empty())
         text += QLatin1Char('\n') + tr("The tags read before the fault are kept; the file was copied to %1.")
-                                        .arg(Q(notice.keptCopy));
+                                        .arg(TextOf(notice.keptCopy));
     else if (notice.copyFailed)
         text += QLatin1Char('\n') + tr("The file could not be copied, so the pool of tags will not be written over it.");
     return text;

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "app/gui/qstring_bytes.h"
+
 namespace app {
 
 struct QtHttpsFetcher::Request {
@@ -39,7 +41,7 @@ void QtHttpsFetcher::Get(const std::string& address, Done done) {
     Request* r = request.get();
     requests_.push_back(std::move(request));
 
-    const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+    const QUrl url(TextOf(address), QUrl::StrictMode);
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
         !QSslSocket::supportsSsl()) {
         // Answer later, never from inside Get.

@@ -1,7 +1,8 @@
 #include "app/gui/result_model.h"
 
-#include <QFile>
 #include <numeric>
+
+#include "app/gui/qstring_bytes.h"
 
 namespace app {
 
@@ -47,13 +48,12 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     if (!row || index.column() < 0 || index.column() >= kResultColumns) return {};
     if (role == Qt::DisplayRole) {
         const std::string& cell = row->Cells[size_t(index.column())];
-        const QByteArray bytes(cell.data(), qsizetype(cell.size()));
         // File names and folders are the file system's bytes; tags and dates are UTF-8.
-        if (index.column() == colFilename || index.column() == colLocation) return QFile::decodeName(bytes);
-        return QString::fromUtf8(bytes);
+        if (index.column() == colFilename || index.column() == colLocation) return DisplayPath(cell);
+        return TextOf(cell);
     }
     if (role == Qt::ToolTipRole && index.column() <= colLocation)
-        return QFile::decodeName(QByteArray(row->Path.data(), qsizetype(row->Path.size())));
+        return DisplayPath(row->Path);
     return {};
 }
 

@@ -15,17 +15,11 @@
 #include "app/core/failure_summary.h"
 #include "app/gui/core_text.h"
 #include "app/gui/pool_drag.h"
+#include "app/gui/qstring_bytes.h"
 #include "app/gui/slot_guard.h"
 #include "platform/text_compare.h"
 
 namespace app {
-
-namespace {
-
-std::string Std(const QString& s) { return s.toStdString(); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
 
 SelectedTagsList::SelectedTagsList(RunHost& host, DocumentSelection& documents, Catalog& catalog,
                                    platform::IniFile& ini, MainState& state, Prompter& prompter, QWidget* parent)
@@ -96,7 +90,7 @@ QStringList SelectedTagsList::tags() const {
 void SelectedTagsList::showShownTags() {
     setUpdatesEnabled(false);
     clear();
-    for (const std::string& tag : selection_.Shown()) addItem(Q(tag));
+    for (const std::string& tag : selection_.Shown()) addItem(TextOf(tag));
     setUpdatesEnabled(true);
 }
 
@@ -162,12 +156,12 @@ void SelectedTagsList::reportRun(const TagUpdateResult& result) {
         QString lines;
         for (size_t i = 0; i < result.LeftOut.size() && i < kFailuresNamed; ++i) {
             QStringList tags;
-            for (const std::string& tag : result.LeftOut[i].Tags) tags << Q(tag);
-            lines += QStringLiteral("\n") + tr("%1: %2").arg(Q(result.LeftOut[i].File), tags.join(QStringLiteral(", ")));
+            for (const std::string& tag : result.LeftOut[i].Tags) tags << TextOf(tag);
+            lines += QStringLiteral("\n") + tr("%1: %2").arg(TextOf(result.LeftOut[i].File), tags.join(QStringLiteral(", ")));
         }
         if (result.LeftOut.size() > kFailuresNamed) lines += QStringLiteral("\n...");
         prompter_.ShowMessage(
-            Std(tr("Not every tag fits into these files. They keep every tag they held; these were left out:%1")
+            BytesOf(tr("Not every tag fits into these files. They keep every tag they held; these were left out:%1")
                     .arg(lines)));
     }
 }
@@ -180,7 +174,7 @@ void SelectedTagsList::addTypedTags() {
         selectionChanged();
         if (!selection_.HasDocuments()) return;
         std::string typed;
-        if (!prompter_.InputQuery("Morvel", Std(tr("Add a tag to selected files")), typed) || typed.empty()) return;
+        if (!prompter_.InputQuery("Morvel", BytesOf(tr("Add a tag to selected files")), typed) || typed.empty()) return;
         // Only tags that do not show yet: typing shown ones changes nothing.
         if (const auto change = selection_.AddTyped(typed, separator())) runUpdate(*change);
     });
@@ -190,11 +184,11 @@ void SelectedTagsList::deleteSelectedTags() {
     guarded([&] {
         if (!canStart()) return;
         std::vector<std::string> entries;
-        for (const QListWidgetItem* entry : selectedItems()) entries.push_back(Std(entry->text()));
+        for (const QListWidgetItem* entry : selectedItems()) entries.push_back(BytesOf(entry->text()));
         const auto change = selection_.Delete(entries);
         if (!change) return;
         if (ini_.Read(platform::settings::kConfirmDeleteTag) &&
-            !prompter_.Confirm(Std(tr("This will delete tag(s) from the file(s) selected. Continue?"))))
+            !prompter_.Confirm(BytesOf(tr("This will delete tag(s) from the file(s) selected. Continue?"))))
             return;
         runUpdate(*change);
     });
@@ -238,9 +232,9 @@ void SelectedTagsList::addPoolTag(const QString& text) {
         // A drop with nothing selected tags the first document.
         documents_.selectFirstIfNone();
         selectionChanged();
-        const SelectedTags::PoolTag pool = selection_.AddPoolTag(Std(text));
+        const SelectedTags::PoolTag pool = selection_.AddPoolTag(BytesOf(text));
         if (pool.AlreadyTagged) {
-            prompter_.ShowMessage(Std(tr("The file is already tagged with this tag.")));
+            prompter_.ShowMessage(BytesOf(tr("The file is already tagged with this tag.")));
             return;
         }
         if (pool.Change) runUpdate(*pool.Change);
@@ -271,7 +265,7 @@ void SelectedTagsList::dragMoveEvent(QDragMoveEvent* event) {
 
 QMimeData* SelectedTagsList::currentEntryDrag() const {
     const QListWidgetItem* entry = currentItem();
-    return entry ? MakeTagEntryDrag(Std(entry->text())) : nullptr;
+    return entry ? MakeTagEntryDrag(BytesOf(entry->text())) : nullptr;
 }
 
 void SelectedTagsList::startDrag(Qt::DropActions) {

@@ -5,6 +5,7 @@
 
 #include "app/core/version_info.h"
 #include "app/gui/build_addresses.h"
+#include "app/gui/qstring_bytes.h"
 #include "app/gui/qt_https_fetcher.h"
 #include "app/gui/version_document.h"
 
@@ -15,7 +16,7 @@ StartupUpdateCheck::StartupUpdateCheck(Prompter& prompter, DocumentOpener& opene
                                        QObject* parent)
     : QObject(parent), fetcher_(fetcher ? std::move(fetcher) : std::make_unique<QtHttpsFetcher>()) {
     const VersionParser parse = [](const std::string& body) {
-        return ParseVersionDocument(QByteArray::fromStdString(body)).toStdString();
+        return BytesOf(ParseVersionDocument(QByteArray::fromStdString(body)));
     };
     check_ = std::make_unique<UpdateCheck>(*fetcher_, prompter, opener, std::move(root),
                                            ownVersion.empty() ? GetVersionString() : std::move(ownVersion), parse,
@@ -30,9 +31,9 @@ StartupUpdateCheck::~StartupUpdateCheck() {
 std::string StartupUpdateCheck::configuredRoot() { return build::kUpdateRoot; }
 
 UpdateTexts StartupUpdateCheck::translatedTexts() {
-    return {tr("New Morvel version available. Do you want to open your browser to download it?").toStdString(),
-            tr("After download is completed, please close Morvel and reinstall.").toStdString(),
-            tr("Error while trying to open browser for download: %s").toStdString()};
+    return {BytesOf(tr("New Morvel version available. Do you want to open your browser to download it?")),
+            BytesOf(tr("After download is completed, please close Morvel and reinstall.")),
+            BytesOf(tr("Error while trying to open browser for download: %s"))};
 }
 
 void StartupUpdateCheck::startWhenShown(QWidget* window) {

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "app/gui/qstring_bytes.h"
 #include "formats/tag_list.h"
 
 namespace app {
@@ -21,16 +22,15 @@ bool TagCompleter::eventFilter(QObject* watched, QEvent* event) {
 
 void TagCompleter::complete(const QString& text) {
     if (!allowed_) return;
-    const QByteArray typed = text.toUtf8();
+    const std::string typed = BytesOf(text);
     if (source_) candidates_ = source_();
-    const auto completion = formats::AutoComplete(std::string_view(typed.constData(), size_t(typed.size())), candidates_);
+    const auto completion = formats::AutoComplete(typed, candidates_);
     if (!completion) return;
     // The completion counts bytes; the edit counts UTF-16 units.
-    const std::string& t = completion->Text;
-    const qsizetype start = QString::fromUtf8(t.data(), qsizetype(completion->SelStart)).size();
-    const qsizetype length =
-        QString::fromUtf8(t.data() + completion->SelStart, qsizetype(completion->SelLength)).size();
-    edit_->setText(QString::fromUtf8(t.data(), qsizetype(t.size())));
+    const std::string_view t = completion->Text;
+    const qsizetype start = TextOf(t.substr(0, completion->SelStart)).size();
+    const qsizetype length = TextOf(t.substr(completion->SelStart, completion->SelLength)).size();
+    edit_->setText(TextOf(t));
     edit_->setSelection(int(start), int(length));
 }
 
