@@ -19,6 +19,7 @@
 #include "app/core/version_info.h"
 #include "app/core/write_outcome_text.h"
 #include "app/gui/about_tab.h"
+#include "app/gui/busy_cursor.h"
 #include "app/gui/core_text.h"
 #include "app/gui/document_list.h"
 #include "app/gui/filter_dialog.h"
@@ -43,14 +44,6 @@ namespace app {
 namespace settings = platform::settings;
 
 QString VersionCaption() { return QStringLiteral("Morvel Version ") + TextOf(GetVersionString()); }
-
-// The busy cursor of a run, restored however the run ends.
-struct MainWindow::BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // What the rebuild's thread works on: its own catalog and settings copy.
 struct MainWindow::RebuildJob {

@@ -26,6 +26,7 @@ class QThread;
 
 namespace app {
 
+class BusyCursor;
 class FindTab;
 class OptionsTab;
 class OrganizeTab;
@@ -102,7 +103,6 @@ protected:
 
 private:
     struct RebuildJob;
-    struct BusyCursor;
 
     void buildWidgets();
     // The tag list of the selected documents and the Find tab, connected to

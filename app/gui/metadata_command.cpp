@@ -7,6 +7,7 @@
 
 #include "app/core/prompter.h"
 #include "app/core/write_outcome_text.h"
+#include "app/gui/busy_cursor.h"
 #include "app/gui/core_text.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/metadata_editor.h"
@@ -15,26 +16,6 @@
 #include "app/gui/slot_guard.h"
 
 namespace app {
-
-namespace {
-
-// Restores the widget's cursor however the command ends.
-class BusyCursor {
-public:
-    explicit BusyCursor(QWidget* w) : w_(w) {
-        if (w_) w_->setCursor(Qt::WaitCursor);
-    }
-    ~BusyCursor() {
-        if (w_) w_->unsetCursor();
-    }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    QWidget* w_;
-};
-
-}  // namespace
 
 MetadataCommand::MetadataCommand(DocumentSelection& documents, MetadataEditor& editor, Prompter& prompter,
                                  const platform::IniFile& ini, Catalog& catalog, QWidget* busyWidget, QObject* parent)
