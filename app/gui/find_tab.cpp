@@ -19,6 +19,7 @@
 #include "app/core/result_actions.h"
 #include "app/core/result_rows.h"
 #include "app/gui/filter_dialog.h"
+#include "app/gui/interface_language.h"
 #include "app/gui/qstring_bytes.h"
 #include "app/gui/result_model.h"
 #include "app/gui/run_host.h"
@@ -231,9 +232,8 @@ void FindTab::showResults(std::vector<std::string> paths, qint64 startedNs) {
     model_->setRows(ResultRows(catalog_, std::move(paths)));
     resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     const double seconds = double(nowNs() - startedNs) / 1e9;
-    const char point = state_.CurrentLanguage == "de" ? ',' : '.';
-    const std::string status =
-        FoundStatusText(BytesOf(tr("%s document(s) found in %s seconds.")), found, seconds, point);
+    const std::string status = FoundStatusText(BytesOf(tr("%s document(s) found in %s seconds.")), found, seconds,
+                                               DecimalPointOf(state_.CurrentLanguage));
     if (host_) host_->showStatus(TextOf(status));
 }
 

@@ -1,6 +1,7 @@
 #include "app/gui/interface_language.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibraryInfo>
 #include <memory>
 
@@ -53,6 +54,11 @@ bool InterfaceLanguage::apply(const QString& code) {
         QCoreApplication::installTranslator(qt_);
     }
     return true;
+}
+
+char DecimalPointOf(const std::string& code) {
+    const QString point = InterfaceLanguage::localeOf(TextOf(code)).decimalPoint();
+    return point.isEmpty() ? '.' : point.at(0).toLatin1();
 }
 
 std::optional<LanguageBoxTexts> LanguageBoxTextsFor(const QString& code) {

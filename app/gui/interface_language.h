@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTranslator>
 #include <optional>
+#include <string>
 
 namespace app {
 
@@ -40,6 +41,10 @@ private:
     QTranslator* own_ = nullptr;
     QTranslator* qt_ = nullptr;
 };
+
+// The decimal point of the numbers the program writes into its status texts
+// in the language `code`: the one of InterfaceLanguage::localeOf(code).
+char DecimalPointOf(const std::string& code);
 
 // The texts the program sets itself per language (not from a catalogue):
 // the language box's prompt and entries, and the first three titles of the

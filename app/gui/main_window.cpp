@@ -475,10 +475,8 @@ void MainWindow::finishRebuild() {
     } else {
         session_.InstallCatalog(std::move(job->catalog));
         session_.Ini().Write(settings::kCatalogExists, true);
-        const QString point = QLocale().decimalPoint();
-        showStatus(TextOf(CatalogBuiltText(
-            r.Indexed, r.Seconds, point.isEmpty() ? '.' : point.at(0).toLatin1(),
-            BytesOf(tr("Index for %s files built in %s seconds.")))));
+        showStatus(TextOf(CatalogBuiltText(r.Indexed, r.Seconds, DecimalPointOf(session_.State().CurrentLanguage),
+                                           BytesOf(tr("Index for %s files built in %s seconds.")))));
     }
     endRun();
     if (!job->error.empty()) {
