@@ -47,7 +47,6 @@ public:
     TagPool(const TagPool&) = delete;
     TagPool& operator=(const TagPool&) = delete;
 
-    const std::vector<std::unique_ptr<Node>>& categories() const { return roots_; }
     bool empty() const { return roots_.empty(); }
     // Every node, at every level.
     size_t size() const;
@@ -69,7 +68,8 @@ public:
     const Node* findFirst(std::string_view text) const;
     const Node* findById(uint64_t id) const;
 
-    // The category texts in pool order.
+    // The category texts in pool order (the category nodes are the nodes of
+    // level 0 that forEach visits).
     std::vector<std::string> Categories() const;
     // The category of the first tag (level 1) in pool order whose trimmed
     // text equals the trimmed `tag`, with the same case; "" when none.

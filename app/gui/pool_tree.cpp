@@ -110,16 +110,16 @@ void PoolTree::rebuild() {
     QSignalBlocker block(this);
     clear();
     items_.clear();
-    auto addItems = [&](auto& self, const TagPool::Node& node, QTreeWidgetItem* parent) -> void {
+    // Each node after its parent, in pool order.
+    pool_.forEach([this](const TagPool::Node& node) {
+        QTreeWidgetItem* parent = node.parent() ? items_.value(node.parent()->id()) : nullptr;
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
         item->setText(0, TextOf(node.text()));
         item->setData(0, kNodeIdRole, quint64(node.id()));
         item->setIcon(0, node.isCategory() ? categoryIcon_ : tagIcon_);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
         items_.insert(node.id(), item);
-        for (const auto& child : node.children()) self(self, *child, item);
-    };
-    for (const auto& category : pool_.categories()) addItems(addItems, *category, nullptr);
+    });
     for (quint64 id : expanded)
         if (QTreeWidgetItem* item = items_.value(id)) item->setExpanded(true);
     QTreeWidgetItem* now = items_.value(current);

@@ -19,9 +19,11 @@ TagPool Pool(std::string_view text) {
 }
 
 const TagPool::Node* Category(const TagPool& pool, std::string_view name) {
-    for (const auto& c : pool.categories())
-        if (c->text() == name) return c.get();
-    return nullptr;
+    const TagPool::Node* found = nullptr;
+    pool.forEach([&](const TagPool::Node& n) {
+        if (!found && n.isCategory() && n.text() == name) found = &n;
+    });
+    return found;
 }
 
 const TagPool::Node* TagIn(const TagPool::Node* category, std::string_view name) {
@@ -266,8 +268,8 @@ TEST(PoolCommands, DragRules) {
 TEST(PoolCommands, NodesOfAnotherPoolAreRefused) {
     TagPool one = Pool("A\r\n");
     TagPool two = Pool("A\r\n");
-    EXPECT_THROW(one.add(two.categories()[0].get(), "x"), std::invalid_argument);
-    EXPECT_THROW(one.remove(two.categories()[0].get()), std::invalid_argument);
-    const auto* t = one.add(one.categories()[0].get(), "t");
-    EXPECT_THROW(one.moveUnder(one.categories()[0].get(), t), std::invalid_argument);
+    EXPECT_THROW(one.add(Category(two, "A"), "x"), std::invalid_argument);
+    EXPECT_THROW(one.remove(Category(two, "A")), std::invalid_argument);
+    const auto* t = one.add(Category(one, "A"), "t");
+    EXPECT_THROW(one.moveUnder(Category(one, "A"), t), std::invalid_argument);
 }
