@@ -271,14 +271,11 @@ void DocumentList::focusOutEvent(QFocusEvent* event) {
 
 QStringList DocumentList::mimeTypes() const { return {QString::fromLatin1(kDocumentsMimeType)}; }
 
-QMimeData* DocumentList::mimeData(const QList<QTreeWidgetItem*>& items) const {
+QMimeData* DocumentList::mimeData(const QList<QTreeWidgetItem*>&) const {
+    // The type alone: a drop on a folder moves the selected documents, which
+    // are the dragged ones, and only a drag from this list is taken.
     auto* mime = new QMimeData;
-    QByteArray paths;
-    for (const QTreeWidgetItem* item : items) {
-        paths += QByteArray::fromStdString(folder_ + nameOf(item));
-        paths += '\0';
-    }
-    mime->setData(QString::fromLatin1(kDocumentsMimeType), paths);
+    mime->setData(QString::fromLatin1(kDocumentsMimeType), QByteArray());
     return mime;
 }
 

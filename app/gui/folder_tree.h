@@ -64,7 +64,8 @@ private:
     std::function<bool()> dropAllowed_;
 };
 
-// The MIME type of documents dragged from the document list.
+// The MIME type of documents dragged from the document list. The drag
+// carries nothing else: the documents are the list's selected ones.
 inline constexpr const char* kDocumentsMimeType = "application/x-morvel-documents";
 
 }  // namespace app
