@@ -48,7 +48,7 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
     EXPECT_EQ(w.tabs()->tabText(2), "Options");
     EXPECT_EQ(w.tabs()->tabText(3), "About");
     EXPECT_EQ(w.tabs()->currentIndex(), 0);
-    EXPECT_EQ(w.versionLabel()->text(), "Morvel Version 1.0.1");
+    EXPECT_EQ(w.runStatusBar()->versionLabel()->text(), "Morvel Version 1.0.1");
     EXPECT_EQ(w.session().AppDataDir(), f.data);
     EXPECT_EQ(w.session().TagSeparator(), ';');
     EXPECT_EQ(f.Tree().currentFolder(), f.root);
@@ -231,11 +231,11 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         f.PutMp3("sub/c.mp3");
         MainWindow& w = f.Open();
         int rebuilt = 0;
-        QObject::connect(&w, &MainWindow::indexRebuilt, [&] { ++rebuilt; });
-        f.window->showStatus("before");
+        QObject::connect(w.indexRebuildRunner(), &IndexRebuildRunner::rebuilt, [&] { ++rebuilt; });
+        f.window->runStatusBar()->showStatus("before");
         f.prompter.answers = {false, true};
         w.organizeTab()->rebuildButton()->click();
-        EXPECT_FALSE(w.runBusy());
+        EXPECT_FALSE(w.runStatusBar()->runBusy());
         EXPECT_EQ(f.Status(), "before");
         EXPECT_EQ(w.session().catalog().TDoks.RecordCount(), 0u);
         w.organizeTab()->rebuildButton()->click();
@@ -292,10 +292,10 @@ TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {
     w.rebuildIndex(false);
     ASSERT_TRUE(WaitFor([&] { return gate.reached.load(); }));
     // While it runs: busy cursor, progress and Cancel shown, changing commands off.
-    EXPECT_TRUE(w.runBusy());
+    EXPECT_TRUE(w.runStatusBar()->runBusy());
     EXPECT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(w.cancelButton()->isVisible());
-    EXPECT_TRUE(w.progressBar()->isVisible());
+    EXPECT_TRUE(w.runStatusBar()->cancelButton()->isVisible());
+    EXPECT_TRUE(w.runStatusBar()->progressBar()->isVisible());
     EXPECT_FALSE(f.Tab().rebuildButton()->isEnabled());
     EXPECT_FALSE(f.Tab().rootEdit()->isEnabled());
     EXPECT_FALSE(f.Tab().renameFolderAction()->isEnabled());
@@ -303,13 +303,13 @@ TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {
     EXPECT_FALSE(f.List().renameAction()->isEnabled());
     EXPECT_TRUE(f.List().openAction()->isEnabled());
     w.rebuildIndex(false);  // a second one does not start
-    w.cancelButton()->click();
+    w.runStatusBar()->cancelButton()->click();
     gate.open = true;
     ASSERT_TRUE(f.WaitIdle());
     EXPECT_EQ(f.Status(), "Index build cancelled after 1 files.");
     EXPECT_EQ(w.session().catalog().GetMatches("/old.pdf", false), "kept");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_FALSE(w.cancelButton()->isVisible());
+    EXPECT_FALSE(w.runStatusBar()->cancelButton()->isVisible());
     EXPECT_TRUE(f.Tab().rebuildButton()->isEnabled());
     EXPECT_TRUE(f.Tab().renameFolderAction()->isEnabled());
     EXPECT_FALSE(f.Tab().pasteAction()->isEnabled());  // as it was before the run
@@ -328,7 +328,7 @@ TEST(MainWindowRebuild, TheFocusWaitsOnCancelAndNeverFallsIntoTheRootField) {
     gate.Install(w);
     w.rebuildIndex(false);
     ASSERT_TRUE(WaitFor([&] { return gate.reached.load(); }));
-    EXPECT_TRUE(w.cancelButton()->hasFocus());
+    EXPECT_TRUE(w.runStatusBar()->cancelButton()->hasFocus());
     EXPECT_FALSE(f.Tab().rootEdit()->hasFocus());
     gate.open = true;
     ASSERT_TRUE(f.WaitIdle());
@@ -337,7 +337,7 @@ TEST(MainWindowRebuild, TheFocusWaitsOnCancelAndNeverFallsIntoTheRootField) {
     const size_t messages = f.prompter.messages.size();
     f.Tab().folderTree()->setFocus();
     app::testing::Pump();
-    EXPECT_FALSE(w.runBusy());
+    EXPECT_FALSE(w.runStatusBar()->runBusy());
     EXPECT_EQ(f.prompter.questions.size(), questions);
     EXPECT_EQ(f.prompter.messages.size(), messages);
 }
@@ -356,7 +356,7 @@ TEST(MainWindowRebuild, ACloseDuringTheRunStopsItThenSaves) {
     EXPECT_TRUE(w.isVisible());
     gate.open = true;
     ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
-    EXPECT_FALSE(w.runBusy());
+    EXPECT_FALSE(w.runStatusBar()->runBusy());
     EXPECT_TRUE(platform::IniFile(f.data + "config.ini").ValueExists(settings::kWidth));
     EXPECT_EQ(w.session().catalog().TDoks.RecordCount(), 0u);  // the cancelled index was not installed
     f.window.reset();

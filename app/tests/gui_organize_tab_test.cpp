@@ -302,7 +302,7 @@ TEST(OrganizeTab, RenamingAFolderRebuildsTheIndexOnceTheUserAgreed) {
         f.PutMp3("a/song.mp3");
         f.Open();
         f.Show("a");
-        QSignalSpy rebuilt(f.window.get(), &MainWindow::indexRebuilt);
+        QSignalSpy rebuilt(f.window->indexRebuildRunner(), &IndexRebuildRunner::rebuilt);
         f.prompter.answers = {c.yes};
         if (c.name) f.prompter.inputs = {*c.name};
         f.Tab().renameFolderAction()->trigger();

@@ -5,6 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <atomic>
 #include <thread>
@@ -12,8 +15,10 @@
 
 #include "app/gui/document_list.h"
 #include "app/gui/folder_tree.h"
+#include "app/gui/index_rebuild_runner.h"
 #include "app/gui/main_window.h"
 #include "app/gui/organize_tab.h"
+#include "app/gui/run_status_bar.h"
 #include "app/tests/fake_prompter.h"
 #include "platform/file_ops.h"
 #include "testing/temp_dir.h"
@@ -42,7 +47,7 @@ struct RebuildGate {
     std::atomic<bool> open{false};
     std::atomic<bool> reached{false};
     void Install(MainWindow& w) {
-        w.setCategorySnapshot([this] {
+        w.indexRebuildRunner()->setCategorySnapshot([this] {
             return CategoryOfTagFn([this](const std::string&) {
                 reached = true;
                 while (!open) std::this_thread::yield();
@@ -93,7 +98,7 @@ struct WindowFixture {
     OrganizeTab& Tab() { return *window->organizeTab(); }
     FolderTree& Tree() { return *Tab().folderTree(); }
     DocumentList& List() { return *Tab().documentList(); }
-    std::string Status() { return window->statusLabel()->text().toStdString(); }
+    std::string Status() { return window->runStatusBar()->statusLabel()->text().toStdString(); }
     std::vector<std::string> Names() {
         std::vector<std::string> out;
         for (int i = 0; i < List().topLevelItemCount(); ++i) out.push_back(DocumentList::nameOf(List().topLevelItem(i)));
@@ -104,7 +109,7 @@ struct WindowFixture {
         for (const char* n : names)
             if (QTreeWidgetItem* item = List().itemOfPath(List().currentFolder() + n)) item->setSelected(true);
     }
-    bool WaitIdle() { return WaitFor([this] { return !window->runBusy(); }); }
+    bool WaitIdle() { return WaitFor([this] { return !window->runStatusBar()->runBusy(); }); }
 };
 
 }  // namespace app::testing

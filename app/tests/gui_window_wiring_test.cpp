@@ -162,9 +162,9 @@ TEST(WindowWiring, ARebuildLocksTheTagCommandsAndEmptiesTheResults) {
     gate.open = true;
     ASSERT_TRUE(f.WaitIdle());
     // The next run's bar shows its own share, not the rebuild's file count.
-    f.window->beginRun("next", 4);
-    EXPECT_EQ(f.window->progressBar()->format(), "%p%");
-    f.window->endRun();
+    f.window->runStatusBar()->beginRun("next", 4);
+    EXPECT_EQ(f.window->runStatusBar()->progressBar()->format(), "%p%");
+    f.window->runStatusBar()->endRun();
     for (QAction* a : {f.Tags().addTagsAction(), f.Tags().deleteTagsAction(), f.Tags().pasteTagsAction(),
                        f.Tags().replaceTagsAction()})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();

@@ -229,47 +229,7 @@
     </message>
 </context>
 <context>
-    <name>app::MainWindow</name>
-    <message>
-        <source>Organize</source>
-        <translation>Organisieren</translation>
-    </message>
-    <message>
-        <source>Find</source>
-        <translation>Suchen</translation>
-    </message>
-    <message>
-        <source>Options</source>
-        <translation>Optionen</translation>
-    </message>
-    <message>
-        <source>About</source>
-        <translation>Info</translation>
-    </message>
-    <message>
-        <source>Progress</source>
-        <translation>Fortschritt</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>The search index could not be read. Please rebuild it.</source>
-        <translation>Der Suchindex konnte nicht gelesen werden. Bitte erstellen Sie ihn neu.</translation>
-    </message>
-    <message>
-        <source>The settings file %1 could not be read (%2). The settings of this session will not be saved.</source>
-        <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden (%2). Die Einstellungen dieser Sitzung werden nicht gespeichert.</translation>
-    </message>
-    <message>
-        <source>Not everything could be saved:</source>
-        <translation>Nicht alles konnte gespeichert werden:</translation>
-    </message>
-    <message>
-        <source>The settings file %1 was not written because it could not be read at start (%2).</source>
-        <translation>Die Einstellungsdatei %1 wurde nicht geschrieben, weil sie beim Start nicht gelesen werden konnte (%2).</translation>
-    </message>
+    <name>app::IndexRebuildRunner</name>
     <message>
         <source>This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?</source>
         <translation>Damit wird ein Suchindex für den aktuellen Stammordner und seine Unterordner (neu) erstellt. Je nach Anzahl der Dateien kann das eine Weile dauern. Fortfahren?</translation>
@@ -294,9 +254,40 @@
         <source>%1 file(s) could not be read and are not in the index.</source>
         <translation>%1 Datei(en) konnten nicht gelesen werden und sind nicht im Index.</translation>
     </message>
+</context>
+<context>
+    <name>app::MainWindow</name>
     <message>
-        <source>Resize the window</source>
-        <translation>Fenstergröße ändern</translation>
+        <source>Organize</source>
+        <translation>Organisieren</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>The search index could not be read. Please rebuild it.</source>
+        <translation>Der Suchindex konnte nicht gelesen werden. Bitte erstellen Sie ihn neu.</translation>
+    </message>
+    <message>
+        <source>The settings file %1 could not be read (%2). The settings of this session will not be saved.</source>
+        <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden (%2). Die Einstellungen dieser Sitzung werden nicht gespeichert.</translation>
+    </message>
+    <message>
+        <source>Not everything could be saved:</source>
+        <translation>Nicht alles konnte gespeichert werden:</translation>
+    </message>
+    <message>
+        <source>The settings file %1 was not written because it could not be read at start (%2).</source>
+        <translation>Die Einstellungsdatei %1 wurde nicht geschrieben, weil sie beim Start nicht gelesen werden konnte (%2).</translation>
     </message>
     <message>
         <source>Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search index and the settings of this session cannot be saved.</source>
@@ -741,6 +732,21 @@
     <message>
         <source>ModifyDate</source>
         <translation>Geändert</translation>
+    </message>
+</context>
+<context>
+    <name>app::RunStatusBar</name>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Resize the window</source>
+        <translation>Fenstergröße ändern</translation>
     </message>
 </context>
 <context>

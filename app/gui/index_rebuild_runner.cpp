@@ -1,0 +1,126 @@
+#include "app/gui/index_rebuild_runner.h"
+
+#include <QThread>
+#include <atomic>
+#include <chrono>
+
+#include "app/core/catalog_rebuild.h"
+#include "app/core/prompter.h"
+#include "app/core/session.h"
+#include "app/gui/interface_language.h"
+#include "app/gui/qstring_bytes.h"
+#include "app/gui/run_host.h"
+#include "app/gui/slot_guard.h"
+#include "platform/ini_file.h"
+#include "platform/settings_keys.h"
+
+namespace app {
+
+// What the rebuild's thread works on: its own catalog and settings copy.
+struct IndexRebuildRunner::Job {
+    Catalog catalog;
+    platform::IniFile ini;
+    std::string root;
+    std::atomic<bool> cancel{false};
+    RebuildResult result;
+    std::string error;  // what ended the rebuild early, if anything
+};
+
+IndexRebuildRunner::IndexRebuildRunner(Session& session, RunHost& host, Prompter& prompter, QObject* parent)
+    : QObject(parent), session_(session), host_(host), prompter_(prompter) {
+    categorySnapshot_ = [this] { return session_.pool().CategorySnapshot(); };
+}
+
+IndexRebuildRunner::~IndexRebuildRunner() {
+    if (thread_) {
+        job_->cancel = true;
+        thread_->wait();
+        delete thread_;
+    }
+}
+
+void IndexRebuildRunner::cancel() {
+    if (job_) job_->cancel = true;
+}
+
+void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
+    if (host_.runBusy()) return;
+    if (askFirst &&
+        !prompter_.Confirm(BytesOf(
+            tr("This will (re)build a search index for the current root directory and subdirectories. "
+               "Depending on the number of files, it might take a while. Continue?"))))
+        return;
+    std::string root = folder;
+    if (root.empty()) return;
+    if (root.size() > 1) root.pop_back();
+
+    auto job = std::make_shared<Job>();
+    job->catalog.SetTagSeparator(session_.catalog().TagSeparator());
+    if (categorySnapshot_) job->catalog.SetCategoryOfTag(categorySnapshot_());
+    job->ini = session_.Ini();
+    job->root = root;
+    job_ = job;
+    host_.beginRun(tr("Building the search index…"), 0);
+
+    thread_ = QThread::create([this, job] {
+        RebuildCallbacks callbacks;
+        auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+        callbacks.Progress = [this, &last](const std::string& path, int count) {
+            // At most about 20 updates a second reach the window.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - last < std::chrono::milliseconds(50)) return;
+            last = now;
+            QMetaObject::invokeMethod(
+                this,
+                [this, p = DisplayPath(path), count] {
+                    if (job_) emit progress(p, count);
+                },
+                Qt::QueuedConnection);
+        };
+        callbacks.Cancelled = [job] { return job->cancel.load(); };
+        try {
+            job->result = BuildCatalog(job->catalog, job->root, job->ini, callbacks);
+        } catch (const std::exception& e) {
+            job->error = e.what();
+        } catch (...) {
+            job->error = "unknown error";
+        }
+    });
+    connect(thread_, &QThread::finished, this, [this] { Guarded(prompter_, [this] { finish(); }); });
+    thread_->start();
+}
+
+void IndexRebuildRunner::finish() {
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    const std::shared_ptr<Job> job = std::move(job_);
+    const RebuildResult& r = job->result;
+    const bool cancelled = r.Cancelled || job->cancel.load();
+    if (!job->error.empty()) {
+        host_.showStatus(QString());
+    } else if (cancelled) {
+        host_.showStatus(tr("Index build cancelled after %1 files.").arg(r.Count));
+    } else {
+        session_.InstallCatalog(std::move(job->catalog));
+        session_.Ini().Write(platform::settings::kCatalogExists, true);
+        host_.showStatus(TextOf(CatalogBuiltText(r.Indexed, r.Seconds, DecimalPointOf(session_.State().CurrentLanguage),
+                                                 BytesOf(tr("Index for %s files built in %s seconds.")))));
+    }
+    host_.endRun();
+    if (!job->error.empty()) {
+        prompter_.ShowMessage(BytesOf(tr("The search index could not be built: %1").arg(TextOf(job->error))));
+        return;
+    }
+    if (cancelled) return;
+    emit rebuilt();
+    if (!r.FailedFiles.empty()) {
+        QString message = tr("%1 file(s) could not be read and are not in the index.").arg(r.FailedFiles.size());
+        const size_t shown = std::min<size_t>(r.FailedFiles.size(), 10);
+        for (size_t i = 0; i < shown; ++i) message += QLatin1Char('\n') + DisplayPath(r.FailedFiles[i]);
+        if (r.FailedFiles.size() > shown) message += QStringLiteral("\n…");
+        prompter_.ShowMessage(BytesOf(message));
+    }
+}
+
+}  // namespace app
