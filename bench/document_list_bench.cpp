@@ -9,6 +9,7 @@
 #include "app/core/catalog.h"
 #include "app/core/list_documents.h"
 #include "app/gui/document_list.h"
+#include "app/gui/run_status_bar.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -61,7 +62,8 @@ void EnsureApplication() {
 void BM_DocumentListWidget(benchmark::State& state) {
     EnsureApplication();
     const Folder& f = TheFolder();
-    app::DocumentList list(f.catalog);
+    app::RunStatusBar idle;  // no run: the list's commands follow the selection alone
+    app::DocumentList list(f.catalog, idle);
     list.resize(800, 600);
     for (auto _ : state) {
         list.showFolder(f.folder);

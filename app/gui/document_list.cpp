@@ -16,6 +16,7 @@
 #include "app/gui/document_icons.h"
 #include "app/gui/folder_tree.h"
 #include "app/gui/qstring_bytes.h"
+#include "app/gui/run_host.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -44,7 +45,8 @@ public:
 
 }  // namespace
 
-DocumentList::DocumentList(const Catalog& catalog, QWidget* parent) : QTreeWidget(parent), catalog_(catalog) {
+DocumentList::DocumentList(const Catalog& catalog, RunHost& host, QWidget* parent)
+    : QTreeWidget(parent), catalog_(catalog), host_(host) {
     setColumnCount(2);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
@@ -183,7 +185,7 @@ void DocumentList::showFolder(const std::string& folder) {
 
 void DocumentList::updateSelectionCommands() {
     const bool one = selectedCount() <= 1;
-    const bool busy = busy_ && busy_();
+    const bool busy = host_.runBusy();
     open_->setEnabled(one);
     rename_->setEnabled(one && !busy);
     if (metadata_) metadata_->setEnabled(one && !busy);

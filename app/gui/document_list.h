@@ -10,7 +10,6 @@
 #include <QList>
 #include <QMenu>
 #include <QTreeWidget>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,15 @@
 
 namespace app {
 
+class RunHost;
+
 class DocumentList : public QTreeWidget, public DocumentSelection {
     Q_OBJECT
 
 public:
-    explicit DocumentList(const Catalog& catalog, QWidget* parent = nullptr);
+    // While a run of `host` is busy, the commands that change files stay off
+    // whatever the selection.
+    DocumentList(const Catalog& catalog, RunHost& host, QWidget* parent = nullptr);
 
     // Lists the documents of `folder` ("" empties the list); the selection is
     // dropped. Emits statusText with the count of documents in the folder.
@@ -40,9 +43,6 @@ public:
                             const std::string& current) override;
 
     int selectedCount() const;
-    // While this says true (a run is busy), the commands that change files
-    // stay off whatever the selection.
-    void setBusyCheck(std::function<bool()> busy) { busy_ = std::move(busy); }
     // Rename, open and the metadata item fit one document at most.
     void updateSelectionCommands();
     // The file name (bytes) of a row.
@@ -89,6 +89,7 @@ private:
     void showSelectedCount();
 
     const Catalog& catalog_;
+    RunHost& host_;
     std::string folder_;
     QMenu* menu_;
     QAction* open_;
@@ -101,7 +102,6 @@ private:
     int matchingFiles_ = 0;
     // Set while the program itself selects rows: no status text then.
     bool quietSelection_ = false;
-    std::function<bool()> busy_;
 };
 
 }  // namespace app

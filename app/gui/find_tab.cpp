@@ -38,7 +38,7 @@ qint64 nowNs() {
 
 }  // namespace
 
-FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost* host,
+FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost& host,
                  std::function<std::string()> rootFolder, QWidget* parent)
     : QWidget(parent),
       catalog_(catalog),
@@ -134,17 +134,16 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     layout->addWidget(resultView_, 1);
     retranslate();
 
-    auto guarded = [this](auto f) { return [this, f] { Guarded(prompter_, [&] { (this->*f)(); }); }; };
-    connect(searchEdit_, &QLineEdit::returnPressed, this, guarded(&FindTab::search));
-    connect(searchButton_, &QToolButton::clicked, this, guarded(&FindTab::search));
+    connect(searchEdit_, &QLineEdit::returnPressed, this, [this] { Guarded(prompter_, [this] { search(); }); });
+    connect(searchButton_, &QToolButton::clicked, this, [this] { Guarded(prompter_, [this] { search(); }); });
     connect(categoryBox_, &QComboBox::activated, this, [this](int index) {
         Guarded(prompter_, [&] { searchCategory(categoryBox_->itemText(index)); });
     });
-    connect(filterButton_, &QPushButton::clicked, this, guarded(&FindTab::openFilter));
-    connect(filterDialog_, &QDialog::finished, this, guarded(&FindTab::applyFilter));
-    connect(openAction_, &QAction::triggered, this, guarded(&FindTab::openDocument));
-    connect(navigateAction_, &QAction::triggered, this, guarded(&FindTab::navigate));
-    connect(folderAction_, &QAction::triggered, this, guarded(&FindTab::openFolder));
+    connect(filterButton_, &QPushButton::clicked, this, [this] { Guarded(prompter_, [this] { openFilter(); }); });
+    connect(filterDialog_, &QDialog::finished, this, [this] { Guarded(prompter_, [this] { applyFilter(); }); });
+    connect(openAction_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { openDocument(); }); });
+    connect(navigateAction_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { navigate(); }); });
+    connect(folderAction_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { openFolder(); }); });
     connect(resultView_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         Guarded(prompter_, [&] { openDocumentAtRow(index.row()); });
     });
@@ -234,7 +233,7 @@ void FindTab::showResults(std::vector<std::string> paths, qint64 startedNs) {
     const double seconds = double(nowNs() - startedNs) / 1e9;
     const std::string status = FoundStatusText(BytesOf(tr("%s document(s) found in %s seconds.")), found, seconds,
                                                DecimalPointOf(state_.CurrentLanguage));
-    if (host_) host_->showStatus(TextOf(status));
+    host_.showStatus(TextOf(status));
 }
 
 const std::string* FindTab::currentPath() const {

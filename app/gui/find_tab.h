@@ -33,9 +33,9 @@ class FindTab : public QWidget {
     Q_OBJECT
 
 public:
-    // `host` shows the status text (may be null); `rootFolder` gives the
-    // root folder of the collection, below which navigating is allowed.
-    FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost* host,
+    // `host` shows the status text; `rootFolder` gives the root folder of the
+    // collection, below which navigating is allowed.
+    FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost& host,
             std::function<std::string()> rootFolder, QWidget* parent = nullptr);
     ~FindTab() override;
 
@@ -86,7 +86,7 @@ private:
     MainState& state_;
     Prompter& prompter_;
     DocumentOpener& opener_;
-    RunHost* host_;
+    RunHost& host_;
     std::function<std::string()> rootFolder_;
 
     QLabel* searchLabel_ = nullptr;

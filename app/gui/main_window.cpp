@@ -112,10 +112,10 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::buildOptionsAndAbout(const std::string& translationsDir) {
     OptionsTabSettings settings = OptionsTabSettings::configured();
     settings.translationsDir = TextOf(translationsDir);
-    optionsTab_ = new OptionsTab(session_.Ini(), session_.State(), session_.catalog(), prompter_, opener_,
+    optionsTab_ = new OptionsTab(session_.Ini(), session_.State(), session_.catalog(), prompter_, opener_, *statusBar_,
                                  std::move(settings));
-    optionsTab_->setRebuildIndex([this] { rebuildIndex(false); });
-    optionsTab_->setRunHost(*statusBar_);
+    connect(optionsTab_, &OptionsTab::rebuildRequested, this,
+            [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
     // The texts the program sets itself in other tabs, and the date pickers' language.
     connect(optionsTab_, &OptionsTab::languageChanged, this, [this](const QString& code) {
         if (!findTab_) return;
@@ -133,20 +133,18 @@ void MainWindow::buildTagListAndFind() {
     organizeTab_->setTagListWidget(selectedTags_);
     documents->insertTagClipboardActions(selectedTags_->clipboardActions());
     setTabOrder(selectedTags_, poolTree_);  // top to bottom, as they are shown
-    connect(documents, &DocumentList::highlightedDocumentsChanged, selectedTags_, &SelectedTagsList::selectionChanged);
+    connect(documents, &DocumentList::highlightedDocumentsChanged, selectedTags_,
+            [this] { Guarded(prompter_, [this] { selectedTags_->selectionChanged(); }); });
 
-    findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, statusBar_,
+    findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, *statusBar_,
                            [this] { return organizeTab_->root(); });
     setFindTab(findTab_);
     connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, findTab_, &FindTab::clearResults);
 
     // The pool: a double-click or a drop on the tag list tags the selected
     // documents; the Find tab's category box offers the pool's categories.
-    poolTree_->setApplyTag([this](const std::string& tag) { selectedTags_->addPoolTag(TextOf(tag)); });
-    selectedTags_->setPoolDragText([](const QDropEvent& event) {
-        const auto text = PoolTextOfDrag(event.mimeData());
-        return text ? TextOf(*text) : QString();
-    });
+    connect(poolTree_, &PoolTree::applyTagRequested, selectedTags_,
+            [this](const QString& tag) { Guarded(prompter_, [&] { selectedTags_->addPoolTag(tag); }); });
     findTab_->setCategories(session_.pool().Categories());
     connect(poolTree_, &PoolTree::categoriesChanged, findTab_,
             [this] { findTab_->setCategories(session_.pool().Categories()); });
@@ -173,15 +171,13 @@ void MainWindow::navigateToFolder(const std::string& folder) {
 
 void MainWindow::buildPoolAndMetadata() {
     DocumentList* documents = organizeTab_->documentList();
-    poolTree_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, session_.ProgramDir());
-    poolTree_->setRunHost(statusBar_);
-    poolTree_->setDocumentSelection(documents);
+    poolTree_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, *statusBar_, *documents,
+                             session_.ProgramDir());
     organizeTab_->setPoolWidget(poolTree_);
 
     metadataEditor_ = new MetadataEditor(this);
-    metadataCommand_ =
-        new MetadataCommand(*documents, *metadataEditor_, prompter_, session_.Ini(), session_.catalog(), documents, this);
-    metadataCommand_->setRunHost(statusBar_);
+    metadataCommand_ = new MetadataCommand(*documents, *metadataEditor_, prompter_, session_.Ini(), session_.catalog(),
+                                           *statusBar_, documents, this);
     documents->insertMetadataAction(metadataCommand_->action());
 }
 

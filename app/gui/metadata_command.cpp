@@ -18,9 +18,10 @@
 namespace app {
 
 MetadataCommand::MetadataCommand(DocumentSelection& documents, MetadataEditor& editor, Prompter& prompter,
-                                 const platform::IniFile& ini, Catalog& catalog, QWidget* busyWidget, QObject* parent)
+                                 const platform::IniFile& ini, Catalog& catalog, RunHost& host, QWidget* busyWidget,
+                                 QObject* parent)
     : QObject(parent), documents_(documents), editor_(editor), prompter_(prompter), ini_(ini), catalog_(catalog),
-      busyWidget_(busyWidget) {
+      host_(host), busyWidget_(busyWidget) {
     action_ = new QAction(this);
     action_->setObjectName(QStringLiteral("showFullMetaData"));
     action_->setShortcut(QKeySequence(Qt::Key_F3));
@@ -28,6 +29,7 @@ MetadataCommand::MetadataCommand(DocumentSelection& documents, MetadataEditor& e
     retranslate();
     // A change of language reaches widgets only: the list carrying the item tells.
     if (busyWidget_) busyWidget_->installEventFilter(this);
+    host_.registerChangingCommand(action_);
 }
 
 void MetadataCommand::retranslate() { action_->setText(tr("Show / edit full meta data")); }
@@ -37,13 +39,8 @@ bool MetadataCommand::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void MetadataCommand::setRunHost(RunHost* host) {
-    host_ = host;
-    if (host_) host_->registerChangingCommand(action_);
-}
-
 void MetadataCommand::showFullMetaData() {
-    if (host_ && host_->runBusy()) return;
+    if (host_.runBusy()) return;
     const std::vector<std::string> selected = documents_.selectedPaths();
     if (selected.size() != 1) return;
     const BusyCursor busy(busyWidget_);

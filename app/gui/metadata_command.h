@@ -26,14 +26,14 @@ class MetadataCommand : public QObject {
     Q_OBJECT
 
 public:
+    // The command is disabled (and ignored) while a run of `host` is busy.
     // `busyWidget` shows the busy cursor while the command runs (the document list).
     MetadataCommand(DocumentSelection& documents, MetadataEditor& editor, Prompter& prompter,
-                    const platform::IniFile& ini, Catalog& catalog, QWidget* busyWidget, QObject* parent = nullptr);
+                    const platform::IniFile& ini, Catalog& catalog, RunHost& host, QWidget* busyWidget,
+                    QObject* parent = nullptr);
 
     // The menu item, with F3; give it to the document list.
     QAction* action() const { return action_; }
-    // Disabled (and ignored) while a run of the host is busy.
-    void setRunHost(RunHost* host);
     // How the document is read and written (default: ReadMetaData and WriteMetaData).
     void setDocumentIo(DocumentIo io) { io_ = std::move(io); }
 
@@ -51,8 +51,8 @@ private:
     Prompter& prompter_;
     const platform::IniFile& ini_;
     Catalog& catalog_;
+    RunHost& host_;
     QWidget* busyWidget_;
-    RunHost* host_ = nullptr;
     DocumentIo io_;
     QAction* action_;
 };

@@ -31,7 +31,7 @@ OptionsTabSettings OptionsTabSettings::configured() {
 }
 
 OptionsTab::OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter,
-                       DocumentOpener& opener, OptionsTabSettings settings, QWidget* parent)
+                       DocumentOpener& opener, RunHost& host, OptionsTabSettings settings, QWidget* parent)
     : QWidget(parent),
       ini_(ini),
       state_(state),
@@ -42,6 +42,7 @@ OptionsTab::OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalo
     language_ = new InterfaceLanguage(settings_.translationsDir, this);
     buildWidgets();
     retranslate();
+    for (QAbstractButton* button : separatorGroup->buttons()) host.registerChangingCommand(button);
 }
 
 OptionsTab::~OptionsTab() = default;
@@ -174,10 +175,6 @@ void OptionsTab::setLanguageBoxTexts() {
     languageBox->setCurrentIndex(-1);
 }
 
-void OptionsTab::setRunHost(RunHost& host) {
-    for (QAbstractButton* button : separatorGroup->buttons()) host.registerChangingCommand(button);
-}
-
 void OptionsTab::loadSettings() {
     applyLanguage(TextOf(ini_.Read(keys::kLanguage)));
 
@@ -225,7 +222,7 @@ void OptionsTab::changeSeparator(int id) {
                                      "Continue?")))) {
         ini_.Write(keys::kSeparator, id);
         catalog_.SetTagSeparator(chosen);
-        if (rebuildIndex_) rebuildIndex_();
+        emit rebuildRequested(false);
         return;
     }
     const int32_t stored = ini_.Read(keys::kSeparator);

@@ -2,11 +2,10 @@
 // The Options tab: each control stores its key in the settings the moment it
 // changes, so the next operation that reads the key obeys it (the theme only
 // at the next start). The tab also switches the interface language and
-// changes the tag separator, which rebuilds the index through a hook the
-// window supplies.
+// changes the tag separator, after which it asks the window to rebuild the
+// index.
 
 #include <QWidget>
-#include <functional>
 #include <string>
 
 #include "app/core/document_opener.h"
@@ -43,16 +42,11 @@ class OptionsTab : public QWidget {
     Q_OBJECT
 
 public:
+    // The separator buttons are disabled while `host` runs long work.
     OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter,
-               DocumentOpener& opener, OptionsTabSettings settings = OptionsTabSettings::configured(),
+               DocumentOpener& opener, RunHost& host, OptionsTabSettings settings = OptionsTabSettings::configured(),
                QWidget* parent = nullptr);
     ~OptionsTab() override;
-
-    // The index rebuild after a change of separator (the window's
-    // rebuildIndex(false)); it asks nothing more.
-    void setRebuildIndex(std::function<void()> rebuild) { rebuildIndex_ = std::move(rebuild); }
-    // Disables the separator buttons while the host runs long work.
-    void setRunHost(RunHost& host);
 
     // Start-up: applies the stored language (and its locale) and sets every
     // control from its key. A box that comes up checked stores "1" again;
@@ -82,6 +76,9 @@ signals:
     // The interface language is now `code` (the window sets the program's
     // own texts of other tabs, e.g. the result grid's titles).
     void languageChanged(const QString& code);
+    // The separator changed: the index needs a rebuild. The user was asked
+    // already, so askFirst is false.
+    void rebuildRequested(bool askFirst);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -103,7 +100,6 @@ private:
     DocumentOpener& opener_;
     OptionsTabSettings settings_;
     InterfaceLanguage* language_ = nullptr;
-    std::function<void()> rebuildIndex_;
 };
 
 }  // namespace app

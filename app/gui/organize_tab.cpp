@@ -32,7 +32,7 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     rebuild_->setObjectName(QStringLiteral("rebuildIndex"));
     folderTree_ = new FolderTree(this);
     folderTree_->setObjectName(QStringLiteral("folderTree"));
-    documentList_ = new DocumentList(session_.catalog(), this);
+    documentList_ = new DocumentList(session_.catalog(), host_, this);
     documentList_->setObjectName(QStringLiteral("documentList"));
     rootLabel_ = new QLabel(this);
     tagListLabel_ = new QLabel(this);
@@ -53,7 +53,6 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     documentList_->setSharedActions(paste_, openLocation_);
     folderTree_->setDragSource(documentList_);
     folderTree_->setDropAllowed([this] { return !host_.runBusy() && documentList_->selectedCount() > 0; });
-    documentList_->setBusyCheck([this] { return host_.runBusy(); });
 
     buildLayout();
     connectCommands();
@@ -169,20 +168,22 @@ void OrganizeTab::setPoolWidget(QWidget* widget) {
 }
 
 void OrganizeTab::connectCommands() {
-    auto guarded = [this](void (OrganizeTab::*handler)()) {
-        return [this, handler] { Guarded(prompter_, [&] { (this->*handler)(); }); };
+    const std::pair<QAction*, void (OrganizeTab::*)()> commands[] = {
+        {documentList_->openAction(), &OrganizeTab::openSelectedDocument},
+        {documentList_->renameAction(), &OrganizeTab::renameSelectedDocument},
+        {documentList_->cutAction(), &OrganizeTab::cutSelectedDocuments},
+        {paste_, &OrganizeTab::pasteDocuments},
+        {openLocation_, &OrganizeTab::openCurrentFolder},
+        {renameFolder_, &OrganizeTab::renameFolder},
+        {addFolder_, &OrganizeTab::addFolder},
+        {deleteFolder_, &OrganizeTab::deleteFolder},
     };
-    connect(documentList_->openAction(), &QAction::triggered, this, guarded(&OrganizeTab::openSelectedDocument));
-    connect(documentList_, &DocumentList::openRequested, this, guarded(&OrganizeTab::openSelectedDocument));
-    connect(documentList_->renameAction(), &QAction::triggered, this, guarded(&OrganizeTab::renameSelectedDocument));
-    connect(documentList_->cutAction(), &QAction::triggered, this, guarded(&OrganizeTab::cutSelectedDocuments));
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(prompter_, [&] { (this->*handler)(); }); });
+    connect(documentList_, &DocumentList::openRequested, this,
+            [this] { Guarded(prompter_, [this] { openSelectedDocument(); }); });
     connect(documentList_, &DocumentList::statusText, this, [this](const QString& t) { host_.showStatus(t); });
-    connect(paste_, &QAction::triggered, this, guarded(&OrganizeTab::pasteDocuments));
-    connect(openLocation_, &QAction::triggered, this, guarded(&OrganizeTab::openCurrentFolder));
-    connect(renameFolder_, &QAction::triggered, this, guarded(&OrganizeTab::renameFolder));
-    connect(addFolder_, &QAction::triggered, this, guarded(&OrganizeTab::addFolder));
-    connect(deleteFolder_, &QAction::triggered, this, guarded(&OrganizeTab::deleteFolder));
-    connect(chooseRoot_, &QToolButton::clicked, this, guarded(&OrganizeTab::chooseRootFolder));
+    connect(chooseRoot_, &QToolButton::clicked, this, [this] { Guarded(prompter_, [this] { chooseRootFolder(); }); });
     connect(rebuild_, &QPushButton::clicked, this, [this] { emit rebuildRequested(true); });
     connect(folderTree_, &FolderTree::folderSelected, this, [this] {
         Guarded(prompter_, [this] {

@@ -34,10 +34,10 @@ constexpr int kNodeIdRole = Qt::UserRole;
 
 }  // namespace
 
-PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prompter& prompter,
-                   std::string programDir, QWidget* parent)
-    : QTreeWidget(parent), pool_(pool), store_(store), ini_(ini), prompter_(prompter),
-      programDir_(std::move(programDir)) {
+PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prompter& prompter, RunHost& host,
+                   const DocumentSelection& documents, std::string programDir, QWidget* parent)
+    : QTreeWidget(parent), pool_(pool), store_(store), ini_(ini), prompter_(prompter), host_(host),
+      documents_(documents), programDir_(std::move(programDir)) {
     setObjectName(QStringLiteral("poolTree"));
     setHeaderHidden(true);
     setColumnCount(1);
@@ -161,7 +161,7 @@ void PoolTree::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
 }
 
-bool PoolTree::busy() const { return host_ && host_->runBusy(); }
+bool PoolTree::busy() const { return host_.runBusy(); }
 
 // ---------------------------------------------------------------- commands
 
@@ -270,8 +270,8 @@ void PoolTree::applyDoubleClicked(QTreeWidgetItem* item) {
     if (busy()) return;
     const TagPool::Node* node = nodeOf(item);
     if (!node || node->isCategory()) return;  // a category only opens or closes
-    if (!documents_ || documents_->selectedPaths().empty()) return;
-    if (applyTag_) applyTag_(std::string(platform::Trim(node->text())));
+    if (documents_.selectedPaths().empty()) return;
+    emit applyTagRequested(TextOf(platform::Trim(node->text())));
 }
 
 // ---------------------------------------------------------------- drag and drop

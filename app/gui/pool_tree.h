@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QTreeWidget>
-#include <functional>
 #include <string>
 
 #include "app/core/pool_commands.h"
@@ -34,17 +33,13 @@ class PoolTree : public QTreeWidget {
     Q_OBJECT
 
 public:
-    // `programDir` is the program's own folder (where "Example.dat" lies), ending in '/'.
-    PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prompter& prompter, std::string programDir,
-             QWidget* parent = nullptr);
+    // `documents`: a double-click asks to tag them (applyTagRequested) when
+    // any is selected. While a run of `host` is busy, double-clicks do nothing
+    // and no drag starts. `programDir` is the program's own folder (where
+    // "Example.dat" lies), ending in '/'.
+    PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prompter& prompter, RunHost& host,
+             const DocumentSelection& documents, std::string programDir, QWidget* parent = nullptr);
 
-    // The documents a double-click applies a tag to; none: a double-click does nothing.
-    void setDocumentSelection(DocumentSelection* documents) { documents_ = documents; }
-    // While the run is busy, double-clicks do nothing and no drag starts.
-    void setRunHost(RunHost* host) { host_ = host; }
-    // Called with the tag's trimmed text on a double-click (the window
-    // connects it to the tag list of the selected documents).
-    void setApplyTag(std::function<void(const std::string& tag)> applyTag) { applyTag_ = std::move(applyTag); }
     // The images of categories and of all other nodes.
     void setNodeIcons(const QIcon& category, const QIcon& tag);
 
@@ -77,6 +72,9 @@ public:
 signals:
     // The categories (TagPool::Categories()) differ from the ones last announced.
     void categoriesChanged();
+    // A tag was double-clicked while documents are selected: they are to get
+    // it (its trimmed text).
+    void applyTagRequested(const QString& tag);
 
 protected:
     QStringList mimeTypes() const override;
@@ -107,10 +105,9 @@ private:
     PoolStore& store_;
     platform::IniFile& ini_;
     Prompter& prompter_;
+    RunHost& host_;
+    const DocumentSelection& documents_;
     std::string programDir_;
-    DocumentSelection* documents_ = nullptr;
-    RunHost* host_ = nullptr;
-    std::function<void(const std::string&)> applyTag_;
     QIcon categoryIcon_, tagIcon_;
     std::string lastBackupName_;  // the save dialog's file name from its last use
     std::vector<std::string> announced_;

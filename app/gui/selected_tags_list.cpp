@@ -29,16 +29,16 @@ SelectedTagsList::SelectedTagsList(RunHost& host, DocumentSelection& documents, 
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    // An entry can be dragged into the pool.
+    // An entry can be dragged into the pool, and the pool's nodes dropped here.
     setDragEnabled(true);
-    setDragDropMode(QAbstractItemView::DragOnly);
+    setDragDropMode(QAbstractItemView::DragDrop);
     setDefaultDropAction(Qt::CopyAction);
 
     auto make = [this](const QKeySequence& key, void (SelectedTagsList::*slot)()) {
         auto* action = new QAction(this);
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        connect(action, &QAction::triggered, this, slot);
+        connect(action, &QAction::triggered, this, [this, slot] { Guarded(prompter_, [&] { (this->*slot)(); }); });
         addAction(action);
         return action;
     };
@@ -71,16 +71,6 @@ void SelectedTagsList::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
-void SelectedTagsList::setPoolDragText(PoolDragText poolDragText) {
-    poolDragText_ = std::move(poolDragText);
-    setDragDropMode(poolDragText_ ? QAbstractItemView::DragDrop : QAbstractItemView::DragOnly);
-}
-
-template <class F>
-void SelectedTagsList::guarded(F&& handler) {
-    Guarded(prompter_, std::forward<F>(handler));
-}
-
 QStringList SelectedTagsList::tags() const {
     QStringList out;
     for (int i = 0; i < count(); ++i) out << item(i)->text();
@@ -108,11 +98,9 @@ void SelectedTagsList::updateCommands() {
 // ---------------------------------------------------------------- showing
 
 void SelectedTagsList::selectionChanged() {
-    guarded([&] {
-        selection_.Select(documents_.selectedPaths());
-        showShownTags();
-        updateCommands();
-    });
+    selection_.Select(documents_.selectedPaths());
+    showShownTags();
+    updateCommands();
 }
 
 // ---------------------------------------------------------------- the run
@@ -169,82 +157,64 @@ void SelectedTagsList::reportRun(const TagUpdateResult& result) {
 // ---------------------------------------------------------------- commands
 
 void SelectedTagsList::addTypedTags() {
-    guarded([&] {
-        if (!canStart()) return;
-        selectionChanged();
-        if (!selection_.HasDocuments()) return;
-        std::string typed;
-        if (!prompter_.InputQuery("Morvel", BytesOf(tr("Add a tag to selected files")), typed) || typed.empty()) return;
-        // Only tags that do not show yet: typing shown ones changes nothing.
-        if (const auto change = selection_.AddTyped(typed, separator())) runUpdate(*change);
-    });
+    if (!canStart()) return;
+    selectionChanged();
+    if (!selection_.HasDocuments()) return;
+    std::string typed;
+    if (!prompter_.InputQuery("Morvel", BytesOf(tr("Add a tag to selected files")), typed) || typed.empty()) return;
+    // Only tags that do not show yet: typing shown ones changes nothing.
+    if (const auto change = selection_.AddTyped(typed, separator())) runUpdate(*change);
 }
 
 void SelectedTagsList::deleteSelectedTags() {
-    guarded([&] {
-        if (!canStart()) return;
-        std::vector<std::string> entries;
-        for (const QListWidgetItem* entry : selectedItems()) entries.push_back(BytesOf(entry->text()));
-        const auto change = selection_.Delete(entries);
-        if (!change) return;
-        if (ini_.Read(platform::settings::kConfirmDeleteTag) &&
-            !prompter_.Confirm(BytesOf(tr("This will delete tag(s) from the file(s) selected. Continue?"))))
-            return;
-        runUpdate(*change);
-    });
+    if (!canStart()) return;
+    std::vector<std::string> entries;
+    for (const QListWidgetItem* entry : selectedItems()) entries.push_back(BytesOf(entry->text()));
+    const auto change = selection_.Delete(entries);
+    if (!change) return;
+    if (ini_.Read(platform::settings::kConfirmDeleteTag) &&
+        !prompter_.Confirm(BytesOf(tr("This will delete tag(s) from the file(s) selected. Continue?"))))
+        return;
+    runUpdate(*change);
 }
 
 void SelectedTagsList::copyTags() {
-    guarded([&] {
-        if (count() == 0) return;
-        state_.ClipboardTags = selection_.ClipboardText(separator());
-        updateCommands();
-    });
+    if (count() == 0) return;
+    state_.ClipboardTags = selection_.ClipboardText(separator());
+    updateCommands();
 }
 
-void SelectedTagsList::pasteTags() {
-    guarded([&] {
-        if (!canStart() || state_.ClipboardTags.empty()) return;
-        selectionChanged();
-        const auto change = selection_.Paste(state_.ClipboardTags);
-        if (!change) return;
-        state_.ClipboardTags.clear();
-        updateCommands();
-        runUpdate(*change);
-    });
-}
+void SelectedTagsList::pasteTags() { useClipboard(&SelectedTags::Paste); }
 
-void SelectedTagsList::replaceTags() {
-    guarded([&] {
-        if (!canStart() || state_.ClipboardTags.empty()) return;
-        selectionChanged();
-        const auto change = selection_.Replace(state_.ClipboardTags);
-        if (!change) return;
-        state_.ClipboardTags.clear();
-        updateCommands();
-        runUpdate(*change);
-    });
+void SelectedTagsList::replaceTags() { useClipboard(&SelectedTags::Replace); }
+
+void SelectedTagsList::useClipboard(ClipboardChange change) {
+    if (!canStart() || state_.ClipboardTags.empty()) return;
+    selectionChanged();
+    const auto tagChange = (selection_.*change)(state_.ClipboardTags);
+    if (!tagChange) return;
+    state_.ClipboardTags.clear();
+    updateCommands();
+    runUpdate(*tagChange);
 }
 
 void SelectedTagsList::addPoolTag(const QString& text) {
-    guarded([&] {
-        if (!canStart()) return;
-        // A drop with nothing selected tags the first document.
-        documents_.selectFirstIfNone();
-        selectionChanged();
-        const SelectedTags::PoolTag pool = selection_.AddPoolTag(BytesOf(text));
-        if (pool.AlreadyTagged) {
-            prompter_.ShowMessage(BytesOf(tr("The file is already tagged with this tag.")));
-            return;
-        }
-        if (pool.Change) runUpdate(*pool.Change);
-    });
+    if (!canStart()) return;
+    // A drop with nothing selected tags the first document.
+    documents_.selectFirstIfNone();
+    selectionChanged();
+    const SelectedTags::PoolTag pool = selection_.AddPoolTag(BytesOf(text));
+    if (pool.AlreadyTagged) {
+        prompter_.ShowMessage(BytesOf(tr("The file is already tagged with this tag.")));
+        return;
+    }
+    if (pool.Change) runUpdate(*pool.Change);
 }
 
 // ---------------------------------------------------------------- menu and drops
 
 void SelectedTagsList::contextMenuEvent(QContextMenuEvent* event) {
-    guarded([&] {
+    Guarded(prompter_, [&] {
         QMenu menu(this);
         menu.addActions({addTags_, deleteTags_});
         menu.addSeparator();
@@ -253,13 +223,18 @@ void SelectedTagsList::contextMenuEvent(QContextMenuEvent* event) {
     });
 }
 
+QString SelectedTagsList::poolDragText(const QDropEvent& event) {
+    const auto text = PoolTextOfDrag(event.mimeData());
+    return text ? TextOf(*text) : QString();
+}
+
 void SelectedTagsList::dragEnterEvent(QDragEnterEvent* event) {
-    if (poolDragText_ && !poolDragText_(*event).isEmpty()) event->acceptProposedAction();
+    if (!poolDragText(*event).isEmpty()) event->acceptProposedAction();
     else event->ignore();
 }
 
 void SelectedTagsList::dragMoveEvent(QDragMoveEvent* event) {
-    if (poolDragText_ && !poolDragText_(*event).isEmpty()) event->acceptProposedAction();
+    if (!poolDragText(*event).isEmpty()) event->acceptProposedAction();
     else event->ignore();
 }
 
@@ -278,7 +253,7 @@ void SelectedTagsList::startDrag(Qt::DropActions) {
 }
 
 void SelectedTagsList::dropEvent(QDropEvent* event) {
-    const QString text = poolDragText_ ? poolDragText_(*event) : QString();
+    const QString text = poolDragText(*event);
     if (text.isEmpty()) {
         event->ignore();
         return;
@@ -287,7 +262,7 @@ void SelectedTagsList::dropEvent(QDropEvent* event) {
     // The run starts once the drag has ended, not inside it.
     QPointer<SelectedTagsList> self(this);
     QTimer::singleShot(0, this, [self, text] {
-        if (self) self->addPoolTag(text);
+        if (self) Guarded(self->prompter_, [&] { self->addPoolTag(text); });
     });
 }
 

@@ -7,11 +7,11 @@
 // every change runs through the tag pipeline over exactly the highlighted
 // documents, as one run of the RunHost with progress and Cancel.
 //
-// The document list is reached only through DocumentSelection; the window
-// connects the list's highlightedDocumentsChanged() to selectionChanged().
+// The document list is reached only through DocumentSelection; the Organize
+// tab connects the list's highlightedDocumentsChanged() to selectionChanged().
+// The slots may throw: whoever connects them guards them (slot_guard.h).
 
 #include <QListWidget>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,11 +52,6 @@ public:
     // The tags shown, in their order.
     QStringList tags() const;
 
-    // Tells a drag of the pool from any other: the dragged tag or category
-    // name, or "" for a drag this list does not take. Setting it makes the
-    // list accept such drops; a drop then calls addPoolTag.
-    using PoolDragText = std::function<QString(const QDropEvent& event)>;
-    void setPoolDragText(PoolDragText poolDragText);
     // What a drag from the list carries: the current entry, for the pool
     // (null when there is none). The caller owns it.
     QMimeData* currentEntryDrag() const;
@@ -79,6 +74,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    // A tag or category of the pool dropped on the list is added (addPoolTag).
     void dropEvent(QDropEvent* event) override;
     // Drags the current entry (a copy) towards the pool.
     void startDrag(Qt::DropActions supportedActions) override;
@@ -89,6 +85,8 @@ private:
     void retranslate();
     char separator() const { return catalog_.TagSeparator(); }
     void showShownTags();
+    // The pool's tag or category name a drag carries; "" for a drag this list does not take.
+    static QString poolDragText(const QDropEvent& event);
     bool canStart() const;
     // One run of the tag pipeline over the highlighted documents; afterwards
     // the document list is reloaded with the same documents selected and the
@@ -96,7 +94,10 @@ private:
     void runUpdate(const TagChange& change);
     // Reports the documents that failed and the tags left out.
     void reportRun(const TagUpdateResult& result);
-    template <class F> void guarded(F&& handler);
+    // Paste or replace: the clipboard's tags change the highlighted documents
+    // and the clipboard is emptied.
+    using ClipboardChange = std::optional<TagChange> (SelectedTags::*)(std::string_view clipboard) const;
+    void useClipboard(ClipboardChange change);
 
     RunHost& host_;
     DocumentSelection& documents_;
@@ -106,7 +107,6 @@ private:
     Prompter& prompter_;
     DocumentIo io_;
     SelectedTags selection_;
-    PoolDragText poolDragText_;
 
     QAction* addTags_ = nullptr;
     QAction* deleteTags_ = nullptr;

@@ -20,7 +20,8 @@ struct DocumentsWindow {
     QWidget window;
     DocumentList* documents;
 
-    explicit DocumentsWindow(const Catalog& catalog) : documents(new DocumentList(catalog)) {
+    // `host`: the list's commands that change files are off while its run is busy.
+    DocumentsWindow(const Catalog& catalog, RunHost& host) : documents(new DocumentList(catalog, host)) {
         auto* layout = new QHBoxLayout(&window);
         layout->addWidget(documents);
         window.resize(900, 500);

@@ -3,12 +3,14 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QTimer>
 
 #include "app/gui/filter_dialog.h"
 #include "app/gui/find_tab.h"
 #include "app/gui/qt_document_opener.h"
 #include "app/gui/qt_prompter.h"
+#include "app/gui/run_status_bar.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -36,15 +38,20 @@ int main(int argc, char* argv[]) {
     app::MainState state;
     app::QtPrompter prompter;
     app::QtDocumentOpener opener;
-    app::FindTab tab(catalog, state, prompter, opener, nullptr, [] { return std::string("/home/anna/"); });
-    tab.setCategories({"Office", "Private Life", "Travel"});
-    tab.resize(1200, 600);
-    tab.show();
-    tab.findChild<QLineEdit*>("searchEdit")->setText("Documents");
-    tab.search();
+    // The tab with the status bar below it, where its counts show.
+    QMainWindow window;
+    auto* status = new app::RunStatusBar;
+    auto* tab = new app::FindTab(catalog, state, prompter, opener, *status, [] { return std::string("/home/anna/"); });
+    window.setCentralWidget(tab);
+    window.setStatusBar(status);
+    tab->setCategories({"Office", "Private Life", "Travel"});
+    window.resize(1200, 600);
+    window.show();
+    tab->findChild<QLineEdit*>("searchEdit")->setText("Documents");
+    tab->search();
     if (filter) {
-        tab.openFilter();
-        auto* tagEdit = tab.filterDialog()->findChild<QLineEdit*>("tagEdit");
+        tab->openFilter();
+        auto* tagEdit = tab->filterDialog()->findChild<QLineEdit*>("tagEdit");
         tagEdit->setText("Work;Contract");
         emit tagEdit->returnPressed();
     }

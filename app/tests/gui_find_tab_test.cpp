@@ -55,7 +55,7 @@ struct FindFixture {
         Add(root + "M\xC3\xBCller;, #'\" q.docx", "M\xC3\xBCller");
         Add(root + "bytes-\xFF\xFE/n.pdf", "raw");
         Add(dir.path() + "/outside/o.pdf", "far");
-        tab = std::make_unique<FindTab>(catalog, state, prompter, opener, &host, [this] { return root; });
+        tab = std::make_unique<FindTab>(catalog, state, prompter, opener, host, [this] { return root; });
         tab->resize(1000, 600);
         tab->show();
         QApplication::setActiveWindow(tab.get());

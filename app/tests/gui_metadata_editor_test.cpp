@@ -51,9 +51,10 @@ struct CommandFixture {
     platform::IniFile ini;
     Catalog catalog;
     FakePrompter prompter;
-    DocumentsWindow view{catalog};
+    FakeRunHost host;
+    DocumentsWindow view{catalog, host};
     MetadataEditor editor;
-    MetadataCommand command{*view.documents, editor, prompter, ini, catalog, nullptr};
+    MetadataCommand command{*view.documents, editor, prompter, ini, catalog, host, nullptr};
 
     // The list shows the folder with `paths` selected by clicks.
     void Choose(const std::vector<std::string>& paths) {
@@ -288,8 +289,7 @@ TEST(MetadataCommand, RefusalsAndFailures) {
 
 TEST(MetadataCommand, IdleWhileARunIsBusy) {
     CommandFixture f;
-    FakeRunHost host;
-    f.command.setRunHost(&host);
+    FakeRunHost& host = f.host;
     EXPECT_EQ(host.actions, std::vector<QAction*>{f.command.action()});
     host.busy = true;
     f.copy("pdf/classic.pdf", "report.pdf");

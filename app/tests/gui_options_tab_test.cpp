@@ -31,12 +31,16 @@ struct Harness {
     Catalog catalog;
     FakePrompter prompter;
     FakeOpener opener;
+    FakeRunHost host;
     int rebuilds = 0;
     OptionsTab tab;
     explicit Harness(OptionsTabSettings settings = {QString(MORVEL_TRANSLATIONS_DIR), {}, {}})
-        : tab(ini, state, catalog, prompter, opener, settings) {
+        : tab(ini, state, catalog, prompter, opener, host, settings) {
         catalog.SetTagSeparator(';');
-        tab.setRebuildIndex([this] { ++rebuilds; });
+        QObject::connect(&tab, &OptionsTab::rebuildRequested, [this](bool askFirst) {
+            EXPECT_FALSE(askFirst);  // the tab has asked already
+            ++rebuilds;
+        });
     }
     std::string raw(keys::Key k) { return ini.Stored(k).value_or("<absent>"); }
 };
@@ -217,8 +221,7 @@ TEST(OptionsTab, SeparatorNoWithAStoredValueOutOfRangeShowsTheOneInForce) {
 
 TEST(OptionsTab, SeparatorButtonsAreChangingCommands) {
     Harness h;
-    FakeRunHost host;
-    h.tab.setRunHost(host);
+    FakeRunHost& host = h.host;
     ASSERT_EQ(host.widgets.size(), 3u);
     for (int id = 0; id < 3; ++id)
         EXPECT_NE(std::find(host.widgets.begin(), host.widgets.end(), h.tab.separatorGroup->button(id)),

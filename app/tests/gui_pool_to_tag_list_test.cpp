@@ -1,5 +1,5 @@
-// The pool and the tag list of the selected documents wired as the window
-// wires them: a pool node dragged onto the list, or double-clicked, tags the
+// The pool and the tag list of the selected documents wired as the Organize
+// tab wires them: a pool node dragged onto the list, or double-clicked, tags the
 // selected documents.
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 
-#include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/tests/tag_list_window.h"
@@ -27,16 +26,11 @@ struct Organize : TagListWindow {
     explicit Organize(const std::vector<std::string>& tagsOfDocuments) : TagListWindow(tagsOfDocuments) {
         testing_support::WriteText(store.path(), "Places\r\n\tBerlin \r\n\tParis\r\n");
         store.LoadAtStart(pool, ini, data.path() + "/");
-        tree = std::make_unique<PoolTree>(pool, store, ini, prompter, data.path() + "/");
-        tree->setDocumentSelection(view.documents);
-        tree->setRunHost(&host);
+        tree = std::make_unique<PoolTree>(pool, store, ini, prompter, host, *view.documents, data.path() + "/");
 
-        // The window's wiring.
-        list->setPoolDragText([](const QDropEvent& event) {
-            const auto text = PoolTextOfDrag(event.mimeData());
-            return text ? QString::fromUtf8(text->data(), qsizetype(text->size())) : QString();
-        });
-        tree->setApplyTag([this](const std::string& tag) { list->addPoolTag(QString::fromStdString(tag)); });
+        // The Organize tab's wiring.
+        QObject::connect(tree.get(), &PoolTree::applyTagRequested, list,
+                         [this](const QString& tag) { Guarded(prompter, [&] { list->addPoolTag(tag); }); });
         tree->expandAll();
     }
     QTreeWidgetItem* item(const char* text) const {

@@ -36,7 +36,8 @@ struct PoolFixture {
     FakePrompter prompter;
     TempDir folder;  // the documents the list shows
     Catalog catalog;
-    DocumentsWindow view{catalog};
+    FakeRunHost host;
+    DocumentsWindow view{catalog, host};
     TagPool pool;
     PoolStore store{data.path()};
     std::unique_ptr<PoolTree> tree;
@@ -45,9 +46,9 @@ struct PoolFixture {
     explicit PoolFixture(const std::string& file = kPool) {
         testing_support::WriteText(store.path(), file);
         EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
-        tree = std::make_unique<PoolTree>(pool, store, ini, prompter, program.path() + "/");
-        tree->setDocumentSelection(view.documents);
-        tree->setApplyTag([this](const std::string& t) { applied.push_back(t); });
+        tree = std::make_unique<PoolTree>(pool, store, ini, prompter, host, *view.documents, program.path() + "/");
+        QObject::connect(tree.get(), &PoolTree::applyTagRequested,
+                         [this](const QString& t) { applied.push_back(t.toStdString()); });
         tree->resize(300, 600);
         tree->show();
         tree->expandAll();
@@ -288,8 +289,7 @@ TEST(PoolTree, DoubleClickAppliesATagToTheSelectedDocuments) {
     EXPECT_EQ(f.applied.size(), 1u);
     EXPECT_TRUE(f.item("Years")->isExpanded());
 
-    FakeRunHost host;
-    f.tree->setRunHost(&host);
+    FakeRunHost& host = f.host;
     host.busy = true;
     f.doubleClick("2024");
     EXPECT_EQ(f.applied.size(), 1u);

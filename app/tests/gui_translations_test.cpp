@@ -30,6 +30,7 @@
 #include "app/gui/interface_language.h"
 #include "app/gui/options_tab.h"
 #include "app/tests/fake_prompter.h"
+#include "app/tests/fake_run_host.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
 
@@ -73,12 +74,13 @@ struct Window {
     Catalog catalog;
     FakePrompter prompter;
     FakeOpener opener;
+    FakeRunHost host;
     QWidget root;
     OptionsTab* options;
     AboutTab* about;
     QStringList languages;
     Window() {
-        options = new OptionsTab(ini, state, catalog, prompter, opener,
+        options = new OptionsTab(ini, state, catalog, prompter, opener, host,
                                  {QString(MORVEL_TRANSLATIONS_DIR), "feedback@example.org", "https://example.org"}, &root);
         about = new AboutTab(&root);
         auto* layout = new QVBoxLayout(&root);

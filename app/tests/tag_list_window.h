@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/gui/selected_tags_list.h"
+#include "app/gui/slot_guard.h"
 #include "app/tests/documents_window.h"
 #include "app/tests/fake_documents.h"
 #include "app/tests/fake_prompter.h"
@@ -27,7 +28,7 @@ struct TagListWindow {
     FakeRunHost host;
     FakeDocuments docs;
     std::vector<std::string> paths;  // row i shows paths[i]
-    DocumentsWindow view{catalog};
+    DocumentsWindow view{catalog, host};
     SelectedTagsList* list;
 
     explicit TagListWindow(const std::vector<std::string>& tagsOfDocuments, char separator = ';') {
@@ -38,7 +39,7 @@ struct TagListWindow {
         view.window.layout()->addWidget(list);
         view.documents->insertTagClipboardActions(list->clipboardActions());
         QObject::connect(view.documents, &DocumentList::highlightedDocumentsChanged, list,
-                         &SelectedTagsList::selectionChanged);
+                         [this] { Guarded(prompter, [this] { list->selectionChanged(); }); });
         QObject::connect(view.documents, &DocumentList::statusText, view.documents,
                          [this](const QString& text) { host.showStatus(text); });
         list->setDocumentIo({docs.reader(), docs.writer()});
