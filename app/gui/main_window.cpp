@@ -1,36 +1,30 @@
 #include "app/gui/main_window.h"
 
 #include <QCloseEvent>
-#include <QDropEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QScreen>
 #include <QTabBar>
-#include <QToolButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include "app/core/result_actions.h"
 #include "app/core/write_outcome_text.h"
 #include "app/gui/about_tab.h"
 #include "app/gui/core_text.h"
-#include "app/gui/document_list.h"
 #include "app/gui/filter_dialog.h"
 #include "app/gui/find_tab.h"
-#include "app/gui/folder_tree.h"
 #include "app/gui/index_rebuild_runner.h"
 #include "app/gui/interface_language.h"
-#include "app/gui/metadata_command.h"
-#include "app/gui/metadata_editor.h"
 #include "app/gui/options_tab.h"
 #include "app/gui/organize_tab.h"
-#include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
 #include "app/gui/qstring_bytes.h"
 #include "app/gui/run_status_bar.h"
-#include "app/gui/selected_tags_list.h"
 #include "app/gui/slot_guard.h"
 #include "app/gui/startup_update_check.h"
-#include "platform/file_ops.h"
 #include "platform/settings_keys.h"
 
 namespace app {
@@ -43,9 +37,8 @@ MainWindow::MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOpt
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(1233, 709);
     Guarded(prompter_, [this] { session_.Open(); });
-    buildWidgets();
-    buildTagListAndFind();
-    buildOptionsAndAbout(options.translationsDir);
+    buildWidgets(options.translationsDir);
+    connectParts();
     retranslate();
     Guarded(prompter_, [this] { startUp(); });
     // The update check asks once the window shows; the window never waits for it.
@@ -55,39 +48,66 @@ MainWindow::MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOpt
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::buildWidgets() {
+void MainWindow::buildWidgets(const std::string& translationsDir) {
     // The status bar first: every tab registers its changing commands with it.
     // It joins the window below the tabs, after them in the focus chain.
     statusBar_ = new RunStatusBar;
     rebuildRunner_ = new IndexRebuildRunner(session_, *statusBar_, prompter_, this);
+
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("tabs"));
     organizeTab_ = new OrganizeTab(session_, prompter_, opener_, *statusBar_);
     tabs_->addTab(organizeTab_, QString());
-    tabs_->addTab(new QWidget, QString());
-    tabs_->addTab(new QWidget, QString());
-    tabs_->addTab(new QWidget, QString());
+    findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, *statusBar_,
+                           [this] { return organizeTab_->root(); });
+    tabs_->addTab(findTab_, QString());
+    OptionsTabSettings optionsSettings = OptionsTabSettings::configured();
+    optionsSettings.translationsDir = TextOf(translationsDir);
+    optionsTab_ = new OptionsTab(session_.Ini(), session_.State(), session_.catalog(), prompter_, opener_, *statusBar_,
+                                 std::move(optionsSettings));
+    tabs_->addTab(optionsTab_, QString());
+    aboutTab_ = new AboutTab;
+    tabs_->addTab(aboutTab_, QString());
     setCentralWidget(tabs_);
-    // Another tab empties the status text.
-    connect(tabs_, &QTabWidget::currentChanged, statusBar_, [this] { statusBar_->showStatus(QString()); });
-    connect(organizeTab_, &OrganizeTab::rebuildRequested, this,
-            [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
-    buildPoolAndMetadata();
     setStatusBar(statusBar_);
     // After a run that ended with Cancel focused, the focus goes to the folders.
     statusBar_->setFocusHome(organizeTab_->folderTree());
+}
 
+void MainWindow::connectParts() {
+    // Another tab empties the status text.
+    connect(tabs_, &QTabWidget::currentChanged, statusBar_, [this] { statusBar_->showStatus(QString()); });
+
+    // The index is rebuilt on request of the Organize tab (the button, a new
+    // root, a renamed folder) and of the Options tab (a new separator).
+    connect(organizeTab_, &OrganizeTab::rebuildRequested, this,
+            [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
+    connect(optionsTab_, &OptionsTab::rebuildRequested, this,
+            [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
     connect(rebuildRunner_, &IndexRebuildRunner::progress, statusBar_, &RunStatusBar::showCount);
     connect(statusBar_, &RunStatusBar::cancelRequested, rebuildRunner_, &IndexRebuildRunner::cancel);
     // A rebuilt index: the document list shows its tags, the Find tab's results go.
     connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, organizeTab_, &OrganizeTab::reloadDocuments);
+    connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, findTab_, &FindTab::clearResults);
     connect(statusBar_, &RunStatusBar::runEnded, this, [this] {
-        // The commands that depend on the selection follow what is selected now,
-        // not what was selected when the run began.
-        organizeTab_->updateFolderCommands();
-        organizeTab_->documentList()->updateSelectionCommands();
-        if (selectedTags_) selectedTags_->updateCommands();
+        organizeTab_->updateCommands();
         if (closeAfterRun_) QTimer::singleShot(0, this, &QWidget::close);
+    });
+
+    // The Find tab's category box offers the pool's categories; a result leads
+    // back to its folder on the Organize tab.
+    PoolTree* pool = organizeTab_->poolTree();
+    findTab_->setCategories(session_.pool().Categories());
+    connect(pool, &PoolTree::categoriesChanged, findTab_,
+            [this] { findTab_->setCategories(session_.pool().Categories()); });
+    connect(findTab_, &FindTab::navigateRequested, this, [this](const QString&, const QByteArray& folder) {
+        Guarded(prompter_, [&] { navigateToFolder(folder.toStdString()); });
+    });
+
+    // The texts the program sets itself in other tabs, and the date pickers' language.
+    connect(optionsTab_, &OptionsTab::languageChanged, this, [this](const QString& code) {
+        if (const auto titles = ResultGridTitlesFor(code)) findTab_->setColumnTitles(*titles);
+        findTab_->filterDialog()->setPickerLocale(QLocale());
     });
 }
 
@@ -109,53 +129,7 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) retranslate();
 }
 
-void MainWindow::buildOptionsAndAbout(const std::string& translationsDir) {
-    OptionsTabSettings settings = OptionsTabSettings::configured();
-    settings.translationsDir = TextOf(translationsDir);
-    optionsTab_ = new OptionsTab(session_.Ini(), session_.State(), session_.catalog(), prompter_, opener_, *statusBar_,
-                                 std::move(settings));
-    connect(optionsTab_, &OptionsTab::rebuildRequested, this,
-            [this](bool askFirst) { Guarded(prompter_, [&] { rebuildIndex(askFirst); }); });
-    // The texts the program sets itself in other tabs, and the date pickers' language.
-    connect(optionsTab_, &OptionsTab::languageChanged, this, [this](const QString& code) {
-        if (!findTab_) return;
-        if (const auto titles = ResultGridTitlesFor(code)) findTab_->setColumnTitles(*titles);
-        findTab_->filterDialog()->setPickerLocale(QLocale());
-    });
-    setOptionsTab(optionsTab_);
-    setAboutTab(new AboutTab);
-}
-
-void MainWindow::buildTagListAndFind() {
-    DocumentList* documents = organizeTab_->documentList();
-    selectedTags_ = new SelectedTagsList(*statusBar_, *documents, session_.catalog(), session_.Ini(), session_.State(),
-                                         prompter_);
-    organizeTab_->setTagListWidget(selectedTags_);
-    documents->insertTagClipboardActions(selectedTags_->clipboardActions());
-    setTabOrder(selectedTags_, poolTree_);  // top to bottom, as they are shown
-    connect(documents, &DocumentList::highlightedDocumentsChanged, selectedTags_,
-            [this] { Guarded(prompter_, [this] { selectedTags_->selectionChanged(); }); });
-
-    findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, *statusBar_,
-                           [this] { return organizeTab_->root(); });
-    setFindTab(findTab_);
-    connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, findTab_, &FindTab::clearResults);
-
-    // The pool: a double-click or a drop on the tag list tags the selected
-    // documents; the Find tab's category box offers the pool's categories.
-    connect(poolTree_, &PoolTree::applyTagRequested, selectedTags_,
-            [this](const QString& tag) { Guarded(prompter_, [&] { selectedTags_->addPoolTag(tag); }); });
-    findTab_->setCategories(session_.pool().Categories());
-    connect(poolTree_, &PoolTree::categoriesChanged, findTab_,
-            [this] { findTab_->setCategories(session_.pool().Categories()); });
-    connect(findTab_, &FindTab::navigateRequested, this, [this](const QString&, const QByteArray& folder) {
-        Guarded(prompter_, [&] { navigateToFolder(folder.toStdString()); });
-    });
-}
-
-SelectedTagsList* MainWindow::selectedTagsList() const { return selectedTags_; }
-
-FindTab* MainWindow::findTab() const { return findTab_; }
+void MainWindow::rebuildIndex(bool askFirst) { rebuildRunner_->rebuild(organizeTab_->root(), askFirst); }
 
 void MainWindow::navigateToFolder(const std::string& folder) {
     // The Find tab has checked that the folder exists below the root.
@@ -166,27 +140,6 @@ void MainWindow::navigateToFolder(const std::string& folder) {
     if (sameFolder) organizeTab_->reloadDocuments();
     const std::string path = findTab_->currentResultPath();
     if (path.empty() || ResultFolder(path) != folder || !organizeTab_->showDocument(path)) documents->setFocus();
-}
-
-
-void MainWindow::buildPoolAndMetadata() {
-    DocumentList* documents = organizeTab_->documentList();
-    poolTree_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, *statusBar_, *documents,
-                             session_.ProgramDir());
-    organizeTab_->setPoolWidget(poolTree_);
-
-    metadataEditor_ = new MetadataEditor(this);
-    metadataCommand_ = new MetadataCommand(*documents, *metadataEditor_, prompter_, session_.Ini(), session_.catalog(),
-                                           *statusBar_, documents, this);
-    documents->insertMetadataAction(metadataCommand_->action());
-}
-
-void MainWindow::replaceTab(int index, QWidget* tab) {
-    const QString title = tabs_->tabText(index);
-    QWidget* old = tabs_->widget(index);
-    tabs_->removeTab(index);
-    tabs_->insertTab(index, tab, title);
-    if (old) old->deleteLater();
 }
 
 void MainWindow::startUp() {
@@ -215,7 +168,7 @@ void MainWindow::startUp() {
 
 void MainWindow::firstShow() {
     tabs_->setCurrentIndex(0);
-    poolTree_->expandAll();
+    organizeTab_->poolTree()->expandAll();
     FolderTree* tree = organizeTab_->folderTree();
     organizeTab_->showFolder(tree->root());
     tree->setFocus();
@@ -232,7 +185,7 @@ void MainWindow::reportStartProblems() {
                                          "and keeps %1 as the root folder until you choose another one.")
                                           .arg(DisplayPath(missingRoot_))));
     if (const auto& notice = session_.poolStartNotice())
-        prompter_.ShowMessage(BytesOf(poolTree_->startNoticeText(*notice)));
+        prompter_.ShowMessage(BytesOf(organizeTab_->poolTree()->startNoticeText(*notice)));
     if (session_.indexRefused())
         prompter_.ShowMessage(BytesOf(tr("The search index could not be read. Please rebuild it.")));
     if (session_.settingsRefused())
@@ -291,7 +244,5 @@ void MainWindow::showEvent(QShowEvent* event) {
         Guarded(prompter_, [this] { firstShow(); });
     }
 }
-
-void MainWindow::rebuildIndex(bool askFirst) { rebuildRunner_->rebuild(organizeTab_->root(), askFirst); }
 
 }  // namespace app

@@ -1,11 +1,11 @@
 #pragma once
 // The main window "Morvel": the tabs Organize, Find, Options and About above
-// the status bar. It owns the Session, the status bar (the RunHost of every
-// long command) and the index rebuild runner, and connects them.
+// the status bar. It owns the Session, makes the tabs, the status bar (the
+// RunHost of every long command) and the index rebuild runner, and connects
+// them; it starts up (settings, size, root folder, the start-up messages)
+// and closes (the session's files saved, failures in one message).
 
 #include <QMainWindow>
-#include <QPointer>
-#include <QTabWidget>
 #include <memory>
 #include <string>
 
@@ -13,18 +13,17 @@
 #include "app/core/prompter.h"
 #include "app/core/session.h"
 
+class QTabWidget;
+
 namespace app {
 
+class AboutTab;
 class FindTab;
 class IndexRebuildRunner;
-class RunStatusBar;
 class OptionsTab;
 class OrganizeTab;
+class RunStatusBar;
 class StartupUpdateCheck;
-class SelectedTagsList;
-class MetadataCommand;
-class MetadataEditor;
-class PoolTree;
 
 struct MainWindowOptions {
     // The application-data folder; empty for the per-user default.
@@ -46,21 +45,11 @@ public:
     DocumentOpener& opener() { return opener_; }
     QTabWidget* tabs() const { return tabs_; }
     OrganizeTab* organizeTab() const { return organizeTab_; }
-    // The tags of the selected documents, on the Organize tab.
-    SelectedTagsList* selectedTagsList() const;
-    FindTab* findTab() const;
+    FindTab* findTab() const { return findTab_; }
     OptionsTab* optionsTab() const { return optionsTab_; }
-    // The tag pool on the Organize tab, and the metadata window with its F3 command.
-    PoolTree* poolTree() const { return poolTree_; }
-    MetadataEditor* metadataEditor() const { return metadataEditor_; }
-    MetadataCommand* metadataCommand() const { return metadataCommand_; }
+    AboutTab* aboutTab() const { return aboutTab_; }
     RunStatusBar* runStatusBar() const { return statusBar_; }
     IndexRebuildRunner* indexRebuildRunner() const { return rebuildRunner_; }
-
-    // The tabs of the other parts of the window, in place of the placeholders.
-    void setFindTab(QWidget* tab) { replaceTab(1, tab); }
-    void setOptionsTab(QWidget* tab) { replaceTab(2, tab); }
-    void setAboutTab(QWidget* tab) { replaceTab(3, tab); }
 
     // Rebuilds the index of the root folder beside the window; askFirst: ask the user before.
     void rebuildIndex(bool askFirst);
@@ -71,21 +60,16 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void buildWidgets();
-    // The tag list of the selected documents and the Find tab, connected to
-    // the document list, the index and each other.
-    void buildTagListAndFind();
-    // The Options tab (language, separator, theme, option boxes) and the About tab.
-    void buildOptionsAndAbout(const std::string& translationsDir);
+    // The tabs and the status bar, made in place.
+    void buildWidgets(const std::string& translationsDir);
+    // The requests of the tabs, the runs and the rebuild, between the parts.
+    void connectParts();
     // Tab titles in the current language.
     void retranslate();
     // Shows a folder of a search result on the Organize tab, with the result's
     // document selected when it is listed there.
     void navigateToFolder(const std::string& folder);
-    // The tag pool in its slot of the Organize tab; F3 on the document list.
-    void buildPoolAndMetadata();
-    void replaceTab(int index, QWidget* tab);
-    // Start-up: settings and language, status bar, size, root folder.
+    // Start-up: settings and language, size, root folder.
     void startUp();
     // First show: Organize tab, root folder selected, start-up messages.
     void firstShow();
@@ -100,13 +84,10 @@ private:
     IndexRebuildRunner* rebuildRunner_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     OrganizeTab* organizeTab_ = nullptr;
-    QPointer<SelectedTagsList> selectedTags_;
-    QPointer<FindTab> findTab_;
+    FindTab* findTab_ = nullptr;
     OptionsTab* optionsTab_ = nullptr;
+    AboutTab* aboutTab_ = nullptr;
     std::unique_ptr<StartupUpdateCheck> updateCheck_;
-    PoolTree* poolTree_ = nullptr;
-    MetadataEditor* metadataEditor_ = nullptr;
-    MetadataCommand* metadataCommand_ = nullptr;
 
     // The stored root folder that was not there at start.
     std::string missingRoot_;

@@ -4,16 +4,18 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QSplitter>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/core/failure_summary.h"
 #include "app/core/folder_ops.h"
 #include "app/core/write_outcome_text.h"
 #include "app/gui/core_text.h"
+#include "app/gui/metadata_command.h"
+#include "app/gui/metadata_editor.h"
+#include "app/gui/pool_tree.h"
 #include "app/gui/qstring_bytes.h"
+#include "app/gui/selected_tags_list.h"
 #include "app/gui/slot_guard.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
@@ -54,11 +56,10 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     folderTree_->setDragSource(documentList_);
     folderTree_->setDropAllowed([this] { return !host_.runBusy() && documentList_->selectedCount() > 0; });
 
+    buildHelpers();
     buildLayout();
     connectCommands();
     retranslate();
-    setTagListWidget(nullptr);
-    setPoolWidget(nullptr);
     updateFolderCommands();
 
     for (QAction* a : {renameFolder_, addFolder_, deleteFolder_, paste_, documentList_->renameAction(),
@@ -75,6 +76,26 @@ QAction* OrganizeTab::makeAction(const QKeySequence& shortcut, const QString& na
     return action;
 }
 
+void OrganizeTab::buildHelpers() {
+    pool_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, host_, *documentList_,
+                         session_.ProgramDir(), this);
+    metadataEditor_ = new MetadataEditor(this);
+    metadataCommand_ = new MetadataCommand(*documentList_, *metadataEditor_, prompter_, session_.Ini(),
+                                           session_.catalog(), host_, documentList_, this);
+    documentList_->insertMetadataAction(metadataCommand_->action());
+    tagList_ = new SelectedTagsList(host_, *documentList_, session_.catalog(), session_.Ini(), session_.State(),
+                                    prompter_, this);
+    documentList_->insertTagClipboardActions(tagList_->clipboardActions());
+    setTabOrder(documentList_, tagList_);
+    setTabOrder(tagList_, pool_);  // top to bottom, as they are shown
+
+    connect(documentList_, &DocumentList::highlightedDocumentsChanged, tagList_,
+            [this] { Guarded(prompter_, [this] { tagList_->selectionChanged(); }); });
+    // A double-click on a tag of the pool tags the selected documents.
+    connect(pool_, &PoolTree::applyTagRequested, tagList_,
+            [this](const QString& tag) { Guarded(prompter_, [&] { tagList_->addPoolTag(tag); }); });
+}
+
 void OrganizeTab::buildLayout() {
     rootLabel_->setBuddy(rootEdit_);
     auto* top = new QHBoxLayout;
@@ -84,15 +105,16 @@ void OrganizeTab::buildLayout() {
     top->addSpacing(12);
     top->addWidget(rebuild_);
 
+    // The labels name the lists below them.
+    tagListLabel_->setBuddy(tagList_);
+    poolLabel_->setBuddy(pool_);
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    tagListSlot_ = new QVBoxLayout;
-    poolSlot_ = new QVBoxLayout;
     rightLayout->addWidget(tagListLabel_);
-    rightLayout->addLayout(tagListSlot_, 1);
+    rightLayout->addWidget(tagList_, 1);
     rightLayout->addWidget(poolLabel_);
-    rightLayout->addLayout(poolSlot_, 2);
+    rightLayout->addWidget(pool_, 2);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
@@ -108,17 +130,6 @@ void OrganizeTab::buildLayout() {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(splitter, 1);
-}
-
-void OrganizeTab::installInSlot(QVBoxLayout* slot, QLabel* label, QWidget*& current, QWidget* widget) {
-    if (current) {
-        slot->removeWidget(current);
-        current->deleteLater();
-    }
-    current = widget;
-    slot->addWidget(current);
-    label->setBuddy(current);
-    nameAfterLabel(current, label);
 }
 
 void OrganizeTab::nameAfterLabel(QWidget* widget, const QLabel* label) {
@@ -147,24 +158,6 @@ void OrganizeTab::retranslate() {
 void OrganizeTab::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange) retranslate();
-}
-
-void OrganizeTab::setTagListWidget(QWidget* widget) {
-    if (!widget) {
-        widget = new QListWidget;
-        widget->setEnabled(false);
-    }
-    installInSlot(tagListSlot_, tagListLabel_, tagList_, widget);
-}
-
-void OrganizeTab::setPoolWidget(QWidget* widget) {
-    if (!widget) {
-        auto* tree = new QTreeWidget;
-        tree->setHeaderHidden(true);
-        tree->setEnabled(false);
-        widget = tree;
-    }
-    installInSlot(poolSlot_, poolLabel_, pool_, widget);
 }
 
 void OrganizeTab::connectCommands() {
@@ -202,6 +195,12 @@ void OrganizeTab::updateFolderCommands() {
     deleteFolder_->setEnabled(any && !folderTree_->rootSelected() && !host_.runBusy());
     renameFolder_->setEnabled(any && !host_.runBusy());
     addFolder_->setEnabled(any && !host_.runBusy());
+}
+
+void OrganizeTab::updateCommands() {
+    updateFolderCommands();
+    documentList_->updateSelectionCommands();
+    tagList_->updateCommands();
 }
 
 void OrganizeTab::setPasteEnabled(bool enabled) { paste_->setEnabled(enabled && !host_.runBusy()); }

@@ -1,9 +1,10 @@
 #pragma once
 // The Organize tab: the root folder field with its choose button and the
 // rebuild button, the folder tree, the document list, and on the right the
-// slots for the tag list of the selected documents and for the tag pool.
-// Holds the folder and document commands: open, rename, cut and paste,
-// drops on a folder, and adding, renaming and deleting folders.
+// tag list of the selected documents above the tag pool; the metadata window
+// behind the document list's F3. Holds the folder and document commands:
+// open, rename, cut and paste, drops on a folder, and adding, renaming and
+// deleting folders; connects the document list, the tag list and the pool.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,9 +23,13 @@
 #include "app/gui/run_host.h"
 
 class QSplitter;
-class QVBoxLayout;
 
 namespace app {
+
+class MetadataCommand;
+class MetadataEditor;
+class PoolTree;
+class SelectedTagsList;
 
 class OrganizeTab : public QWidget {
     Q_OBJECT
@@ -39,12 +44,12 @@ public:
     QToolButton* chooseRootButton() const { return chooseRoot_; }
     QPushButton* rebuildButton() const { return rebuild_; }
 
-    // The widgets of helpers that share the tab, installed into their slots
-    // (the labels above them become their buddies).
-    void setTagListWidget(QWidget* widget);
-    void setPoolWidget(QWidget* widget);
-    QWidget* tagListWidget() const { return tagList_; }
-    QWidget* poolWidget() const { return pool_; }
+    // The tag list of the selected documents and the tag pool, on the right.
+    SelectedTagsList* selectedTagsList() const { return tagList_; }
+    PoolTree* poolTree() const { return pool_; }
+    // The metadata window and its F3 command of the document list.
+    MetadataEditor* metadataEditor() const { return metadataEditor_; }
+    MetadataCommand* metadataCommand() const { return metadataCommand_; }
 
     // The root folder of the tree and the field; false when it names no folder.
     bool setRoot(const std::string& folder);
@@ -72,6 +77,9 @@ public:
 
     // Enables the folder commands that fit the selected folder.
     void updateFolderCommands();
+    // Every command that depends on the selection follows what is selected
+    // now (after a run, which may have begun with another selection).
+    void updateCommands();
 
     QAction* pasteAction() const { return paste_; }
     QAction* openLocationAction() const { return openLocation_; }
@@ -91,11 +99,13 @@ private:
     QAction* makeAction(const QKeySequence& shortcut, const QString& name);
     // Sets every text of the tab in the current language.
     void retranslate();
-    // A slot's widget is named as its label says, without the colon.
+    // The tag list and the pool are named as their labels say, without the colon.
     static void nameAfterLabel(QWidget* widget, const QLabel* label);
     void buildLayout();
+    // The pool, the metadata command and the tag list, connected to the
+    // document list and to each other.
+    void buildHelpers();
     void connectCommands();
-    void installInSlot(QVBoxLayout* slot, QLabel* label, QWidget*& current, QWidget* widget);
     void setPasteEnabled(bool enabled);
     // Hands a document or folder to the desktop; a refusal gives the message.
     void openPath(const std::string& path);
@@ -125,10 +135,10 @@ private:
     QLabel* rootLabel_;
     QLabel* tagListLabel_;
     QLabel* poolLabel_;
-    QVBoxLayout* tagListSlot_ = nullptr;
-    QVBoxLayout* poolSlot_ = nullptr;
-    QWidget* tagList_ = nullptr;
-    QWidget* pool_ = nullptr;
+    SelectedTagsList* tagList_ = nullptr;
+    PoolTree* pool_ = nullptr;
+    MetadataEditor* metadataEditor_ = nullptr;
+    MetadataCommand* metadataCommand_ = nullptr;
 
     QAction* paste_;
     QAction* openLocation_;

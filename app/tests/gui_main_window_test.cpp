@@ -54,10 +54,8 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
     EXPECT_EQ(f.Tree().currentFolder(), f.root);
     EXPECT_TRUE(f.prompter.messages.empty());
     EXPECT_EQ(w.tabs()->widget(1), static_cast<QWidget*>(w.findTab()));
-    // Other parts of the window replace the placeholders.
-    auto* options = new QWidget;
-    w.setOptionsTab(options);
-    EXPECT_EQ(w.tabs()->widget(2), options);
+    // The other parts of the window sit in their tabs.
+    EXPECT_EQ(w.tabs()->widget(2), static_cast<QWidget*>(w.optionsTab()));
     EXPECT_EQ(w.tabs()->tabText(2), "Options");
 }
 

@@ -427,7 +427,7 @@ TEST(OrganizeTab, CtrlASelectsEveryDocumentAndTellsTheTagList) {
 TEST(OrganizeTab, ContextMenuOrderWithTheOtherPartsActions) {
     Organize f;
     f.Open();
-    QAction* metadata = f.window->metadataCommand()->action();  // the window inserted it
+    QAction* metadata = f.Tab().metadataCommand()->action();  // the tab inserted it
     std::vector<std::string> order;
     for (QAction* a : f.List().contextMenu()->actions()) order.push_back(a->text().toStdString());
     EXPECT_EQ(order, (std::vector<std::string>{"Open PDF (double click)", "Rename file", "Cut File(s)", "Paste File(s)",
@@ -436,8 +436,8 @@ TEST(OrganizeTab, ContextMenuOrderWithTheOtherPartsActions) {
                                                "Open location in file manager"}));
     EXPECT_TRUE(f.List().actions().contains(metadata));
     EXPECT_EQ(metadata->shortcutContext(), Qt::WidgetWithChildrenShortcut);
-    // The tag list and the pool sit in their slots.
-    EXPECT_EQ(f.Tab().tagListWidget(), static_cast<QWidget*>(f.window->selectedTagsList()));
-    EXPECT_EQ(f.Tab().poolWidget(), f.window->poolTree());
+    // The tag list and the pool sit in the tab.
+    EXPECT_TRUE(f.Tab().isAncestorOf(f.Tab().selectedTagsList()));
+    EXPECT_TRUE(f.Tab().isAncestorOf(f.Tab().poolTree()));
     EXPECT_EQ(metadata->shortcut(), QKeySequence(Qt::Key_F3));
 }

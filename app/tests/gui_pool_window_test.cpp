@@ -34,7 +34,7 @@ TEST(PoolWindow, LoadedExpandedAndWrittenAtClose) {
     f.Settings();
     testing_support::WriteText(f.data + "keywords.dat", kPool);
     f.Open();
-    PoolTree& tree = *f.window->poolTree();
+    PoolTree& tree = *f.Tab().poolTree();
     ASSERT_EQ(tree.topLevelItemCount(), 2);
     EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
     EXPECT_TRUE(tree.topLevelItem(1)->isExpanded());
@@ -67,7 +67,7 @@ TEST(PoolWindow, BackupPathAfterOkAndARestoreWrittenOnlyAtClose) {
     testing_support::WriteText(f.data + "keywords.dat", kPool);
     testing_support::WriteText(f.dir.file("restore.dat"), "Restored\r\n\tone\r\n");
     f.Open();
-    PoolTree& tree = *f.window->poolTree();
+    PoolTree& tree = *f.Tab().poolTree();
     f.prompter.paths = {f.dir.file("backup.dat"), f.dir.file("restore.dat")};
     tree.backupAction()->trigger();
     EXPECT_EQ(ReadText(f.dir.file("backup.dat")), kPool);
@@ -105,10 +105,10 @@ TEST(PoolWindow, F3OpensTheMetadataWindowOnTheSelectedDocument) {
     f.Select({"song.mp3"});
     int rows = 0;
     QTimer::singleShot(0, f.window.get(), [&] {
-        rows = f.window->metadataEditor()->table()->rowCount();
-        f.window->metadataEditor()->close();
+        rows = f.Tab().metadataEditor()->table()->rowCount();
+        f.Tab().metadataEditor()->close();
     });
-    f.window->metadataCommand()->action()->trigger();
+    f.Tab().metadataCommand()->action()->trigger();
     EXPECT_EQ(rows, 5);
     EXPECT_TRUE(f.prompter.messages.empty());
 }

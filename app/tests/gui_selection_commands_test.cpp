@@ -134,11 +134,11 @@ struct Window : WindowFixture {
             bytes.push_back(testing_support::ReadBytes(path));
         }
         Tab().showFolder(root);
-        window->poolTree()->expandAll();
+        Tab().poolTree()->expandAll();
     }
-    SelectedTagsList& TagList() { return *window->selectedTagsList(); }
+    SelectedTagsList& TagList() { return *Tab().selectedTagsList(); }
     QTreeWidgetItem* PoolItem(const char* text) {
-        return window->poolTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        return Tab().poolTree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
     }
 };
 
@@ -182,7 +182,7 @@ const Command kCommands[] = {
      }},
     {"pool double-click",
      [](Window& w, const Tags&) {
-         PoolTree& pool = *w.window->poolTree();
+         PoolTree& pool = *w.Tab().poolTree();
          const QPoint at = pool.visualItemRect(w.PoolItem("Pooled")).center();
          QTest::mouseClick(pool.viewport(), Qt::LeftButton, Qt::NoModifier, at);
          QTest::mouseDClick(pool.viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -190,7 +190,7 @@ const Command kCommands[] = {
      }},
     {"pool drop",
      [](Window& w, const Tags&) {
-         PoolTree& pool = *w.window->poolTree();
+         PoolTree& pool = *w.Tab().poolTree();
          std::unique_ptr<QMimeData> mime(pool.model()->mimeData({pool.indexFromItem(w.PoolItem("Pooled"))}));
          QWidget* target = w.TagList().viewport();
          const QPoint p = target->rect().center();
@@ -207,16 +207,16 @@ const Command kCommands[] = {
      [](Window& w, const Tags&) {
          Tags added;
          const std::vector<std::string> selected = w.List().selectedPaths();
-         QAction* f3 = w.window->metadataCommand()->action();
+         QAction* f3 = w.Tab().metadataCommand()->action();
          const bool one = selected.size() == 1;
          EXPECT_EQ(f3->isEnabled(), one);  // F3 fits one document
          const bool editable = one && !selected[0].ends_with(".jpg");
          if (editable) {
-             WhenOpen(*w.window->metadataEditor(), [&] {
-                 QTableWidget* t = w.window->metadataEditor()->table();
+             WhenOpen(*w.Tab().metadataEditor(), [&] {
+                 QTableWidget* t = w.Tab().metadataEditor()->table();
                  for (int r = 0; r < t->rowCount(); ++r)
                      if (t->item(r, 0)->text() == "Tags")
-                         TypeInto(*w.window->metadataEditor(), "Tags", t->item(r, 1)->text() + ";edited");
+                         TypeInto(*w.Tab().metadataEditor(), "Tags", t->item(r, 1)->text() + ";edited");
              });
              added.insert("edited");
          }

@@ -71,7 +71,7 @@ std::string PlaceOf(const QObject* object, const QObject* top) {
 // Every text a user can see or hear of `window` and of every widget and
 // action below it, hidden dialogs and menus included, keyed by where it is.
 Texts TextsOf(QWidget* window) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // replaced placeholders
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // widgets whose deletion is pending
     Texts texts;
     QList<QWidget*> widgets = window->findChildren<QWidget*>();
     widgets.prepend(window);
@@ -168,7 +168,7 @@ TEST(WindowLanguage, GermanReachesEveryWindowAndEnglishComesBack) {
     Pump();
 
     const Texts english = TextsOf(&w);
-    const QStringList englishKeys = MetadataKeys(*w.metadataEditor());
+    const QStringList englishKeys = MetadataKeys(*w.organizeTab()->metadataEditor());
     ASSERT_EQ(englishKeys.size(), 8);
     EXPECT_EQ(QuestionButtons(prompter), (QStringList{"No", "Yes"}));
     EXPECT_GT(english.size(), 100u);
@@ -186,7 +186,7 @@ TEST(WindowLanguage, GermanReachesEveryWindowAndEnglishComesBack) {
     }
     EXPECT_EQ(german.size(), english.size());
     EXPECT_TRUE(stillEnglish.isEmpty()) << stillEnglish.join("\n").toStdString();
-    const QStringList germanKeys = MetadataKeys(*w.metadataEditor());
+    const QStringList germanKeys = MetadataKeys(*w.organizeTab()->metadataEditor());
     ASSERT_EQ(germanKeys.size(), englishKeys.size());
     for (int i = 0; i < germanKeys.size(); ++i)
         EXPECT_TRUE(germanKeys[i] != englishKeys[i] || englishKeys[i] == "Tags") << englishKeys[i].toStdString();
@@ -229,7 +229,7 @@ TEST(WindowLanguage, GermanReachesEveryWindowAndEnglishComesBack) {
     const Texts back = TextsOf(&w);
     for (const auto& [where, text] : english) EXPECT_EQ(back.at(where), text) << where;
     EXPECT_EQ(back.size(), english.size());
-    EXPECT_EQ(MetadataKeys(*w.metadataEditor()), englishKeys);
+    EXPECT_EQ(MetadataKeys(*w.organizeTab()->metadataEditor()), englishKeys);
     EXPECT_EQ(QLocale().toString(0.012, 'f', 3), "0.012");
     for (QDateEdit* picker : find.filterDialog()->findChildren<QDateEdit*>())
         EXPECT_EQ(picker->locale().language(), QLocale::English);

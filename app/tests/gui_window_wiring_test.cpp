@@ -44,7 +44,7 @@ struct Wired : WindowFixture {
         window->rebuildIndex(false);
         EXPECT_TRUE(WaitIdle());
     }
-    SelectedTagsList& Tags() { return *window->selectedTagsList(); }
+    SelectedTagsList& Tags() { return *Tab().selectedTagsList(); }
     FindTab& Find() { return *window->findTab(); }
     QTableView& Results() { return *Find().findChild<QTableView*>("resultView"); }
     std::string TagsColumn(const char* name) {
@@ -76,7 +76,7 @@ struct Wired : WindowFixture {
 TEST(WindowWiring, TagListFollowsTheSelectionAndAddsTagsThatFindFinds) {
     Wired f;
     ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
-    ASSERT_EQ(f.Tab().tagListWidget(), static_cast<QWidget*>(&f.Tags()));
+    ASSERT_TRUE(f.Tab().isAncestorOf(&f.Tags()));
 
     // The tag list shows what the selected documents share.
     f.Select({"one.mp3", "two.mp3"});
@@ -220,7 +220,7 @@ TEST(WindowWiring, TabReachesEveryControlOfBothTabsAndEachHasAName) {
 
 TEST(WindowWiring, ThePoolTagsTheSelectedDocumentsAndFillsFindsCategories) {
     Wired f;
-    PoolTree& pool = *f.window->poolTree();
+    PoolTree& pool = *f.Tab().poolTree();
     QComboBox& categories = *f.Find().findChild<QComboBox*>("categoryBox");
     // A category added to the pool reaches the Find tab's box.
     f.prompter.inputs = {"Places"};
@@ -250,7 +250,7 @@ TEST(WindowWiring, ThePoolTagsTheSelectedDocumentsAndFillsFindsCategories) {
 
 TEST(WindowWiring, ATagOfTheListDraggedIntoThePoolLandsInTheCategory) {
     Wired f;
-    PoolTree& pool = *f.window->poolTree();
+    PoolTree& pool = *f.Tab().poolTree();
     f.prompter.inputs = {"Kept"};
     pool.addCategoryToPool();
     pool.expandAll();
