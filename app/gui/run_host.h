@@ -1,8 +1,9 @@
 #pragma once
-// What a tab needs from the main window for long work: one run at a time,
-// with a busy cursor, a status text, a progress bar and Cancel in the status
-// bar. While a run is busy, every registered command that changes files or
-// the index is disabled.
+// What a tab needs for long work, given to it by reference in its
+// constructor (the main window's status bar, RunStatusBar, is the one host):
+// one run at a time, with a busy cursor, a status text, a progress bar and
+// Cancel in the status bar. While a run is busy, every registered command
+// that changes files or the index is disabled.
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #pragma once
-// A scripted stand-in for the main window's run host: it records what a tab
+// A scripted stand-in for the status bar's run host: it records what a tab
 // asks of it (runs, steps, status texts, the commands to disable) and
 // disables the registered commands while a run is busy, as the window does.
 
