@@ -283,7 +283,9 @@ namespace {
 // Opens a regular file for reading and gives its identity; refuses other
 // kinds of files and files larger than `maxSize`.
 int OpenRegularFile(const std::string& path, uint64_t maxSize, FileIdentity& identity) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: a named pipe in place of a document is refused below
+    // rather than waited on (reads of a regular file do not heed the flag).
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) throw IoError("cannot open", path, errno);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) throw IoError("cannot read", path, errno);
@@ -306,11 +308,15 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
     return data;
 }
 
-std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length,
-                                   FileIdentity* identity) {
+namespace {
+
+// `length` bytes of the file, from the offset `at` gives for its size.
+template <typename OffsetOfSize>
+std::vector<uint8_t> ReadPart(const std::string& path, uint64_t length, OffsetOfSize at, FileIdentity* identity) {
     FileIdentity id;
     Fd fd(OpenRegularFile(path, UINT64_MAX, id));
     const uint64_t size = uint64_t(id.size);
+    const uint64_t offset = length > size ? UINT64_MAX : at(size);
     if (offset > size || length > size - offset) throw IoError("file is shorter than expected", path);
     std::vector<uint8_t> data(static_cast<size_t>(length));
     if (!ReadAllAt(fd.get(), data.data(), data.size(), offset, path))
@@ -318,6 +324,17 @@ std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uin
     CheckDescriptorUnchanged(fd.get(), id, path);
     if (identity) *identity = id;
     return data;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length,
+                                   FileIdentity* identity) {
+    return ReadPart(path, length, [&](uint64_t) { return offset; }, identity);
+}
+
+std::vector<uint8_t> ReadFileTail(const std::string& path, uint64_t length, FileIdentity* identity) {
+    return ReadPart(path, length, [&](uint64_t size) { return size - length; }, identity);
 }
 
 bool FileContains(const std::string& path, std::string_view text) {
@@ -935,6 +952,13 @@ void ReleaseGuard(int i) {
     gGuarded[i].taken.store(false, std::memory_order_release);
 }
 
+// The buffer a thread lends to the files it reads whole, one at a time, so
+// that reading many small documents neither allocates nor clears memory for
+// each. A file read while another is open on the thread takes a buffer of its
+// own; a buffer larger than this is not kept.
+constexpr size_t kKeptReadBuffer = size_t(1) << 20;
+thread_local std::vector<uint8_t> tReadBuffer;
+
 }  // namespace
 
 MappedFile::MappedFile(const std::string& path, uint64_t maxSize) : path_(path) {
@@ -954,7 +978,8 @@ MappedFile::MappedFile(const std::string& path, uint64_t maxSize) : path_(path) 
         }
         ::munmap(p, size_);
     }
-    buffer_.resize(size_);
+    buffer_ = std::exchange(tReadBuffer, {});
+    if (buffer_.size() < size_) buffer_.resize(size_);
     if (!ReadAllAt(fd.get(), buffer_.data(), size_, 0, path))
         throw FileChangedError(path, "another program cut the file short while it was read");
     data_ = buffer_.data();
@@ -967,6 +992,8 @@ MappedFile::~MappedFile() {
         ::munmap(const_cast<uint8_t*>(data_), mappedLength_);
     }
     if (fd_ >= 0) ::close(fd_);
+    if (buffer_.capacity() <= kKeptReadBuffer && buffer_.capacity() > tReadBuffer.capacity())
+        tReadBuffer = std::move(buffer_);
 }
 
 void MappedFile::checkUnchanged() const {

@@ -55,6 +55,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize = U
 // the identity of the file read.
 std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length,
                                    FileIdentity* identity = nullptr);
+// The last `length` bytes, the same way: one opening of the file, whose size
+// is taken from the file opened.
+std::vector<uint8_t> ReadFileTail(const std::string& path, uint64_t length, FileIdentity* identity = nullptr);
 
 // True when the file holds `text` anywhere; read a piece at a time, keeping
 // little of it in memory.
