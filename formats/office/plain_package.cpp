@@ -23,7 +23,7 @@ void Require(bool condition) {
     if (!condition) NotPlain();
 }
 
-constexpr uint32_t kEndMagic = 0x06054b50;      // "PK\5\6"
+constexpr char kEndMark[4] = {'P', 'K', 5, 6};  // the end record's signature
 constexpr uint32_t kCentralMagic = 0x02014b50;  // "PK\1\2"
 constexpr uint32_t kLocalMagic = 0x04034b50;    // "PK\3\4"
 constexpr uint32_t kZip64LocatorMagic = 0x07064b50;
@@ -108,15 +108,13 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
     // The end record: the only "PK\5\6" in the library's search window, and
     // its comment running exactly to the end of the file.
     const uint64_t windowStart = size > kEndSearchSize ? size - kEndSearchSize : 0;
-    uint64_t end = UINT64_MAX;
-    for (uint64_t at = windowStart; at + 4 <= size; ++at) {
-        const uint8_t* p = data.data() + at;
-        if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6) {
-            Require(end == UINT64_MAX);
-            end = at;
-        }
-    }
-    Require(end != UINT64_MAX && end + kEndSize <= size);
+    const uint8_t* window = data.data() + windowStart;
+    const size_t windowSize = size_t(size - windowStart);
+    const auto* mark = static_cast<const uint8_t*>(::memmem(window, windowSize, kEndMark, 4));
+    Require(mark != nullptr);
+    const uint64_t end = uint64_t(mark - data.data());
+    Require(!::memmem(mark + 1, windowSize - size_t(end - windowStart) - 1, kEndMark, 4));
+    Require(end + kEndSize <= size);
     r.seek(end + 4);
     const uint32_t disks = r.u32();  // this disk and the directory's disk
     const uint16_t entriesHere = r.u16(), entries = r.u16();
