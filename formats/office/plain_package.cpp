@@ -100,6 +100,17 @@ private:
     bool ready_ = false;
 };
 
+// The first end record signature in [from, to), or null.
+const uint8_t* FindEndMark(const uint8_t* from, const uint8_t* to) {
+    while (to - from >= 4) {
+        const auto* p = static_cast<const uint8_t*>(std::memchr(from, kEndMark[0], size_t(to - from) - 3));
+        if (!p) return nullptr;
+        if (std::memcmp(p, kEndMark, 4) == 0) return p;
+        from = p + 1;
+    }
+    return nullptr;
+}
+
 PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t maxSize, std::string& part) {
     platform::ByteReader r(data, platform::Endian::Little, [](const std::string&, uint64_t) { NotPlain(); });
     const uint64_t size = data.size();
@@ -108,12 +119,10 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
     // The end record: the only "PK\5\6" in the library's search window, and
     // its comment running exactly to the end of the file.
     const uint64_t windowStart = size > kEndSearchSize ? size - kEndSearchSize : 0;
-    const uint8_t* window = data.data() + windowStart;
-    const size_t windowSize = size_t(size - windowStart);
-    const auto* mark = static_cast<const uint8_t*>(::memmem(window, windowSize, kEndMark, 4));
-    Require(mark != nullptr);
+    const uint8_t* const stop = data.data() + size;
+    const uint8_t* mark = FindEndMark(data.data() + windowStart, stop);
+    Require(mark != nullptr && !FindEndMark(mark + 1, stop));
     const uint64_t end = uint64_t(mark - data.data());
-    Require(!::memmem(mark + 1, windowSize - size_t(end - windowStart) - 1, kEndMark, 4));
     Require(end + kEndSize <= size);
     r.seek(end + 4);
     const uint32_t disks = r.u32();  // this disk and the directory's disk
