@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <set>
@@ -282,7 +283,9 @@ namespace {
 // Opens a regular file for reading and gives its identity; refuses other
 // kinds of files and files larger than `maxSize`.
 int OpenRegularFile(const std::string& path, uint64_t maxSize, FileIdentity& identity) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: a named pipe in place of a document is refused below
+    // rather than waited on (reads of a regular file do not heed the flag).
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) throw IoError("cannot open", path, errno);
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) throw IoError("cannot read", path, errno);
@@ -305,11 +308,15 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize) {
     return data;
 }
 
-std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length,
-                                   FileIdentity* identity) {
+namespace {
+
+// `length` bytes of the file, from the offset `at` gives for its size.
+template <typename OffsetOfSize>
+std::vector<uint8_t> ReadPart(const std::string& path, uint64_t length, OffsetOfSize at, FileIdentity* identity) {
     FileIdentity id;
     Fd fd(OpenRegularFile(path, UINT64_MAX, id));
     const uint64_t size = uint64_t(id.size);
+    const uint64_t offset = length > size ? UINT64_MAX : at(size);
     if (offset > size || length > size - offset) throw IoError("file is shorter than expected", path);
     std::vector<uint8_t> data(static_cast<size_t>(length));
     if (!ReadAllAt(fd.get(), data.data(), data.size(), offset, path))
@@ -317,6 +324,17 @@ std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uin
     CheckDescriptorUnchanged(fd.get(), id, path);
     if (identity) *identity = id;
     return data;
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length,
+                                   FileIdentity* identity) {
+    return ReadPart(path, length, [&](uint64_t) { return offset; }, identity);
+}
+
+std::vector<uint8_t> ReadFileTail(const std::string& path, uint64_t length, FileIdentity* identity) {
+    return ReadPart(path, length, [&](uint64_t size) { return size - length; }, identity);
 }
 
 bool FileContains(const std::string& path, std::string_view text) {
@@ -491,63 +509,217 @@ void SetReadOnly(const std::string& path, bool readOnly) {
     if (::chmod(path.c_str(), mode) != 0) throw IoError("cannot change attributes of", path, errno);
 }
 
-bool MatchesMask(const std::string& name, const std::string& mask) {
-    const std::string n = LowerAscii(name), m = LowerAscii(mask);
-    // Iterative wildcard match with one backtrack point: linear in practice.
+namespace {
+
+char LowerByte(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+
+// `name` against a mask already in lower case, without regard to the case of
+// the name. Iterative wildcard match with one backtrack point: linear in practice.
+bool MatchesLoweredMask(std::string_view name, std::string_view mask) {
     size_t i = 0, j = 0, star = std::string::npos, mark = 0;
-    while (i < n.size()) {
-        if (j < m.size() && (m[j] == '?' || m[j] == n[i])) { ++i; ++j; }
-        else if (j < m.size() && m[j] == '*') { star = j++; mark = i; }
+    while (i < name.size()) {
+        if (j < mask.size() && (mask[j] == '?' || mask[j] == LowerByte(name[i]))) { ++i; ++j; }
+        else if (j < mask.size() && mask[j] == '*') { star = j++; mark = i; }
         else if (star != std::string::npos) { j = star + 1; i = ++mark; }
         else return false;
     }
-    while (j < m.size() && m[j] == '*') ++j;
-    return j == m.size();
+    while (j < mask.size() && mask[j] == '*') ++j;
+    return j == mask.size();
 }
+
+// The masks of a listing, each put in lower case once rather than for every name.
+class LoweredMasks {
+public:
+    explicit LoweredMasks(const std::vector<std::string>& masks) {
+        for (const std::string& m : masks) masks_.push_back(LowerAscii(m));
+    }
+    bool Match(std::string_view name) const {
+        return std::any_of(masks_.begin(), masks_.end(), [&](const std::string& m) { return MatchesLoweredMask(name, m); });
+    }
+
+private:
+    std::vector<std::string> masks_;
+};
+
+}  // namespace
+
+bool MatchesMask(const std::string& name, const std::string& mask) { return MatchesLoweredMask(name, LowerAscii(mask)); }
 
 namespace {
 
-void ListInto(const std::string& dir, const std::vector<std::string>& masks, bool recursive, StaleTemporaries stale,
-              std::set<std::pair<dev_t, ino_t>>& seen, std::vector<std::string>& out) {
+using SeenFolders = std::set<std::pair<dev_t, ino_t>>;
+
+// One folder of a listing: its files that match, and its subfolders when the
+// listing goes into them. Nothing when the folder was listed before (reached
+// again through a link) or cannot be read.
+void ListFolder(const std::string& dir, const LoweredMasks& masks, bool recursive, StaleTemporaries stale,
+                SeenFolders& seen, std::vector<std::string>& files, std::vector<std::string>& subdirs) {
     struct stat dst;
     if (::stat(dir.c_str(), &dst) != 0 || !seen.insert({dst.st_dev, dst.st_ino}).second) return;
     DIR* d = ::opendir(dir.c_str());
     if (!d) return;
-    std::vector<std::string> subdirs;
     while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
+        const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
-        const std::string full = dir + "/" + name;
+        std::string full = dir + "/";
+        full += name;
         if (stale == StaleTemporaries::Remove)
             if (const pid_t writer = WriterOfTemporaryName(name); writer != 0 && RemoveIfStale(full, writer)) continue;
         if (full.size() >= PATH_MAX) continue;  // a path the system cannot look up
-        const bool matches = std::any_of(masks.begin(), masks.end(), [&](const std::string& m) { return MatchesMask(name, m); });
-        // The entry's type spares most lookups: a regular file (no link) that
-        // matches no mask is never listed, nor is a folder without subfolders.
-        if ((e->d_type == DT_REG && !matches) || (e->d_type == DT_DIR && !recursive)) continue;
-        // Looked up from the folder rather than by the whole path.
+        const bool matches = masks.Match(name);
+        // The entry's type spares the lookups of regular files and folders: a
+        // regular file (no link) is listed when it matches, a folder goes on
+        // the list of subfolders (its own listing looks it up). Links, and
+        // entries of a file system that gives no type, are looked up from the
+        // folder rather than by the whole path.
+        if (e->d_type == DT_REG) {
+            if (matches) files.push_back(std::move(full));
+            continue;
+        }
+        if (e->d_type == DT_DIR) {
+            if (recursive) subdirs.push_back(std::move(full));
+            continue;
+        }
         struct stat st;
         if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
-            if (recursive) subdirs.push_back(full);
+            if (recursive) subdirs.push_back(std::move(full));
         } else if (S_ISREG(st.st_mode) && matches) {
-            out.push_back(full);
+            files.push_back(std::move(full));
         }
     }
     ::closedir(d);
+}
+
+void ListInto(const std::string& dir, const LoweredMasks& masks, bool recursive, StaleTemporaries stale,
+              SeenFolders& seen, std::vector<std::string>& out) {
+    std::vector<std::string> subdirs;
+    ListFolder(dir, masks, recursive, stale, seen, out, subdirs);
     for (const auto& s : subdirs) ListInto(s, masks, recursive, stale, seen, out);
+}
+
+std::string ListingBase(const std::string& dir) {
+    std::string base = dir;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
+// The primary part of a text's compare key (platform::CompareKey): the base
+// letters, folded, in which TextSortsBefore orders texts first.
+std::string PrimaryKey(std::string_view text) {
+    std::string key = CompareKey(text);
+    if (const size_t zero = key.find('\0'); zero != std::string::npos) key.resize(zero);
+    return key;
+}
+
+// True when every text whose primary key begins with `bound` sorts after
+// `text`: their keys differ inside `bound`, the text's being lower there, or
+// the text's key ends first.
+bool SortsBeforeAllUnder(std::string_view text, std::string_view bound) {
+    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string made;
+    if (!ascii) made = PrimaryKey(text);
+    const size_t size = ascii ? text.size() : made.size();
+    const size_t n = std::min(size, bound.size());
+    for (size_t i = 0; i < n; ++i) {
+        const auto k = static_cast<unsigned char>(ascii ? LowerByte(text[i]) : made[i]);
+        const auto b = static_cast<unsigned char>(bound[i]);
+        if (k != b) return k < b;
+    }
+    return size < bound.size();
 }
 
 }  // namespace
 
 std::vector<std::string> ListFiles(const std::string& dir, const std::vector<std::string>& masks,
                                    bool recursive, StaleTemporaries stale) {
-    std::string base = dir;
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::set<std::pair<dev_t, ino_t>> seen;
+    SeenFolders seen;
     std::vector<std::string> out;
-    ListInto(base, masks, recursive, stale, seen, out);
+    ListInto(ListingBase(dir), LoweredMasks(masks), recursive, stale, seen, out);
     return out;
+}
+
+void ListFilesSorted(const std::string& dir, const std::vector<std::string>& masks, bool recursive,
+                     StaleTemporaries stale, const std::function<bool(std::vector<std::string>& files)>& found) {
+    // The folders are listed depth first, each one's subfolders in the order
+    // of their paths, so that the files mostly come in their final order. A
+    // file is handed out once it is the first in that order of the files found
+    // and not handed out, and sorts before every path below the folders still
+    // to be listed: each such folder is held as the primary key of its path
+    // with "/", and a file whose key is lower inside the least of those keys
+    // sorts before anything found later.
+    const LoweredMasks lowered(masks);
+    SeenFolders seen;
+    struct Folder {
+        std::string path, bound;
+    };
+    std::vector<Folder> toList{{ListingBase(dir), {}}};
+    std::multiset<std::string> bounds;
+    // The files found and not handed out: runs sorted in themselves, merged
+    // through a heap ordered by each run's next file.
+    struct Run {
+        std::vector<std::string> files;
+        size_t next = 0;
+    };
+    std::vector<Run> runs;
+    auto later = [&](size_t a, size_t b) {
+        return TextSortsBefore(runs[b].files[runs[b].next], runs[a].files[runs[a].next]);
+    };
+    std::vector<size_t> heap, freeRuns;
+    std::vector<std::string> batch, files, subdirs;
+    while (!toList.empty()) {
+        const Folder folder = std::move(toList.back());
+        toList.pop_back();
+        if (!folder.bound.empty()) bounds.erase(bounds.find(folder.bound));
+        files.clear();
+        subdirs.clear();
+        ListFolder(folder.path, lowered, recursive, stale, seen, files, subdirs);
+        // The subfolders go on the stack last first, so that the first is listed next.
+        std::vector<Folder> next;
+        next.reserve(subdirs.size());
+        for (std::string& s : subdirs) {
+            std::string bound = PrimaryKey(s + "/");
+            bounds.insert(bound);
+            next.push_back({std::move(s), std::move(bound)});
+        }
+        std::sort(next.begin(), next.end(), [](const Folder& a, const Folder& b) { return a.bound > b.bound; });
+        for (Folder& f : next) toList.push_back(std::move(f));
+        if (!files.empty()) {
+            const std::vector<std::string_view> views(files.begin(), files.end());
+            const std::vector<uint32_t> order = CompareTextOrder(views);
+            size_t r;
+            if (freeRuns.empty()) {
+                r = runs.size();
+                runs.emplace_back();
+            } else {
+                r = freeRuns.back();
+                freeRuns.pop_back();
+            }
+            runs[r].files.clear();
+            runs[r].next = 0;
+            runs[r].files.reserve(order.size());
+            for (uint32_t i : order) runs[r].files.push_back(std::move(files[i]));
+            heap.push_back(r);
+            std::push_heap(heap.begin(), heap.end(), later);
+        }
+        batch.clear();
+        while (!heap.empty()) {
+            Run& run = runs[heap.front()];
+            if (!bounds.empty() && !SortsBeforeAllUnder(run.files[run.next], *bounds.begin())) break;
+            std::pop_heap(heap.begin(), heap.end(), later);
+            const size_t r = heap.back();
+            heap.pop_back();
+            batch.push_back(std::move(runs[r].files[runs[r].next++]));
+            if (runs[r].next < runs[r].files.size()) {
+                heap.push_back(r);
+                std::push_heap(heap.begin(), heap.end(), later);
+            } else {
+                runs[r].files.clear();
+                freeRuns.push_back(r);
+            }
+        }
+        if (!batch.empty() && !found(batch)) return;
+    }
 }
 
 std::string ExtractFileName(const std::string& path) {
@@ -780,6 +952,13 @@ void ReleaseGuard(int i) {
     gGuarded[i].taken.store(false, std::memory_order_release);
 }
 
+// The buffer a thread lends to the files it reads whole, one at a time, so
+// that reading many small documents neither allocates nor clears memory for
+// each. A file read while another is open on the thread takes a buffer of its
+// own; a buffer larger than this is not kept.
+constexpr size_t kKeptReadBuffer = size_t(1) << 20;
+thread_local std::vector<uint8_t> tReadBuffer;
+
 }  // namespace
 
 MappedFile::MappedFile(const std::string& path, uint64_t maxSize) : path_(path) {
@@ -799,7 +978,8 @@ MappedFile::MappedFile(const std::string& path, uint64_t maxSize) : path_(path) 
         }
         ::munmap(p, size_);
     }
-    buffer_.resize(size_);
+    buffer_ = std::exchange(tReadBuffer, {});
+    if (buffer_.size() < size_) buffer_.resize(size_);
     if (!ReadAllAt(fd.get(), buffer_.data(), size_, 0, path))
         throw FileChangedError(path, "another program cut the file short while it was read");
     data_ = buffer_.data();
@@ -812,6 +992,8 @@ MappedFile::~MappedFile() {
         ::munmap(const_cast<uint8_t*>(data_), mappedLength_);
     }
     if (fd_ >= 0) ::close(fd_);
+    if (buffer_.capacity() <= kKeptReadBuffer && buffer_.capacity() > tReadBuffer.capacity())
+        tReadBuffer = std::move(buffer_);
 }
 
 void MappedFile::checkUnchanged() const {

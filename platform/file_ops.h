@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path, uint64_t maxSize = U
 // the identity of the file read.
 std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length,
                                    FileIdentity* identity = nullptr);
+// The last `length` bytes, the same way: one opening of the file, whose size
+// is taken from the file opened.
+std::vector<uint8_t> ReadFileTail(const std::string& path, uint64_t length, FileIdentity* identity = nullptr);
 
 // True when the file holds `text` anywhere; read a piece at a time, keeping
 // little of it in memory.
@@ -93,6 +97,15 @@ enum class StaleTemporaries { Keep, Remove };
 // links) are listed once.
 std::vector<std::string> ListFiles(const std::string& dir, const std::vector<std::string>& masks,
                                    bool recursive, StaleTemporaries stale = StaleTemporaries::Keep);
+// The files ListFiles lists, handed out in the order of TextSortsBefore
+// (platform/text_compare.h) while the listing goes on: `found` is given, in
+// that order, each run of files as soon as no file still to be found can sort
+// before them, and every file once. A folder reached twice (through links) is
+// listed once, under whichever of its paths is listed first, as in ListFiles
+// (the folders here are listed in the order of their paths). `found` may take
+// the files out of the vector; returning false ends the listing.
+void ListFilesSorted(const std::string& dir, const std::vector<std::string>& masks, bool recursive,
+                     StaleTemporaries stale, const std::function<bool(std::vector<std::string>& files)>& found);
 bool MatchesMask(const std::string& name, const std::string& mask);
 
 std::string ExtractFileName(const std::string& path);

@@ -265,13 +265,25 @@ std::string Catalog::CategoryOf(const std::string& tag) const {
     return categoryOfTag_ ? categoryOfTag_(tag) : std::string();
 }
 
+DocumentEntry DocumentEntry::Of(const formats::Info& Info) {
+    DocumentEntry e;
+    if (!Info.CreationDate.empty()) e.Created = PdfDateToIso(Info.CreationDate);
+    if (!Info.ModDate.empty()) e.Modified = PdfDateToIso(Info.ModDate);
+    e.Tags = formats::TagsOfText(Info.Keywords).Items();
+    return e;
+}
+
 void Catalog::AddFileToCatalog(const std::string& FileName, const formats::Info& Info) {
+    AddEntryToCatalog(FileName, DocumentEntry::Of(Info));
+}
+
+void Catalog::AddEntryToCatalog(const std::string& FileName, const DocumentEntry& Entry) {
     auto doc = TDoks.Locate(dokFile, FileName);
     if (!doc) {
         Record r = TDoks.NewRecord();
         r[dokFile] = FieldValue::Of(FileName);
-        if (!Info.CreationDate.empty()) r[dokErstelldatum] = FieldValue::Of(PdfDateToIso(Info.CreationDate));
-        if (!Info.ModDate.empty()) r[dokModdatum] = FieldValue::Of(PdfDateToIso(Info.ModDate));
+        if (Entry.Created) r[dokErstelldatum] = FieldValue::Of(*Entry.Created);
+        if (Entry.Modified) r[dokModdatum] = FieldValue::Of(*Entry.Modified);
         const bool kept = pathOrder_.Fits(TDoks);
         doc = TDoks.Append(std::move(r));
         if (kept) {
@@ -282,7 +294,7 @@ void Catalog::AddFileToCatalog(const std::string& FileName, const formats::Info&
     const int32_t docId = TDoks.GetInt(*doc, dokID);
 
     // The tags as every part of the program reads a document's tag text.
-    for (const std::string& tag : formats::TagsOfText(Info.Keywords)) {
+    for (const std::string& tag : Entry.Tags) {
         const std::string cat = CategoryOf(tag);
         int32_t gid = -1;
         if (!cat.empty()) {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,19 @@
 #include "platform/memory_table.h"
 
 namespace app {
+
+// What the index records of a document's record: its dates as the index
+// holds them and its tags, read as every tag text is read
+// (formats::TagsOfText). Made from the record on any thread, so that readers
+// of a rebuild do this part of the work and hand over only these few texts.
+struct DocumentEntry {
+    // Set when the record has the date: its "YYYY-MM-DD" form (PdfDateToIso),
+    // "" for a date of another form.
+    std::optional<std::string> Created, Modified;
+    std::vector<std::string> Tags;  // sorted without regard to case, each once
+
+    static DocumentEntry Of(const formats::Info& Info);
+};
 
 // The four tables, in the order in which they are loaded, saved and rebuilt.
 enum class CatalogTable { TDoks = 0, TGroups = 1, TTags = 2, TMatch = 3 };
@@ -117,6 +131,8 @@ public:
     // Records the document and the tags of Info.Keywords, read as every tag
     // text is read (formats::TagsOfText), with their pool categories.
     void AddFileToCatalog(const std::string& FileName, const formats::Info& Info);
+    // The same from the entry made of the record.
+    void AddEntryToCatalog(const std::string& FileName, const DocumentEntry& Entry);
     // The document's tags in the index become those of Info.Keywords: the
     // pairs it had are withdrawn (a tag or category left without documents
     // goes), then it is recorded anew. Its dates stay as first recorded.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -24,29 +25,12 @@ namespace app {
 
 std::vector<std::string> ListCatalogFiles(const std::string& Root, bool IncludeSubs) {
     // The listing also clears away what interrupted writes of Morvel left.
-    std::vector<std::string> files =
-        platform::ListFiles(Root, ReadableFileMasks(), IncludeSubs, platform::StaleTemporaries::Remove);
-    // Sorted by CompareText, ties in byte order. A path of plain ASCII folds to
-    // its lower case, so for two such paths comparing their lower-case forms
-    // (folded once per path rather than once per comparison) gives the same order.
-    struct SortKey {
-        bool ascii;
-        std::string folded;  // lower case of an ASCII path
-        std::string* path;
-    };
-    std::vector<SortKey> keys;
-    keys.reserve(files.size());
-    for (std::string& f : files) {
-        const bool ascii = std::all_of(f.begin(), f.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        keys.push_back({ascii, ascii ? platform::LowerAscii(f) : std::string(), &f});
-    }
-    std::sort(keys.begin(), keys.end(), [](const SortKey& a, const SortKey& b) {
-        const int c = a.ascii && b.ascii ? a.folded.compare(b.folded) : platform::CompareText(*a.path, *b.path);
-        return c != 0 ? c < 0 : *a.path < *b.path;
-    });
     std::vector<std::string> sorted;
-    sorted.reserve(files.size());
-    for (SortKey& k : keys) sorted.push_back(std::move(*k.path));
+    platform::ListFilesSorted(Root, ReadableFileMasks(), IncludeSubs, platform::StaleTemporaries::Remove,
+                              [&](std::vector<std::string>& files) {
+                                  for (std::string& f : files) sorted.push_back(std::move(f));
+                                  return true;
+                              });
     return sorted;
 }
 
@@ -67,9 +51,10 @@ namespace {
 
 using ReadFn = std::function<void(const std::string& Path, formats::Info& Info)>;
 
-// What reading one document gave.
+// What reading one document gave: only what the index records of it, so that
+// the documents read ahead of the index take little room.
 struct ReadOutcome {
-    formats::Info Info;             // a fresh record: nothing of another document carries over
+    DocumentEntry Entry;
     bool Failed = false;            // the reader raised a std::exception
     std::exception_ptr Unexpected;  // anything else it raised, passed on in list order
 };
@@ -77,7 +62,9 @@ struct ReadOutcome {
 ReadOutcome ReadOne(const ReadFn& read, const std::string& path) {
     ReadOutcome r;
     try {
-        read(path, r.Info);
+        formats::Info info;  // a fresh record: nothing of another document carries over
+        read(path, info);
+        r.Entry = DocumentEntry::Of(info);
     } catch (const std::exception&) {
         r.Failed = true;
     } catch (...) {
@@ -109,41 +96,83 @@ void FixHeapThresholds() {
 #endif
 }
 
-// Reads the documents of a list on a number of threads and hands them out in
-// list order. A reader claims a run of documents at a time, reads them and
-// hands them over together; the caller takes every document that is ready in
-// one go. The readers run at most a window of documents ahead of the caller,
-// so the records waiting to be taken stay few. Without threads, Take reads the
-// document itself on the calling thread.
-class OrderedReader {
+// Reads the documents of a list that grows while the documents are read, on
+// a number of threads, and hands them out in list order. The lister adds the
+// documents in list order as it finds them; a reader claims a run of them at
+// a time, reads them and hands them over together; the caller takes every
+// document that is ready in one go. The readers run at most a window of
+// documents ahead of the caller, so the records waiting to be taken stay few.
+// The threads start as the first documents come.
+class ParallelReader {
 public:
-    OrderedReader(const std::vector<std::string>& paths, ReadFn read, unsigned threads)
-        : paths_(paths), read_(std::move(read)), window_(std::max<size_t>(64, size_t(threads) * 64)) {
-        if (threads == 0) return;
+    ParallelReader(ReadFn read, unsigned threads)
+        : read_(std::move(read)), wanted_(threads), window_(std::max<size_t>(64, size_t(threads) * 64)) {
         slots_.resize(window_);
         ready_.assign(window_, 0);
-        try {
-            for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
-        } catch (...) {
-            Stop();
-            throw;
-        }
     }
-    ~OrderedReader() { Stop(); }
-    OrderedReader(const OrderedReader&) = delete;
-    OrderedReader& operator=(const OrderedReader&) = delete;
+    ~ParallelReader() { Stop(); }
+    ParallelReader(const ParallelReader&) = delete;
+    ParallelReader& operator=(const ParallelReader&) = delete;
 
-    // Document i, which must be the one after the last taken. False when
-    // `cancelled` said so while the document was still being read.
-    bool Take(size_t i, ReadOutcome& out, const std::function<bool()>& cancelled) {
-        if (threads_.empty()) {
-            out = ReadOne(read_, paths_[i]);
-            return true;
+    // The documents that follow in the list (the lister's thread only).
+    void Add(std::vector<std::string>& paths) {
+        if (paths.empty()) return;
+        size_t count;
+        bool wake;
+        {
+            std::lock_guard lock(mutex_);
+            for (std::string& p : paths) paths_.push_back(std::move(p));
+            count = paths_.size();
+            wake = waiting_ > 0;
         }
-        if (takenFirst_ + taken_.size() <= i) {
-            if (!TakeReady(i, cancelled)) return false;
+        if (wake) workAdded_.notify_all();
+        while (threads_.size() < std::min<size_t>(wanted_, count)) threads_.emplace_back([this] { Work(); });
+    }
+    // The list is complete.
+    void Finish() {
+        {
+            std::lock_guard lock(mutex_);
+            listed_ = true;
         }
-        out = std::move(taken_[i - takenFirst_]);
+        workAdded_.notify_all();
+    }
+    // Documents in the list so far (the lister's thread only).
+    size_t Count() const { return paths_.size(); }
+    // Document i of the list (the lister's thread only).
+    const std::string& Path(size_t i) const { return paths_[i]; }
+
+    // The documents from number i on (i being the one after the last taken)
+    // that are read, moved into `out` in list order; none when i is not read
+    // yet. With `wait`, waits for document i first (the list must hold it);
+    // false when `cancelled` said so while it was still being read.
+    bool Take(size_t i, std::vector<ReadOutcome>& out, bool wait, const std::function<bool()>& cancelled) {
+        out.clear();
+        std::unique_lock lock(mutex_);
+        while (!ready_[i % window_]) {
+            if (!wait) return true;
+            ++callerWaiting_;
+            const bool timedOut = documentRead_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout;
+            --callerWaiting_;
+            if (timedOut && cancelled) {
+                lock.unlock();
+                const bool stop = cancelled();
+                lock.lock();
+                if (stop) return false;
+            }
+        }
+        for (size_t k = i; k < paths_.size() && ready_[k % window_]; ++k) {
+            out.push_back(std::move(slots_[k % window_]));
+            slots_[k % window_] = ReadOutcome{};
+            ready_[k % window_] = 0;
+        }
+        freed_ += out.size();
+        // Readers waiting for room are woken once a good part of the window
+        // is free again, not for every slot, so they do not wake only to sleep again.
+        const bool wake = waiting_ > 0 && freed_ >= window_ / 4;
+        if (wake) freed_ = 0;
+        taken_ += out.size();
+        lock.unlock();
+        if (wake) workAdded_.notify_all();
         return true;
     }
 
@@ -154,7 +183,7 @@ public:
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        roomFreed_.notify_all();
+        workAdded_.notify_all();
         for (auto& t : threads_)
             if (t.joinable()) t.join();
     }
@@ -163,93 +192,109 @@ private:
     // Documents a reader claims at a time.
     static constexpr size_t kRun = 16;
 
-    // Waits for document i, then moves it and every ready one after it out of the window.
-    bool TakeReady(size_t i, const std::function<bool()>& cancelled) {
-        taken_.clear();
-        takenFirst_ = i;
-        std::unique_lock lock(mutex_);
-        while (!ready_[i % window_]) {
-            if (documentRead_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout && cancelled) {
-                lock.unlock();
-                const bool stop = cancelled();
-                lock.lock();
-                if (stop) return false;
-            }
-        }
-        for (size_t k = i; k < paths_.size() && ready_[k % window_]; ++k) {
-            taken_.push_back(std::move(slots_[k % window_]));
-            slots_[k % window_] = ReadOutcome{};
-            ready_[k % window_] = 0;
-        }
-        freed_ += taken_.size();
-        // Waiting readers are woken once a good part of the window is free
-        // again, not for every slot, so they do not wake only to sleep again.
-        const bool wake = waiting_ > 0 && freed_ >= window_ / 4;
-        if (wake) freed_ = 0;
-        takenCount_ += taken_.size();
-        lock.unlock();
-        if (wake) roomFreed_.notify_all();
-        return true;
-    }
-
     void Work() {
+        std::vector<const std::string*> claimed;
         std::vector<ReadOutcome> run;
         for (;;) {
-            size_t first, count;
+            size_t first;
             {
                 std::unique_lock lock(mutex_);
-                while (!stop_ && next_ < paths_.size() && next_ >= takenCount_ + window_) {
+                for (;;) {
+                    if (stop_) return;
+                    const bool more = next_ < paths_.size();
+                    if (more && next_ < taken_ + window_) break;
+                    if (!more && listed_) return;
                     ++waiting_;
-                    roomFreed_.wait(lock);
+                    workAdded_.wait(lock);
                     --waiting_;
                 }
-                if (stop_ || next_ >= paths_.size()) return;
                 first = next_;
-                count = std::min({kRun, paths_.size() - next_, takenCount_ + window_ - next_});
+                const size_t count = std::min({kRun, paths_.size() - next_, taken_ + window_ - next_});
                 next_ += count;
+                // The paths stay where they are while the list grows (a deque).
+                claimed.clear();
+                for (size_t k = 0; k < count; ++k) claimed.push_back(&paths_[first + k]);
             }
             run.clear();
-            for (size_t k = 0; k < count; ++k) {
+            for (const std::string* path : claimed) {
                 if (stopping_.load(std::memory_order_relaxed)) return;  // the rest of the run is not started
-                run.push_back(ReadOne(read_, paths_[first + k]));
+                run.push_back(ReadOne(read_, *path));
             }
+            bool wake;
             {
                 std::lock_guard lock(mutex_);
-                for (size_t k = 0; k < count; ++k) {
+                for (size_t k = 0; k < run.size(); ++k) {
                     slots_[(first + k) % window_] = std::move(run[k]);
                     ready_[(first + k) % window_] = 1;
                 }
+                wake = callerWaiting_ > 0;
             }
-            documentRead_.notify_one();
+            if (wake) documentRead_.notify_one();
         }
     }
 
-    const std::vector<std::string>& paths_;
     const ReadFn read_;
+    const size_t wanted_;
     const size_t window_;
-    std::vector<std::thread> threads_;
+    std::vector<std::thread> threads_;   // the lister's thread only
     std::atomic<bool> stopping_{false};  // Stop was called: a reader checks it between documents
 
-    // The caller's side: the documents taken last, from number takenFirst_ on.
-    std::vector<ReadOutcome> taken_;
-    size_t takenFirst_ = 0;
-
-    std::mutex mutex_;  // guards everything below
-    std::condition_variable documentRead_, roomFreed_;
+    std::mutex mutex_;  // guards everything below; the lister reads paths_ without it (only it changes the list)
+    std::condition_variable documentRead_, workAdded_;
+    std::deque<std::string> paths_;
     std::vector<ReadOutcome> slots_;  // document i waits in slot i % window_
     std::vector<uint8_t> ready_;
-    size_t next_ = 0;        // the next document to claim
-    size_t takenCount_ = 0;  // documents taken so far
-    size_t freed_ = 0;       // slots freed since readers were last woken
-    size_t waiting_ = 0;     // readers waiting for room
+    bool listed_ = false;
+    size_t next_ = 0;           // the next document to claim
+    size_t taken_ = 0;          // documents taken so far
+    size_t freed_ = 0;          // slots freed since readers were last woken
+    size_t waiting_ = 0;        // readers waiting for documents or room
+    size_t callerWaiting_ = 0;  // the caller waits for a document
     bool stop_ = false;
 };
 
-unsigned ReaderThreads(int readers, size_t documents) {
-    if (readers == 1 || documents < 2) return 0;
-    const size_t wanted = readers > 1 ? size_t(readers) : std::max(1u, std::thread::hardware_concurrency());
-    return unsigned(std::min(wanted, documents));
+unsigned ReaderThreads(int readers) {
+    if (readers == 1) return 0;
+    return readers > 1 ? unsigned(readers) : std::max(1u, std::thread::hardware_concurrency());
 }
+
+// Records the documents in the catalog in list order, with the callbacks.
+class Recorder {
+public:
+    Recorder(Catalog& catalog, const RebuildCallbacks& callbacks, RebuildResult& result)
+        : catalog_(catalog), callbacks_(callbacks), result_(result) {}
+
+    // Records one document; false when the run is to end (cancelled).
+    bool Record(const std::string& path, ReadOutcome& doc) {
+        ++result_.Count;
+        if (callbacks_.Progress) callbacks_.Progress(path, result_.Count);
+        if (doc.Unexpected) std::rethrow_exception(doc.Unexpected);
+        bool indexed = false;
+        if (!doc.Failed) {
+            try {
+                catalog_.AddEntryToCatalog(path, doc.Entry);
+                indexed = true;
+            } catch (const std::exception&) {
+            }
+        }
+        if (indexed) {
+            ++result_.Indexed;
+        } else {
+            ++result_.Failures;
+            result_.FailedFiles.push_back(path);
+        }
+        if (callbacks_.Cancelled && callbacks_.Cancelled()) {
+            result_.Cancelled = true;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    Catalog& catalog_;
+    const RebuildCallbacks& callbacks_;
+    RebuildResult& result_;
+};
 
 }  // namespace
 
@@ -257,44 +302,59 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
                            const RebuildCallbacks& callbacks, int Readers) {
     const auto start = std::chrono::steady_clock::now();
     RebuildResult result;
-    std::vector<std::string> documents = ListCatalogFiles(Root, Settings.Read(platform::settings::kIncludeSubs));
-    std::erase_if(documents, [&Root](const std::string& path) { return SkippedByRebuild(Root, path); });
+    const bool includeSubs = Settings.Read(platform::settings::kIncludeSubs);
     catalog.Clear();
     FixHeapThresholds();
-
     ReadFn read = callbacks.ReadDocument;
     if (!read) read = [&Settings](const std::string& path, formats::Info& info) { ReadMetaData(path, info, Settings); };
-    OrderedReader reader(documents, std::move(read), ReaderThreads(Readers, documents.size()));
-    for (size_t i = 0; i < documents.size(); ++i) {
-        const std::string& path = documents[i];
-        ReadOutcome doc;
-        if (!reader.Take(i, doc, callbacks.Cancelled)) {
-            result.Cancelled = true;
-            break;
+    Recorder recorder(catalog, callbacks, result);
+
+    if (const unsigned threads = ReaderThreads(Readers); threads == 0) {
+        // One reader: the list first, then each document on this thread.
+        std::vector<std::string> documents = ListCatalogFiles(Root, includeSubs);
+        std::erase_if(documents, [&Root](const std::string& path) { return SkippedByRebuild(Root, path); });
+        for (const std::string& path : documents) {
+            ReadOutcome doc = ReadOne(read, path);
+            if (!recorder.Record(path, doc)) break;
         }
-        ++result.Count;
-        if (callbacks.Progress) callbacks.Progress(path, result.Count);
-        if (doc.Unexpected) std::rethrow_exception(doc.Unexpected);
-        bool indexed = false;
-        if (!doc.Failed) {
-            try {
-                catalog.AddFileToCatalog(path, doc.Info);
-                indexed = true;
-            } catch (const std::exception&) {
+    } else {
+        // The documents are read while the listing goes on: it hands them out
+        // in list order as soon as their place is certain, and between folders
+        // this thread records the ones that are read.
+        ParallelReader reader(std::move(read), threads);
+        std::vector<ReadOutcome> taken;
+        size_t next = 0;  // the next document to record
+        bool ended = false;
+        auto recordTaken = [&] {
+            for (ReadOutcome& doc : taken) {
+                if (!recorder.Record(reader.Path(next++), doc)) {
+                    ended = true;
+                    return;
+                }
             }
+        };
+        platform::ListFilesSorted(Root, ReadableFileMasks(), includeSubs, platform::StaleTemporaries::Remove,
+                                  [&](std::vector<std::string>& files) {
+                                      std::erase_if(files, [&Root](const std::string& path) {
+                                          return SkippedByRebuild(Root, path);
+                                      });
+                                      reader.Add(files);
+                                      if (next < reader.Count()) {
+                                          reader.Take(next, taken, false, callbacks.Cancelled);
+                                          recordTaken();
+                                      }
+                                      return !ended;
+                                  });
+        reader.Finish();
+        while (!ended && next < reader.Count()) {
+            if (!reader.Take(next, taken, true, callbacks.Cancelled)) {
+                result.Cancelled = true;
+                break;
+            }
+            recordTaken();
         }
-        if (indexed) {
-            ++result.Indexed;
-        } else {
-            ++result.Failures;
-            result.FailedFiles.push_back(path);
-        }
-        if (callbacks.Cancelled && callbacks.Cancelled()) {
-            result.Cancelled = true;
-            break;
-        }
+        reader.Stop();
     }
-    reader.Stop();
     // Lookups and the order of the paths, built once the rows are in.
     if (!result.Cancelled) catalog.PrepareAfterFill();
     result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -202,6 +202,24 @@ size_t PlacesOfRows(const std::vector<ResultRow>& rows, size_t column, std::vect
         return texts.size();
     }
 
+    // Texts without zero bytes: the order of CompareText, which folds only as
+    // many bytes of each text as it takes to tell the rows apart (an ASCII
+    // text is read as it is, in lower case).
+    const bool zeroBytes = std::any_of(rows.begin(), rows.end(), [&](const ResultRow& row) {
+        return row.Cells[column].find('\0') != std::string::npos;
+    });
+    if (!zeroBytes) {
+        std::vector<std::string_view> texts(rows.size());
+        for (size_t r = 0; r < rows.size(); ++r) texts[r] = text(r);
+        const std::vector<uint32_t> sorted = platform::CompareTextOrder(texts);
+        uint32_t rank = 0;
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            if (i > 0 && texts[sorted[i]] != texts[sorted[i - 1]]) ++rank;
+            place[sorted[i]] = rank;
+        }
+        return size_t(rank) + 1;
+    }
+
     std::vector<std::string> keys;
     keys.reserve(rows.size());
     for (size_t r = 0; r < rows.size(); ++r) keys.push_back(platform::CompareKey(text(r)));

@@ -312,8 +312,14 @@ TEST(ResultOrder, ManyRowsSortAsComparingTheirWholeKeysSorts) {
         r.Cells[colFilename] = std::string(stems[size_t(i) % std::size(stems)]) + (i % 50 ? std::to_string(i * 13) : "");
         rows.push_back(std::move(r));
     }
+    // Once as they are, once with zero bytes inside some of the texts.
+    for (const bool zeroBytes : {false, true})
     for (const int column : {int(colTags), int(colFilename)})
     for (const bool descending : {false, true}) {
+        if (zeroBytes && column == int(colTags) && !descending)
+            for (size_t i = 0; i < rows.size(); i += 7)
+                for (const int c : {int(colTags), int(colFilename)})
+                    rows[i].Cells[size_t(c)].insert(rows[i].Cells[size_t(c)].size() / 2, std::string("\0\xC3\xA4", 3));
         std::vector<size_t> expected(rows.size());
         for (size_t i = 0; i < expected.size(); ++i) expected[i] = (i * 37) % rows.size();
         std::vector<size_t> o = expected;
@@ -329,7 +335,7 @@ TEST(ResultOrder, ManyRowsSortAsComparingTheirWholeKeysSorts) {
             std::stable_sort(expected.begin(), expected.end(), less);
         ResultOrder order;
         order.Sort(rows, o, column, descending);
-        EXPECT_EQ(o, expected) << column << (descending ? " descending" : " ascending");
+        EXPECT_EQ(o, expected) << column << (descending ? " descending" : " ascending") << (zeroBytes ? " zero bytes" : "");
     }
 }
 

@@ -85,23 +85,23 @@ void TMP3Info::ReadTag() {
     valid_ = true;
     readFailed_ = false;
     readFrom_ = {};
-    if (!platform::FileExists(filename_)) {
-        valid_ = false;
-        SetError(rsfiledoesntex);
-        return;
-    }
     std::vector<uint8_t> block;
     try {
-        const int64_t size = platform::FileSizeOf(filename_);
-        if (size < kId3BlockSize) throw platform::IoError("file is shorter than a tag block", filename_);
-        block = platform::ReadFileRange(filename_, uint64_t(size - kId3BlockSize), kId3BlockSize, &readFrom_);
+        block = platform::ReadFileTail(filename_, kId3BlockSize, &readFrom_);
     } catch (const platform::FileChangedError&) {
         // Not a file without a block: one that another program is changing.
         readFailed_ = true;
         throw;
     } catch (const platform::IoError&) {
-        // The fields keep their values and no event fires; the failed read
-        // keeps a later Save from overwriting bytes that were never read.
+        // No such file (or no regular one): the record is no MP3 file's.
+        if (!platform::FileExists(filename_)) {
+            valid_ = false;
+            SetError(rsfiledoesntex);
+            return;
+        }
+        // A file too short for a block, or one that cannot be read: the
+        // fields keep their values and no event fires; the failed read keeps
+        // a later Save from overwriting bytes that were never read.
         readFailed_ = true;
         return;
     }

@@ -23,7 +23,7 @@ void Require(bool condition) {
     if (!condition) NotPlain();
 }
 
-constexpr uint32_t kEndMagic = 0x06054b50;      // "PK\5\6"
+constexpr char kEndMark[4] = {'P', 'K', 5, 6};  // the end record's signature
 constexpr uint32_t kCentralMagic = 0x02014b50;  // "PK\1\2"
 constexpr uint32_t kLocalMagic = 0x04034b50;    // "PK\3\4"
 constexpr uint32_t kZip64LocatorMagic = 0x07064b50;
@@ -100,6 +100,17 @@ private:
     bool ready_ = false;
 };
 
+// The first end record signature in [from, to), or null.
+const uint8_t* FindEndMark(const uint8_t* from, const uint8_t* to) {
+    while (to - from >= 4) {
+        const auto* p = static_cast<const uint8_t*>(std::memchr(from, kEndMark[0], size_t(to - from) - 3));
+        if (!p) return nullptr;
+        if (std::memcmp(p, kEndMark, 4) == 0) return p;
+        from = p + 1;
+    }
+    return nullptr;
+}
+
 PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t maxSize, std::string& part) {
     platform::ByteReader r(data, platform::Endian::Little, [](const std::string&, uint64_t) { NotPlain(); });
     const uint64_t size = data.size();
@@ -108,15 +119,11 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
     // The end record: the only "PK\5\6" in the library's search window, and
     // its comment running exactly to the end of the file.
     const uint64_t windowStart = size > kEndSearchSize ? size - kEndSearchSize : 0;
-    uint64_t end = UINT64_MAX;
-    for (uint64_t at = windowStart; at + 4 <= size; ++at) {
-        const uint8_t* p = data.data() + at;
-        if (p[0] == 'P' && p[1] == 'K' && p[2] == 5 && p[3] == 6) {
-            Require(end == UINT64_MAX);
-            end = at;
-        }
-    }
-    Require(end != UINT64_MAX && end + kEndSize <= size);
+    const uint8_t* const stop = data.data() + size;
+    const uint8_t* mark = FindEndMark(data.data() + windowStart, stop);
+    Require(mark != nullptr && !FindEndMark(mark + 1, stop));
+    const uint64_t end = uint64_t(mark - data.data());
+    Require(end + kEndSize <= size);
     r.seek(end + 4);
     const uint32_t disks = r.u32();  // this disk and the directory's disk
     const uint16_t entriesHere = r.u16(), entries = r.u16();

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace formats {
 
@@ -119,27 +120,56 @@ int32_t MethodOfFilter(PdfBytes d, const PdfDict& encrypt, const std::string& fi
 }
 
 // The hash of ISO 32000-2 for revision 6 (user password: no extra user bytes).
+// It takes some 64 rounds of an AES encryption and a digest of a few
+// kilobytes each, deliberately slow; the rounds reuse one context for the
+// cipher (only its key changes) and one for each digest, so that they cost
+// little beyond the two computations themselves.
 std::string Hash2B(std::string_view password, std::string_view salt) {
     const Algorithms& a = Algorithm();
-    std::string k = Digest(a.sha256, std::string(password) + std::string(salt));
-    std::string e, k1;
-    CipherCtx c;
-    for (int round = 0; round < 64 || uint8_t(e.back()) > round - 32; ++round) {
-        // 64 times the password and the last hash, encrypted.
+    struct Contexts {
+        EVP_MD_CTX* md[3] = {EVP_MD_CTX_new(), EVP_MD_CTX_new(), EVP_MD_CTX_new()};
+        CipherCtx cipher;
+        ~Contexts() {
+            for (EVP_MD_CTX* m : md) EVP_MD_CTX_free(m);
+        }
+    } c;
+    const EVP_MD* const mds[3] = {a.sha256, a.sha384, a.sha512};
+    for (int i = 0; i < 3; ++i)
+        if (!c.md[i] || EVP_DigestInit_ex(c.md[i], mds[i], nullptr) != 1) return {};
+    if (!c.cipher.ctx || EVP_CipherInit_ex(c.cipher.ctx, a.aes128cbc, nullptr, nullptr, nullptr, 1) != 1) return {};
+    EVP_CIPHER_CTX_set_padding(c.cipher.ctx, 0);
+    unsigned char k[EVP_MAX_MD_SIZE];
+    unsigned int kn = 0;
+    if (EVP_DigestUpdate(c.md[0], password.data(), password.size()) != 1 ||
+        EVP_DigestUpdate(c.md[0], salt.data(), salt.size()) != 1 || EVP_DigestFinal_ex(c.md[0], k, &kn) != 1)
+        return {};
+    std::string k1;
+    std::vector<unsigned char> e(64 * (password.size() + EVP_MAX_MD_SIZE) + 32);
+    int last = 0;  // the last byte of the latest encryption
+    for (int round = 0; round < 64 || last > round - 32; ++round) {
+        // 64 times the password and the last hash, encrypted with the
+        // hash's first 16 bytes as the key and the next 16 as the vector.
         k1.clear();
         for (int i = 0; i < 64; ++i) {
             k1 += password;
-            k1 += k;
+            k1.append(reinterpret_cast<const char*>(k), kn);
         }
-        if (!AesCbc(true, std::string_view(k).substr(0, 16), std::string_view(k).substr(16, 16), k1, false, e, &c))
+        int n = 0;
+        if (EVP_CipherInit_ex(c.cipher.ctx, nullptr, nullptr, k, k + 16, 1) != 1 ||
+            EVP_CipherUpdate(c.cipher.ctx, e.data(), &n, reinterpret_cast<const unsigned char*>(k1.data()),
+                             int(k1.size())) != 1 ||
+            n != int(k1.size()))
             return {};
         int sum = 0;
-        for (int i = 0; i < 16; ++i) sum += uint8_t(e[size_t(i)]);
-        const EVP_MD* md = sum % 3 == 0 ? a.sha256 : sum % 3 == 1 ? a.sha384 : a.sha512;
-        k = Digest(md, e);
+        for (int i = 0; i < 16; ++i) sum += e[size_t(i)];
+        last = e[size_t(n - 1)];
+        EVP_MD_CTX* md = c.md[sum % 3];
+        if (EVP_DigestInit_ex(md, nullptr, nullptr) != 1 || EVP_DigestUpdate(md, e.data(), size_t(n)) != 1 ||
+            EVP_DigestFinal_ex(md, k, &kn) != 1)
+            return {};
         if (round > 10000) return {};  // cannot happen with sound data; a bound all the same
     }
-    return k.substr(0, 32);
+    return std::string(reinterpret_cast<const char*>(k), 32);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "formats/pdf/pdf_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <unordered_set>
 
 #include "formats/format_error.h"
@@ -548,19 +550,22 @@ void ParsePdfInfo(Info& info, PdfBytes data, bool ReadAll, const platform::IniFi
 }
 
 void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
-    const int64_t size = platform::FileSizeOf(FileName);
-    if (size >= 0 && uint64_t(size) > kMaxPdfSize) {
+    // The size is checked on the file as it is opened.
+    std::optional<platform::MappedFile> file;
+    try {
+        file.emplace(FileName, kMaxPdfSize);
+    } catch (const platform::IoError& e) {
+        if (e.error() != EFBIG) throw;
         ClearInfo(info);
         info.FileType = ftPdf;
         throw FormatError("a PDF file of 2 GiB or more cannot be read", FileName);
     }
-    const platform::MappedFile file(FileName, kMaxPdfSize);
     try {
-        file.parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, ReadAll, Ini); });
+        file->parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, ReadAll, Ini); });
     } catch (const FormatError& e) {
         throw FormatError(e.message(), FileName, e.offset());
     }
-    info.ReadFrom = file.identity();
+    info.ReadFrom = file->identity();
 }
 
 }  // namespace formats

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <sstream>
 
 #include "formats/tag_list.h"
@@ -34,13 +35,36 @@ std::string_view LocalOf(std::string_view qname) {
     return c == std::string_view::npos ? qname : qname.substr(c + 1);
 }
 
-// The namespace URI bound to `prefix` where `node` stands.
-std::string NamespaceOf(pugi::xml_node node, std::string_view prefix) {
-    const std::string attr = prefix.empty() ? "xmlns" : "xmlns:" + std::string(prefix);
+// True for the attribute that binds `prefix` ("xmlns:prefix", or "xmlns" for none).
+bool BindsPrefix(std::string_view attribute, std::string_view prefix) {
+    if (!attribute.starts_with("xmlns")) return false;
+    attribute.remove_prefix(5);
+    if (prefix.empty()) return attribute.empty();
+    return attribute.size() == prefix.size() + 1 && attribute[0] == ':' && attribute.substr(1) == prefix;
+}
+
+// The namespace URI bound to `prefix` where `node` stands: the value of the
+// first binding attribute of the nearest element that has one.
+std::string_view NamespaceOf(pugi::xml_node node, std::string_view prefix) {
     for (pugi::xml_node n = node; n; n = n.parent())
         if (n.type() == pugi::node_element)
-            if (pugi::xml_attribute a = n.attribute(attr.c_str())) return a.value();
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                if (BindsPrefix(a.name(), prefix)) return a.value();
     return {};
+}
+
+// The last place of `what` in `text` (as rfind), found by its first byte.
+size_t LastPlaceOf(std::string_view text, std::string_view what) {
+    if (what.empty() || what.size() > text.size()) return what.empty() ? text.size() : std::string_view::npos;
+    size_t limit = text.size() - what.size() + 1;  // places [0, limit) are candidates
+    while (limit > 0) {
+        const void* at = ::memrchr(text.data(), what[0], limit);
+        if (!at) break;
+        const size_t pos = size_t(static_cast<const char*>(at) - text.data());
+        if (text.compare(pos, what.size(), what) == 0) return pos;
+        limit = pos;
+    }
+    return std::string_view::npos;
 }
 
 bool Is(pugi::xml_node n, const char* uri, std::string_view local) {
@@ -191,7 +215,7 @@ void Split(std::string_view packet, Parsed& p) {
         if (e != std::string_view::npos) headEnd = e + 2;
     }
     size_t tailStart = packet.size(), tailEnd = packet.size();
-    const size_t end = packet.rfind("<?xpacket end=");
+    const size_t end = LastPlaceOf(packet, "<?xpacket end=");
     if (end != std::string_view::npos && end >= headEnd) {
         const size_t e = packet.find("?>", end);
         if (e != std::string_view::npos) {

@@ -1,7 +1,9 @@
 #include "formats/mp3/mp3.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "platform/file_ops.h"
 #include "testing/temp_dir.h"
 
 using namespace formats;
@@ -69,6 +71,17 @@ TEST(Mp3Read, GenreAndValidity) {
     EXPECT_EQ(error, rswrongfilefor);
     c.SetFilename(kData + "/missing.mp3");
     EXPECT_EQ(error, rsfiledoesntex);
+    // A folder or a named pipe of that name is no file either (the pipe is not waited on).
+    for (const char* name : {"folder.mp3", "pipe.mp3"}) {
+        TempDir dir;
+        const std::string path = dir.file(name);
+        if (name[0] == 'f') platform::ForceDirectories(path);
+        else ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        error.clear();
+        c.SetFilename(path);
+        EXPECT_FALSE(c.Valid()) << name;
+        EXPECT_EQ(error, rsfiledoesntex) << name;
+    }
 
     // Shorter than a block: no event, no message, nothing read.
     TMP3Info d;

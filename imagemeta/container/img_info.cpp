@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "imagemeta/container/jpeg_segments.h"
 #include "imagemeta/container/xmp_data.h"
@@ -99,21 +100,37 @@ TImgFormat TImgInfo::DetectImageFormat(std::span<const uint8_t> data) {
 void TImgInfo::SetFileInfo(const std::string& fileName) {
     struct stat st;
     if (::stat(fileName.c_str(), &st) != 0) return;
+    SetFileInfo(fileName, platform::FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
+                                                 int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec)});
+}
+
+void TImgInfo::SetFileInfo(const std::string& fileName, const platform::FileIdentity& identity) {
     FileName = fileName;
-    FileSize = int64_t(st.st_size);
-    FileDate = DateSerialFromUnixSeconds(double(st.st_mtim.tv_sec));
+    FileSize = identity.size;
+    FileDate = DateSerialFromUnixSeconds(double(identity.modifiedSeconds));
 }
 
 // ---- loading ----
 
 void TImgInfo::LoadFromFile(const std::string& fileName) {
-    if (!platform::FileExists(fileName)) Error(Format(rsfilenotfounderror, {fileName}));
+    // The file is opened first; its size and date come from the file opened.
+    // When it cannot be opened, the steps go as they go for a file that is
+    // not there or cannot be read: looked up by its name.
+    std::optional<platform::MappedFile> file;
+    try {
+        file.emplace(fileName);
+    } catch (const platform::IoError&) {
+        if (!platform::FileExists(fileName)) Error(Format(rsfilenotfounderror, {fileName}));
+        Warnings.clear();
+        SetFileInfo(fileName);
+        LoadedFrom = {};
+        throw;
+    }
     Warnings.clear();
-    SetFileInfo(fileName);
+    SetFileInfo(fileName, file->identity());
     LoadedFrom = {};
-    const platform::MappedFile file(fileName);
-    file.parseUnchanged([&](std::span<const uint8_t> data) { LoadFromStream(data); });
-    LoadedFrom = file.identity();
+    file->parseUnchanged([&](std::span<const uint8_t> data) { LoadFromStream(data); });
+    LoadedFrom = file->identity();
 }
 
 void TImgInfo::LoadFromStream(std::span<const uint8_t> data) {

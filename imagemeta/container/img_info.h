@@ -105,6 +105,8 @@ public:
     [[noreturn]] void Error(const std::string& msg) const;
     // Name, time and size of an existing file; nothing for a missing one.
     void SetFileInfo(const std::string& fileName);
+    // The same for the file of that identity, opened by that name.
+    void SetFileInfo(const std::string& fileName, const platform::FileIdentity& identity);
 
     // Reads an EXIF block (a TIFF header and its directories) into a new
     // EXIF container; a header that is not valid reads nothing. When the

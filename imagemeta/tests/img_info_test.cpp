@@ -1,9 +1,11 @@
 // The image container: format detection, loading files, errors and warnings.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/utils/errors.h"
+#include "platform/file_ops.h"
 #include "testing/temp_dir.h"
 
 using namespace imagemeta;
@@ -37,6 +39,11 @@ TEST(ImgInfo, DetectsFormats) {
 TEST(ImgInfo, LoadErrors) {
     TempDir dir;
     EXPECT_EQ(LoadError(dir.file("missing.jpg")), "File \"" + dir.file("missing.jpg") + "\" not found.");
+    // Neither a folder nor a named pipe of that name is a file (the pipe is not waited on).
+    platform::ForceDirectories(dir.file("folder.jpg"));
+    EXPECT_EQ(LoadError(dir.file("folder.jpg")), "File \"" + dir.file("folder.jpg") + "\" not found.");
+    ASSERT_EQ(::mkfifo(dir.file("pipe.jpg").c_str(), 0600), 0);
+    EXPECT_EQ(LoadError(dir.file("pipe.jpg")), "File \"" + dir.file("pipe.jpg") + "\" not found.");
     WriteText(dir.file("text.jpg"), std::string("II\0* not a picture", 18));
     EXPECT_EQ(LoadError(dir.file("text.jpg")), "Unknown image format.");
     WriteText(dir.file("empty.jpg"), "");

@@ -180,11 +180,77 @@ TEST(FileChanges, WholeAndPartialReadsOfAFileCutShortFail) {
             const ChangedBy other(FileStep::OpenedForReading, path, change);
             EXPECT_THROW(ReadFileRange(path, 300000 - 128, 128), FileChangedError);
         }
+        WriteFileOfSize(path, 300000);
+        {
+            const ChangedBy other(FileStep::OpenedForReading, path, change);
+            EXPECT_THROW(ReadFileTail(path, 128), FileChangedError);
+        }
     }
     WriteFileOfSize(path, 300000);
     FileIdentity identity;
     EXPECT_EQ(ReadFileRange(path, 300000 - 128, 128, &identity).size(), 128u);
     EXPECT_EQ(identity, IdentityOf(path));
+    FileIdentity tailIdentity;
+    EXPECT_EQ(ReadFileTail(path, 128, &tailIdentity), ReadFileRange(path, 300000 - 128, 128));
+    EXPECT_EQ(tailIdentity, identity);
+}
+
+// A tail longer than the file, or a part past its end, is refused; a whole
+// file's tail is the file.
+TEST(FileChanges, PartsBeyondTheEndAreRefused) {
+    TempDir dir;
+    const std::string path = dir.file("short.mp3");
+    WriteFileOfSize(path, 100);
+    const std::vector<uint8_t> whole = ReadWholeFile(path);
+    EXPECT_EQ(ReadFileTail(path, 100), whole);
+    EXPECT_EQ(ReadFileTail(path, 0).size(), 0u);
+    EXPECT_THROW(ReadFileTail(path, 101), IoError);
+    EXPECT_THROW(ReadFileTail(path, UINT64_MAX), IoError);
+    EXPECT_THROW(ReadFileRange(path, 1, 100), IoError);
+    EXPECT_THROW(ReadFileRange(path, UINT64_MAX, 1), IoError);
+    try {
+        ReadFileTail(dir.file("missing.mp3"), 128);
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const IoError& e) {
+        EXPECT_EQ(e.error(), ENOENT);
+    }
+}
+
+// Small files are read into a buffer their thread keeps for the next one: a
+// file read after a larger one, or while another is open, shows its own bytes
+// and its own size.
+TEST(FileChanges, FilesReadOneAfterAnotherEachShowTheirOwnBytes) {
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (const size_t size : {size_t(70000), size_t(5), size_t(0), size_t(4096), size_t(900000), size_t(3)}) {
+        paths.push_back(dir.file("f" + std::to_string(size)));
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7 + size);
+        testing_support::WriteBytes(paths.back(), bytes);
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& p : paths) {
+            const MappedFile file(p);
+            const std::vector<uint8_t> want = ReadWholeFile(p);
+            ASSERT_EQ(file.size(), want.size()) << p;
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), file.data().begin())) << p;
+            // One read while this one is open.
+            const MappedFile inner(paths[0]);
+            EXPECT_EQ(inner.size(), 70000u);
+            EXPECT_TRUE(std::equal(inner.data().begin(), inner.data().end(), ReadWholeFile(paths[0]).begin()));
+            EXPECT_TRUE(std::equal(want.begin(), want.end(), file.data().begin())) << p << " after the inner read";
+        }
+    }
+}
+
+// A named pipe in the place of a document is refused at once, not waited on.
+TEST(FileChanges, ANamedPipeIsRefusedWithoutWaiting) {
+    TempDir dir;
+    const std::string path = dir.file("pipe.pdf");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    EXPECT_THROW(MappedFile{path}, IoError);
+    EXPECT_THROW(ReadWholeFile(path), IoError);
+    EXPECT_THROW(ReadFileTail(path, 128), IoError);
 }
 
 TEST(FileChangesDeathTest, ABusErrorOutsideMorvelsMappingsStillEndsTheProcess) {

@@ -8,6 +8,7 @@
 
 #include "platform/byte_reader.h"
 #include "platform/clock.h"
+#include "platform/text_compare.h"
 #include "testing/temp_dir.h"
 
 using namespace platform;
@@ -146,6 +147,77 @@ TEST(FileOps, ListFilesFollowsLinksAndListsRegularFilesOnly) {
             EXPECT_EQ(out, (std::vector<std::string>{"link.pdf"}));
         }
     }
+}
+
+// Trees whose folder names make a walk of the folders differ from the sorted
+// order of the paths: "-" and "." sort before "/", accented letters beside
+// their base letters only when the rest of the path agrees, names that differ
+// in case alone, and bytes that are no UTF-8.
+TEST(FileOps, ListFilesSortedHandsOutEveryFileInTheOrderOfTheirPaths) {
+    const std::vector<std::vector<const char*>> trees = {
+        {"a/x.pdf", "a-b/x.pdf", "a.pdf", "a b/x.pdf", "ab/x.pdf", "a/b/c.pdf", "a/b.pdf", "a/b-c.pdf"},
+        {"\xC3\xA4/b.pdf", "a/z.pdf", "a/a.pdf", "\xC3\xA4/z.pdf", "\xC3\xA4.pdf", "a.pdf", "b/a.pdf"},
+        {"A/y.pdf", "a/x.pdf", "A/x.pdf", "a/y.pdf", "B.pdf", "b.pdf", "b/a.pdf"},
+        {"bad\xC3/x.pdf", "bad\xC3.pdf", "bad\xC3x/y.pdf", "bad\xE2\x82/q/y.pdf", "bad\xE2\x82.pdf", "bad/x.pdf"},
+        {"\xC3\x9F/a.pdf", "ss/b.pdf", "st.pdf", "s.pdf", "\xC3\x9F" "a/c.pdf", "sr/d.pdf", "\xC3\xBF/e.pdf",
+         "y/f.pdf", "\xC5\x81/g.pdf", "l/h.pdf", "\xC5\x82/i.pdf"},
+        {"one.pdf"},
+        {},
+    };
+    for (const auto& tree : trees) {
+        TempDir dir;
+        for (const char* rel : tree) {
+            ForceDirectories(ExtractFileDir(dir.file(rel)));
+            testing_support::WriteText(dir.file(rel), "x");
+        }
+        testing_support::WriteText(dir.file("notes.txt"), "not listed");
+        for (const bool recursive : {false, true}) {
+            std::vector<std::string> want = ListFiles(dir.path(), {"*.pdf"}, recursive);
+            SortTexts(want);
+            std::vector<std::string> got;
+            int calls = 0;
+            ListFilesSorted(dir.path(), {"*.pdf"}, recursive, StaleTemporaries::Keep, [&](std::vector<std::string>& files) {
+                EXPECT_FALSE(files.empty());
+                ++calls;
+                for (std::string& f : files) got.push_back(std::move(f));
+                return true;
+            });
+            EXPECT_EQ(got, want) << (tree.empty() ? "" : tree[0]) << (recursive ? " recursive" : "");
+            EXPECT_LE(calls, int(want.size()));
+        }
+    }
+}
+
+// The files of the first folders are handed out before the later folders are
+// listed, and a false answer ends the listing.
+TEST(FileOps, ListFilesSortedHandsOutFilesBeforeTheListingEnds) {
+    TempDir dir;
+    for (const char* rel : {"a/1.pdf", "a/2.pdf", "b/3.pdf", "c/d/4.pdf", "c/5.pdf", "e.pdf"}) {
+        ForceDirectories(ExtractFileDir(dir.file(rel)));
+        testing_support::WriteText(dir.file(rel), "x");
+    }
+    std::vector<std::vector<std::string>> batches;
+    ListFilesSorted(dir.path(), {"*.pdf"}, true, StaleTemporaries::Keep, [&](std::vector<std::string>& files) {
+        batches.push_back(files);
+        return true;
+    });
+    // "c/5.pdf" sorts before "c/d/": it comes once "c" is listed; "e.pdf",
+    // found first, sorts after "c/" and waits for the folders below it.
+    const std::vector<std::vector<std::string>> want = {{dir.file("a/1.pdf"), dir.file("a/2.pdf")},
+                                                        {dir.file("b/3.pdf")},
+                                                        {dir.file("c/5.pdf")},
+                                                        {dir.file("c/d/4.pdf"), dir.file("e.pdf")}};
+    EXPECT_EQ(batches, want);
+
+    std::vector<std::string> first;
+    int calls = 0;
+    ListFilesSorted(dir.path(), {"*.pdf"}, true, StaleTemporaries::Keep, [&](std::vector<std::string>& files) {
+        ++calls;
+        first = files;
+        return false;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(first, want[0]);
 }
 
 TEST(FileOps, FileContainsFindsATextAcrossItsReads) {

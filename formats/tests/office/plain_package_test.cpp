@@ -139,6 +139,18 @@ TEST(PlainPackage, AnythingUnusualIsLeftToTheZipLibrary) {
              b.insert(b.end(), comment.begin(), comment.end());
          },
          PlainPart::NotPlain},
+        {"a second end record signature in the last bytes of the comment",
+         [](std::vector<uint8_t>& b) {
+             Put16(b, b.size() - 2, 5);
+             b.insert(b.end(), {'x', 'P', 'K', 5, 6});
+         },
+         PlainPart::NotPlain},
+        {"a comment ending in three bytes of the signature",
+         [](std::vector<uint8_t>& b) {
+             Put16(b, b.size() - 2, 4);
+             b.insert(b.end(), {'P', 'P', 'K', 5});
+         },
+         PlainPart::Read},
         {"a package comment", [](std::vector<uint8_t>& b) { Put16(b, b.size() - 2, 3); b.insert(b.end(), {'a', 'b', 'c'}); },
          PlainPart::Read},
         {"bytes after the package comment", [](std::vector<uint8_t>& b) { b.push_back('x'); }, PlainPart::NotPlain},
