@@ -1,9 +1,9 @@
 #include "platform/memory_settings.h"
 
+#include <mutex>  // first: it tells whether the C library is glibc
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <mutex>
 
 namespace platform {
 
