@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "bench/catalog_corpus.h"
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "bench/catalog_corpus.h"
 
 int main(int argc, char** argv) {

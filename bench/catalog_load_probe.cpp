@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "app/core/session.h"
 
 namespace {

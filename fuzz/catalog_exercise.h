@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 
 namespace fuzz_support {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 namespace app {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/metadata_io.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"

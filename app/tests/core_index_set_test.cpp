@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/session.h"
 #include "app/tests/tagged_info.h"
 #include "platform/file_ops.h"

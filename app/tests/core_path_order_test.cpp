@@ -2,7 +2,7 @@
 // tab's searches) sorted through the order of the paths kept beside TDoks:
 // after every kind of change they must be what sorting the texts gives.
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <map>
 #include <random>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/find_filter.h"
 #include "app/core/find_search.h"
 #include "platform/text_compare.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/write_outcome_text.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"

@@ -9,7 +9,7 @@
 #include <QSpinBox>
 
 #include "app/core/backup_copies.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/tag_pipeline.h"
 #include "app/gui/find_tab.h"
 #include "app/gui/options_tab.h"

@@ -6,7 +6,7 @@
 // Every find is by exact value (texts whole and with the same case) and goes
 // through the tables' hash lookups, so each operation costs O(1) or
 // O(size of its answer), never O(rows). Lists of paths are sorted through an
-// order of all paths kept beside TDoks (app/core/path_order.h), so that
+// order of all paths kept beside TDoks (app/index/path_order.h), so that
 // sorting them does not read their texts.
 
 #include <array>
@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/path_order.h"
+#include "app/index/path_order.h"
 #include "formats/info.h"
 #include "formats/tag_list.h"
 #include "platform/memory_table.h"

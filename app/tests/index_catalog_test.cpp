@@ -1,10 +1,10 @@
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "app/core/index_compression.h"
+#include "app/index/index_compression.h"
 
 using namespace app;
 using platform::FieldType;

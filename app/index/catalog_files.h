@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_file_cache.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_file_cache.h"
 
 namespace app {
 

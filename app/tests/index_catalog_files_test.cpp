@@ -1,10 +1,10 @@
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "app/core/index_compression.h"
+#include "app/index/index_compression.h"
 #include "platform/file_ops.h"
 #include "testing/temp_dir.h"
 

@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "bench/catalog_corpus.h"
 #include "platform/file_ops.h"
 #include "testing/temp_dir.h"

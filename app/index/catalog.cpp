@@ -1,4 +1,4 @@
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 #include <algorithm>
 #include <functional>

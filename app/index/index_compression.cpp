@@ -1,4 +1,4 @@
-#include "app/core/index_compression.h"
+#include "app/index/index_compression.h"
 
 #include <sys/mman.h>
 #include <zlib.h>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/core/index_deflate.h"
+#include "app/index/index_deflate.h"
 #include "platform/side_by_side.h"
 #include "platform/zlib_stream.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/path_order.h"
+#include "app/index/path_order.h"
 
 #include <algorithm>
 #include <bit>
