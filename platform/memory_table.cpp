@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/fetch_ahead.h"
 #include "platform/memory_table_parts.h"
 #include "platform/text_codec.h"
 
@@ -171,15 +172,16 @@ void MemoryTable::IntsOf(std::span<const RowId> rows, int field, std::vector<int
     const std::vector<int32_t>& ints = columns_[size_t(field)].ints;
     out.clear();
     out.reserve(rows.size());
-    // As TextsOf: the value of a row further on is fetched while one is read.
-    constexpr size_t kAhead = 32;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + kAhead < rows.size() && rows[i + kAhead] < ints.size()) __builtin_prefetch(&ints[rows[i + kAhead]]);
-        const RowId r = rows[i];
-        if (r < ints.size()) out.push_back(ints[r]);
-        else if (r == kNoRow) out.push_back(0);
-        else throw TableError("no row " + std::to_string(r));
-    }
+    // Rows from all over a large table: the value of a row further on is
+    // fetched while one is read.
+    FetchingAhead<kRowsAhead>(
+        rows.size(), [&](size_t k) { if (rows[k] < ints.size()) Fetch(&ints[rows[k]]); },
+        [&](size_t i) {
+            const RowId r = rows[i];
+            if (r < ints.size()) out.push_back(ints[r]);
+            else if (r == kNoRow) out.push_back(0);
+            else throw TableError("no row " + std::to_string(r));
+        });
 }
 
 void MemoryTable::TextsOf(std::span<const RowId> rows, int field, std::vector<std::string_view>& out) const {
@@ -189,15 +191,14 @@ void MemoryTable::TextsOf(std::span<const RowId> rows, int field, std::vector<st
     const std::vector<std::string>& texts = columns_[size_t(field)].texts;
     out.clear();
     out.reserve(rows.size());
-    // Rows from all over a large table: the text of a row further on is
-    // fetched while one is read.
-    constexpr size_t kAhead = 32;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + kAhead < rows.size() && rows[i + kAhead] < texts.size()) __builtin_prefetch(&texts[rows[i + kAhead]]);
-        if (rows[i] < texts.size()) out.push_back(texts[rows[i]]);
-        else if (rows[i] == kNoRow) out.emplace_back();
-        else throw TableError("no row " + std::to_string(rows[i]));
-    }
+    // As IntsOf: the text of a row further on is fetched while one is read.
+    FetchingAhead<kRowsAhead>(
+        rows.size(), [&](size_t k) { if (rows[k] < texts.size()) Fetch(&texts[rows[k]]); },
+        [&](size_t i) {
+            if (rows[i] < texts.size()) out.push_back(texts[rows[i]]);
+            else if (rows[i] == kNoRow) out.emplace_back();
+            else throw TableError("no row " + std::to_string(rows[i]));
+        });
 }
 
 FieldValue MemoryTable::Get(RowId row, int field) const {

@@ -45,8 +45,5 @@ struct FilterOutcome {
 // checked). OR: the documents of any tag or category, of any type. In both,
 // the day bounds; a missing date fails lower bounds and passes upper ones.
 FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice);
-// The same; many documents of an index of at least `rowsForThreads` rows are
-// looked through, and their paths copied, on several threads.
-FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice, size_t rowsForThreads);
 
 }  // namespace app

@@ -45,10 +45,15 @@ public:
     // document as they grow); separator ";", no pool categories.
     Catalog();
 
-    platform::MemoryTable TDoks, TGroups, TTags, TMatch;
-
-    platform::MemoryTable& Table(CatalogTable table);
+    // A table as it is stored, to be read whole (saved, counted, compared).
+    // Its rows change only through the operations below, which keep the
+    // order of the paths; the Find tab reads many rows through CatalogReads.
     const platform::MemoryTable& Table(CatalogTable table) const;
+    size_t DocumentCount() const { return TDoks.RecordCount(); }
+    // Takes over a table loaded from its file and builds its lookups.
+    void TakeLoadedTable(CatalogTable table, platform::MemoryTable&& Loaded);
+    // Every tag loses its category (GroupID null): the categories' table was lost.
+    void ForgetTagCategories();
 
     // Defines a table from scratch: the key "ID" with the unique index
     // "index_ID" as the current order, the table's own fields, and "Index2" on
@@ -63,9 +68,6 @@ public:
     // After the tables were filled row by row (a rebuild): their lookups
     // built anew in one pass, as a load builds them, and the order of the paths.
     void PrepareAfterFill();
-    // Builds the lookups the operations use (after a table was loaded); for
-    // TDoks, the order of the paths too.
-    void PrepareLookups(CatalogTable table);
     // The order of the paths, built from TDoks as it is and kept up to date
     // by the maintenance operations below (a path in the middle of the order
     // costs a pass over it). The path lists of the lookups are sorted through
@@ -76,6 +78,12 @@ public:
     bool PathOrderFits() const { return pathOrder_.Fits(TDoks); }
     // Takes over the four tables of a rebuilt catalog, and the order of its paths.
     void TakeTables(Catalog&& Rebuilt);
+
+    // The Find tab's reads over many documents run on several threads from
+    // an index of this many rows on (BatchedReads::kRowsForThreads unless
+    // set; the tests lower it to try the threads on a small index).
+    void SetReadsOnThreadsFrom(size_t Rows) { readsOnThreadsFrom_ = Rows; }
+    size_t ReadsOnThreadsFrom() const { return readsOnThreadsFrom_; }
 
     void SetTagSeparator(char Separator) { separator_ = Separator; }
     char TagSeparator() const { return separator_; }
@@ -101,17 +109,15 @@ public:
     std::string CategoryOfIndexedTag(const std::string& Tag) const;
     // The paths of the documents that carry at least one tag of the category.
     std::string FilesOfCategory(const std::string& Group) const;
+    // Every indexed tag / category, in the index's order (ascending ID).
+    std::vector<std::string> AllTags() const;
+    std::vector<std::string> AllCategories() const;
 
     // ---- Lookups by key: document IDs in ascending order, each once, only of
     // documents that have a row. Tags and categories are exact keys.
     std::vector<int32_t> DocIDsOfTag(const std::string& Tag) const;
     std::vector<int32_t> DocIDsOfCategory(const std::string& Group) const;
     std::vector<int32_t> AllDocIDs() const;
-
-    // The rows of TDoks that hold the paths of the documents (IDs without a
-    // row are passed over), one row for each path, in the order of the paths
-    // sorted without regard to case (ties in byte order).
-    std::vector<platform::RowId> SortedPathRowsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
 
     // ---- Maintenance.
     // Records the document and the tags of Info.Keywords, read as every tag
@@ -134,6 +140,16 @@ public:
     bool RemoveDocument(const std::string& FileName);
 
 private:
+    // The readers of many rows at once (catalog_reads.h).
+    friend class CatalogReads;
+    // Tests that change a table behind the catalog's back, as an index file
+    // may hold what the operations never make.
+    friend struct CatalogTestAccess;
+
+    platform::MemoryTable& MutableTable(CatalogTable table);
+    // Builds the lookups the operations use (after a table was loaded); for
+    // TDoks, the order of the paths too.
+    void PrepareLookups(CatalogTable table);
     std::string CategoryOf(const std::string& tag) const;
     // Withdraws the document's pairs; a tag left without documents goes, and
     // so does the category it was recorded with when no tag names it any more.
@@ -145,6 +161,9 @@ private:
     // The paths of the documents, sorted as SortedPathRowsOfDocIDs sorts
     // them: views into TDoks. Gone tells whether some ID has no row.
     std::vector<std::string_view> SortedPaths(const std::vector<int32_t>& DocIDs, bool& Gone) const;
+    // The rows of TDoks that hold the paths of the documents (IDs without a
+    // row are passed over), one row for each path, in the order of the paths
+    // sorted without regard to case (ties in byte order).
     std::vector<platform::RowId> SortedPathRows(const std::vector<int32_t>& DocIDs, bool& Gone) const;
     // The paths of the documents of these pairs, sorted as SortedPaths,
     // with the empty path first for a pair whose document is gone; joined
@@ -154,8 +173,10 @@ private:
     // another of them only in case).
     std::vector<platform::RowId> PairsOfCategory(int32_t GroupID) const;
 
+    platform::MemoryTable TDoks, TGroups, TTags, TMatch;
     PathOrder pathOrder_;
 
+    size_t readsOnThreadsFrom_;
     char separator_ = ';';
     CategoryOfTagFn categoryOfTag_;
 };

@@ -252,8 +252,7 @@ bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir,
         platform::MemoryTable loaded = parsed ? std::move(*parsed) : ReadTableStream(table, file->stream.Bytes());
         auto entry = std::move(file->entry);
         file.reset();  // freed before the lookups take their room
-        catalog.Table(table) = std::move(loaded);
-        catalog.PrepareLookups(table);
+        catalog.TakeLoadedTable(table, std::move(loaded));
         if (entry) cache->Remember(table, std::move(*entry));
         return true;
     } catch (const std::exception&) {
@@ -321,11 +320,7 @@ IndexLoad ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache
         if (cache) cache->Forget(CatalogTable::TMatch);
         loaded[TableIndex(CatalogTable::TMatch)] = false;
     }
-    if (!loaded[TableIndex(CatalogTable::TGroups)]) {
-        auto& tags = catalog.TTags;
-        for (platform::RowId r : tags.Rows())
-            if (!tags.IsNull(r, Catalog::tagGroupID)) tags.SetField(r, Catalog::tagGroupID, platform::FieldValue{});
-    }
+    if (!loaded[TableIndex(CatalogTable::TGroups)]) catalog.ForgetTagCategories();
     return result;
 }
 
@@ -449,8 +444,7 @@ CatalogSaveCounts SaveCatalog(const Catalog& catalog, const std::string& Dir, Ca
 }
 
 void LoadCatalogStream(Catalog& catalog, CatalogTable table, std::span<const uint8_t> stream) {
-    catalog.Table(table) = ReadTableStream(table, stream);
-    catalog.PrepareLookups(table);
+    catalog.TakeLoadedTable(table, ReadTableStream(table, stream));
 }
 
 void LoadCatalogTable(Catalog& catalog, CatalogTable table, std::span<const uint8_t> fileBytes) {
