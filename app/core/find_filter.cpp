@@ -36,6 +36,31 @@ std::vector<std::string> FilterDocumentTypes() {
     return types;
 }
 
+bool HasTypeOf(std::string_view path, const std::vector<std::string>& types) {
+    const std::string_view ext = platform::FileExtOf(path);
+    if (ext.empty()) return false;
+    const std::string_view extension = ext.substr(1);
+    return std::any_of(types.begin(), types.end(), [&](const std::string& type) {
+        return std::equal(extension.begin(), extension.end(), type.begin(), type.end(),
+                          [](char e, char t) { return (e >= 'a' && e <= 'z' ? char(e - 32) : e) == t; });
+    });
+}
+
+bool WithinDays(const FilterChoice& choice, std::string_view createdText, std::string_view modifiedText) {
+    CalendarDay created = 0, modified = 0;
+    const auto c = ReadIndexDay(createdText);
+    const auto m = ReadIndexDay(modifiedText);
+    if (c && m) {
+        created = *c;
+        modified = *m;
+    }
+    if (choice.CreatedFrom && created < choice.CreatedFrom) return false;
+    if (choice.CreatedTo && created > choice.CreatedTo) return false;
+    if (choice.ModifiedFrom && modified < choice.ModifiedFrom) return false;
+    if (choice.ModifiedTo && modified > choice.ModifiedTo) return false;
+    return true;
+}
+
 namespace {
 
 using Ids = std::vector<int32_t>;  // ascending, each once
@@ -59,18 +84,6 @@ Keys Distinct(Keys keys) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
-}
-
-// Whether the extension of the path's file name, without its dot and in
-// upper case (A..Z), is one of the types.
-bool HasTypeOf(std::string_view path, const Keys& types) {
-    const std::string_view ext = platform::FileExtOf(path);
-    if (ext.empty()) return false;
-    const std::string_view extension = ext.substr(1);
-    return std::any_of(types.begin(), types.end(), [&](const std::string& type) {
-        return std::equal(extension.begin(), extension.end(), type.begin(), type.end(),
-                          [](char e, char t) { return (e >= 'a' && e <= 'z' ? char(e - 32) : e) == t; });
-    });
 }
 
 // OR: the documents of any of the tags or categories.
@@ -97,24 +110,6 @@ Ids DocumentsOfEveryKey(const Catalog& catalog, const CatalogReads& reads, const
 
 bool HasDayBounds(const FilterChoice& choice) {
     return choice.CreatedFrom || choice.CreatedTo || choice.ModifiedFrom || choice.ModifiedTo;
-}
-
-// Whether the document's dates (as the index holds them) lie within the day
-// bounds. A date that does not read voids both of the document's dates; a
-// missing date (0) is before every lower bound and after no upper bound.
-bool WithinDays(const FilterChoice& choice, std::string_view createdText, std::string_view modifiedText) {
-    CalendarDay created = 0, modified = 0;
-    const auto c = ReadIndexDay(createdText);
-    const auto m = ReadIndexDay(modifiedText);
-    if (c && m) {
-        created = *c;
-        modified = *m;
-    }
-    if (choice.CreatedFrom && created < choice.CreatedFrom) return false;
-    if (choice.CreatedTo && created > choice.CreatedTo) return false;
-    if (choice.ModifiedFrom && modified < choice.ModifiedFrom) return false;
-    if (choice.ModifiedTo && modified > choice.ModifiedTo) return false;
-    return true;
 }
 
 }  // namespace

@@ -209,6 +209,11 @@ std::string Catalog::GetMatches(const std::string& Key, bool ByTag) const {
     return tags.DelimitedText();
 }
 
+Catalog::DocumentDates Catalog::DatesOfDocument(const std::string& FileName) const {
+    const auto row = TDoks.Locate(dokFile, FileName);
+    return {TextOf(TDoks, row, dokErstelldatum), TextOf(TDoks, row, dokModdatum)};
+}
+
 std::string Catalog::CategoryOfIndexedTag(const std::string& Tag) const {
     const auto row = TTags.Locate(tagTag, Tag);
     if (!row || TTags.IsNull(*row, tagGroupID)) return {};

@@ -105,6 +105,12 @@ public:
     // The tags the index pairs with the document, each exactly as recorded,
     // in no particular order; none when the document is not indexed.
     std::vector<std::string> TagsOfDocument(const std::string& FileName) const;
+    // The creation and modification dates the index records for the
+    // document ("" when none, or when it is not indexed).
+    struct DocumentDates {
+        std::string Created, Modified;
+    };
+    DocumentDates DatesOfDocument(const std::string& FileName) const;
     // The category the index records for the tag ("" when none).
     std::string CategoryOfIndexedTag(const std::string& Tag) const;
     // The paths of the documents that carry at least one tag of the category.
