@@ -45,22 +45,22 @@ constexpr size_t kPackedGroupRows = 32;
 
 }  // namespace
 
-uint32_t MemoryTable::RowHash(const Lookup& l, RowId row) const {
+uint32_t MemoryTable::Lookup::RowHash(const MemoryTable& t, RowId row) const {
     uint64_t h = 0;
-    for (int f : l.fields) {
-        const Column& c = columns_[size_t(f)];
+    for (int f : fields) {
+        const Column& c = t.columns_[size_t(f)];
         const uint64_t v = c.nulls[row] ? kNullHash
-                           : IsText(fields_[size_t(f)]) ? TextHash(c.texts[row])
+                           : IsText(t.fields_[size_t(f)]) ? TextHash(c.texts[row])
                                                         : IntHash(c.ints[row]);
         h = MixIn(h, v);
     }
     return uint32_t(h);
 }
 
-uint32_t MemoryTable::ValuesHash(const Lookup& l, std::span<const FieldValue> values) const {
+uint32_t MemoryTable::Lookup::ValuesHash(const MemoryTable& t, std::span<const FieldValue> values) const {
     uint64_t h = 0;
-    for (size_t i = 0; i < l.fields.size(); ++i) {
-        const FieldDef& def = fields_[size_t(l.fields[i])];
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& def = t.fields_[size_t(fields[i])];
         const FieldValue& v = values[i];
         const uint64_t x = v.Null ? kNullHash : IsText(def) ? TextHash(Utf8Prefix(v.Text, def.Size)) : IntHash(v.Int);
         h = MixIn(h, x);
@@ -68,20 +68,20 @@ uint32_t MemoryTable::ValuesHash(const Lookup& l, std::span<const FieldValue> va
     return uint32_t(h);
 }
 
-bool MemoryTable::SameKey(const Lookup& l, RowId a, RowId b) const {
-    for (int f : l.fields) {
-        const Column& c = columns_[size_t(f)];
+bool MemoryTable::Lookup::SameKey(const MemoryTable& t, RowId a, RowId b) const {
+    for (int f : fields) {
+        const Column& c = t.columns_[size_t(f)];
         if (c.nulls[a] != c.nulls[b]) return false;
         if (c.nulls[a]) continue;
-        if (IsText(fields_[size_t(f)]) ? c.texts[a] != c.texts[b] : c.ints[a] != c.ints[b]) return false;
+        if (IsText(t.fields_[size_t(f)]) ? c.texts[a] != c.texts[b] : c.ints[a] != c.ints[b]) return false;
     }
     return true;
 }
 
-bool MemoryTable::HasKey(const Lookup& l, RowId row, std::span<const FieldValue> values) const {
-    for (size_t i = 0; i < l.fields.size(); ++i) {
-        const FieldDef& def = fields_[size_t(l.fields[i])];
-        const Column& c = columns_[size_t(l.fields[i])];
+bool MemoryTable::Lookup::HasKey(const MemoryTable& t, RowId row, std::span<const FieldValue> values) const {
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& def = t.fields_[size_t(fields[i])];
+        const Column& c = t.columns_[size_t(fields[i])];
         const FieldValue& v = values[i];
         if (bool(c.nulls[row]) != v.Null) return false;
         if (v.Null) continue;
@@ -92,121 +92,121 @@ bool MemoryTable::HasKey(const Lookup& l, RowId row, std::span<const FieldValue>
 }
 
 template <class Same>
-size_t MemoryTable::ProbeGroup(const Lookup& l, uint32_t hash, Same same) {
-    const size_t mask = l.slots.size() - 1;
+size_t MemoryTable::Lookup::ProbeGroup(uint32_t hash, Same same) const {
+    const size_t mask = slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const auto& g = l.slots[i];
+        const auto& g = slots[i];
         if (g.head == kNoRow) return SIZE_MAX;
         if (g.count && g.hash == hash && same(g.head)) return i;
     }
 }
 
-size_t MemoryTable::FindGroup(const Lookup& l, std::span<const FieldValue> values) const {
-    if (l.dense) {
+size_t MemoryTable::Lookup::FindGroup(const MemoryTable& t, std::span<const FieldValue> values) const {
+    if (dense) {
         const FieldValue& v = values[0];
-        if (v.Null || v.Int < 0 || size_t(v.Int) >= l.rowOfKey.size()) return SIZE_MAX;
-        const uint32_t row = l.rowOfKey[size_t(v.Int)];
+        if (v.Null || v.Int < 0 || size_t(v.Int) >= rowOfKey.size()) return SIZE_MAX;
+        const uint32_t row = rowOfKey[size_t(v.Int)];
         return row == kNoRow ? SIZE_MAX : row;
     }
-    if (l.slots.empty()) return SIZE_MAX;
-    return ProbeGroup(l, ValuesHash(l, values), [&](RowId head) { return HasKey(l, head, values); });
+    if (slots.empty()) return SIZE_MAX;
+    return ProbeGroup(ValuesHash(t, values), [&](RowId head) { return HasKey(t, head, values); });
 }
 
-void MemoryTable::Grow(Lookup& l, size_t groups) {
+void MemoryTable::Lookup::Grow(size_t groupsToHold) {
     // Room for twice the groups, tombstones dropped.
     size_t cap = 16;
-    while (cap < (groups + 1) * 2) cap *= 2;
-    std::vector<Lookup::Group> slots(cap);
-    std::vector<uint32_t> packedAt(l.packedAt.empty() ? 0 : cap, kNoRow);
-    for (size_t j = 0; j < l.slots.size(); ++j) {
-        const auto& g = l.slots[j];
+    while (cap < (groupsToHold + 1) * 2) cap *= 2;
+    std::vector<Group> grown(cap);
+    std::vector<uint32_t> grownPackedAt(packedAt.empty() ? 0 : cap, kNoRow);
+    for (size_t j = 0; j < slots.size(); ++j) {
+        const auto& g = slots[j];
         if (!g.count) continue;
         size_t i = g.hash & (cap - 1);
-        while (slots[i].count) i = (i + 1) & (cap - 1);
-        slots[i] = g;
-        if (!packedAt.empty()) packedAt[i] = l.packedAt[j];
+        while (grown[i].count) i = (i + 1) & (cap - 1);
+        grown[i] = g;
+        if (!grownPackedAt.empty()) grownPackedAt[i] = packedAt[j];
     }
-    l.slots = std::move(slots);
-    l.packedAt = std::move(packedAt);
-    l.used = l.groups;
+    slots = std::move(grown);
+    packedAt = std::move(grownPackedAt);
+    used = groups;
 }
 
-void MemoryTable::Link(Lookup& l, RowId row) const {
-    if (l.dense) {
-        const Column& c = columns_[size_t(autoInc_)];
+void MemoryTable::Lookup::Link(const MemoryTable& t, RowId row) {
+    if (dense) {
+        const Column& c = t.columns_[size_t(t.autoInc_)];
         const size_t key = c.nulls[row] || c.ints[row] < 0 ? SIZE_MAX : size_t(c.ints[row]);
-        if (key >= l.rowOfKey.size()) {
-            if (key > DenseKeyLimit(liveCount_)) {
+        if (key >= rowOfKey.size()) {
+            if (key > DenseKeyLimit(t.liveCount_)) {
                 // Too far above the rows for a table by key: hashed from now on
                 // (the row is live already, so the rebuild links it too).
-                BuildHashed(l);
+                BuildHashed(t);
                 return;
             }
-            l.rowOfKey.resize(std::max(key + 1, l.rowOfKey.size() + l.rowOfKey.size() / 2), kNoRow);
+            rowOfKey.resize(std::max(key + 1, rowOfKey.size() + rowOfKey.size() / 2), kNoRow);
         }
-        l.rowOfKey[key] = row;
+        rowOfKey[key] = row;
         return;
     }
-    const uint32_t hash = RowHash(l, row);
-    if (!l.slots.empty()) {
-        const size_t mask = l.slots.size() - 1;
+    const uint32_t hash = RowHash(t, row);
+    if (!slots.empty()) {
+        const size_t mask = slots.size() - 1;
         for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            auto& g = l.slots[i];
+            auto& g = slots[i];
             if (g.head == kNoRow) break;
-            if (!g.count || g.hash != hash || !SameKey(l, g.head, row)) continue;
-            l.Unpack(i);
+            if (!g.count || g.hash != hash || !SameKey(t, g.head, row)) continue;
+            Unpack(i);
             // Into the chain at its place in table order: at the end, for an append.
             uint32_t at = g.tail;
-            while (at != kNoRow && at > row) at = l.prev[at];
-            const uint32_t after = at == kNoRow ? g.head : l.next[at];
-            l.prev[row] = at;
-            l.next[row] = after;
+            while (at != kNoRow && at > row) at = prev[at];
+            const uint32_t after = at == kNoRow ? g.head : next[at];
+            prev[row] = at;
+            next[row] = after;
             if (at == kNoRow) g.head = row;
-            else l.next[at] = row;
+            else next[at] = row;
             if (after == kNoRow) g.tail = row;
-            else l.prev[after] = row;
+            else prev[after] = row;
             ++g.count;
             return;
         }
     }
     // A new key: into the first slot that holds no group (kept under 70 % full).
-    if (l.slots.empty() || (l.used + 1) * 10 > l.slots.size() * 7) Grow(l, l.groups + 1);
-    const size_t mask = l.slots.size() - 1;
+    if (slots.empty() || (used + 1) * 10 > slots.size() * 7) Grow(groups + 1);
+    const size_t mask = slots.size() - 1;
     size_t i = hash & mask;
-    while (l.slots[i].count) i = (i + 1) & mask;
-    if (l.slots[i].head == kNoRow) ++l.used;
-    l.slots[i] = {row, row, 1, hash};
-    l.Unpack(i);
-    l.next[row] = l.prev[row] = kNoRow;
-    ++l.groups;
+    while (slots[i].count) i = (i + 1) & mask;
+    if (slots[i].head == kNoRow) ++used;
+    slots[i] = {row, row, 1, hash};
+    Unpack(i);
+    next[row] = prev[row] = kNoRow;
+    ++groups;
 }
 
-void MemoryTable::Unlink(Lookup& l, RowId row) const {
-    if (l.dense) {
-        const Column& c = columns_[size_t(autoInc_)];
-        if (!c.nulls[row] && c.ints[row] >= 0 && size_t(c.ints[row]) < l.rowOfKey.size() &&
-            l.rowOfKey[size_t(c.ints[row])] == row)
-            l.rowOfKey[size_t(c.ints[row])] = kNoRow;
+void MemoryTable::Lookup::Unlink(const MemoryTable& t, RowId row) {
+    if (dense) {
+        const Column& c = t.columns_[size_t(t.autoInc_)];
+        if (!c.nulls[row] && c.ints[row] >= 0 && size_t(c.ints[row]) < rowOfKey.size() &&
+            rowOfKey[size_t(c.ints[row])] == row)
+            rowOfKey[size_t(c.ints[row])] = kNoRow;
         return;
     }
-    if (l.slots.empty()) return;
-    const uint32_t hash = RowHash(l, row);
-    const size_t mask = l.slots.size() - 1;
+    if (slots.empty()) return;
+    const uint32_t hash = RowHash(t, row);
+    const size_t mask = slots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        auto& g = l.slots[i];
+        auto& g = slots[i];
         if (g.head == kNoRow) return;  // cannot happen: every live row is linked
-        if (!g.count || g.hash != hash || !SameKey(l, g.head, row)) continue;
-        l.Unpack(i);
-        const uint32_t p = l.prev[row], n = l.next[row];
+        if (!g.count || g.hash != hash || !SameKey(t, g.head, row)) continue;
+        Unpack(i);
+        const uint32_t p = prev[row], n = next[row];
         if (p == kNoRow) g.head = n;
-        else l.next[p] = n;
+        else next[p] = n;
         if (n == kNoRow) g.tail = p;
-        else l.prev[n] = p;
-        l.next[row] = l.prev[row] = kNoRow;
+        else prev[n] = p;
+        next[row] = prev[row] = kNoRow;
         if (--g.count == 0) {
             g.head = kTombstone;
             g.tail = kNoRow;
-            --l.groups;
+            --groups;
         }
         return;
     }
@@ -219,106 +219,106 @@ MemoryTable::Lookup& MemoryTable::LookupFor(std::span<const int> fields) const {
     for (int f : fields) CheckField(f);
     auto l = std::make_unique<Lookup>();
     l->fields.assign(fields.begin(), fields.end());
-    Build(*l);
+    l->Build(*this);
     lookups_.push_back(std::move(l));
     return *lookups_.back();
 }
 
-void MemoryTable::Build(Lookup& l) const {
-    if (l.fields.size() == 1 && l.fields[0] == autoInc_ && BuildDense(l)) return;
-    BuildHashed(l);
+void MemoryTable::Lookup::Build(const MemoryTable& t) {
+    if (fields.size() == 1 && fields[0] == t.autoInc_ && BuildDense(t)) return;
+    BuildHashed(t);
 }
 
-bool MemoryTable::BuildDense(Lookup& l) const {
-    const Column& c = columns_[size_t(autoInc_)];
+bool MemoryTable::Lookup::BuildDense(const MemoryTable& t) {
+    const Column& c = t.columns_[size_t(t.autoInc_)];
     int32_t highest = 0;
-    for (RowId r = 0; r < live_.size(); ++r) {
-        if (!live_[r]) continue;
+    for (RowId r = 0; r < t.live_.size(); ++r) {
+        if (!t.live_[r]) continue;
         if (c.nulls[r] || c.ints[r] < 0) return false;
         highest = std::max(highest, c.ints[r]);
     }
-    if (size_t(highest) > DenseKeyLimit(liveCount_)) return false;
-    std::vector<uint32_t> rowOfKey(size_t(highest) + 1, kNoRow);
-    for (RowId r = 0; r < live_.size(); ++r) {
-        if (!live_[r]) continue;
+    if (size_t(highest) > DenseKeyLimit(t.liveCount_)) return false;
+    std::vector<uint32_t> byKey(size_t(highest) + 1, kNoRow);
+    for (RowId r = 0; r < t.live_.size(); ++r) {
+        if (!t.live_[r]) continue;
         // Two live rows with one key cannot be looked up by key alone.
-        if (rowOfKey[size_t(c.ints[r])] != kNoRow) return false;
-        rowOfKey[size_t(c.ints[r])] = r;
+        if (byKey[size_t(c.ints[r])] != kNoRow) return false;
+        byKey[size_t(c.ints[r])] = r;
     }
-    l.dense = true;
-    l.rowOfKey = std::move(rowOfKey);
-    l.DropPacked();
-    l.slots.clear();
-    l.next.clear();
-    l.prev.clear();
-    l.used = l.groups = 0;
+    dense = true;
+    rowOfKey = std::move(byKey);
+    DropPacked();
+    slots.clear();
+    next.clear();
+    prev.clear();
+    used = groups = 0;
     return true;
 }
 
-void MemoryTable::BuildHashed(Lookup& l) const {
+void MemoryTable::Lookup::BuildHashed(const MemoryTable& t) {
     // Every row's hash first, in one sequential pass; then the rows into their
     // groups in table order, each at the end of its chain.
-    l.dense = false;
-    l.rowOfKey = {};
-    l.DropPacked();
-    l.slots.clear();
-    l.used = l.groups = 0;
-    l.next.assign(live_.size(), kNoRow);
-    l.prev.assign(live_.size(), kNoRow);
+    dense = false;
+    rowOfKey = {};
+    DropPacked();
+    slots.clear();
+    used = groups = 0;
+    next.assign(t.live_.size(), kNoRow);
+    prev.assign(t.live_.size(), kNoRow);
     // The slots grow with the groups found (a lookup of few keys over many
     // rows stays small).
-    Grow(l, 0);
-    std::vector<uint32_t> hashes(live_.size());
-    for (RowId r = 0; r < live_.size(); ++r)
-        if (live_[r]) hashes[r] = RowHash(l, r);
+    Grow(0);
+    std::vector<uint32_t> hashes(t.live_.size());
+    for (RowId r = 0; r < t.live_.size(); ++r)
+        if (t.live_[r]) hashes[r] = RowHash(t, r);
     // One integer field (the common lookup): its values compared in place.
-    const Column* ints = l.fields.size() == 1 && !IsText(fields_[size_t(l.fields[0])]) ? &columns_[size_t(l.fields[0])]
+    const Column* ints = fields.size() == 1 && !IsText(t.fields_[size_t(fields[0])]) ? &t.columns_[size_t(fields[0])]
                                                                                          : nullptr;
     auto same = [&](RowId a, RowId b) {
-        if (!ints) return SameKey(l, a, b);
+        if (!ints) return SameKey(t, a, b);
         return ints->nulls[a] == ints->nulls[b] && (ints->nulls[a] || ints->ints[a] == ints->ints[b]);
     };
-    for (RowId r = 0; r < live_.size(); ++r) {
-        if (!live_[r]) continue;
+    for (RowId r = 0; r < t.live_.size(); ++r) {
+        if (!t.live_[r]) continue;
         const uint32_t hash = hashes[r];
-        size_t i = hash & (l.slots.size() - 1);
-        while (l.slots[i].head != kNoRow && !(l.slots[i].hash == hash && same(l.slots[i].head, r)))
-            i = (i + 1) & (l.slots.size() - 1);
-        Lookup::Group& g = l.slots[i];
+        size_t i = hash & (slots.size() - 1);
+        while (slots[i].head != kNoRow && !(slots[i].hash == hash && same(slots[i].head, r)))
+            i = (i + 1) & (slots.size() - 1);
+        Lookup::Group& g = slots[i];
         if (g.head != kNoRow) {
-            l.prev[r] = g.tail;
-            l.next[g.tail] = r;
+            prev[r] = g.tail;
+            next[g.tail] = r;
             g.tail = r;
             ++g.count;
             continue;
         }
         g = {r, r, 1, hash};
-        ++l.used;
-        ++l.groups;
-        if (l.used * 10 > l.slots.size() * 7) Grow(l, l.groups);
+        ++used;
+        ++groups;
+        if (used * 10 > slots.size() * 7) Grow(groups);
     }
-    if (l.groups == 0 || l.groups * kPackedGroupRows > liveCount_ || liveCount_ < packFromRows_) return;
+    if (groups == 0 || groups * kPackedGroupRows > t.liveCount_ || t.liveCount_ < t.packFromRows_) return;
     // Each group's rows side by side, in table order: a place for each group,
     // then the rows into their places in one more pass.
-    std::vector<uint32_t> packedAt(l.slots.size(), kNoRow);
+    std::vector<uint32_t> places(slots.size(), kNoRow);
     uint32_t at = 0;
-    for (size_t i = 0; i < l.slots.size(); ++i)
-        if (l.slots[i].count) {
-            packedAt[i] = at;
-            at += l.slots[i].count;
+    for (size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].count) {
+            places[i] = at;
+            at += slots[i].count;
         }
-    std::vector<uint32_t> fill = packedAt;
-    std::vector<uint32_t> packed(at);
-    for (RowId r = 0; r < live_.size(); ++r) {
-        if (!live_[r]) continue;
+    std::vector<uint32_t> fill = places;
+    std::vector<uint32_t> rows(at);
+    for (RowId r = 0; r < t.live_.size(); ++r) {
+        if (!t.live_[r]) continue;
         const uint32_t hash = hashes[r];
-        size_t i = hash & (l.slots.size() - 1);
-        while (!(l.slots[i].count && l.slots[i].hash == hash && same(l.slots[i].head, r)))
-            i = (i + 1) & (l.slots.size() - 1);
-        packed[fill[i]++] = r;
+        size_t i = hash & (slots.size() - 1);
+        while (!(slots[i].count && slots[i].hash == hash && same(slots[i].head, r)))
+            i = (i + 1) & (slots.size() - 1);
+        rows[fill[i]++] = r;
     }
-    l.packed = std::move(packed);
-    l.packedAt = std::move(packedAt);
+    packed = std::move(rows);
+    packedAt = std::move(places);
 }
 
 void MemoryTable::EnsureLookup(std::span<const int> fields) const { LookupFor(fields); }
@@ -361,19 +361,19 @@ void MemoryTable::BuildSideBySide(const std::vector<Lookup*>& lookups) const {
     constexpr size_t kParallelRows = 1 << 16;
     if (lookups.size() > 1 && live_.size() >= kParallelRows) {
         std::vector<std::function<void()>> jobs;
-        for (Lookup* l : lookups) jobs.push_back([this, l] { Build(*l); });
+        for (Lookup* l : lookups) jobs.push_back([this, l] { l->Build(*this); });
         platform::RunSideBySide(jobs);
     } else {
-        for (Lookup* l : lookups) Build(*l);
+        for (Lookup* l : lookups) l->Build(*this);
     }
 }
 
 void MemoryTable::IndexRow(RowId row) {
-    for (auto& l : lookups_) Link(*l, row);
+    for (auto& l : lookups_) l->Link(*this, row);
 }
 
 void MemoryTable::UnindexRow(RowId row) {
-    for (auto& l : lookups_) Unlink(*l, row);
+    for (auto& l : lookups_) l->Unlink(*this, row);
 }
 
 std::pair<const MemoryTable::Lookup*, size_t> MemoryTable::FindFor(std::span<const int> fields,
@@ -381,7 +381,7 @@ std::pair<const MemoryTable::Lookup*, size_t> MemoryTable::FindFor(std::span<con
     if (fields.size() != values.size()) throw TableError("a lookup needs one value per field");
     for (int f : fields) CheckField(f);
     const Lookup& l = LookupFor(fields);
-    return {&l, FindGroup(l, values)};
+    return {&l, l.FindGroup(*this, values)};
 }
 
 std::optional<RowId> MemoryTable::Locate(std::span<const int> fields, std::span<const FieldValue> values) const {
@@ -413,7 +413,7 @@ void MemoryTable::LocateEach(int field, std::span<const int32_t> values, std::ve
     FieldValue value = FieldValue::Of(0);
     for (int32_t v : values) {
         value.Int = v;
-        const size_t g = FindGroup(l, std::span<const FieldValue>(&value, 1));
+        const size_t g = l.FindGroup(*this, std::span<const FieldValue>(&value, 1));
         rows.push_back(g == SIZE_MAX ? kNoRow : l.Head(g));
     }
 }
@@ -453,20 +453,20 @@ void MemoryTable::LocateEach(int field, std::span<const std::string> texts, std:
         if (const size_t c = i + kBytesAhead; c < n && heads[c] != kNoRow) __builtin_prefetch(column.texts[heads[c]].data());
         // FindGroup's search, with the text compared in place (HasKey for one text).
         const std::string_view key = Utf8Prefix(texts[i], def.Size);
-        const size_t g = ProbeGroup(l, hashes[i], [&](RowId head) {
+        const size_t g = l.ProbeGroup(hashes[i], [&](RowId head) {
             return !column.nulls[head] && std::string_view(column.texts[head]) == key;
         });
         rows.push_back(g == SIZE_MAX ? kNoRow : l.slots[g].head);
     }
 }
 
-void MemoryTable::AppendGroupRows(const Lookup& l, size_t g, std::vector<RowId>& rows) const {
-    if (!l.dense && !l.packedAt.empty() && l.packedAt[g] != kNoRow) {
-        const auto first = l.packed.begin() + l.packedAt[g];
-        rows.insert(rows.end(), first, first + l.slots[g].count);
+void MemoryTable::Lookup::AppendGroupRows(size_t g, std::vector<RowId>& rows) const {
+    if (!dense && !packedAt.empty() && packedAt[g] != kNoRow) {
+        const auto first = packed.begin() + packedAt[g];
+        rows.insert(rows.end(), first, first + slots[g].count);
         return;
     }
-    for (uint32_t r = l.Head(g); r != kNoRow; r = l.Next(r)) rows.push_back(r);
+    for (uint32_t r = Head(g); r != kNoRow; r = Next(r)) rows.push_back(r);
 }
 
 std::vector<RowId> MemoryTable::FindAll(std::span<const int> fields, std::span<const FieldValue> values) const {
@@ -474,7 +474,7 @@ std::vector<RowId> MemoryTable::FindAll(std::span<const int> fields, std::span<c
     std::vector<RowId> rows;
     if (g == SIZE_MAX) return rows;
     rows.reserve(l->Count(g));
-    AppendGroupRows(*l, g, rows);
+    l->AppendGroupRows(g, rows);
     return rows;
 }
 
@@ -509,7 +509,7 @@ void MemoryTable::FindAllEach(int field, std::span<const int32_t> values, std::v
             }
         }
         const FieldValue v = FieldValue::Of(values[i]);
-        if (const size_t g = FindGroup(l, std::span<const FieldValue>(&v, 1)); g != SIZE_MAX) AppendGroupRows(l, g, rows);
+        if (const size_t g = l.FindGroup(*this, std::span<const FieldValue>(&v, 1)); g != SIZE_MAX) l.AppendGroupRows(g, rows);
         ends.push_back(rows.size());
     }
 }
@@ -534,7 +534,7 @@ void MemoryTable::CheckUnique(const Record& rec, std::optional<RowId> self) cons
         if (!l->unique || l->dense) continue;
         std::vector<FieldValue> vals;
         for (int f : l->fields) vals.push_back(rec[size_t(f)]);
-        const size_t g = FindGroup(*l, vals);
+        const size_t g = l->FindGroup(*this, vals);
         if (g == SIZE_MAX) continue;
         const auto& group = l->slots[g];
         if (group.count > 1 || !self || group.head != *self) throw TableError("duplicate key in a unique index");

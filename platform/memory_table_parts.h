@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,32 @@ struct MemoryTable::Lookup {
     uint32_t Head(size_t g) const { return dense ? uint32_t(g) : slots[g].head; }
     uint32_t Count(size_t g) const { return dense ? 1 : slots[g].count; }
     uint32_t Next(uint32_t row) const { return dense ? table_detail::kNoRow : next[row]; }
+
+    // Over the rows of its table `t` (memory_table_lookups.cpp):
+    // The hash of a row's key / of a key's values; whether two rows share a
+    // key; whether a row holds the values.
+    uint32_t RowHash(const MemoryTable& t, RowId row) const;
+    uint32_t ValuesHash(const MemoryTable& t, std::span<const FieldValue> values) const;
+    bool SameKey(const MemoryTable& t, RowId a, RowId b) const;
+    bool HasKey(const MemoryTable& t, RowId row, std::span<const FieldValue> values) const;
+    // The group holding `values` (npos when none).
+    size_t FindGroup(const MemoryTable& t, std::span<const FieldValue> values) const;
+    // The slot of the group of a hashed lookup whose hash is `hash` and whose
+    // first row same(row) takes (npos when none).
+    template <class Same>
+    size_t ProbeGroup(uint32_t hash, Same same) const;
+    // The rows of a found group, in table order, after those in `rows`.
+    void AppendGroupRows(size_t g, std::vector<RowId>& rows) const;
+    // A row into its group, or out of it.
+    void Link(const MemoryTable& t, RowId row);
+    void Unlink(const MemoryTable& t, RowId row);
+    // Fills the lookup from the rows in one pass: dense when it is the key's
+    // and BuildDense takes it, hashed otherwise.
+    void Build(const MemoryTable& t);
+    bool BuildDense(const MemoryTable& t);
+    void BuildHashed(const MemoryTable& t);
+    // Room for twice the groups, tombstones dropped.
+    void Grow(size_t groupsToHold);
 };
 
 }  // namespace platform
