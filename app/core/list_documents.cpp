@@ -10,18 +10,6 @@
 
 namespace app {
 
-DocumentKind DocumentKindOf(const std::string& FileName) {
-    static const std::pair<const char*, DocumentKind> kinds[] = {
-        {"PDF", DocumentKind::Pdf},  {"DOCX", DocumentKind::Docx}, {"XLSX", DocumentKind::Xlsx},
-        {"PPTX", DocumentKind::Pptx}, {"ODT", DocumentKind::Odt},  {"ODS", DocumentKind::Ods},
-        {"ODP", DocumentKind::Odp},  {"ODG", DocumentKind::Odg},  {"JPG", DocumentKind::Jpg},
-        {"MP3", DocumentKind::Mp3}};
-    const std::string ext = UpperExtension(FileName);
-    for (const auto& [e, kind] : kinds)
-        if (ext == e) return kind;
-    return DocumentKind::Other;
-}
-
 bool DocumentNameLess(const std::string& a, const std::string& b) { return platform::TextSortsBefore(a, b); }
 
 DocumentListing ListDocuments(const std::string& Folder, const Catalog& catalog) {

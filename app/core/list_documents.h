@@ -6,13 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/core/metadata_io.h"
 #include "app/index/catalog.h"
 
 namespace app {
-
-// The kinds of document, by upper-case extension, for the list's icons.
-enum class DocumentKind { Pdf, Docx, Xlsx, Pptx, Odt, Ods, Odp, Odg, Jpg, Mp3, Other };
-DocumentKind DocumentKindOf(const std::string& FileName);
 
 struct DocumentRow {
     std::string name;  // file name, bytes as on disk

@@ -16,11 +16,26 @@ std::string UpperExtension(const std::string& FileName) {
     return platform::UpperAscii(ext.empty() ? ext : ext.substr(1));
 }
 
-std::optional<formats::FileTypeCode> ReadableKind(const std::string& FileName) {
+namespace {
+
+// The entry of kReadableExtensions for the file's extension, if any.
+const ReadableExtension* ReadableExtensionOf(const std::string& FileName) {
     const std::string ext = UpperExtension(FileName);
     for (const ReadableExtension& r : kReadableExtensions)
-        if (r.Extension == ext) return r.Kind;
-    return std::nullopt;
+        if (r.Extension == ext) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<formats::FileTypeCode> ReadableKind(const std::string& FileName) {
+    const ReadableExtension* r = ReadableExtensionOf(FileName);
+    return r ? std::optional(r->Kind) : std::nullopt;
+}
+
+DocumentKind DocumentKindOf(const std::string& FileName) {
+    const ReadableExtension* r = ReadableExtensionOf(FileName);
+    return r ? r->Document : DocumentKind::Other;
 }
 
 bool HasReader(const std::string& FileName) { return ReadableKind(FileName).has_value(); }

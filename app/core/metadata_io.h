@@ -16,18 +16,26 @@ namespace platform { class IniFile; }
 
 namespace app {
 
+// The kinds of document, one for each extension Morvel reads (the list's icons).
+enum class DocumentKind { Pdf, Docx, Xlsx, Pptx, Odt, Ods, Odp, Odg, Jpg, Mp3, Other };
+
 // The documents Morvel reads, by upper-case extension: the one list behind
-// ReadMetaData, HasReader and the rebuild's file masks.
+// ReadMetaData, HasReader, the rebuild's file masks and the kinds of document.
 struct ReadableExtension {
     std::string_view Extension;
     formats::FileTypeCode Kind;
+    DocumentKind Document;
 };
 inline constexpr ReadableExtension kReadableExtensions[] = {
-    {"PDF", formats::ftPdf},          {"DOCX", formats::ftOoxml},       {"XLSX", formats::ftOoxml},
-    {"PPTX", formats::ftOoxml},       {"ODT", formats::ftOpenDocument}, {"ODS", formats::ftOpenDocument},
-    {"ODP", formats::ftOpenDocument}, {"ODG", formats::ftOpenDocument}, {"JPG", formats::ftJpeg},
-    {"MP3", formats::ftMp3},
+    {"PDF", formats::ftPdf, DocumentKind::Pdf},           {"DOCX", formats::ftOoxml, DocumentKind::Docx},
+    {"XLSX", formats::ftOoxml, DocumentKind::Xlsx},       {"PPTX", formats::ftOoxml, DocumentKind::Pptx},
+    {"ODT", formats::ftOpenDocument, DocumentKind::Odt},  {"ODS", formats::ftOpenDocument, DocumentKind::Ods},
+    {"ODP", formats::ftOpenDocument, DocumentKind::Odp},  {"ODG", formats::ftOpenDocument, DocumentKind::Odg},
+    {"JPG", formats::ftJpeg, DocumentKind::Jpg},          {"MP3", formats::ftMp3, DocumentKind::Mp3},
 };
+
+// The kind of document the file's extension names; Other for none Morvel reads.
+DocumentKind DocumentKindOf(const std::string& FileName);
 
 // The extension of `FileName` without its dot, ASCII letters upper-cased.
 std::string UpperExtension(const std::string& FileName);
