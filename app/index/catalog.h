@@ -7,7 +7,9 @@
 // through the tables' hash lookups, so each operation costs O(1) or
 // O(size of its answer), never O(rows). Lists of paths are sorted through an
 // order of all paths kept beside TDoks (app/index/path_order.h), so that
-// sorting them does not read their texts.
+// sorting them does not read their texts. Many documents at once are read
+// through CatalogReads (app/index/catalog_reads.h), the index files are
+// written and read by app/index/catalog_files.h.
 
 #include <array>
 #include <functional>
