@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "bench/catalog_corpus.h"
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -25,8 +25,8 @@ void BM_BuildIndex(benchmark::State& state) {
     for (auto _ : state) {
         app::Catalog c;
         Build(c);
-        benchmark::DoNotOptimize(c.TMatch.RecordCount());
-        state.counters["pairs"] = double(c.TMatch.RecordCount());
+        benchmark::DoNotOptimize(c.Table(app::CatalogTable::TMatch).RecordCount());
+        state.counters["pairs"] = double(c.Table(app::CatalogTable::TMatch).RecordCount());
     }
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -96,7 +96,7 @@ void BM_LoadIndex(benchmark::State& state) {
         app::Catalog c;
         const auto loaded = app::LoadCatalog(c, dir.path() + "/");
         if (!(loaded[0] && loaded[1] && loaded[2] && loaded[3])) state.SkipWithError("a table did not load");
-        benchmark::DoNotOptimize(c.TMatch.RecordCount());
+        benchmark::DoNotOptimize(c.Table(app::CatalogTable::TMatch).RecordCount());
     }
 }
 BENCHMARK(BM_LoadIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -110,7 +110,7 @@ void BM_LoadIndexKnowingFiles(benchmark::State& state) {
         app::CatalogFileCache cache;
         const auto loaded = app::LoadCatalog(c, dir.path() + "/", cache);
         if (!(loaded[0] && loaded[1] && loaded[2] && loaded[3])) state.SkipWithError("a table did not load");
-        benchmark::DoNotOptimize(c.TMatch.RecordCount());
+        benchmark::DoNotOptimize(c.Table(app::CatalogTable::TMatch).RecordCount());
     }
 }
 BENCHMARK(BM_LoadIndexKnowingFiles)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 namespace bench_corpus {
 

@@ -16,8 +16,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "app/core/session.h"
 
 namespace {
@@ -34,7 +34,7 @@ void PrintPeak(const char* label) {
 int OpenAndClose(const std::string& folder) {
     app::Session session(folder);
     session.Open();
-    std::printf("%zu documents\n", session.catalog().TDoks.RecordCount());
+    std::printf("%zu documents\n", session.catalog().DocumentCount());
     PrintPeak("open ");
     // An index file written anew is another file (a rename brings another inode).
     auto identities = [&] {
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     app::CatalogFileCache cache;
     const auto loaded = app::LoadCatalog(c, argv[1], cache);
     const bool all = loaded[0] && loaded[1] && loaded[2] && loaded[3];
-    std::printf("%zu documents, %zu pairs\n", c.TDoks.RecordCount(), c.TMatch.RecordCount());
+    std::printf("%zu documents, %zu pairs\n", c.DocumentCount(), c.Table(app::CatalogTable::TMatch).RecordCount());
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, status))

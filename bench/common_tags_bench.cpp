@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/selected_tags.h"
 #include "app/core/tag_text.h"
 

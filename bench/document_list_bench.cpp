@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/list_documents.h"
 #include "app/gui/document_list.h"
 #include "app/gui/run_status_bar.h"

@@ -1,9 +1,9 @@
 #include "formats/inflate.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "platform/zlib_stream.h"
 
 namespace formats {
 
@@ -15,17 +15,9 @@ thread_local int32_t LastError = ieNone;
 // up (its window) and its output buffer for every stream of every document
 // cost more than most streams of a document take to inflate.
 struct tzflate {
-    z_stream ZStream{};
-    bool Started = false;
+    platform::ZlibStream Stream = platform::ZlibStream::RawInflater();
     int32_t ErrorCode = ieNone;
     std::vector<uint8_t> Buffer;
-
-    tzflate() = default;
-    tzflate(const tzflate&) = delete;
-    tzflate& operator=(const tzflate&) = delete;
-    ~tzflate() {
-        if (Started) inflateEnd(&ZStream);
-    }
 };
 
 void SetInflateError(tzflate& z, int32_t code) {
@@ -39,17 +31,9 @@ tzflate* StartInflate() {
     static thread_local tzflate z;
     LastError = ieNone;
     z.ErrorCode = ieNone;
-    if (z.Started && inflateReset(&z.ZStream) != Z_OK) {
-        inflateEnd(&z.ZStream);
-        z.ZStream = z_stream{};
-        z.Started = false;
-    }
-    if (!z.Started) {
-        if (inflateInit2(&z.ZStream, -15) != Z_OK) {
-            SetInflateError(z, ieInitFailed);
-            return nullptr;
-        }
-        z.Started = true;
+    if (!z.Stream.Reset()) {
+        SetInflateError(z, ieInitFailed);
+        return nullptr;
     }
     if (z.Buffer.size() != kInflateOutputChunk) z.Buffer.resize(kInflateOutputChunk);
     return &z;
@@ -68,13 +52,13 @@ int32_t MapZlibError(int rc) {
 // Returns 1 at the end of the DEFLATE stream, 0 when more input is needed,
 // -1 on failure.
 int InflateChunk(tzflate& z, const uint8_t* chunk, size_t length, std::vector<uint8_t>& out, uint64_t maxOutput) {
-    z.ZStream.next_in = const_cast<Bytef*>(chunk);
-    z.ZStream.avail_in = uInt(length);
+    z.Stream->next_in = const_cast<Bytef*>(chunk);
+    z.Stream->avail_in = uInt(length);
     for (;;) {
-        z.ZStream.next_out = z.Buffer.data();
-        z.ZStream.avail_out = uInt(z.Buffer.size());
-        const int rc = inflate(&z.ZStream, Z_NO_FLUSH);
-        const size_t produced = z.Buffer.size() - z.ZStream.avail_out;
+        z.Stream->next_out = z.Buffer.data();
+        z.Stream->avail_out = uInt(z.Buffer.size());
+        const int rc = inflate(&*z.Stream, Z_NO_FLUSH);
+        const size_t produced = z.Buffer.size() - z.Stream->avail_out;
         if (produced > 0) {
             if (out.size() + produced > maxOutput) {
                 SetInflateError(z, ieOutputTooLarge);
@@ -88,7 +72,7 @@ int InflateChunk(tzflate& z, const uint8_t* chunk, size_t length, std::vector<ui
             SetInflateError(z, MapZlibError(rc));
             return -1;
         }
-        if (z.ZStream.avail_in == 0 && z.ZStream.avail_out != 0) return 0;
+        if (z.Stream->avail_in == 0 && z.Stream->avail_out != 0) return 0;
     }
 }
 

@@ -5,27 +5,27 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 
 namespace fuzz_support {
 
 inline void ExerciseCatalog(app::Catalog& c, app::CatalogTable table) {
     using app::Catalog;
-    c.TDoks.ForEachRow([&](platform::RowId r) {
-        const std::string file = c.TDoks.GetText(r, Catalog::dokFile);
+    c.Table(app::CatalogTable::TDoks).ForEachRow([&](platform::RowId r) {
+        const std::string file = c.Table(app::CatalogTable::TDoks).GetText(r, Catalog::dokFile);
         c.GetMatches(file, false);
         c.DocIDOfFile(file);
     });
-    c.TTags.ForEachRow([&](platform::RowId r) {
-        const std::string tag = c.TTags.GetText(r, Catalog::tagTag);
+    c.Table(app::CatalogTable::TTags).ForEachRow([&](platform::RowId r) {
+        const std::string tag = c.Table(app::CatalogTable::TTags).GetText(r, Catalog::tagTag);
         c.GetMatches(tag, true);
         c.CategoryOfIndexedTag(tag);
     });
-    c.TGroups.ForEachRow([&](platform::RowId r) { c.FilesOfCategory(c.TGroups.GetText(r, Catalog::groupGroup)); });
-    c.TMatch.ForEachRow([&](platform::RowId r) {
-        c.FileOfDocID(c.TMatch.GetInt(r, Catalog::matchFile));
-        c.TagOfTagID(c.TMatch.GetInt(r, Catalog::matchTag));
+    c.Table(app::CatalogTable::TGroups).ForEachRow([&](platform::RowId r) { c.FilesOfCategory(c.Table(app::CatalogTable::TGroups).GetText(r, Catalog::groupGroup)); });
+    c.Table(app::CatalogTable::TMatch).ForEachRow([&](platform::RowId r) {
+        c.FileOfDocID(c.Table(app::CatalogTable::TMatch).GetInt(r, Catalog::matchFile));
+        c.TagOfTagID(c.Table(app::CatalogTable::TMatch).GetInt(r, Catalog::matchTag));
     });
 
     const auto stream = c.Table(table).SaveToStream();

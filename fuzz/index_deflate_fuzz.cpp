@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/core/index_deflate.h"
+#include "app/index/index_deflate.h"
 
 namespace {
 

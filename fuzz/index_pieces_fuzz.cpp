@@ -9,7 +9,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/core/index_compression.h"
+#include "app/index/index_compression.h"
 
 namespace {
 

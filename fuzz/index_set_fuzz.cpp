@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "platform/file_ops.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "fuzz/catalog_exercise.h"
 #include "platform/memory_table.h"
 

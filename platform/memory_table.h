@@ -236,8 +236,11 @@ public:
 
 private:
     friend class TableStreamCheck;
+    // The rows' columns, and the lookups beside them, which link, unlink,
+    // build and search their own groups over the rows (memory_table_parts.h).
     struct Column;
     struct Lookup;
+    // Reads a stream into a fresh table (memory_table_stream.cpp).
     class StreamLoader;
     struct DeletedRow {
         int32_t order;
@@ -253,30 +256,10 @@ private:
     void ReserveRows(size_t rows);
     void StoreRecord(RowId row, const Record& rec);
     Lookup& LookupFor(std::span<const int> fields) const;
-    uint32_t RowHash(const Lookup& l, RowId row) const;
-    uint32_t ValuesHash(const Lookup& l, std::span<const FieldValue> values) const;
-    bool SameKey(const Lookup& l, RowId a, RowId b) const;
-    bool HasKey(const Lookup& l, RowId row, std::span<const FieldValue> values) const;
-    // The slot of the group holding `values` (npos when none).
-    size_t FindGroup(const Lookup& l, std::span<const FieldValue> values) const;
-    // The slot of the group of a hashed lookup whose hash is `hash` and whose
-    // first row same(row) takes (npos when none).
-    template <class Same>
-    static size_t ProbeGroup(const Lookup& l, uint32_t hash, Same same);
-    // The rows of a found group, in table order, after those in `rows`.
-    void AppendGroupRows(const Lookup& l, size_t g, std::vector<RowId>& rows) const;
     // The lookup for `fields` (built when missing) and the slot of `values` in it.
     std::pair<const Lookup*, size_t> FindFor(std::span<const int> fields, std::span<const FieldValue> values) const;
-    void Link(Lookup& l, RowId row) const;
-    // Fills a lookup from the rows in one pass: dense when it is the key's
-    // and BuildDense takes it, hashed otherwise.
-    void Build(Lookup& l) const;
-    bool BuildDense(Lookup& l) const;
-    void BuildHashed(Lookup& l) const;
     // Builds the lookups, side by side on a large table.
     void BuildSideBySide(const std::vector<Lookup*>& lookups) const;
-    void Unlink(Lookup& l, RowId row) const;
-    static void Grow(Lookup& l, size_t groups);
     void IndexRow(RowId row);
     void UnindexRow(RowId row);
     void CheckUnique(const Record& rec, std::optional<RowId> self) const;

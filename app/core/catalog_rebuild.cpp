@@ -7,9 +7,6 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <mutex>
 #include <thread>
 
@@ -19,6 +16,7 @@
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/memory_settings.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -71,29 +69,6 @@ ReadOutcome ReadOne(const ReadFn& read, const std::string& path) {
         r.Unexpected = std::current_exception();
     }
     return r;
-}
-
-// The C library's heap on many threads. By default it raises, for the whole
-// process, the size from which blocks are mapped one by one each time such a
-// block is handed back, and with it the free space each thread's heap keeps
-// before returning memory to the system. One damaged document whose reader
-// allocates a lot before it gives up (a package part that unpacks to its size
-// limit) then leaves every reader's heap holding tens of megabytes it no
-// longer uses. Fixed thresholds keep that in bounds: blocks of 1 MiB and more
-// are mapped and returned as soon as they are freed, and a heap keeps at most
-// 2 MiB free at its top. The limit lies above the buffers that readers take
-// for every document (256 KiB for an inflated stream), which are thus reused
-// rather than mapped and unmapped each time, work that does not scale across
-// threads.
-void FixHeapThresholds() {
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] {
-        constexpr int kLargeBlock = 1 << 20;
-        ::mallopt(M_MMAP_THRESHOLD, kLargeBlock);
-        ::mallopt(M_TRIM_THRESHOLD, 2 * kLargeBlock);
-    });
-#endif
 }
 
 // Reads the documents of a list that grows while the documents are read, on
@@ -304,7 +279,7 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
     RebuildResult result;
     const bool includeSubs = Settings.Read(platform::settings::kIncludeSubs);
     catalog.Clear();
-    FixHeapThresholds();
+    platform::FixHeapThresholds();
     ReadFn read = callbacks.ReadDocument;
     if (!read) read = [&Settings](const std::string& path, formats::Info& info) { ReadMetaData(path, info, Settings); };
     Recorder recorder(catalog, callbacks, result);

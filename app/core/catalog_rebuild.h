@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "formats/info.h"
 
 namespace platform { class IniFile; }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "formats/info.h"
 #include "formats/write_outcome.h"
 

@@ -1,16 +1,11 @@
 #include "app/core/find_filter.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
-#include <span>
 
-#include "app/core/catalog_rebuild.h"
-#include "app/core/find_search.h"
 #include "app/core/metadata_io.h"
+#include "app/index/catalog_reads.h"
 #include "platform/file_ops.h"
-#include "platform/side_by_side.h"
-#include "platform/text_compare.h"
 #include "platform/text_helpers.h"
 
 namespace app {
@@ -41,10 +36,35 @@ std::vector<std::string> FilterDocumentTypes() {
     return types;
 }
 
+bool HasTypeOf(std::string_view path, const std::vector<std::string>& types) {
+    const std::string_view ext = platform::FileExtOf(path);
+    if (ext.empty()) return false;
+    const std::string_view extension = ext.substr(1);
+    return std::any_of(types.begin(), types.end(), [&](const std::string& type) {
+        return std::equal(extension.begin(), extension.end(), type.begin(), type.end(),
+                          [](char e, char t) { return (e >= 'a' && e <= 'z' ? char(e - 32) : e) == t; });
+    });
+}
+
+bool WithinDays(const FilterChoice& choice, std::string_view createdText, std::string_view modifiedText) {
+    CalendarDay created = 0, modified = 0;
+    const auto c = ReadIndexDay(createdText);
+    const auto m = ReadIndexDay(modifiedText);
+    if (c && m) {
+        created = *c;
+        modified = *m;
+    }
+    if (choice.CreatedFrom && created < choice.CreatedFrom) return false;
+    if (choice.CreatedTo && created > choice.CreatedTo) return false;
+    if (choice.ModifiedFrom && modified < choice.ModifiedFrom) return false;
+    if (choice.ModifiedTo && modified > choice.ModifiedTo) return false;
+    return true;
+}
+
 namespace {
 
 using Ids = std::vector<int32_t>;  // ascending, each once
-using platform::RowId;
+using Keys = std::vector<std::string>;
 
 Ids Unite(const Ids& a, const Ids& b) {
     Ids out;
@@ -60,124 +80,56 @@ Ids Intersect(const Ids& a, const Ids& b) {
 }
 
 // The chosen keys without exact duplicates (keys differing in case stay apart).
-std::vector<std::string> Distinct(std::vector<std::string> keys) {
+Keys Distinct(Keys keys) {
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     return keys;
 }
 
-// Whether the extension of the path's file name, without its dot and in
-// upper case (A..Z), is one of the types.
-bool HasTypeOf(std::string_view path, const std::vector<std::string>& types) {
-    const std::string_view ext = platform::FileExtOf(path);
-    if (ext.empty()) return false;
-    const std::string_view extension = ext.substr(1);
-    return std::any_of(types.begin(), types.end(), [&](const std::string& type) {
-        return std::equal(extension.begin(), extension.end(), type.begin(), type.end(),
-                          [](char e, char t) { return (e >= 'a' && e <= 'z' ? char(e - 32) : e) == t; });
-    });
+// OR: the documents of any of the tags or categories.
+Ids DocumentsOfAnyKey(const Catalog& catalog, const Keys& tags, const Keys& categories) {
+    Ids result;
+    for (const auto& tag : tags) result = Unite(result, catalog.DocIDsOfTag(tag));
+    for (const auto& group : categories) result = Unite(result, catalog.DocIDsOfCategory(group));
+    return result;
 }
 
-// Keeps the documents whose texts in the fields pass keep(texts): the texts
-// of the first row in table order that holds the ID, empty for a document
-// that is gone. The rows are found a stretch of IDs at a time, whose buffers
-// stay in the caches; a long list over a large index is looked through in
-// ranges on several threads (the table is only read meanwhile).
-template <size_t N, class Keep>
-void KeepDocuments(const platform::MemoryTable& doks, Ids& ids, const std::array<int, N>& fields,
-                   size_t rowsForThreads, Keep keep) {
-    constexpr size_t kStretch = 4096;
-    const int idField = Catalog::dokID;
-    doks.EnsureLookup(std::span<const int>(&idField, 1));  // before the threads read it
-    std::vector<uint8_t> kept(ids.size());
-    const size_t threads = FindThreads(doks.RowSlots(), rowsForThreads, ids.size());
-    platform::RunInRanges(ids.size(), threads, [&](size_t, size_t begin, size_t end) {
-        std::vector<RowId> rows;
-        std::array<std::vector<std::string_view>, N> texts;
-        std::array<std::string_view, N> textsOfRow;
-        for (size_t from = begin; from < end; from += kStretch) {
-            const size_t count = std::min(kStretch, end - from);
-            doks.LocateEach(idField, std::span<const int32_t>(ids).subspan(from, count), rows);
-            for (size_t f = 0; f < N; ++f) doks.TextsOf(rows, fields[f], texts[f]);
-            for (size_t i = 0; i < count; ++i) {
-                // The texts lie all over memory: those further on are fetched meanwhile.
-                constexpr size_t kAhead = 8;
-                for (size_t f = 0; f < N; ++f) {
-                    if (i + kAhead < count) __builtin_prefetch(texts[f][i + kAhead].data());
-                    textsOfRow[f] = texts[f][i];
-                }
-                kept[from + i] = keep(textsOfRow);
-            }
-        }
-    });
-    size_t next = 0;
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (kept[i]) ids[next++] = ids[i];
-    ids.resize(next);
+// AND: the documents that carry every tag (all documents when there is
+// none), of one of the types, and carrying a tag of one of the categories
+// (when there is any).
+Ids DocumentsOfEveryKey(const Catalog& catalog, const CatalogReads& reads, const Keys& tags, const Keys& categories,
+                        const Keys& types) {
+    // Every tag must be carried: one that no document carries leaves none.
+    Ids result = tags.empty() ? catalog.AllDocIDs() : catalog.DocIDsOfTag(tags[0]);
+    for (size_t i = 1; i < tags.size() && !result.empty(); ++i) result = Intersect(result, catalog.DocIDsOfTag(tags[i]));
+    // A document that is gone has no path, and so no type.
+    reads.KeepDocumentsByPath(result, [&](std::string_view path) { return HasTypeOf(path, types); });
+    if (!categories.empty() && !result.empty()) result = Intersect(result, DocumentsOfAnyKey(catalog, {}, categories));
+    return result;
+}
+
+bool HasDayBounds(const FilterChoice& choice) {
+    return choice.CreatedFrom || choice.CreatedTo || choice.ModifiedFrom || choice.ModifiedTo;
 }
 
 }  // namespace
 
 FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice) {
-    return FilterResults(catalog, choice, kFindRowsForThreads);
-}
-
-FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice, size_t rowsForThreads) {
-    const auto& doks = catalog.TDoks;
-    const std::vector<std::string> tags = Distinct(choice.Tags);
-    const std::vector<std::string> categories = Distinct(choice.Categories);
-    Ids result;
-    bool full = false;
-
-    if (!choice.LogicAnd) {
-        for (const auto& tag : tags) result = Unite(result, catalog.DocIDsOfTag(tag));
-        for (const auto& group : categories) result = Unite(result, catalog.DocIDsOfCategory(group));
-    } else {
-        if (tags.empty()) {
-            result = catalog.AllDocIDs();
-            full = true;
-        } else {
-            // Every tag must be carried: one that no document carries leaves none.
-            result = catalog.DocIDsOfTag(tags[0]);
-            for (size_t i = 1; i < tags.size() && !result.empty(); ++i)
-                result = Intersect(result, catalog.DocIDsOfTag(tags[i]));
-        }
-        const std::vector<std::string> types = Distinct(choice.Types);
-        // A document that is gone has no path, and so no type.
-        KeepDocuments(doks, result, std::array{int(Catalog::dokFile)}, rowsForThreads,
-                      [&](const auto& path) { return HasTypeOf(path[0], types); });
-        if (!categories.empty() && !result.empty()) {
-            Ids ofCategories;
-            for (const auto& group : categories) ofCategories = Unite(ofCategories, catalog.DocIDsOfCategory(group));
-            result = Intersect(result, ofCategories);
-        }
-    }
-
-    if (choice.CreatedFrom || choice.CreatedTo || choice.ModifiedFrom || choice.ModifiedTo) {
-        // A document that is gone has neither date.
-        KeepDocuments(doks, result, std::array{int(Catalog::dokErstelldatum), int(Catalog::dokModdatum)}, rowsForThreads,
-                      [&](const auto& dates) {
-            CalendarDay created = 0, modified = 0;
-            const auto c = ReadIndexDay(dates[0]);
-            const auto m = ReadIndexDay(dates[1]);
-            // A date that does not read voids both of the document's dates.
-            if (c && m) {
-                created = *c;
-                modified = *m;
-            }
-            // A missing date (0) is before every lower bound and no upper bound.
-            if (choice.CreatedFrom && created < choice.CreatedFrom) return false;
-            if (choice.CreatedTo && created > choice.CreatedTo) return false;
-            if (choice.ModifiedFrom && modified < choice.ModifiedFrom) return false;
-            if (choice.ModifiedTo && modified > choice.ModifiedTo) return false;
-            return true;
+    const CatalogReads reads(catalog);
+    const Keys tags = Distinct(choice.Tags);
+    const Keys categories = Distinct(choice.Categories);
+    Ids result = choice.LogicAnd ? DocumentsOfEveryKey(catalog, reads, tags, categories, Distinct(choice.Types))
+                                 : DocumentsOfAnyKey(catalog, tags, categories);
+    // A document that is gone has neither date.
+    if (HasDayBounds(choice))
+        reads.KeepDocumentsByDates(result, [&](std::string_view created, std::string_view modified) {
+            return WithinDays(choice, created, modified);
         });
-    }
 
     FilterOutcome outcome;
     // AND without tags that removed nothing leaves the grid as it is.
-    outcome.Show = !(full && result.size() == doks.RecordCount());
-    if (outcome.Show) outcome.Paths = PathsOfDocIDs(catalog, result, rowsForThreads);
+    outcome.Show = !(choice.LogicAnd && tags.empty() && result.size() == catalog.DocumentCount());
+    if (outcome.Show) outcome.Paths = reads.SortedPaths(result);
     return outcome;
 }
 

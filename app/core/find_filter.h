@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 namespace app {
 
@@ -40,13 +40,18 @@ struct FilterOutcome {
     bool Show = false;
 };
 
+// The rules for one document. Whether the extension of the path's file
+// name, without its dot and in upper case (A..Z), is one of the types.
+bool HasTypeOf(std::string_view path, const std::vector<std::string>& types);
+// Whether the document's dates, as the index holds them, lie within the day
+// bounds. A date that does not read voids both of the document's dates; a
+// missing date (0) is before every lower bound and after no upper bound.
+bool WithinDays(const FilterChoice& choice, std::string_view created, std::string_view modified);
+
 // AND: the documents that carry every tag (all documents when there is none),
 // of a checked type, and carrying a tag of one of the categories (when any is
 // checked). OR: the documents of any tag or category, of any type. In both,
 // the day bounds; a missing date fails lower bounds and passes upper ones.
 FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice);
-// The same; many documents of an index of at least `rowsForThreads` rows are
-// looked through, and their paths copied, on several threads.
-FilterOutcome FilterResults(const Catalog& catalog, const FilterChoice& choice, size_t rowsForThreads);
 
 }  // namespace app

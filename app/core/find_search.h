@@ -3,37 +3,22 @@
 // document paths, sorted without regard to case (ties in byte order), with
 // only exact duplicates dropped, so A.pdf and a.pdf are both listed.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 namespace app {
-
-// An index of fewer rows than this lies in the caches: its searches run on
-// the calling thread, sooner than several threads start.
-constexpr size_t kFindRowsForThreads = 256 * 1024;
-// The threads for `items` pieces of work (rows, documents, paths) over an
-// index of `rows` rows: one below `rowsForThreads` rows, otherwise one for
-// every rowsForThreads / 64 items, at most one per core and eight.
-size_t FindThreads(size_t rows, size_t rowsForThreads, size_t items);
 
 // Sorts without regard to case (ties in byte order) and drops exact duplicates.
 void SortUniqueTexts(std::vector<std::string>& texts);
 // The paths of the documents, sorted as above.
 std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids);
-// The same; the paths of an index of at least `rowsForThreads` rows are
-// copied on several threads when they are many.
-std::vector<std::string> PathsOfDocIDs(const Catalog& catalog, const std::vector<int32_t>& ids, size_t rowsForThreads);
 
 // The documents that carry the tag S exactly, together with those whose full
 // path contains S (same case). Nothing for an empty S.
 std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S);
-// The same; an index of at least `rowsForThreads` rows is looked through, and
-// many paths found in it copied, on several threads.
-std::vector<std::string> SearchTag(const Catalog& catalog, const std::string& S, size_t rowsForThreads);
 // The documents that carry a tag of the category; nothing for an unknown one.
 std::vector<std::string> CategoryResults(const Catalog& catalog, const std::string& Group);
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "formats/write_outcome.h"
 
 namespace platform { class IniFile; }

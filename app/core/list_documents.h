@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
 #include "app/core/metadata_io.h"
+#include "app/index/catalog.h"
 
 namespace app {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/document_rewrite.h"
 #include "formats/info.h"
 #include "formats/write_outcome.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/core/data_folder.h"
+#include "platform/data_files.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
@@ -122,7 +122,7 @@ PoolWriteResult WritePoolFile(const std::string& path, const TagPool& pool) {
     r.file = path;
     try {
         // A read-only file is the user's wish: it is not replaced.
-        CheckDataFileReplaceable(path);
+        platform::CheckDataFileReplaceable(path);
         platform::AtomicFileWriter writer(path);
         writer.write(SerializePool(pool));
         writer.commit();
@@ -138,12 +138,6 @@ std::string PoolBackupFolder(const platform::IniFile& ini, const std::string& pr
     const std::string set = ini.Read(platform::settings::kBackupPath);
     const std::string& folder = set.empty() ? programDir : set;
     return folder.empty() ? std::string() : platform::IncludeTrailingPathDelimiter(folder);
-}
-
-std::string FreeBadCopyName(const std::string& path) {
-    std::string name = path + ".bad";
-    for (int n = 1; platform::PathExists(name); ++n) name = path + ".bad" + std::to_string(n);
-    return name;
 }
 
 PoolStore::PoolStore(std::string appDataDir) : path_(platform::IncludeTrailingPathDelimiter(appDataDir) + "keywords.dat") {}
@@ -176,7 +170,7 @@ std::optional<PoolStartNotice> PoolStore::LoadAtStart(TagPool& pool, const platf
     if (own) {
         // The damaged original is kept before anything can write keywords.dat.
         try {
-            const std::string copy = FreeBadCopyName(path_);
+            const std::string copy = platform::FreeBadCopyName(path_);
             platform::CopyFileKeepTimes(path_, copy);
             notice.keptCopy = copy;
         } catch (const std::exception&) {

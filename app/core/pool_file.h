@@ -101,7 +101,5 @@ private:
 // The folder in which "Example.dat" is looked for, and restores start:
 // "BackupPath" when set, else `programDir`. Ends in '/'.
 std::string PoolBackupFolder(const platform::IniFile& ini, const std::string& programDir);
-// The first of `path` + ".bad", ".bad1", ".bad2" ... that does not exist.
-std::string FreeBadCopyName(const std::string& path);
 
 }  // namespace app

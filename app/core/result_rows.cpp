@@ -4,24 +4,44 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/core/find_search.h"
 #include "app/core/status_text.h"
 #include "app/core/text_template.h"
+#include "app/index/catalog_reads.h"
 #include "formats/tag_list.h"
-#include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 
 namespace app {
 
-using platform::RowId;
 
 namespace {
 
+// What the rows need of a tag: its text and its category, with their keys
+// folded once for sorting the tags of many rows.
 struct TagFacts {
-    const std::string* tag = nullptr;
-    std::string key;                     // folded once, for sorting the tags of many rows
+    const std::string* tag = nullptr;  // nullptr: no tag has the ID
+    std::string key;
     const std::string* category = nullptr;  // nullptr: none
     std::string categoryKey;
+};
+
+// The facts of each tag, gathered at its first use (a thread's own).
+class TagFactsMemo {
+public:
+    const TagFacts* Of(const CatalogReads& reads, int32_t tagId) {
+        auto [it, added] = facts_.try_emplace(tagId);
+        TagFacts& f = it->second;
+        if (added) {
+            const IndexedTag indexed = reads.TagOfID(tagId);
+            f.tag = indexed.tag;
+            if (f.tag) f.key = platform::CompareKey(*f.tag);
+            f.category = f.tag ? indexed.category : nullptr;
+            if (f.category) f.categoryKey = platform::CompareKey(*f.category);
+        }
+        return f.tag ? &f : nullptr;
+    }
+
+private:
+    std::unordered_map<int32_t, TagFacts> facts_;
 };
 
 // Sorted by key, ties in byte order, exact duplicates dropped; joined.
@@ -43,104 +63,48 @@ void TrimInPlace(std::string& text) {
     if (trimmed.size() != text.size()) text = std::string(trimmed);
 }
 
-// The rows of paths[begin, end) into rows[begin, end).
-void FillRows(const Catalog& catalog, std::vector<std::string>& paths, size_t begin, size_t end,
-              std::vector<ResultRow>& rows) {
-    const auto& doks = catalog.TDoks;
-    const auto& tags = catalog.TTags;
-    const auto& match = catalog.TMatch;
-    const char separator = catalog.TagSeparator();
-
-    // What the rows need of each tag, gathered at its first use.
-    std::unordered_map<int32_t, TagFacts> facts;
-    auto factsOf = [&](int32_t tagId) -> const TagFacts* {
-        auto [it, added] = facts.try_emplace(tagId);
-        TagFacts& f = it->second;
-        if (added) {
-            const auto row = tags.Locate(Catalog::tagID, tagId);
-            if (!row) return nullptr;
-            f.tag = &tags.GetText(*row, Catalog::tagTag);
-            f.key = platform::CompareKey(*f.tag);
-            if (!tags.IsNull(*row, Catalog::tagGroupID))
-                if (const auto g = catalog.TGroups.Locate(Catalog::groupID, tags.GetInt(*row, Catalog::tagGroupID))) {
-                    f.category = &catalog.TGroups.GetText(*g, Catalog::groupGroup);
-                    f.categoryKey = platform::CompareKey(*f.category);
-                }
-        }
-        return f.tag ? &f : nullptr;
-    };
-
+// What a thread keeps from one stretch of paths to the next.
+struct RowMaking {
+    TagFactsMemo tags;
     std::vector<std::pair<const std::string*, const std::string*>> tagItems, categoryItems;
     std::vector<std::string_view> joined;
-    // The documents are read a block at a time, one field of the whole block
-    // in each pass: in a large index their rows lie far apart, and the reads
-    // of one pass overlap where a row at a time would wait for each.
-    constexpr size_t kBlock = 4096;
-    std::vector<RowId> docRows, found, pairs;
-    std::vector<int32_t> docIds, tagIds;
-    std::vector<size_t> ends;
-    std::vector<std::string_view> created, modified;
-    for (size_t from = begin; from < end; from += kBlock) {
-        const auto block = std::span(paths).subspan(from, std::min(kBlock, end - from));
-        doks.LocateEach(Catalog::dokFile, block, docRows);
-        found.clear();
-        for (RowId r : docRows)
-            if (r != platform::MemoryTable::kNoRow) found.push_back(r);
-        doks.IntsOf(found, Catalog::dokID, docIds);
-        doks.TextsOf(found, Catalog::dokErstelldatum, created);
-        doks.TextsOf(found, Catalog::dokModdatum, modified);
-        match.FindAllEach(Catalog::matchFile, docIds, pairs, ends);
-        match.IntsOf(pairs, Catalog::matchTag, tagIds);
-
-        size_t doc = 0;  // among the found
-        for (size_t i = 0; i < block.size(); ++i) {
-            const std::string& path = block[i];
-            ResultRow& row = rows[from + i];
-            const size_t slash = path.find_last_of('/');
-            const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-            row.Cells[colFilename] = platform::Trim(std::string_view(path).substr(nameStart));
-            row.Cells[colLocation] = platform::Trim(std::string_view(path).substr(0, nameStart));
-            if (docRows[i] != platform::MemoryTable::kNoRow) {
-                tagItems.clear();
-                categoryItems.clear();
-                for (size_t p = doc ? ends[doc - 1] : 0; p < ends[doc]; ++p) {
-                    const TagFacts* f = factsOf(tagIds[p]);
-                    if (!f) continue;
-                    tagItems.emplace_back(f->tag, &f->key);
-                    if (f->category) categoryItems.emplace_back(f->category, &f->categoryKey);
-                }
-                row.Cells[colTags] = JoinSorted(tagItems, separator, joined);
-                TrimInPlace(row.Cells[colTags]);
-                row.Cells[colCategories] = JoinSorted(categoryItems, separator, joined);
-                TrimInPlace(row.Cells[colCategories]);
-                row.Cells[colCreateDate] = created[doc];
-                row.Cells[colModifyDate] = modified[doc];
-                ++doc;
-            }
-            row.Path = std::move(block[i]);
-        }
-    }
-}
+};
 
 }  // namespace
 
 std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::string> paths) {
-    return ResultRows(catalog, std::move(paths), kFindRowsForThreads);
-}
-
-std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::string> paths, size_t rowsForThreads) {
-    // The lookups the rows are read through, made before any thread reads them.
-    const int dokFile = Catalog::dokFile, matchFile = Catalog::matchFile, tagID = Catalog::tagID,
-              groupID = Catalog::groupID;
-    catalog.TDoks.EnsureLookup(std::span<const int>(&dokFile, 1));
-    catalog.TMatch.EnsureLookup(std::span<const int>(&matchFile, 1));
-    catalog.TTags.EnsureLookup(std::span<const int>(&tagID, 1));
-    catalog.TGroups.EnsureLookup(std::span<const int>(&groupID, 1));
-    // Many rows of a large index are made in ranges on several threads, each
-    // waiting for its own reads from all over the tables.
+    const CatalogReads reads(catalog);
+    const char separator = catalog.TagSeparator();
     std::vector<ResultRow> rows(paths.size());
-    platform::RunInRanges(paths.size(), FindThreads(catalog.TDoks.RowSlots(), rowsForThreads, paths.size()),
-                          [&](size_t, size_t begin, size_t end) { FillRows(catalog, paths, begin, end, rows); });
+    reads.ForEachStretchOfPaths<RowMaking>(paths, [&](RowMaking& m, DocumentsOfPaths& docs) {
+        size_t doc = 0;  // among the indexed
+        for (size_t i = 0; i < docs.paths.size(); ++i) {
+            std::string& path = docs.paths[i];
+            ResultRow& row = rows[docs.from + i];
+            const size_t slash = path.find_last_of('/');
+            const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+            row.Cells[colFilename] = platform::Trim(std::string_view(path).substr(nameStart));
+            row.Cells[colLocation] = platform::Trim(std::string_view(path).substr(0, nameStart));
+            if (docs.Indexed(i)) {
+                m.tagItems.clear();
+                m.categoryItems.clear();
+                for (size_t p = docs.TagsBegin(doc); p < docs.tagEnds[doc]; ++p) {
+                    const TagFacts* f = m.tags.Of(reads, docs.tagIds[p]);
+                    if (!f) continue;
+                    m.tagItems.emplace_back(f->tag, &f->key);
+                    if (f->category) m.categoryItems.emplace_back(f->category, &f->categoryKey);
+                }
+                row.Cells[colTags] = JoinSorted(m.tagItems, separator, m.joined);
+                TrimInPlace(row.Cells[colTags]);
+                row.Cells[colCategories] = JoinSorted(m.categoryItems, separator, m.joined);
+                TrimInPlace(row.Cells[colCategories]);
+                row.Cells[colCreateDate] = docs.created[doc];
+                row.Cells[colModifyDate] = docs.modified[doc];
+                ++doc;
+            }
+            row.Path = std::move(path);
+        }
+    });
     return rows;
 }
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 namespace app {
 
@@ -28,9 +28,6 @@ struct ResultRow {
 // One row per path, in order. Tags and categories are listed sorted without
 // regard to case, only exact duplicates dropped. The paths move into the rows.
 std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::string> paths);
-// The same; many rows of an index of at least `rowsForThreads` documents are
-// made on several threads.
-std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::string> paths, size_t rowsForThreads);
 
 // The rows' order by one column, without regard to case (ties in byte
 // order). At a column's first sort each distinct text of it is folded once,

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/tag_text.h"
 
 namespace app {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/root_folder.h"
 #include "formats/tag_list.h"
 #include "platform/desktop_folders.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_file_cache.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_file_cache.h"
 #include "app/core/main_state.h"
 #include "app/core/pool_file.h"
 #include "app/core/tag_pool.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/document_rewrite.h"
 #include "app/core/tag_text.h"
 #include "formats/info.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/gui/document_selection.h"
 
 namespace app {

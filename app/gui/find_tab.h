@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/document_opener.h"
 #include "app/core/main_state.h"
 #include "app/core/prompter.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 class QThread;
 

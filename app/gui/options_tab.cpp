@@ -12,7 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/separator_choice.h"
 #include "app/gui/build_addresses.h"
 #include "app/gui/interface_language.h"

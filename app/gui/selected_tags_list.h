@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/main_state.h"
 #include "app/core/prompter.h"
 #include "app/core/selected_tags.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/metadata_io.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -48,7 +48,7 @@ struct Tree {
 
 std::vector<std::string> Docs(const Catalog& c) {
     std::vector<std::string> out;
-    c.TDoks.ForEachRow([&](platform::RowId r) { out.push_back(c.TDoks.GetText(r, Catalog::dokFile)); });
+    c.Table(CatalogTable::TDoks).ForEachRow([&](platform::RowId r) { out.push_back(c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile)); });
     return out;
 }
 
@@ -232,11 +232,11 @@ TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
                                                  root + "report.pdf", root + "song.mp3"}));
     EXPECT_EQ(c.GetMatches("alpha", true), root + "letters/notes.odt;" + root + "report.pdf");
     EXPECT_EQ(c.GetMatches(root + "letters/trip.docx", false), "2023;Berlin;travel");
-    const auto pdf = *c.TDoks.Locate(Catalog::dokFile, root + "report.pdf");
-    EXPECT_EQ(c.TDoks.GetText(pdf, Catalog::dokErstelldatum), "2021-03-04");
-    EXPECT_EQ(c.TDoks.GetText(pdf, Catalog::dokModdatum), "2022-03-04");
-    const auto docx = *c.TDoks.Locate(Catalog::dokFile, root + "letters/trip.docx");
-    EXPECT_EQ(c.TDoks.GetText(docx, Catalog::dokErstelldatum), "2023-05-01");
+    const auto pdf = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, root + "report.pdf");
+    EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(pdf, Catalog::dokErstelldatum), "2021-03-04");
+    EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(pdf, Catalog::dokModdatum), "2022-03-04");
+    const auto docx = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, root + "letters/trip.docx");
+    EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(docx, Catalog::dokErstelldatum), "2023-05-01");
 }
 
 TEST_P(CatalogRebuildRun, CancelStopsAfterTheCurrentDocument) {
@@ -280,7 +280,7 @@ TEST(CatalogRebuild, CancelStartsNoFurtherDocument) {
     const RebuildResult r = BuildCatalog(c, root, ini, cb, 4);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 10);
-    EXPECT_EQ(c.TDoks.RecordCount(), 10u);
+    EXPECT_EQ(c.DocumentCount(), 10u);
     EXPECT_EQ(inRead.load(), 0);
     const int afterReturn = started.load();
     EXPECT_LT(afterReturn, kDocuments) << "the readers stop at the cancel, a bounded distance ahead";
@@ -311,7 +311,7 @@ TEST(CatalogRebuild, CancelWhileADocumentIsBeingRead) {
     const RebuildResult r = BuildCatalog(c, t.root, ini, cb, 2);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_LE(r.Count, 1);
-    EXPECT_EQ(c.TDoks.Locate(Catalog::dokFile, t.root + "b.mp3"), std::nullopt);
+    EXPECT_EQ(c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, t.root + "b.mp3"), std::nullopt);
 }
 
 TEST(CatalogRebuild, AnExceptionOutsideStdExceptionEndsTheRunAndPassesOn) {
@@ -381,8 +381,8 @@ TEST(CatalogRebuild, ParallelIndexFilesAreByteIdenticalToSequentialOnes) {
     EXPECT_EQ(s.Indexed, s.Count - s.Failures);
     EXPECT_EQ(p.FailedFiles, s.FailedFiles);
     EXPECT_GT(s.Failures, 0) << "the tree holds damaged documents";
-    EXPECT_GT(sequential.TMatch.RecordCount(), 100u);
-    EXPECT_GT(sequential.TGroups.RecordCount(), 0u);
+    EXPECT_GT(sequential.Table(CatalogTable::TMatch).RecordCount(), 100u);
+    EXPECT_GT(sequential.Table(CatalogTable::TGroups).RecordCount(), 0u);
     for (const char* table : CatalogTableNames)
         EXPECT_EQ(IndexFileBytes(parallel, table), IndexFileBytes(sequential, table)) << table;
 }

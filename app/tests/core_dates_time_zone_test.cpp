@@ -22,8 +22,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "app/core/catalog_rebuild.h"
 #include "app/core/metadata_editing.h"
 #include "app/core/metadata_io.h"

@@ -3,6 +3,7 @@
 #include "app/core/result_actions.h"
 #include "app/core/result_rows.h"
 #include "app/core/status_text.h"
+#include "app/index/batched_reads.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,23 @@ FilterChoice Days(FilterChoice f, CalendarDay cf, CalendarDay ct, CalendarDay mf
     return f;
 }
 
+// A call with the catalog's reads on one thread, or on several threads
+// however small the index; afterwards the catalog reads as by default.
+template <class Call>
+auto ReadsOnOneThread(Catalog& c, Call call) {
+    c.SetReadsOnThreadsFrom(SIZE_MAX);
+    auto result = call();
+    c.SetReadsOnThreadsFrom(BatchedReads::kRowsForThreads);
+    return result;
+}
+template <class Call>
+auto ReadsOnThreads(Catalog& c, Call call) {
+    c.SetReadsOnThreadsFrom(1);
+    auto result = call();
+    c.SetReadsOnThreadsFrom(BatchedReads::kRowsForThreads);
+    return result;
+}
+
 }  // namespace
 
 // A large index is looked through on several threads: the same documents as
@@ -99,9 +117,9 @@ TEST(FindSearch, PathsAreLookedThroughOnSeveralThreadsAsOnOne) {
             if (i % 7 != 0 && (all[i].find(part) != std::string::npos || (part == "doc-1" && i % 5 == 0)))
                 expected.push_back(all[i]);
         std::sort(expected.begin(), expected.end());
-        const Paths oneThread = SearchTag(c, part, SIZE_MAX);
+        const Paths oneThread = ReadsOnOneThread(c, [&] { return SearchTag(c, part); });
         EXPECT_EQ(oneThread, expected) << part;
-        EXPECT_EQ(SearchTag(c, part, 1), oneThread) << part;
+        EXPECT_EQ(ReadsOnThreads(c, [&] { return SearchTag(c, part); }), oneThread) << part;
     }
 }
 
@@ -142,7 +160,7 @@ TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
     }
     platform::SortTexts(expected);
     const FilterChoice typedAndDays = Days(And({}, {}, {"PDF", "MP3"}), 20200105, 20200120);
-    EXPECT_EQ(FilterResults(c, typedAndDays, 1).Paths, expected);
+    EXPECT_EQ(ReadsOnThreads(c, [&] { return FilterResults(c, typedAndDays); }).Paths, expected);
 
     FilterChoice allButOne = And();
     allButOne.Types.erase(allButOne.Types.begin());
@@ -154,21 +172,21 @@ TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
                                     And({"doc-1", "third"}),
                                     Days(And({}, {}, {}), 20200101, 0)};
     for (size_t i = 0; i < std::size(choices); ++i) {
-        const FilterOutcome oneThread = FilterResults(c, choices[i], SIZE_MAX);
-        const FilterOutcome threads = FilterResults(c, choices[i], 1);
+        const FilterOutcome oneThread = ReadsOnOneThread(c, [&] { return FilterResults(c, choices[i]); });
+        const FilterOutcome threads = ReadsOnThreads(c, [&] { return FilterResults(c, choices[i]); });
         EXPECT_EQ(threads.Show, oneThread.Show) << "choice " << i;
         EXPECT_EQ(threads.Paths, oneThread.Paths) << "choice " << i;
         EXPECT_EQ(threads.Paths, FilterResults(c, choices[i]).Paths) << "choice " << i;
     }
-    EXPECT_FALSE(FilterResults(c, And({}, {}, {"PDF"}), 1).Paths.empty());
+    EXPECT_FALSE(ReadsOnThreads(c, [&] { return FilterResults(c, And({}, {}, {"PDF"})); }).Paths.empty());
 
     // Out of order, twice, gone and never given: each path once, sorted.
     std::vector<int32_t> ids = c.AllDocIDs();
     std::reverse(ids.begin(), ids.end());
     ids.insert(ids.end(), {1, 8, 1'000'000, -3, 2});
-    const Paths all = PathsOfDocIDs(c, ids, SIZE_MAX);
-    EXPECT_EQ(PathsOfDocIDs(c, ids, 1), all);
-    ASSERT_EQ(all.size(), c.TDoks.RecordCount());
+    const Paths all = ReadsOnOneThread(c, [&] { return PathsOfDocIDs(c, ids); });
+    EXPECT_EQ(ReadsOnThreads(c, [&] { return PathsOfDocIDs(c, ids); }), all);
+    ASSERT_EQ(all.size(), c.DocumentCount());
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
                                [](const std::string& a, const std::string& b) { return platform::TextSortsBefore(a, b); }));
 }
@@ -194,8 +212,8 @@ TEST(ResultRows, ManyRowsAreMadeOnSeveralThreadsAsOnOne) {
     paths.insert(paths.begin() + 4500, "/never/indexed.pdf");
     std::reverse(paths.begin(), paths.end());
 
-    const auto one = ResultRows(c, paths, SIZE_MAX);
-    const auto several = ResultRows(c, paths, 1);
+    const auto one = ReadsOnOneThread(c, [&] { return ResultRows(c, paths); });
+    const auto several = ReadsOnThreads(c, [&] { return ResultRows(c, paths); });
     ASSERT_EQ(one.size(), paths.size());
     ASSERT_EQ(several.size(), paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {

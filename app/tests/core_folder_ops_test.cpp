@@ -64,12 +64,12 @@ TEST(CatalogMove, MovedRowKeepsItsIdAndTagsAndReplacesTheTargetsRow) {
     EXPECT_EQ(c.DocIDOfFile("/r/b/a.pdf"), id);
     EXPECT_EQ(c.DocIDOfFile("/r/a.pdf"), -1);
     EXPECT_EQ(c.GetMatches("/r/b/a.pdf", false), "x;y");
-    EXPECT_EQ(c.TDoks.RecordCount(), 1u);
+    EXPECT_EQ(c.DocumentCount(), 1u);
     // The target's tags that no other document carries went with its row.
     EXPECT_EQ(c.TagIDOfTag("old"), -1);
     EXPECT_EQ(c.TagIDOfTag("z"), -1);
     EXPECT_FALSE(c.MoveDocument("/r/none.pdf", "/r/x.pdf"));
-    EXPECT_EQ(c.TDoks.RecordCount(), 1u);
+    EXPECT_EQ(c.DocumentCount(), 1u);
 }
 
 TEST(CatalogMove, RemoveDocumentDropsOrphanTagsAndCategories) {
@@ -84,7 +84,7 @@ TEST(CatalogMove, RemoveDocumentDropsOrphanTagsAndCategories) {
     EXPECT_EQ(c.GetMatches("shared", true), "/r/2.pdf");
     ASSERT_TRUE(c.RemoveDocument("/r/2.pdf"));
     EXPECT_EQ(c.GroupIDOfGroup("Cat"), -1);
-    EXPECT_EQ(c.TTags.RecordCount() + c.TMatch.RecordCount() + c.TGroups.RecordCount(), 0u);
+    EXPECT_EQ(c.Table(CatalogTable::TTags).RecordCount() + c.Table(CatalogTable::TMatch).RecordCount() + c.Table(CatalogTable::TGroups).RecordCount(), 0u);
     EXPECT_FALSE(c.RemoveDocument("/r/2.pdf"));
 }
 
@@ -255,7 +255,7 @@ TEST(RenameDocument, Table) {
         const std::string now = c.want == RenameStatus::Renamed ? f.a + c.newName : f.a + "doc.pdf";
         EXPECT_EQ(ReadText(now), "mine");
         EXPECT_EQ(f.catalog.DocIDOfFile(now), id);
-        EXPECT_EQ(f.catalog.TDoks.RecordCount(), 1u);
+        EXPECT_EQ(f.catalog.DocumentCount(), 1u);
         EXPECT_FALSE(platform::PathExists(f.root + "x.pdf"));
     }
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/session.h"
 #include "app/tests/tagged_info.h"
 #include "platform/file_ops.h"
@@ -122,7 +122,7 @@ TEST(IndexSet, ASaveEndedAtAnyStepLeavesTheOldSetOrTheNewOne) {
             Session session(dir);
             session.Open();
             EXPECT_FALSE(session.indexRefused());
-            EXPECT_EQ(session.catalog().TDoks.RecordCount(), loaded.TDoks.RecordCount());
+            EXPECT_EQ(session.catalog().DocumentCount(), loaded.DocumentCount());
             for (const std::string& name : NamesIn(dir)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
         }
     }
@@ -204,8 +204,8 @@ TEST(IndexSet, FilesThatAreNotOneSetAreADamagedIndex) {
             else if (!groupsLost) EXPECT_EQ(loaded.Table(table).SaveToStream(), mine.Table(table).SaveToStream());
         }
         // No document shows a tag it does not carry.
-        loaded.TDoks.ForEachRow([&](platform::RowId r) {
-            const std::string path = loaded.TDoks.GetText(r, Catalog::dokFile);
+        loaded.Table(CatalogTable::TDoks).ForEachRow([&](platform::RowId r) {
+            const std::string path = loaded.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile);
             const std::string tags = loaded.GetMatches(path, false);
             EXPECT_TRUE(tags.empty() || tags == mine.GetMatches(path, false)) << path;
         });
@@ -310,7 +310,7 @@ TEST(IndexSet, HostileIndexFilesAreRefusedWithinAFixedMemory) {
               }),
               0);
 
-    const std::vector<uint8_t> head = Catalog().TDoks.SaveToStream();  // no rows
+    const std::vector<uint8_t> head = Catalog().Table(CatalogTable::TDoks).SaveToStream();  // no rows
     const struct {
         const char* name;
         std::function<void(const std::string& file)> make;
@@ -379,7 +379,7 @@ TEST(IndexSet, HostileIndexFilesAreRefusedWithinAFixedMemory) {
             if (!testing_support::LimitAddressSpaceGrowth(kBudget)) return 97;
             Catalog c;
             const IndexLoad load = LoadIndexFiles(c, dir);
-            return load.damaged && !load.tables[0] && c.TDoks.RecordCount() == 0 ? 0 : 1;
+            return load.damaged && !load.tables[0] && c.DocumentCount() == 0 ? 0 : 1;
         });
         EXPECT_EQ(ended, 0) << "0: refused; 1: loaded; 97: no limit; below 0: ended by a signal";
     }

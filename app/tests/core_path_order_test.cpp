@@ -2,7 +2,7 @@
 // tab's searches) sorted through the order of the paths kept beside TDoks:
 // after every kind of change they must be what sorting the texts gives.
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 #include <map>
 #include <random>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/find_filter.h"
 #include "app/core/find_search.h"
+#include "app/tests/catalog_test_access.h"
 #include "platform/text_compare.h"
 #include "testing/temp_dir.h"
 
@@ -45,8 +46,8 @@ void UsePool(Catalog& c) {
 }
 
 std::string PathOfDocID(const Catalog& c, int32_t id) {
-    const auto row = c.TDoks.Locate(Catalog::dokID, id);
-    return row ? c.TDoks.GetText(*row, Catalog::dokFile) : std::string();
+    const auto row = c.Table(CatalogTable::TDoks).Locate(Catalog::dokID, id);
+    return row ? c.Table(CatalogTable::TDoks).GetText(*row, Catalog::dokFile) : std::string();
 }
 
 std::vector<std::string> SortedUnique(std::vector<std::string> paths) {
@@ -59,9 +60,9 @@ std::vector<std::string> SortedUnique(std::vector<std::string> paths) {
 // path ("" for a document that is gone).
 std::string ExpectedOfTags(const Catalog& c, const std::vector<int32_t>& tagIds) {
     std::vector<std::string> paths;
-    c.TMatch.ForEachRow([&](RowId m) {
-        if (std::count(tagIds.begin(), tagIds.end(), c.TMatch.GetInt(m, Catalog::matchTag)))
-            paths.push_back(PathOfDocID(c, c.TMatch.GetInt(m, Catalog::matchFile)));
+    c.Table(CatalogTable::TMatch).ForEachRow([&](RowId m) {
+        if (std::count(tagIds.begin(), tagIds.end(), c.Table(CatalogTable::TMatch).GetInt(m, Catalog::matchTag)))
+            paths.push_back(PathOfDocID(c, c.Table(CatalogTable::TMatch).GetInt(m, Catalog::matchFile)));
     });
     return formats::JoinDelimited(SortedUnique(std::move(paths)), c.TagSeparator());
 }
@@ -70,9 +71,9 @@ std::string ExpectedOfCategory(const Catalog& c, const std::string& group) {
     const int32_t gid = c.GroupIDOfGroup(group);
     if (gid == -1) return {};
     std::vector<int32_t> tagIds;
-    c.TTags.ForEachRow([&](RowId t) {
-        if (!c.TTags.IsNull(t, Catalog::tagGroupID) && c.TTags.GetInt(t, Catalog::tagGroupID) == gid)
-            tagIds.push_back(c.TTags.GetInt(t, Catalog::tagID));
+    c.Table(CatalogTable::TTags).ForEachRow([&](RowId t) {
+        if (!c.Table(CatalogTable::TTags).IsNull(t, Catalog::tagGroupID) && c.Table(CatalogTable::TTags).GetInt(t, Catalog::tagGroupID) == gid)
+            tagIds.push_back(c.Table(CatalogTable::TTags).GetInt(t, Catalog::tagID));
     });
     return ExpectedOfTags(c, tagIds);
 }
@@ -80,9 +81,9 @@ std::string ExpectedOfCategory(const Catalog& c, const std::string& group) {
 std::vector<std::string> ExpectedSearch(const Catalog& c, const std::string& s) {
     std::vector<std::string> paths;
     for (int32_t id : c.DocIDsOfTag(s)) paths.push_back(PathOfDocID(c, id));
-    c.TDoks.ForEachRow([&](RowId r) {
-        if (c.TDoks.GetText(r, Catalog::dokFile).find(s) != std::string::npos)
-            paths.push_back(c.TDoks.GetText(r, Catalog::dokFile));
+    c.Table(CatalogTable::TDoks).ForEachRow([&](RowId r) {
+        if (c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile).find(s) != std::string::npos)
+            paths.push_back(c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile));
     });
     return SortedUnique(std::move(paths));
 }
@@ -102,7 +103,7 @@ void ExpectListsAsSorted(const Catalog& c, const std::string& when) {
     for (const std::string part : {"/d/", "a", "\xC3", "/d/z/"})
         EXPECT_EQ(SearchTag(c, part), ExpectedSearch(c, part)) << "search " << part;
     std::vector<std::string> all;
-    c.TDoks.ForEachRow([&](RowId r) { all.push_back(c.TDoks.GetText(r, Catalog::dokFile)); });
+    c.Table(CatalogTable::TDoks).ForEachRow([&](RowId r) { all.push_back(c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile)); });
     EXPECT_EQ(PathsOfDocIDs(c, c.AllDocIDs()), SortedUnique(all));
     FilterChoice any;
     any.LogicAnd = false;
@@ -167,8 +168,8 @@ TEST(PathOrder, ListsStayAsSortedThroughAddsMovesRemovalsLoadsAndRebuilds) {
         } else {
             // A rebuild: a fresh catalog filled without the order, which is built at the end.
             std::vector<std::pair<std::string, std::string>> docs;
-            c.TDoks.ForEachRow([&](RowId r) {
-                const std::string path = c.TDoks.GetText(r, Catalog::dokFile);
+            c.Table(CatalogTable::TDoks).ForEachRow([&](RowId r) {
+                const std::string path = c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile);
                 docs.emplace_back(path, c.GetMatches(path, false));
             });
             Catalog rebuilt;
@@ -216,10 +217,11 @@ TEST(PathOrder, LoadedPairsWithoutDocumentAndPathsHeldTwice) {
     Catalog c;
     UsePool(c);
     for (const auto& p : {"/d/b.pdf", "/d/a.pdf", "/d/c.pdf", "/d/B.pdf"}) c.AddFileToCatalog(p, Tagged("T;t"));
-    c.TDoks.Delete(*c.TDoks.Locate(Catalog::dokFile, "/d/a.pdf"));
-    platform::Record twice = c.TDoks.NewRecord();
+    platform::MemoryTable& doks = CatalogTestAccess::Table(c, CatalogTable::TDoks);
+    doks.Delete(*doks.Locate(Catalog::dokFile, "/d/a.pdf"));
+    platform::Record twice = doks.NewRecord();
     twice[Catalog::dokFile] = platform::FieldValue::Of(std::string("/d/c.pdf"));
-    c.TDoks.Append(twice);
+    doks.Append(twice);
     EXPECT_FALSE(c.PathOrderFits());  // changed behind the catalog's back: sorted by the texts
     EXPECT_EQ(c.GetMatches("T", true), ";/d/B.pdf;/d/b.pdf;/d/c.pdf");
     SaveAndLoad(c);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/pool_backup.h"
 #include "app/tests/fake_prompter.h"
 #include "platform/ini_file.h"

@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/write_outcome_text.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
@@ -41,7 +41,7 @@ TEST(Session, FirstStartCreatesTheFolderAndCloseWritesOnlyItsOwnKeys) {
         EXPECT_FALSE(s.settingsRefused());
         EXPECT_FALSE(s.indexRefused());
         EXPECT_EQ(s.TagSeparator(), ';');
-        EXPECT_EQ(s.catalog().TDoks.RecordCount(), 0u);
+        EXPECT_EQ(s.catalog().DocumentCount(), 0u);
         EXPECT_TRUE(s.Close({dir.path() + "/", 800, 600}).empty());
     }
     EXPECT_EQ(ReadText(data + "/config.ini"),
@@ -191,7 +191,7 @@ TEST(Session, IndexSurvivesARestartAndADamagedTableIsReported) {
     s.Open();
     EXPECT_TRUE(s.indexRefused());
     EXPECT_EQ(s.catalog().DocIDOfFile("/r/a.pdf"), 1);  // the other tables load
-    EXPECT_EQ(s.catalog().TTags.RecordCount(), 0u);
+    EXPECT_EQ(s.catalog().Table(CatalogTable::TTags).RecordCount(), 0u);
 }
 
 TEST(Session, AnUnreadableSettingsFileIsNeverWrittenOver) {
@@ -438,7 +438,7 @@ TEST(Session, LeftoverTemporaryFilesOfTheDataFolderGoAtStart) {
     const std::vector<std::string> leftovers = {temporary("TDoks.dat", gone), temporary("TMatch.dat", gone),
                                                 temporary("keywords.dat", gone), temporary("config.ini", gone),
                                                 temporary("Index.set", gone)};
-    const std::vector<std::string> others = {temporary("TDoks.dat", ::getpid()), ".TDoks.dat.abcdefghij.tmp",
+    const std::vector<std::string> others = {temporary("TDoks.dat", ::getpid()), ".Table(CatalogTable::TDoks).dat.abcdefghij.tmp",
                                              "notes.tmp", "TDoks.dat.bad"};
     for (const auto& name : leftovers) testing_support::WriteText(dir.file(name), "x");
     for (const auto& name : others) testing_support::WriteText(dir.file(name), "x");

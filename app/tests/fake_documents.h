@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/tag_pipeline.h"
 #include "testing/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <QSpinBox>
 
 #include "app/core/backup_copies.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/core/tag_pipeline.h"
 #include "app/gui/find_tab.h"
 #include "app/gui/options_tab.h"
@@ -235,7 +235,7 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         w.organizeTab()->rebuildButton()->click();
         EXPECT_FALSE(w.runStatusBar()->runBusy());
         EXPECT_EQ(f.Status(), "before");
-        EXPECT_EQ(w.session().catalog().TDoks.RecordCount(), 0u);
+        EXPECT_EQ(w.session().catalog().DocumentCount(), 0u);
         w.organizeTab()->rebuildButton()->click();
         ASSERT_TRUE(f.WaitIdle());
         // The stored language applies to the texts and to the number format.
@@ -272,7 +272,7 @@ TEST(MainWindowRebuild, UnreadableDocumentsAreListedAndNotCounted) {
     ASSERT_EQ(f.prompter.messages.size(), 1u);
     EXPECT_EQ(f.prompter.messages[0], "2 file(s) could not be read and are not in the index.\n" + f.root +
                                           "broken.docx\n" + f.root + "sub/broken.odt");
-    EXPECT_EQ(w.session().catalog().TDoks.RecordCount(), 3u);
+    EXPECT_EQ(w.session().catalog().DocumentCount(), 3u);
     EXPECT_TRUE(f.Status().starts_with("Index for 3 files built in ")) << f.Status();
 }
 
@@ -356,6 +356,6 @@ TEST(MainWindowRebuild, ACloseDuringTheRunStopsItThenSaves) {
     ASSERT_TRUE(WaitFor([&] { return !w.isVisible(); }));
     EXPECT_FALSE(w.runStatusBar()->runBusy());
     EXPECT_TRUE(platform::IniFile(f.data + "config.ini").ValueExists(settings::kWidth));
-    EXPECT_EQ(w.session().catalog().TDoks.RecordCount(), 0u);  // the cancelled index was not installed
+    EXPECT_EQ(w.session().catalog().DocumentCount(), 0u);  // the cancelled index was not installed
     f.window.reset();
 }

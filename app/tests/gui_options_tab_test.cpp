@@ -10,7 +10,7 @@
 #include <QSpinBox>
 #include <gtest/gtest.h>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/catalog_rebuild.h"
 #include "app/core/tag_pipeline.h"
 #include "app/tests/fake_prompter.h"

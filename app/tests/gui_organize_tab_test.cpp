@@ -395,7 +395,7 @@ TEST(OrganizeTab, RootFieldAndChooseButton) {
     EXPECT_EQ(f.Tab().root(), f.root + "b/");
     EXPECT_EQ(f.prompter.messages.size(), 3u);
     ASSERT_TRUE(f.WaitIdle());
-    EXPECT_EQ(f.window->session().catalog().TDoks.RecordCount(), 0u);
+    EXPECT_EQ(f.window->session().catalog().DocumentCount(), 0u);
 }
 
 TEST(OrganizeTab, CtrlASelectsEveryDocumentAndTellsTheTagList) {

@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 #include "app/tests/gui_window_fixture.h"
 #include "app/tests/tagged_info.h"
 

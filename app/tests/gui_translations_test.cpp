@@ -23,7 +23,7 @@
 #include <map>
 #include <set>
 
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 #include "app/core/write_outcome_text.h"
 #include "app/gui/about_tab.h"
 #include "app/gui/core_text.h"

@@ -8,6 +8,7 @@
 
 #include "formats/office/office_package.h"
 #include "platform/byte_reader.h"
+#include "platform/zlib_stream.h"
 
 namespace formats {
 
@@ -74,30 +75,23 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 class Inflater {
 public:
     Inflater() {
-        if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) NotPlain();
-        ready_ = true;
+        if (!z_.Ready()) NotPlain();
     }
-    ~Inflater() {
-        if (ready_) inflateEnd(&z_);
-    }
-    Inflater(const Inflater&) = delete;
-    Inflater& operator=(const Inflater&) = delete;
 
     // True when `in` is one whole DEFLATE stream that unpacks to exactly out.size() bytes.
     bool InflateExactly(std::span<const uint8_t> in, std::string& out) {
-        if (inflateReset(&z_) != Z_OK) return false;
+        if (!z_.Reset()) return false;
         // zlib takes at most 4 GiB a call; a part is far smaller (kMaxPartSize).
-        z_.next_in = const_cast<Bytef*>(in.data());
-        z_.avail_in = uInt(in.size());
-        z_.next_out = reinterpret_cast<Bytef*>(out.data());
-        z_.avail_out = uInt(out.size());
-        const int rc = inflate(&z_, Z_FINISH);
-        return rc == Z_STREAM_END && z_.avail_in == 0 && z_.avail_out == 0;
+        z_->next_in = const_cast<Bytef*>(in.data());
+        z_->avail_in = uInt(in.size());
+        z_->next_out = reinterpret_cast<Bytef*>(out.data());
+        z_->avail_out = uInt(out.size());
+        const int rc = inflate(&*z_, Z_FINISH);
+        return rc == Z_STREAM_END && z_->avail_in == 0 && z_->avail_out == 0;
     }
 
 private:
-    z_stream z_{};
-    bool ready_ = false;
+    platform::ZlibStream z_ = platform::ZlibStream::RawInflater();
 };
 
 // The first end record signature in [from, to), or null.

@@ -12,6 +12,26 @@
 // set or the new one, never a mix. Files without a set file (written before
 // there was one) are loaded when each is sound; a set with a file missing,
 // refused or not its own is a damaged index.
+//
+// The index storage (this folder: the tables of catalog.h, the files, their
+// cache and their compression) carries its own DEFLATE compressor
+// (index_deflate.h) because zlib's level 9 spends nearly all of a save's time
+// walking its hash chains, one dependent memory read per candidate; the
+// index's compressor makes the same choices from candidates kept side by
+// side, and saves a fresh index of a million documents in half the time.
+// What it guarantees:
+// - The files hold, byte for byte, what zlib 1.2.13 makes of the tables'
+//   streams at level 9 (raw, 15-bit window, memory level 8, default
+//   strategy), deflated in pieces of 128 KiB (index_compression.h); a test
+//   pins their SHA-256 sums.
+// - Every piece the compressor makes is inflated and compared with its data
+//   before it is written; one that would not come back whole is made by zlib
+//   instead. A piece of an earlier file is taken over only when it inflates
+//   to exactly the new bytes. A fault can cost time, never an index.
+// - A save leaves the old set or the new one (above). A load checks every
+//   count and length a file gives before memory is taken for it, and walks
+//   a file that nothing vouches for while it inflates, so a hostile file is
+//   refused at its first fault and costs little memory whatever it claims.
 
 #include <array>
 #include <functional>
@@ -20,8 +40,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_file_cache.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_file_cache.h"
 
 namespace app {
 

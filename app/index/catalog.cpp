@@ -1,9 +1,10 @@
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
 
+#include "app/index/batched_reads.h"
 #include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 
@@ -30,9 +31,9 @@ std::string TextOf(const MemoryTable& t, std::optional<RowId> row, int field) {
 
 }  // namespace
 
-Catalog::Catalog() { Clear(); }
+Catalog::Catalog() : readsOnThreadsFrom_(BatchedReads::kRowsForThreads) { Clear(); }
 
-MemoryTable& Catalog::Table(CatalogTable table) {
+MemoryTable& Catalog::MutableTable(CatalogTable table) {
     switch (table) {
         case CatalogTable::TDoks: return TDoks;
         case CatalogTable::TGroups: return TGroups;
@@ -42,10 +43,10 @@ MemoryTable& Catalog::Table(CatalogTable table) {
     throw std::logic_error("no such index table");
 }
 
-const MemoryTable& Catalog::Table(CatalogTable table) const { return const_cast<Catalog*>(this)->Table(table); }
+const MemoryTable& Catalog::Table(CatalogTable table) const { return const_cast<Catalog*>(this)->MutableTable(table); }
 
 void Catalog::DefineCatalogTable(CatalogTable table) {
-    MemoryTable& t = Table(table);
+    MemoryTable& t = MutableTable(table);
     t.ClearFields();
     t.AddField({"ID", FieldType::AutoInc, 0, true});
     t.ClearIndexes();
@@ -78,7 +79,7 @@ void Catalog::DefineCatalogTable(CatalogTable table) {
 
 void Catalog::CreateEmptyTable(CatalogTable table) {
     DefineCatalogTable(table);
-    Table(table).CreateTable();
+    MutableTable(table).CreateTable();
     PrepareLookups(table);
 }
 
@@ -109,6 +110,16 @@ void Catalog::TakeTables(Catalog&& Rebuilt) {
     TTags = std::move(Rebuilt.TTags);
     TMatch = std::move(Rebuilt.TMatch);
     pathOrder_ = std::move(Rebuilt.pathOrder_);
+}
+
+void Catalog::TakeLoadedTable(CatalogTable table, MemoryTable&& Loaded) {
+    MutableTable(table) = std::move(Loaded);
+    PrepareLookups(table);
+}
+
+void Catalog::ForgetTagCategories() {
+    for (RowId r : TTags.Rows())
+        if (!TTags.IsNull(r, tagGroupID)) TTags.SetField(r, tagGroupID, FieldValue{});
 }
 
 void Catalog::PrepareLookups(CatalogTable table) {
@@ -175,11 +186,6 @@ std::vector<std::string_view> Catalog::SortedPaths(const std::vector<int32_t>& D
     return paths;
 }
 
-std::vector<RowId> Catalog::SortedPathRowsOfDocIDs(const std::vector<int32_t>& DocIDs) const {
-    bool gone = false;
-    return SortedPathRows(DocIDs, gone);
-}
-
 std::string Catalog::JoinPathsOfPairs(const std::vector<RowId>& Pairs) const {
     std::vector<int32_t> ids;
     TMatch.IntsOf(Pairs, matchFile, ids);
@@ -203,6 +209,11 @@ std::string Catalog::GetMatches(const std::string& Key, bool ByTag) const {
     return tags.DelimitedText();
 }
 
+Catalog::DocumentDates Catalog::DatesOfDocument(const std::string& FileName) const {
+    const auto row = TDoks.Locate(dokFile, FileName);
+    return {TextOf(TDoks, row, dokErstelldatum), TextOf(TDoks, row, dokModdatum)};
+}
+
 std::string Catalog::CategoryOfIndexedTag(const std::string& Tag) const {
     const auto row = TTags.Locate(tagTag, Tag);
     if (!row || TTags.IsNull(*row, tagGroupID)) return {};
@@ -223,6 +234,22 @@ std::vector<RowId> Catalog::PairsOfCategory(int32_t GroupID) const {
     }
     return pairs;
 }
+
+namespace {
+
+std::vector<std::string> TextsInRowOrder(const MemoryTable& table, int field) {
+    std::vector<std::string> texts;
+    texts.reserve(table.RecordCount());
+    table.ForEachRow([&](RowId r) { texts.push_back(table.GetText(r, field)); });
+    return texts;
+}
+
+}  // namespace
+
+// Rows stay in ascending ID order (appends only, and a loaded file's order).
+std::vector<std::string> Catalog::AllTags() const { return TextsInRowOrder(TTags, tagTag); }
+
+std::vector<std::string> Catalog::AllCategories() const { return TextsInRowOrder(TGroups, groupGroup); }
 
 // ---------------------------------------------------------------- lookups by key
 

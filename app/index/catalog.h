@@ -6,8 +6,10 @@
 // Every find is by exact value (texts whole and with the same case) and goes
 // through the tables' hash lookups, so each operation costs O(1) or
 // O(size of its answer), never O(rows). Lists of paths are sorted through an
-// order of all paths kept beside TDoks (app/core/path_order.h), so that
-// sorting them does not read their texts.
+// order of all paths kept beside TDoks (app/index/path_order.h), so that
+// sorting them does not read their texts. Many documents at once are read
+// through CatalogReads (app/index/catalog_reads.h), the index files are
+// written and read by app/index/catalog_files.h.
 
 #include <array>
 #include <functional>
@@ -15,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/path_order.h"
+#include "app/index/path_order.h"
 #include "formats/info.h"
 #include "formats/tag_list.h"
 #include "platform/memory_table.h"
@@ -59,10 +61,15 @@ public:
     // document as they grow); separator ";", no pool categories.
     Catalog();
 
-    platform::MemoryTable TDoks, TGroups, TTags, TMatch;
-
-    platform::MemoryTable& Table(CatalogTable table);
+    // A table as it is stored, to be read whole (saved, counted, compared).
+    // Its rows change only through the operations below, which keep the
+    // order of the paths; the Find tab reads many rows through CatalogReads.
     const platform::MemoryTable& Table(CatalogTable table) const;
+    size_t DocumentCount() const { return TDoks.RecordCount(); }
+    // Takes over a table loaded from its file and builds its lookups.
+    void TakeLoadedTable(CatalogTable table, platform::MemoryTable&& Loaded);
+    // Every tag loses its category (GroupID null): the categories' table was lost.
+    void ForgetTagCategories();
 
     // Defines a table from scratch: the key "ID" with the unique index
     // "index_ID" as the current order, the table's own fields, and "Index2" on
@@ -77,9 +84,6 @@ public:
     // After the tables were filled row by row (a rebuild): their lookups
     // built anew in one pass, as a load builds them, and the order of the paths.
     void PrepareAfterFill();
-    // Builds the lookups the operations use (after a table was loaded); for
-    // TDoks, the order of the paths too.
-    void PrepareLookups(CatalogTable table);
     // The order of the paths, built from TDoks as it is and kept up to date
     // by the maintenance operations below (a path in the middle of the order
     // costs a pass over it). The path lists of the lookups are sorted through
@@ -90,6 +94,12 @@ public:
     bool PathOrderFits() const { return pathOrder_.Fits(TDoks); }
     // Takes over the four tables of a rebuilt catalog, and the order of its paths.
     void TakeTables(Catalog&& Rebuilt);
+
+    // The Find tab's reads over many documents run on several threads from
+    // an index of this many rows on (BatchedReads::kRowsForThreads unless
+    // set; the tests lower it to try the threads on a small index).
+    void SetReadsOnThreadsFrom(size_t Rows) { readsOnThreadsFrom_ = Rows; }
+    size_t ReadsOnThreadsFrom() const { return readsOnThreadsFrom_; }
 
     void SetTagSeparator(char Separator) { separator_ = Separator; }
     char TagSeparator() const { return separator_; }
@@ -111,21 +121,25 @@ public:
     // The tags the index pairs with the document, each exactly as recorded,
     // in no particular order; none when the document is not indexed.
     std::vector<std::string> TagsOfDocument(const std::string& FileName) const;
+    // The creation and modification dates the index records for the
+    // document ("" when none, or when it is not indexed).
+    struct DocumentDates {
+        std::string Created, Modified;
+    };
+    DocumentDates DatesOfDocument(const std::string& FileName) const;
     // The category the index records for the tag ("" when none).
     std::string CategoryOfIndexedTag(const std::string& Tag) const;
     // The paths of the documents that carry at least one tag of the category.
     std::string FilesOfCategory(const std::string& Group) const;
+    // Every indexed tag / category, in the index's order (ascending ID).
+    std::vector<std::string> AllTags() const;
+    std::vector<std::string> AllCategories() const;
 
     // ---- Lookups by key: document IDs in ascending order, each once, only of
     // documents that have a row. Tags and categories are exact keys.
     std::vector<int32_t> DocIDsOfTag(const std::string& Tag) const;
     std::vector<int32_t> DocIDsOfCategory(const std::string& Group) const;
     std::vector<int32_t> AllDocIDs() const;
-
-    // The rows of TDoks that hold the paths of the documents (IDs without a
-    // row are passed over), one row for each path, in the order of the paths
-    // sorted without regard to case (ties in byte order).
-    std::vector<platform::RowId> SortedPathRowsOfDocIDs(const std::vector<int32_t>& DocIDs) const;
 
     // ---- Maintenance.
     // Records the document and the tags of Info.Keywords, read as every tag
@@ -150,6 +164,16 @@ public:
     bool RemoveDocument(const std::string& FileName);
 
 private:
+    // The readers of many rows at once (catalog_reads.h).
+    friend class CatalogReads;
+    // Tests that change a table behind the catalog's back, as an index file
+    // may hold what the operations never make.
+    friend struct CatalogTestAccess;
+
+    platform::MemoryTable& MutableTable(CatalogTable table);
+    // Builds the lookups the operations use (after a table was loaded); for
+    // TDoks, the order of the paths too.
+    void PrepareLookups(CatalogTable table);
     std::string CategoryOf(const std::string& tag) const;
     // Withdraws the document's pairs; a tag left without documents goes, and
     // so does the category it was recorded with when no tag names it any more.
@@ -161,6 +185,9 @@ private:
     // The paths of the documents, sorted as SortedPathRowsOfDocIDs sorts
     // them: views into TDoks. Gone tells whether some ID has no row.
     std::vector<std::string_view> SortedPaths(const std::vector<int32_t>& DocIDs, bool& Gone) const;
+    // The rows of TDoks that hold the paths of the documents (IDs without a
+    // row are passed over), one row for each path, in the order of the paths
+    // sorted without regard to case (ties in byte order).
     std::vector<platform::RowId> SortedPathRows(const std::vector<int32_t>& DocIDs, bool& Gone) const;
     // The paths of the documents of these pairs, sorted as SortedPaths,
     // with the empty path first for a pair whose document is gone; joined
@@ -170,8 +197,10 @@ private:
     // another of them only in case).
     std::vector<platform::RowId> PairsOfCategory(int32_t GroupID) const;
 
+    platform::MemoryTable TDoks, TGroups, TTags, TMatch;
     PathOrder pathOrder_;
 
+    size_t readsOnThreadsFrom_;
     char separator_ = ';';
     CategoryOfTagFn categoryOfTag_;
 };

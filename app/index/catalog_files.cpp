@@ -1,4 +1,4 @@
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,9 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/core/data_folder.h"
-#include "app/core/index_compression.h"
-#include "app/core/pool_file.h"
+#include "app/index/index_compression.h"
+#include "platform/data_files.h"
 #include "platform/file_ops.h"
 #include "platform/side_by_side.h"
 
@@ -253,8 +252,7 @@ bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir,
         platform::MemoryTable loaded = parsed ? std::move(*parsed) : ReadTableStream(table, file->stream.Bytes());
         auto entry = std::move(file->entry);
         file.reset();  // freed before the lookups take their room
-        catalog.Table(table) = std::move(loaded);
-        catalog.PrepareLookups(table);
+        catalog.TakeLoadedTable(table, std::move(loaded));
         if (entry) cache->Remember(table, std::move(*entry));
         return true;
     } catch (const std::exception&) {
@@ -322,11 +320,7 @@ IndexLoad ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache
         if (cache) cache->Forget(CatalogTable::TMatch);
         loaded[TableIndex(CatalogTable::TMatch)] = false;
     }
-    if (!loaded[TableIndex(CatalogTable::TGroups)]) {
-        auto& tags = catalog.TTags;
-        for (platform::RowId r : tags.Rows())
-            if (!tags.IsNull(r, Catalog::tagGroupID)) tags.SetField(r, Catalog::tagGroupID, platform::FieldValue{});
-    }
+    if (!loaded[TableIndex(CatalogTable::TGroups)]) catalog.ForgetTagCategories();
     return result;
 }
 
@@ -350,8 +344,8 @@ CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, C
         if (afterStep) afterStep(name);
     };
     // Found now rather than at the renames, when other files may be in place already.
-    for (CatalogTable table : kCatalogTables) CheckDataFileReplaceable(CatalogFilePath(Dir, table));
-    CheckDataFileReplaceable(IndexSetPath(Dir));
+    for (CatalogTable table : kCatalogTables) platform::CheckDataFileReplaceable(CatalogFilePath(Dir, table));
+    platform::CheckDataFileReplaceable(IndexSetPath(Dir));
 
     // The four streams side by side (each thread reads one table), and
     // beside them the files the cache knows; then all deflated together.
@@ -450,8 +444,7 @@ CatalogSaveCounts SaveCatalog(const Catalog& catalog, const std::string& Dir, Ca
 }
 
 void LoadCatalogStream(Catalog& catalog, CatalogTable table, std::span<const uint8_t> stream) {
-    catalog.Table(table) = ReadTableStream(table, stream);
-    catalog.PrepareLookups(table);
+    catalog.TakeLoadedTable(table, ReadTableStream(table, stream));
 }
 
 void LoadCatalogTable(Catalog& catalog, CatalogTable table, std::span<const uint8_t> fileBytes) {
@@ -482,7 +475,7 @@ std::vector<std::string> KeepDamagedIndexFiles(const std::string& Dir) {
     std::vector<std::string> kept;
     for (const std::string& path : paths) {
         if (!platform::PathExists(path)) continue;
-        const std::string bad = FreeBadCopyName(path);
+        const std::string bad = platform::FreeBadCopyName(path);
         // A second name for the same bytes: the file stays in place, and
         // the save's rename leaves the bytes under the second name.
         if (::link(path.c_str(), bad.c_str()) != 0) platform::CopyFileKeepTimes(path, bad);

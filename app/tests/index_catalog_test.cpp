@@ -1,10 +1,11 @@
-#include "app/core/catalog.h"
+#include "app/index/catalog.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "app/core/index_compression.h"
+#include "app/index/index_compression.h"
+#include "app/tests/catalog_test_access.h"
 
 using namespace app;
 using platform::FieldType;
@@ -39,7 +40,7 @@ struct Fixture {
     }
     std::vector<std::string> Tags() const {
         std::vector<std::string> out;
-        c.TTags.ForEachRow([&](RowId r) { out.push_back(c.TTags.GetText(r, Catalog::tagTag)); });
+        c.Table(CatalogTable::TTags).ForEachRow([&](RowId r) { out.push_back(c.Table(CatalogTable::TTags).GetText(r, Catalog::tagTag)); });
         return out;
     }
 };
@@ -111,7 +112,7 @@ TEST(CatalogTables, GroupsStreamOfOneCategoryAndOfAnEmptyTableByteForByte) {
     Fixture f;
     auto empty = head;
     for (int b : {1, 0, 0, 0}) empty.push_back(uint8_t(b));
-    EXPECT_EQ(f.c.TGroups.SaveToStream(), empty);
+    EXPECT_EQ(f.c.Table(CatalogTable::TGroups).SaveToStream(), empty);
     EXPECT_EQ(empty.size(), 60u);
 
     // A rebuild that appends one category named Work.
@@ -122,7 +123,7 @@ TEST(CatalogTables, GroupsStreamOfOneCategoryAndOfAnEmptyTableByteForByte) {
     for (int b : {2, 0, 0, 0}) one.push_back(uint8_t(b));
     for (int b : {0xFE, 0x04, 0, 0, 0, 0, 0x00, 1, 0, 0, 0, 4, 0, 0, 0, 0x57, 0x6F, 0x72, 0x6B}) one.push_back(uint8_t(b));
     ASSERT_EQ(one.size(), 79u);
-    EXPECT_EQ(f.c.TGroups.SaveToStream(), one);
+    EXPECT_EQ(f.c.Table(CatalogTable::TGroups).SaveToStream(), one);
 
     // Deflated and inflated again, the stream is the same.
     MemoryStream src{one, 0}, packed, back;
@@ -145,7 +146,7 @@ TEST(CatalogTables, ANewCatalogIsAClearedOne) {
         SCOPED_TRACE(round == 0 ? "empty" : "filled");
         for (const Catalog* c : {&fresh, &cleared}) {
             EXPECT_FALSE(c->PathOrderFits());
-            EXPECT_EQ(c->TDoks.RecordCount(), round == 0 ? 0u : std::size(paths));
+            EXPECT_EQ(c->DocumentCount(), round == 0 ? 0u : std::size(paths));
         }
         for (CatalogTable table : kCatalogTables)
             EXPECT_EQ(fresh.Table(table).SaveToStream(), cleared.Table(table).SaveToStream()) << CatalogTableName(table);
@@ -165,7 +166,7 @@ TEST(CatalogTables, TagWithoutCategoryIsStoredWithTheNullBitOfGroupID) {
     Fixture f;
     f.pool["b"] = "G";
     f.Add("/d/x.pdf", "a;b");
-    const auto stream = f.c.TTags.SaveToStream();
+    const auto stream = f.c.Table(CatalogTable::TTags).SaveToStream();
     // Rows after the head: tag a (GroupID null: bitmap 04, no value), tag b (bitmap 00, GroupID 1).
     const std::vector<uint8_t> rows = {0xFE, 4, 0, 0, 0, 0, 0x04, 1, 0, 0, 0, 1, 0, 0, 0, 'a',
                                        0xFE, 4, 1, 0, 0, 0, 0x00, 2, 0, 0, 0, 1, 0, 0, 0, 'b', 1, 0, 0, 0};
@@ -181,10 +182,10 @@ TEST(CatalogTables, TextsAreCutAtTheirSizesAndFoundAgainByTheCutKey) {
     f.pool[longTag] = longCat;
     for (int round = 0; round < 2; ++round) f.Add(longPath, longTag + ";short");
 
-    ASSERT_EQ(f.c.TDoks.RecordCount(), 1u) << "indexing twice gives no second row";
-    EXPECT_EQ(f.c.TTags.RecordCount(), 2u);
-    EXPECT_EQ(f.c.TGroups.RecordCount(), 1u);
-    EXPECT_EQ(f.c.TMatch.RecordCount(), 2u);
+    ASSERT_EQ(f.c.DocumentCount(), 1u) << "indexing twice gives no second row";
+    EXPECT_EQ(f.c.Table(CatalogTable::TTags).RecordCount(), 2u);
+    EXPECT_EQ(f.c.Table(CatalogTable::TGroups).RecordCount(), 1u);
+    EXPECT_EQ(f.c.Table(CatalogTable::TMatch).RecordCount(), 2u);
     EXPECT_EQ(f.c.FileOfDocID(1), longPath.substr(0, 999));
     EXPECT_EQ(f.c.TagOfTagID(f.c.TagIDOfTag(longTag)), std::string(499, 't'));
     EXPECT_EQ(f.c.GroupOfGroupID(1), std::string(500, 'c'));
@@ -194,7 +195,7 @@ TEST(CatalogTables, TextsAreCutAtTheirSizesAndFoundAgainByTheCutKey) {
     // Removing the long tag finds it by the same cut.
     f.Remove(longPath, longTag);
     EXPECT_EQ(f.Tags(), std::vector<std::string>{"short"});
-    EXPECT_EQ(f.c.TGroups.RecordCount(), 0u);
+    EXPECT_EQ(f.c.Table(CatalogTable::TGroups).RecordCount(), 0u);
 }
 
 TEST(CatalogTables, DatesOfANewRowComeFromTheRecordAndStay) {
@@ -202,21 +203,21 @@ TEST(CatalogTables, DatesOfANewRowComeFromTheRecordAndStay) {
     c.AddFileToCatalog("/a.pdf", Doc("", "D:20240115093000+01'00'", "2024-02-01T10:00:00Z"));
     c.AddFileToCatalog("/b.pdf", Doc("", "", "15.01.2024"));
     c.AddFileToCatalog("/a.pdf", Doc("", "D:20990101", "D:20990101"));  // an existing row keeps its dates
-    const auto a = *c.TDoks.Locate(Catalog::dokFile, "/a.pdf"), b = *c.TDoks.Locate(Catalog::dokFile, "/b.pdf");
-    EXPECT_EQ(c.TDoks.GetText(a, Catalog::dokErstelldatum), "2024-01-15");
-    EXPECT_EQ(c.TDoks.GetText(a, Catalog::dokModdatum), "2024-02-01");
-    EXPECT_TRUE(c.TDoks.IsNull(b, Catalog::dokErstelldatum)) << "no date in the document: null";
-    EXPECT_FALSE(c.TDoks.IsNull(b, Catalog::dokModdatum)) << "a date that does not convert: empty text";
-    EXPECT_EQ(c.TDoks.GetText(b, Catalog::dokModdatum), "");
+    const auto a = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/a.pdf"), b = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/b.pdf");
+    EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(a, Catalog::dokErstelldatum), "2024-01-15");
+    EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(a, Catalog::dokModdatum), "2024-02-01");
+    EXPECT_TRUE(c.Table(CatalogTable::TDoks).IsNull(b, Catalog::dokErstelldatum)) << "no date in the document: null";
+    EXPECT_FALSE(c.Table(CatalogTable::TDoks).IsNull(b, Catalog::dokModdatum)) << "a date that does not convert: empty text";
+    EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(b, Catalog::dokModdatum), "");
 }
 
 TEST(CatalogMaintenance, IndexingTwiceKeepsOneRowOfEach) {
     Fixture f;
     f.Add("/d/a.pdf", "x;y");
     f.Add("/d/a.pdf", "x;y");
-    EXPECT_EQ(f.c.TDoks.RecordCount(), 1u);
-    EXPECT_EQ(f.c.TTags.RecordCount(), 2u);
-    EXPECT_EQ(f.c.TMatch.RecordCount(), 2u);
+    EXPECT_EQ(f.c.DocumentCount(), 1u);
+    EXPECT_EQ(f.c.Table(CatalogTable::TTags).RecordCount(), 2u);
+    EXPECT_EQ(f.c.Table(CatalogTable::TMatch).RecordCount(), 2u);
 }
 
 // The index reads a document's tag text as the tag list, Find and the tag
@@ -239,8 +240,8 @@ TEST(CatalogMaintenance, TagTextsAreReadAsEveryTagTextIsRead) {
         Fixture f;
         f.Add("/d/a.pdf", c.keywords);
         EXPECT_EQ(f.Tags(), c.tags) << c.keywords;
-        EXPECT_EQ(f.c.TMatch.RecordCount(), c.tags.size()) << c.keywords;
-        EXPECT_EQ(f.c.TDoks.RecordCount(), 1u) << "a document without tags is indexed too";
+        EXPECT_EQ(f.c.Table(CatalogTable::TMatch).RecordCount(), c.tags.size()) << c.keywords;
+        EXPECT_EQ(f.c.DocumentCount(), 1u) << "a document without tags is indexed too";
     }
 }
 
@@ -263,7 +264,7 @@ TEST(CatalogMaintenance, PoolCategoriesAreRecordedForNewAndExistingTags) {
     f.Add("/d/b.pdf", "x;z");  // x exists, z is new
     EXPECT_EQ(f.c.CategoryOfIndexedTag("x"), "Work");
     EXPECT_EQ(f.c.CategoryOfIndexedTag("z"), "Work");
-    EXPECT_EQ(f.c.TGroups.RecordCount(), 1u);
+    EXPECT_EQ(f.c.Table(CatalogTable::TGroups).RecordCount(), 1u);
     // The pool moves x to another category, then drops it: the index keeps the last one it saw.
     f.pool["x"] = "Home";
     f.Add("/d/c.pdf", "x");
@@ -290,7 +291,7 @@ TEST(CatalogMaintenance, RemovingTheLastLinksDeletesTagAndCategory) {
     f.Remove("/d/a.pdf", "nope");
     f.Remove("/d/none.pdf", "k");
     EXPECT_EQ(f.c.GetMatches("k", true), "/d/a.pdf");
-    EXPECT_EQ(f.c.TMatch.RecordCount(), 1u);
+    EXPECT_EQ(f.c.Table(CatalogTable::TMatch).RecordCount(), 1u);
 }
 
 TEST(CatalogLookups, EachLookupFindsByExactValueOrGivesItsFailureValue) {
@@ -336,7 +337,7 @@ TEST(CatalogLookups, TagsOfADocumentCollapseCaseVariantsKeepingTheFirstPair) {
     // x gets the second variant too: a later pair in TMatch.
     c.AddFileToCatalog("/d/x.pdf", Doc("tag;zz"));
     EXPECT_EQ(c.GetMatches("/d/x.pdf", false), "Tag;zz");
-    EXPECT_EQ(c.TMatch.RecordCount(), 4u);
+    EXPECT_EQ(c.Table(CatalogTable::TMatch).RecordCount(), 4u);
 }
 
 TEST(CatalogLookups, ListsAreJoinedWithTheSeparatorInForce) {
@@ -360,8 +361,9 @@ TEST(CatalogLookups, PairsWhoseOtherSideIsGoneGiveOneEmptyEntry) {
     c.AddFileToCatalog("/d/a.pdf", Doc("t"));
     c.AddFileToCatalog("/d/b.pdf", Doc("t"));
     c.AddFileToCatalog("/d/c.pdf", Doc("t"));
-    c.TDoks.Delete(*c.TDoks.Locate(Catalog::dokFile, "/d/a.pdf"));
-    c.TDoks.Delete(*c.TDoks.Locate(Catalog::dokFile, "/d/b.pdf"));
+    platform::MemoryTable& doks = CatalogTestAccess::Table(c, CatalogTable::TDoks);
+    doks.Delete(*doks.Locate(Catalog::dokFile, "/d/a.pdf"));
+    doks.Delete(*doks.Locate(Catalog::dokFile, "/d/b.pdf"));
     EXPECT_EQ(c.GetMatches("t", true), ";/d/c.pdf");
 }
 

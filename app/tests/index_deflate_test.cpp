@@ -1,4 +1,4 @@
-#include "app/core/index_deflate.h"
+#include "app/index/index_deflate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "app/core/index_compression.h"
+#include "app/index/index_compression.h"
+#include "app/tests/catalog_test_access.h"
 #include "platform/file_ops.h"
 #include "testing/temp_dir.h"
 
@@ -35,7 +36,8 @@ Catalog Sample() {
     drop.Add("x");
     c.RemoveTagsFromCatalog("/docs/gone.pdf", drop);
     c.RemoveTagsFromCatalog("/docs/b.pdf", drop);  // tag x and category Gone go: gaps in TTags and TGroups
-    c.TDoks.Delete(*c.TDoks.Locate(Catalog::dokFile, "/docs/gone.pdf"));
+    platform::MemoryTable& doks = CatalogTestAccess::Table(c, CatalogTable::TDoks);
+    doks.Delete(*doks.Locate(Catalog::dokFile, "/docs/gone.pdf"));
     return c;
 }
 
@@ -67,7 +69,7 @@ TEST(IndexCompression, RawDeflateThatPythonInflates) {
         for (int t = 0; t < 10; ++t) tags += "tag" + std::to_string((d * 7 + t * 13) % 700) + ";";
         large.AddFileToCatalog("/docs/d" + std::to_string(d) + ".pdf", Doc(tags));
     }
-    for (const auto& stream : {Sample().TDoks.SaveToStream(), large.TMatch.SaveToStream()}) {
+    for (const auto& stream : {Sample().Table(CatalogTable::TDoks).SaveToStream(), large.Table(CatalogTable::TMatch).SaveToStream()}) {
         TempDir dir;
         testing_support::WriteBytes(dir.file("t.dat"), Deflate(stream));
         testing_support::WriteBytes(dir.file("t.raw"), stream);
@@ -91,7 +93,7 @@ TEST(IndexCompression, InflatesWhatPythonDeflatedAtTheSameSettings) {
     Catalog c;
     LoadCatalogTable(c, CatalogTable::TGroups, packed);
     EXPECT_EQ(c.GroupIDOfGroup("Work"), 1);
-    EXPECT_EQ(c.TGroups.NextKeyValue(), 2);
+    EXPECT_EQ(c.Table(CatalogTable::TGroups).NextKeyValue(), 2);
 }
 
 TEST(IndexCompression, PositionsAndCounts) {
@@ -143,24 +145,24 @@ TEST(CatalogFiles, SaveAndLoadKeepKeysGapsCountersAndLookups) {
     Catalog loaded;
     EXPECT_EQ(LoadCatalog(loaded, d), (CatalogLoadResult{true, true, true, true}));
     ExpectSameTables(saved, loaded);
-    EXPECT_TRUE(loaded.TDoks.Indexes().empty()) << "the files carry no indexes";
+    EXPECT_TRUE(loaded.Table(CatalogTable::TDoks).Indexes().empty()) << "the files carry no indexes";
 
     // Gaps stay, counters go on where they were.
     EXPECT_EQ(loaded.DocIDOfFile("/docs/a.pdf"), 2);
     EXPECT_EQ(loaded.FileOfDocID(1), "");
-    EXPECT_EQ(loaded.TDoks.NextKeyValue(), 4);
-    EXPECT_EQ(loaded.TTags.NextKeyValue(), saved.TTags.NextKeyValue());
+    EXPECT_EQ(loaded.Table(CatalogTable::TDoks).NextKeyValue(), 4);
+    EXPECT_EQ(loaded.Table(CatalogTable::TTags).NextKeyValue(), saved.Table(CatalogTable::TTags).NextKeyValue());
     EXPECT_EQ(loaded.GroupIDOfGroup("Colours"), 2);
     EXPECT_EQ(loaded.FilesOfCategory("Colours"), "/docs/a.pdf;/docs/b.pdf");
     EXPECT_EQ(loaded.GetMatches("/docs/b.pdf", false), "blue;red");
     EXPECT_EQ(loaded.CategoryOfIndexedTag("plain"), "");
 
-    const int32_t order = saved.TDoks.NextUpdateOrder();
-    EXPECT_EQ(loaded.TDoks.NextUpdateOrder(), order);
+    const int32_t order = saved.Table(CatalogTable::TDoks).NextUpdateOrder();
+    EXPECT_EQ(loaded.Table(CatalogTable::TDoks).NextUpdateOrder(), order);
     loaded.AddFileToCatalog("/docs/c.pdf", Doc("plain"));
-    const auto c = *loaded.TDoks.Locate(Catalog::dokFile, "/docs/c.pdf");
-    EXPECT_EQ(loaded.TDoks.GetInt(c, Catalog::dokID), 4);
-    EXPECT_EQ(loaded.TDoks.UpdateOrderOf(c), order);
+    const auto c = *loaded.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/docs/c.pdf");
+    EXPECT_EQ(loaded.Table(CatalogTable::TDoks).GetInt(c, Catalog::dokID), 4);
+    EXPECT_EQ(loaded.Table(CatalogTable::TDoks).UpdateOrderOf(c), order);
     EXPECT_EQ(loaded.GetMatches("plain", true), "/docs/a.pdf;/docs/c.pdf");
 
     // A second round trip gives the same files.
@@ -231,21 +233,21 @@ TEST(CatalogFiles, DamagedFilesGiveEmptyDefinedTablesAndEmptyTheTablesThatLinkTo
             EXPECT_EQ(c.Table(id).Indexes().size(), fresh.Table(id).Indexes().size()) << what;
             // The links into it are gone; the others loaded as they were.
             const bool matchEmptied = table == "TDoks" || table == "TTags" || table == "TMatch";
-            EXPECT_EQ(c.TMatch.RecordCount(), matchEmptied ? 0u : good.TMatch.RecordCount()) << what;
+            EXPECT_EQ(c.Table(CatalogTable::TMatch).RecordCount(), matchEmptied ? 0u : good.Table(CatalogTable::TMatch).RecordCount()) << what;
             if (table != "TDoks") {
-                EXPECT_EQ(c.TDoks.SaveToStream(), good.TDoks.SaveToStream()) << what;
+                EXPECT_EQ(c.Table(CatalogTable::TDoks).SaveToStream(), good.Table(CatalogTable::TDoks).SaveToStream()) << what;
             }
             if (table != "TGroups") {
-                EXPECT_EQ(c.TGroups.SaveToStream(), good.TGroups.SaveToStream()) << what;
+                EXPECT_EQ(c.Table(CatalogTable::TGroups).SaveToStream(), good.Table(CatalogTable::TGroups).SaveToStream()) << what;
             }
             if (table == "TGroups") {
-                EXPECT_EQ(c.TTags.RecordCount(), good.TTags.RecordCount()) << what;
-                c.TTags.ForEachRow([&](platform::RowId r) {
-                    EXPECT_TRUE(c.TTags.IsNull(r, Catalog::tagGroupID)) << what;
+                EXPECT_EQ(c.Table(CatalogTable::TTags).RecordCount(), good.Table(CatalogTable::TTags).RecordCount()) << what;
+                c.Table(CatalogTable::TTags).ForEachRow([&](platform::RowId r) {
+                    EXPECT_TRUE(c.Table(CatalogTable::TTags).IsNull(r, Catalog::tagGroupID)) << what;
                 });
                 EXPECT_EQ(c.FilesOfCategory("Colours"), "") << what;
             } else if (table != "TTags") {
-                EXPECT_EQ(c.TTags.SaveToStream(), good.TTags.SaveToStream()) << what;
+                EXPECT_EQ(c.Table(CatalogTable::TTags).SaveToStream(), good.Table(CatalogTable::TTags).SaveToStream()) << what;
             }
             // Documents indexed afresh show only their own tags.
             c.AddFileToCatalog("/new.pdf", Doc("fresh"));

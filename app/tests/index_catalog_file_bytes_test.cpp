@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "app/core/catalog.h"
-#include "app/core/catalog_files.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "bench/catalog_corpus.h"
 #include "platform/file_ops.h"
 #include "testing/temp_dir.h"
@@ -176,7 +176,7 @@ TEST(CatalogFileBytes, LargeIndexLoadsOnSeveralThreadsWithItsLookups) {
     Catalog loaded;
     const auto ok = LoadCatalog(loaded, dir.path() + "/");
     ASSERT_TRUE(ok[0] && ok[1] && ok[2] && ok[3]);
-    EXPECT_EQ(loaded.TMatch.RecordCount(), 70000u);
+    EXPECT_EQ(loaded.Table(CatalogTable::TMatch).RecordCount(), 70000u);
     // The loaded index sorts its lists by the order of its paths (built on the
     // load's TDoks thread), the built one by their texts: the same lists.
     EXPECT_TRUE(loaded.PathOrderFits());

@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "app/core/catalog.h"
-#include "app/core/index_compression.h"
+#include "app/index/catalog.h"
+#include "app/index/index_compression.h"
 
 namespace app {
 

@@ -1,8 +1,8 @@
-#include "app/core/catalog_file_cache.h"
+#include "app/index/catalog_file_cache.h"
 
 #include <sys/stat.h>
 
-#include "app/core/catalog_files.h"
+#include "app/index/catalog_files.h"
 
 namespace app {
 

@@ -1,4 +1,4 @@
-#include "app/core/index_deflate.h"
+#include "app/index/index_deflate.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/core/zlib_input.h"
+#include "platform/zlib_stream.h"
 
 namespace app {
 
@@ -686,10 +686,9 @@ std::vector<uint8_t> DeflateLevel9(std::span<const uint8_t> dictionary, std::spa
 }
 
 std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
-    z_stream z{};
-    if (deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw std::runtime_error("deflate cannot start");
-    const ZStream guard(&z, deflateEnd);
+    platform::ZlibStream stream = platform::ZlibStream::RawDeflater(9);
+    if (!stream.Ready()) throw std::runtime_error("deflate cannot start");
+    z_stream& z = *stream;
     if (!dictionary.empty() && deflateSetDictionary(&z, dictionary.data(), uInt(dictionary.size())) != Z_OK)
         throw std::runtime_error("deflate refused its dictionary");
 
@@ -697,10 +696,10 @@ std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std:
     size_t fed = 0, produced = 0;
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     while (true) {
-        FeedZlibInput(z, data, fed);
+        stream.FeedInput(data, fed);
         if (produced == out.size()) out.resize(out.size() * 2);
         z.next_out = out.data() + produced;
-        z.avail_out = uInt(std::min(out.size() - produced, kZlibMaxPiece));
+        z.avail_out = uInt(std::min(out.size() - produced, platform::kZlibMaxPiece));
         const uInt room = z.avail_out;
         const int rc = deflate(&z, fed == data.size() ? flush : Z_NO_FLUSH);
         if (rc == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");

@@ -1,10 +1,10 @@
 #pragma once
-// The application-data folder's own files (config.ini, keywords.dat, the
-// index files).
+// The program's own data files (config.ini, keywords.dat, the index files):
+// whether one may be replaced, and the name under which a damaged one is kept.
 
 #include <string>
 
-namespace app {
+namespace platform {
 
 // Throws platform::IoError when the file at `path` may not be replaced: a
 // folder or another thing that is no file stands there (EISDIR), or a file
@@ -12,4 +12,7 @@ namespace app {
 // stay as it is. Nothing there is fine.
 void CheckDataFileReplaceable(const std::string& path);
 
-}  // namespace app
+// The first of `path` + ".bad", ".bad1", ".bad2" ... that does not exist.
+std::string FreeBadCopyName(const std::string& path);
+
+}  // namespace platform

@@ -1,9 +1,10 @@
-#include "app/core/path_order.h"
+#include "app/index/path_order.h"
 
 #include <algorithm>
 #include <bit>
 #include <string_view>
 
+#include "platform/fetch_ahead.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -165,23 +166,24 @@ bool PathOrder::Sorted(const std::vector<int32_t>& keys, std::vector<RowId>& row
     std::vector<uint64_t> marks((ranks + 63) / 64, 0);
     // The keys lie anywhere in the order: the rank of one further on is
     // fetched while one is marked, and so is the row of a rank further on.
-    constexpr size_t kAhead = 32;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (i + kAhead < keys.size() && keys[i + kAhead] >= 0 && size_t(keys[i + kAhead]) < rankOfKey_.size())
-            __builtin_prefetch(&rankOfKey_[size_t(keys[i + kAhead])]);
-        const uint32_t rank = RankOf(keys[i]);
-        if (rank == kNone) missing = true;
-        else marks[rank / 64] |= uint64_t(1) << (rank % 64);
-    }
+    using platform::Fetch;
+    using platform::FetchingAhead;
+    using platform::kRowsAhead;
+    FetchingAhead<kRowsAhead>(
+        keys.size(),
+        [&](size_t k) { if (keys[k] >= 0 && size_t(keys[k]) < rankOfKey_.size()) Fetch(&rankOfKey_[size_t(keys[k])]); },
+        [&](size_t i) {
+            const uint32_t rank = RankOf(keys[i]);
+            if (rank == kNone) missing = true;
+            else marks[rank / 64] |= uint64_t(1) << (rank % 64);
+        });
     // The ranks first, then their rows in a pass of its own, whose reads
     // from all over the order can overlap.
     rows.reserve(keys.size());
     for (size_t w = 0; w < marks.size(); ++w)
         for (uint64_t bits = marks[w]; bits; bits &= bits - 1) rows.push_back(uint32_t(w * 64) + uint32_t(std::countr_zero(bits)));
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (i + kAhead < rows.size()) __builtin_prefetch(&rowOfRank_[rows[i + kAhead]]);
-        rows[i] = rowOfRank_[rows[i]];
-    }
+    FetchingAhead<kRowsAhead>(
+        rows.size(), [&](size_t k) { Fetch(&rowOfRank_[rows[k]]); }, [&](size_t i) { rows[i] = rowOfRank_[rows[i]]; });
     return missing;
 }
 

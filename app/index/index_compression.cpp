@@ -1,4 +1,4 @@
-#include "app/core/index_compression.h"
+#include "app/index/index_compression.h"
 
 #include <sys/mman.h>
 #include <zlib.h>
@@ -12,15 +12,14 @@
 #include <memory>
 #include <thread>
 
-#include "app/core/index_deflate.h"
-#include "app/core/zlib_input.h"
+#include "app/index/index_deflate.h"
 #include "platform/side_by_side.h"
+#include "platform/zlib_stream.h"
 
 namespace app {
 
 namespace {
 
-constexpr int kWindowBits = -15;  // negative: raw DEFLATE
 constexpr size_t kDefaultBuffer = 64 * 1024;
 constexpr size_t kMaxBuffer = 1024 * 1024;
 // Deflate at level 9 is slow on the index's repetitive rows: large streams
@@ -93,9 +92,9 @@ bool PieceInflatesTo(std::span<const uint8_t> window, std::span<const uint8_t> p
     // A piece that is not the last ends as a flush ends it: with an empty stored block.
     static constexpr uint8_t kEmptyStoredEnd[] = {0x00, 0x00, 0xFF, 0xFF};
     if (!last && (packed.size() < 4 || !std::equal(packed.end() - 4, packed.end(), kEmptyStoredEnd))) return false;
-    z_stream z{};
-    if (inflateInit2(&z, kWindowBits) != Z_OK) return false;
-    ZStream guard(&z, inflateEnd);
+    platform::ZlibStream stream = platform::ZlibStream::RawInflater();
+    if (!stream.Ready()) return false;
+    z_stream& z = *stream;
     if (!window.empty() && inflateSetDictionary(&z, window.data(), uInt(window.size())) != Z_OK) return false;
     scratch.resize(data.size() + 1);  // one byte more: a piece that inflates to more is seen
     z.next_in = const_cast<Bytef*>(packed.data());
@@ -247,7 +246,7 @@ void NotePieceEnd(const z_stream& z, size_t consumed, uint64_t produced, std::ve
 struct BufferInput {
     std::span<const uint8_t> data;
     size_t fed;
-    void Feed(z_stream& z) { FeedZlibInput(z, data, fed); }
+    void Feed(platform::ZlibStream& z) { z.FeedInput(data, fed); }
     bool AtEnd() const { return fed >= data.size(); }
     // The offset just after what the stream took.
     size_t Taken(const z_stream& z) const { return fed - z.avail_in; }
@@ -259,7 +258,8 @@ struct ReaderInput {
     std::vector<uint8_t> buffer;
     uint64_t fed = 0;
     bool end = false;
-    void Feed(z_stream& z) {
+    void Feed(platform::ZlibStream& stream) {
+        z_stream& z = *stream;
         if (z.avail_in != 0 || end) return;
         const size_t n = read(buffer);
         if (n == 0 || n > buffer.size()) {
@@ -281,12 +281,12 @@ struct ReaderInput {
 template <class Input, class Sink>
 uint64_t InflateInto(Input& input, size_t chunk, uint64_t MaxOutput, Sink& sink,
                      std::vector<uint64_t>* pieceEnds = nullptr) {
-    z_stream z{};
-    if (inflateInit2(&z, kWindowBits) != Z_OK) throw std::runtime_error("inflate cannot start");
-    ZStream guard(&z, inflateEnd);
+    platform::ZlibStream stream = platform::ZlibStream::RawInflater();
+    if (!stream.Ready()) throw std::runtime_error("inflate cannot start");
+    z_stream& z = *stream;
     uint64_t produced = 0;
     while (true) {
-        input.Feed(z);
+        input.Feed(stream);
         z.next_out = sink.Room(chunk);
         z.avail_out = uInt(chunk);
         const uInt inBefore = z.avail_in;

@@ -2,7 +2,7 @@
 // the files are always those of a save that deflates everything, whatever
 // the cache or the disk holds.
 
-#include "app/core/catalog_file_cache.h"
+#include "app/index/catalog_file_cache.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -12,8 +12,8 @@
 #include <functional>
 #include <random>
 
-#include "app/core/catalog_files.h"
-#include "app/core/index_compression.h"
+#include "app/index/catalog_files.h"
+#include "app/index/index_compression.h"
 #include "bench/catalog_corpus.h"
 #include "platform/file_ops.h"
 #include "testing/temp_dir.h"
