@@ -8,8 +8,8 @@
 // every local-time conversion); it says so in its labels.
 //
 // readers:1 and readers:0 run with a warm page cache; cold:1 runs evict the
-// tree's pages first (posix_fadvise DONTNEED on every file, no other file of
-// the machine touched).
+// tree's pages first (syncfs of the tree's file system, then posix_fadvise
+// DONTNEED on every file, no other file of the machine dropped).
 //
 // Counters:
 //   docs_per_second  documents through the rebuild per second of wall time
@@ -24,9 +24,28 @@
 //   machine_speedup  (parallel only) what the machine gives at that moment: the
 //                    speedup of a plain compute loop split over as many threads
 //                    (on a shared, busy machine it falls well below the core count)
-//   MiB_read         (floor) the bytes of the files read whole
+//   MiB_read         (floors) the bytes read: of the files whole, or of the
+//                    ranges the readers read (see below)
+//   over_needed_floor  (cold run) its time over the cold floor of the ranges the readers read
 // Both memory figures come from children forked before this process runs any
 // rebuild itself, so both start from the same state.
+//
+// Three environment variables add labelled figures or runs; none changes the
+// tree of the figures above unless it is named:
+//   MORVEL_REBUILD_CORPUS=without-encrypted-pdf  the tree without the copies of
+//                    the encrypted PDF fixtures (their places taken by the other
+//                    fixtures in turn); every label then says so
+//   MORVEL_REBUILD_RANGES=<file>  adds the cold floor of only what the readers
+//                    read: per file the byte ranges listed in <file> (lines
+//                    "<path below the tree> <offset> <length>"), each read with
+//                    one pread, the files opened and closed as the floor does.
+//                    scripts/rebuild_ranges writes that file from a trace of
+//                    the system calls of one sequential rebuild of the same tree
+//   MORVEL_REBUILD_TRACE=1  adds BM_RebuildForTrace: one sequential rebuild and
+//                    nothing else, for that trace (its label names the tree's folder);
+//                    =all:N instead runs N rebuilds on every core, for a profile:
+//                    with MORVEL_PERF_CONTROL=<fifo> (perf record --control
+//                    fifo:<fifo> -D -1) the recording is on during those runs only
 
 #include <benchmark/benchmark.h>
 
@@ -36,14 +55,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/core/catalog_rebuild.h"
@@ -64,6 +88,18 @@ namespace {
 constexpr int kDocuments = 50'000;
 constexpr int kPerFolder = 500;
 constexpr int kDamagedEvery = 250;  // one document in 250 is damaged
+
+// The tree as built, or without the copies of the encrypted PDF fixtures.
+bool WithoutEncryptedPdfs() {
+    const char* corpus = std::getenv("MORVEL_REBUILD_CORPUS");
+    return corpus && std::string_view(corpus) == "without-encrypted-pdf";
+}
+
+bool IsEncryptedPdf(const std::string& ext, const std::vector<uint8_t>& bytes) {
+    static constexpr std::string_view kEncrypt = "/Encrypt";
+    if (ext != ".pdf" && ext != ".PDF") return false;
+    return std::search(bytes.begin(), bytes.end(), kEncrypt.begin(), kEncrypt.end()) != bytes.end();
+}
 
 // The generated tree, removed when the process ends. The fixtures that read
 // without failure make the bulk of it, each copied under many names; every
@@ -87,6 +123,7 @@ struct BenchTree {
         const platform::IniFile settings;
         for (const auto& f : fixtures) {
             Fixture x{platform::ExtractFileExt(f), platform::ReadWholeFile(f)};
+            if (WithoutEncryptedPdfs() && IsEncryptedPdf(x.ext, x.bytes)) continue;
             bool reads = true;
             try {
                 formats::Info info;
@@ -209,25 +246,33 @@ std::vector<std::string> ListedDocuments() {
     return documents;
 }
 
-// The floor: the listing, then every listed file read whole into a buffer of
-// its reading thread, the files handed out one at a time, on `threads` threads.
-// Returns the bytes read.
-uint64_t ReadWholeFiles(unsigned threads) {
+// Byte ranges of a file: offset, length.
+using Ranges = std::vector<std::pair<uint64_t, uint64_t>>;
+
+// The listing, then every listed file opened, its size looked up and the
+// ranges that `rangesOf(path, size, ranges)` puts into `ranges` read, each
+// with one pread into a buffer of its reading thread, the files handed out
+// one at a time, on `threads` threads. Returns the bytes read.
+template <class RangesOf>
+uint64_t ReadListedFiles(unsigned threads, const RangesOf& rangesOf) {
     const std::vector<std::string> documents = ListedDocuments();
     std::atomic<size_t> next{0};
     std::atomic<uint64_t> total{0};
     auto work = [&] {
         std::vector<uint8_t> buffer;
+        Ranges ranges;
         uint64_t bytes = 0;
         for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < documents.size();) {
             const int fd = ::open(documents[i].c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0) continue;
             struct stat st;
-            if (::fstat(fd, &st) == 0) {
-                if (buffer.size() < size_t(st.st_size)) buffer.resize(size_t(st.st_size));
+            ranges.clear();
+            if (::fstat(fd, &st) == 0) rangesOf(documents[i], uint64_t(st.st_size), ranges);
+            for (const auto& [offset, length] : ranges) {
+                if (buffer.size() < length) buffer.resize(length);
                 size_t done = 0;
-                while (done < size_t(st.st_size)) {
-                    const ssize_t n = ::pread(fd, buffer.data() + done, size_t(st.st_size) - done, off_t(done));
+                while (done < length) {
+                    const ssize_t n = ::pread(fd, buffer.data() + done, length - done, off_t(offset + done));
                     if (n <= 0) break;
                     done += size_t(n);
                 }
@@ -244,8 +289,19 @@ uint64_t ReadWholeFiles(unsigned threads) {
     return total;
 }
 
-// Drops the tree's pages from the page cache.
+// The floor: every listed file read whole. Returns the bytes read.
+uint64_t ReadWholeFiles(unsigned threads) {
+    return ReadListedFiles(threads, [](const std::string&, uint64_t size, Ranges& ranges) { ranges.emplace_back(0, size); });
+}
+
+// Drops the tree's pages from the page cache. The file system is synced
+// first: dirty pages (the tree has just been written) would stay in the cache,
+// and their write-back would compete with the reads that follow.
 void EvictTree() {
+    if (const int root = ::open(Tree().root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); root >= 0) {
+        ::syncfs(root);
+        ::close(root);
+    }
     for (const std::string& path : ListedDocuments()) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
@@ -260,7 +316,10 @@ unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 // (the benchmarks run in the order they are registered).
 double sequentialSeconds = 0, parallelSeconds = 0, floorSeconds = 0, coldFloorSeconds = 0;
 
-std::string TimeZoneNote() { return std::getenv("TZ") ? "TZ set" : "TZ unset"; }
+std::string TimeZoneNote() {
+    return std::string(std::getenv("TZ") ? "TZ set" : "TZ unset") +
+           (WithoutEncryptedPdfs() ? ", without encrypted PDFs" : "");
+}
 
 void BM_Rebuild(benchmark::State& state) {
     const int readers = int(state.range(0));
@@ -296,12 +355,11 @@ void BM_Rebuild(benchmark::State& state) {
     }
 }
 
-// The floor, warm or cold (range 0): the same files read whole on a thread per core.
-void BM_ReadWholeFloor(benchmark::State& state) {
-    const bool cold = state.range(0) != 0;
-    ReadWholeFiles(Cores());  // warm
+// Seconds per run of `read` (a floor: returns the bytes it read), the tree's
+// pages evicted before each run when `cold`; `bytes` gets the last run's.
+template <class Read>
+double FloorSecondsPerRun(benchmark::State& state, bool cold, const Read& read, uint64_t& bytes) {
     double seconds = 0;
-    uint64_t bytes = 0;
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
@@ -309,15 +367,101 @@ void BM_ReadWholeFloor(benchmark::State& state) {
             state.ResumeTiming();
         }
         const auto start = std::chrono::steady_clock::now();
-        bytes = ReadWholeFiles(Cores());
+        bytes = read();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double perRun = seconds / std::max<double>(1, double(state.iterations()));
+    return seconds / std::max<double>(1, double(state.iterations()));
+}
+
+// The floor, warm or cold (range 0): the same files read whole on a thread per core.
+void BM_ReadWholeFloor(benchmark::State& state) {
+    const bool cold = state.range(0) != 0;
+    ReadWholeFiles(Cores());  // warm
+    uint64_t bytes = 0;
+    const double perRun = FloorSecondsPerRun(state, cold, [] { return ReadWholeFiles(Cores()); }, bytes);
     (cold ? coldFloorSeconds : floorSeconds) = perRun;
     state.counters["MiB_read"] = double(bytes) / (1 << 20);
     state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
     if (!cold && parallelSeconds > 0) state.counters["over_floor"] = parallelSeconds / perRun;
     state.SetLabel(std::string(cold ? "cold" : "warm") + " floor, " + std::to_string(Cores()) + " threads");
+}
+
+// The byte ranges the readers read, per path below the tree's folder, from
+// the file MORVEL_REBUILD_RANGES names; empty when it is not set.
+const std::map<std::string, Ranges>& NeededRanges() {
+    static const std::map<std::string, Ranges> ranges = [] {
+        std::map<std::string, Ranges> byPath;
+        const char* file = std::getenv("MORVEL_REBUILD_RANGES");
+        if (!file || !*file) return byPath;
+        std::ifstream in(file);
+        if (!in) throw std::runtime_error(std::string("cannot read ") + file);
+        std::string path;
+        uint64_t offset = 0, length = 0;
+        while (in >> path >> offset >> length) byPath[path].emplace_back(offset, length);
+        return byPath;
+    }();
+    return ranges;
+}
+
+// The floor of only what the readers read: of every listed file the ranges
+// the readers read of it (a file of which they read nothing only opened and
+// looked at). Returns the bytes read.
+uint64_t ReadNeededRanges(unsigned threads) {
+    const size_t rootLength = Tree().root.size();
+    return ReadListedFiles(threads, [&](const std::string& path, uint64_t, Ranges& ranges) {
+        const auto it = NeededRanges().find(path.substr(rootLength));
+        if (it != NeededRanges().end()) ranges = it->second;
+    });
+}
+
+double coldNeededFloorSeconds = 0;
+
+// The cold floor of only the ranges the readers read, on a thread per core.
+void BM_ReadNeededFloor(benchmark::State& state) {
+    if (NeededRanges().empty()) {
+        state.SkipWithError("MORVEL_REBUILD_RANGES names no ranges (scripts/rebuild_ranges writes them)");
+        for (auto _ : state) {}
+        return;
+    }
+    size_t files = 0;
+    for (const std::string& path : ListedDocuments())
+        files += NeededRanges().count(path.substr(Tree().root.size()));
+    uint64_t bytes = 0;
+    const double perRun = FloorSecondsPerRun(state, true, [] { return ReadNeededRanges(Cores()); }, bytes);
+    coldNeededFloorSeconds = perRun;
+    state.counters["MiB_read"] = double(bytes) / (1 << 20);
+    state.counters["files_with_ranges"] = double(files);
+    state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
+    state.SetLabel("cold floor of the ranges the readers read, " + std::to_string(Cores()) + " threads, " +
+                   TimeZoneNote());
+}
+
+// Tells perf (perf record --control fifo:<fifo>) to start or stop recording.
+void PerfControl(const char* command) {
+    const char* fifo = std::getenv("MORVEL_PERF_CONTROL");
+    if (!fifo || !*fifo) return;
+    if (FILE* f = std::fopen(fifo, "w")) {
+        std::fputs(command, f);
+        std::fclose(f);
+    }
+}
+
+// One sequential rebuild, nothing else: what scripts/rebuild_ranges traces;
+// or (MORVEL_REBUILD_TRACE=all:N) N rebuilds on every core for a profile.
+void BM_RebuildForTrace(benchmark::State& state) {
+    const std::string_view mode = std::getenv("MORVEL_REBUILD_TRACE");
+    const bool allCores = mode.starts_with("all:");
+    const int runs = allCores ? std::max(1, std::atoi(mode.data() + 4)) : 1;
+    Tree();
+    for (auto _ : state) {
+        PerfControl("enable\n");
+        for (int i = 0; i < runs; ++i) {
+            const app::RebuildResult r = RunOnce(allCores ? app::kAllCores : 1);
+            if (r.Count != Tree().documents) state.SkipWithError("not every document was visited");
+        }
+        PerfControl("disable\n");
+    }
+    state.SetLabel("tree " + Tree().root + (allCores ? ", " + std::to_string(runs) + " runs on every core" : ""));
 }
 
 // The parallel rebuild with a cold page cache, against the cold floor.
@@ -335,6 +479,7 @@ void BM_RebuildCold(benchmark::State& state) {
     const double perRun = seconds / std::max<double>(1, double(state.iterations()));
     state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
     if (coldFloorSeconds > 0) state.counters["over_floor"] = perRun / coldFloorSeconds;
+    if (coldNeededFloorSeconds > 0) state.counters["over_needed_floor"] = perRun / coldNeededFloorSeconds;
     state.SetLabel("cold, parallel, " + TimeZoneNote());
 }
 
@@ -348,4 +493,17 @@ BENCHMARK(BM_Rebuild)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ReadWholeFloor)->ArgName("cold")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+[[maybe_unused]] const bool kOptionalBenchmarks = [] {
+    if (std::getenv("MORVEL_REBUILD_RANGES"))
+        benchmark::RegisterBenchmark("BM_ReadNeededFloor/cold:1", BM_ReadNeededFloor)
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    if (std::getenv("MORVEL_REBUILD_TRACE"))
+        benchmark::RegisterBenchmark("BM_RebuildForTrace", BM_RebuildForTrace)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    return true;
+}();
 BENCHMARK(BM_RebuildCold)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
