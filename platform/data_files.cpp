@@ -1,6 +1,7 @@
 #include "platform/data_files.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_ops.h"
 
@@ -10,6 +11,16 @@ void CheckDataFileReplaceable(const std::string& path) {
     if (!PathExists(path)) return;
     if (!FileExists(path)) throw IoError("not a regular file", path, EISDIR);
     if (IsReadOnly(path)) throw IoError("the file is read-only", path, EACCES);
+}
+
+bool FileHoldsBytes(const std::string& path, std::string_view bytes) {
+    try {
+        if (FileSizeOf(path) != int64_t(bytes.size()) || !FileExists(path)) return false;
+        const std::vector<uint8_t> held = ReadWholeFile(path, bytes.size());
+        return held.size() == bytes.size() && (bytes.empty() || std::memcmp(held.data(), bytes.data(), bytes.size()) == 0);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::string FreeBadCopyName(const std::string& path) {

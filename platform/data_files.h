@@ -3,6 +3,7 @@
 // whether one may be replaced, and the name under which a damaged one is kept.
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,6 +12,12 @@ namespace platform {
 // whose read-only attribute is set (EACCES), which is the user's wish that it
 // stay as it is. Nothing there is fine.
 void CheckDataFileReplaceable(const std::string& path);
+
+// True when `path` is a file that holds exactly `bytes`: a data file that
+// would be written with the bytes it holds already is left as it is, so that
+// a session that changed nothing writes nothing. False when the file is not
+// there, cannot be read or holds other bytes.
+bool FileHoldsBytes(const std::string& path, std::string_view bytes);
 
 // The first of `path` + ".bad", ".bad1", ".bad2" ... that does not exist.
 std::string FreeBadCopyName(const std::string& path);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/data_files.h"
 #include "platform/file_ops.h"
 #include "platform/text_compare.h"
 
@@ -140,6 +141,8 @@ void IniFile::UpdateFile() const {
     // A read-only file is the user's wish: it is not replaced.
     if (FileExists(fileName_) && IsReadOnly(fileName_)) throw IoError("the file is read-only", fileName_, EACCES);
     const std::string text = ToText();
+    // A file that holds these lines already stays as it is.
+    if (FileHoldsBytes(fileName_, text)) return;
     AtomicReplaceFile(fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 

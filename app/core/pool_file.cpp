@@ -123,8 +123,11 @@ PoolWriteResult WritePoolFile(const std::string& path, const TagPool& pool) {
     try {
         // A read-only file is the user's wish: it is not replaced.
         platform::CheckDataFileReplaceable(path);
+        // A file that holds this pool already stays as it is.
+        const std::string bytes = SerializePool(pool);
+        if (platform::FileHoldsBytes(path, bytes)) return r;
         platform::AtomicFileWriter writer(path);
-        writer.write(SerializePool(pool));
+        writer.write(bytes);
         writer.commit();
     } catch (const std::exception& e) {
         r.ok = false;

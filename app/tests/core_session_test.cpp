@@ -7,10 +7,15 @@
 #include <fstream>
 #include <iostream>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "app/index/catalog_files.h"
+#include "app/core/pool_file.h"
 #include "app/core/write_outcome_text.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
@@ -372,6 +377,59 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
             EXPECT_EQ(testing_support::ReadBytes(CatalogFilePath(fresh.path() + "/", t)),
                       testing_support::ReadBytes(CatalogFilePath(again.path() + "/", t)))
                 << c.what << " " << CatalogTableName(t);
+    }
+}
+
+// The settings and the tag pool too: a close that changed nothing leaves
+// every file of the data folder as it was; a changed window size writes the
+// settings alone, a changed pool the pool file alone, and both hold the change.
+TEST(Session, ACloseThatChangedNothingWritesNoFile) {
+    TempDir dir;
+    const std::string folder = dir.path() + "/";
+    {
+        Session s(dir.path());
+        s.Open();
+        s.catalog().AddFileToCatalog("/r/0.pdf", Tagged("x;y"));
+        ASSERT_TRUE(s.Close({"/r/", 800, 600}).empty());
+    }
+    const std::string settingsFile = folder + "config.ini";
+    const std::string poolFile = Session(dir.path()).poolStore().path();
+    auto identities = [&] {
+        std::map<std::string, std::optional<FileIdentity>> ids;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            ids[entry.path().filename().string()] = FileIdentityOf(entry.path().string());
+        return ids;
+    };
+    ASSERT_TRUE(platform::FileExists(settingsFile));
+    ASSERT_TRUE(platform::FileExists(poolFile));
+    // What happens between the start and the close, and which files the close writes.
+    struct Case {
+        const char* what;
+        std::function<void(Session&)> change;
+        int width;
+        std::set<std::string> written;
+    } cases[] = {
+        {"nothing", [](Session&) {}, 800, {}},
+        {"the window's size", [](Session&) {}, 900, {settingsFile}},
+        {"a category added to the pool", [](Session& s) { s.pool().add(nullptr, "Added"); }, 900, {poolFile}},
+        {"the settings file removed meanwhile", [&](Session&) { std::remove(settingsFile.c_str()); }, 900, {settingsFile}},
+    };
+    for (const Case& c : cases) {
+        Session s(dir.path());
+        s.Open();
+        c.change(s);
+        const auto before = identities();
+        ASSERT_TRUE(s.Close({"/r/", c.width, 600}).empty()) << c.what;
+        const auto after = identities();
+        for (const auto& [name, id] : after) {
+            const bool written = c.written.count(folder + name) > 0;
+            const auto was = before.find(name);
+            EXPECT_EQ(was == before.end() || was->second != id, written) << c.what << ": " << name;
+        }
+        Session again(dir.path());
+        again.Open();
+        EXPECT_EQ(again.Ini().Read(settings::kWidth), c.width) << c.what;
+        EXPECT_EQ(SerializePool(again.pool()), SerializePool(s.pool())) << c.what;
     }
 }
 

@@ -1,6 +1,10 @@
 #include "platform/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <tuple>
 
 #include "testing/temp_dir.h"
 
@@ -158,4 +162,30 @@ TEST(SettingsTable, AValueThatWouldBreakTheFileIsRefused) {
     ini.UpdateFile();
     EXPECT_EQ(testing_support::ReadText(path), before);
     EXPECT_EQ(IniFile(path).Read(keys::kSeparator), 1);
+}
+
+// A file that holds the lines already is not written again (it keeps its
+// inode and its time); a file with other lines, or none, is written.
+TEST(IniFile, UpdateFileLeavesAFileThatHoldsItsLinesAsItIs) {
+    TempDir dir;
+    const std::string path = dir.file("config.ini");
+    auto identity = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return std::make_tuple(st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_nsec);
+    };
+    IniFile ini = FromText(dir, "[Form]\nWidth=800\n");
+    const auto before = identity();
+    ini.UpdateFile();
+    EXPECT_EQ(identity(), before);
+    EXPECT_EQ(testing_support::ReadText(path), "[Form]\nWidth=800\n");
+
+    ini.WriteInteger("Form", "Width", 900);
+    ini.UpdateFile();
+    EXPECT_NE(identity(), before);
+    EXPECT_EQ(testing_support::ReadText(path), "[Form]\nWidth=900\n");
+
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    ini.UpdateFile();
+    EXPECT_EQ(testing_support::ReadText(path), "[Form]\nWidth=900\n");
 }
