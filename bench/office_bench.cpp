@@ -15,6 +15,7 @@
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/safe_replace.h"
 
 namespace pdf_bench {
 

@@ -7,6 +7,7 @@
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 
 namespace {

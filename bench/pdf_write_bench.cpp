@@ -8,8 +8,10 @@
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
 #include "formats/pdf/pdf_writer.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/safe_replace.h"
 
 namespace {
 

@@ -49,6 +49,7 @@
 #include "app/core/catalog_rebuild.h"
 #include "app/core/metadata_io.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
 

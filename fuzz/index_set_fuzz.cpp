@@ -11,7 +11,10 @@
 
 #include "app/index/catalog.h"
 #include "app/index/catalog_files.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 
 namespace {
 

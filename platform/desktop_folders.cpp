@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 
 namespace platform {
 

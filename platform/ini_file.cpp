@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/text_compare.h"
 
 namespace platform {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 
 namespace testing_support {
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/safe_replace.h"
 
 namespace app {
 

@@ -14,7 +14,7 @@
 #include "app/core/status_text.h"
 #include "app/core/text_template.h"
 #include "formats/tag_list.h"
-#include "platform/file_ops.h"
+#include "platform/file_listing.h"
 #include "platform/ini_file.h"
 #include "platform/memory_settings.h"
 #include "platform/text_compare.h"

@@ -13,6 +13,7 @@
 #include "app/core/list_documents.h"
 #include "app/core/metadata_io.h"
 #include "formats/info.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/text_compare.h"
 

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "platform/data_files.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
+#include "platform/safe_replace.h"
 #include "platform/settings_keys.h"
 
 namespace app {

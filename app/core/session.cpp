@@ -15,6 +15,8 @@
 #include "formats/tag_list.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/settings_keys.h"
 
 namespace app {

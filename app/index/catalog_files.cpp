@@ -15,7 +15,10 @@
 
 #include "app/index/index_compression.h"
 #include "platform/data_files.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/side_by_side.h"
 
 namespace app {

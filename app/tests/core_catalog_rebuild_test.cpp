@@ -9,6 +9,7 @@
 
 #include "app/index/catalog_files.h"
 #include "app/core/metadata_io.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"

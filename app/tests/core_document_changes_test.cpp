@@ -15,6 +15,8 @@
 #include "app/core/tag_pipeline.h"
 #include "app/core/write_outcome_text.h"
 #include "bench/pdf_bench_files.h"
+#include "platform/file_listing.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"

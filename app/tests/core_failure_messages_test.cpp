@@ -17,6 +17,7 @@
 #include "app/core/tag_pipeline.h"
 #include "app/core/text_template.h"
 #include "app/core/write_outcome_text.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"

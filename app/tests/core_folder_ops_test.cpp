@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "app/core/list_documents.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "app/tests/tagged_info.h"

@@ -14,6 +14,8 @@
 #include "app/index/catalog_files.h"
 #include "app/core/session.h"
 #include "app/tests/tagged_info.h"
+#include "platform/file_listing.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "testing/child_process.h"
 #include "testing/temp_dir.h"

@@ -5,6 +5,7 @@
 #include "app/index/catalog_files.h"
 #include "app/core/pool_backup.h"
 #include "app/tests/fake_prompter.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"

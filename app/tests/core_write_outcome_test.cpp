@@ -14,7 +14,9 @@
 
 #include "app/core/metadata_io.h"
 #include "platform/clock.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"

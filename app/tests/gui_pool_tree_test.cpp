@@ -13,6 +13,7 @@
 #include "app/tests/documents_window.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"

@@ -13,6 +13,7 @@
 #include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
 #include "app/tests/gui_window_fixture.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 
 using namespace app;

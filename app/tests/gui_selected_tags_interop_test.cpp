@@ -10,6 +10,7 @@
 #include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/tests/tag_list_window.h"
+#include "platform/file_moves.h"
 #include "platform/text_compare.h"
 #include "testing/temp_dir.h"
 

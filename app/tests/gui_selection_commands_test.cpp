@@ -19,6 +19,7 @@
 #include "app/gui/selected_tags_list.h"
 #include "app/tests/editor_steps.h"
 #include "app/tests/gui_window_fixture.h"
+#include "platform/file_moves.h"
 
 using namespace app;
 using namespace app::testing;

@@ -20,6 +20,7 @@
 #include "app/gui/organize_tab.h"
 #include "app/gui/run_status_bar.h"
 #include "app/tests/fake_prompter.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "testing/temp_dir.h"
 

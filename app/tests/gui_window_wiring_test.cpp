@@ -20,6 +20,7 @@
 #include "app/gui/result_model.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/tests/gui_window_fixture.h"
+#include "platform/file_moves.h"
 
 using namespace app;
 using app::testing::RebuildGate;

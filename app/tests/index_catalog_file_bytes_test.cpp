@@ -20,6 +20,7 @@
 #include "app/index/catalog_files.h"
 #include "bench/catalog_corpus.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
 using namespace app;

@@ -15,7 +15,9 @@
 #include "app/index/catalog_files.h"
 #include "app/index/index_compression.h"
 #include "bench/catalog_corpus.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
 using namespace app;

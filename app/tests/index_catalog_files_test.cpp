@@ -6,7 +6,9 @@
 
 #include "app/index/index_compression.h"
 #include "app/tests/catalog_test_access.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
 using namespace app;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/text_codec.h"
 
 namespace formats {

@@ -11,7 +11,7 @@
 #include "formats/office/office_xml.h"
 #include "formats/office/plain_package.h"
 #include "formats/tag_list.h"
-#include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 #include "platform/text_compare.h"

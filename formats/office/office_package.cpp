@@ -12,6 +12,8 @@
 
 #include "formats/format_error.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 
 namespace formats {
 

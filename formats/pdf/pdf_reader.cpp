@@ -14,6 +14,7 @@
 #include "formats/pdf/pdf_xmp.h"
 #include "formats/pdf/pdf_xref_stream.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 

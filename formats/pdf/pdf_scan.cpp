@@ -6,7 +6,7 @@
 
 #include "formats/format_error.h"
 #include "formats/pdf/pdf_text.h"
-#include "platform/file_ops.h"
+#include "platform/safe_replace.h"
 
 namespace formats {
 

@@ -11,8 +11,9 @@
 #include "formats/pdf/pdf_text.h"
 #include "formats/pdf/xmp_packet.h"
 #include "formats/tag_list.h"
-#include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
+#include "platform/safe_replace.h"
 #include "platform/settings_keys.h"
 #include "platform/text_helpers.h"
 

@@ -16,6 +16,8 @@
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_text.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/text_helpers.h"
 
 namespace imagemeta {

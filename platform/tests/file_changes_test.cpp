@@ -15,7 +15,11 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/file_listing.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
 

@@ -8,6 +8,10 @@
 
 #include "platform/byte_reader.h"
 #include "platform/clock.h"
+#include "platform/file_listing.h"
+#include "platform/file_moves.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/text_compare.h"
 #include "testing/temp_dir.h"
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/tests/office/office_test_support.h"
+#include "platform/file_listing.h"
 #include "testing/temp_dir.h"
 
 using namespace testing_support;

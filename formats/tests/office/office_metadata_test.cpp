@@ -7,6 +7,7 @@
 #include "formats/office/office_package.h"
 #include "formats/tests/office/office_test_support.h"
 #include "platform/clock.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"

@@ -4,7 +4,8 @@
 
 #include "formats/format_error.h"
 #include "formats/tests/office/office_test_support.h"
-#include "platform/file_ops.h"
+#include "platform/file_listing.h"
+#include "platform/file_reading.h"
 
 using namespace formats;
 using namespace office_test;

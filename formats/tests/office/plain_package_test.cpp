@@ -10,7 +10,8 @@
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
 #include "formats/tests/office/office_test_support.h"
-#include "platform/file_ops.h"
+#include "platform/file_listing.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 
 using namespace formats;

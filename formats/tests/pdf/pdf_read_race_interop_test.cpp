@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "bench/pdf_bench_files.h"
+#include "platform/file_moves.h"
 #include "testing/temp_dir.h"
 
 extern char** environ;

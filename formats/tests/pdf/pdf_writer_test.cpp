@@ -7,6 +7,7 @@
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
 #include "formats/tests/pdf/pdf_test_util.h"
+#include "platform/file_reading.h"
 #include "platform/settings_keys.h"
 #include "testing/temp_dir.h"
 
