@@ -3,7 +3,6 @@
 
 #include "platform/file_listing.h"
 
-#include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "platform/file_ops_parts.h"
+#include "platform/open_folder.h"
 #include "platform/text_compare.h"
 
 namespace platform {
@@ -68,9 +68,9 @@ void ListFolder(const std::string& dir, const LoweredMasks& masks, bool recursiv
                 SeenFolders& seen, std::vector<std::string>& files, std::vector<std::string>& subdirs) {
     struct stat dst;
     if (::stat(dir.c_str(), &dst) != 0 || !seen.insert({dst.st_dev, dst.st_ino}).second) return;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return;
-    while (dirent* e = ::readdir(d)) {
+    OpenFolder d(dir);
+    if (!d.isOpen()) return;
+    while (const dirent* e = d.next()) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
         std::string full = dir + "/";
@@ -93,14 +93,13 @@ void ListFolder(const std::string& dir, const LoweredMasks& masks, bool recursiv
             continue;
         }
         struct stat st;
-        if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0) continue;
+        if (::fstatat(d.descriptor(), e->d_name, &st, 0) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
             if (recursive) subdirs.push_back(std::move(full));
         } else if (S_ISREG(st.st_mode) && matches) {
             files.push_back(std::move(full));
         }
     }
-    ::closedir(d);
 }
 
 void ListInto(const std::string& dir, const LoweredMasks& masks, bool recursive, StaleTemporaries stale,

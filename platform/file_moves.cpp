@@ -3,7 +3,6 @@
 
 #include "platform/file_moves.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "platform/file_ops_parts.h"
+#include "platform/open_folder.h"
 #include "platform/safe_replace.h"
 
 namespace platform {
@@ -24,16 +24,10 @@ namespace {
 // True when the folder lists an entry named exactly `name` (byte for byte,
 // whatever case the file system ignores).
 bool HasEntryNamed(const std::string& folder, const std::string& name) {
-    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!d) return false;
-    bool found = false;
-    while (const dirent* e = ::readdir(d))
-        if (name == e->d_name) {
-            found = true;
-            break;
-        }
-    ::closedir(d);
-    return found;
+    OpenFolder d(folder.empty() ? std::string(".") : folder);
+    while (const dirent* e = d.next())
+        if (name == e->d_name) return true;
+    return false;
 }
 
 // Throws, with the folder and the reason, when this process may not remove

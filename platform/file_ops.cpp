@@ -3,7 +3,6 @@
 
 #include "platform/file_ops.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_ops_parts.h"
+#include "platform/open_folder.h"
 
 namespace platform {
 
@@ -152,14 +152,15 @@ void RemoveTree(const std::string& path) {
         throw IoError("cannot remove", path, errno);
     }
     if (S_ISDIR(st.st_mode)) {
-        DIR* d = ::opendir(path.c_str());
-        if (!d) throw IoError("cannot open folder", path, errno);
         std::vector<std::string> names;
-        while (dirent* e = ::readdir(d)) {
-            std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
+        {
+            OpenFolder d(path);
+            if (!d.isOpen()) throw IoError("cannot open folder", path, d.error());
+            while (const dirent* e = d.next()) {
+                std::string n = e->d_name;
+                if (n != "." && n != "..") names.push_back(n);
+            }
         }
-        ::closedir(d);
         for (const auto& n : names) RemoveTree(path + "/" + n);
         if (::rmdir(path.c_str()) != 0) throw IoError("cannot remove folder", path, errno);
     } else if (::unlink(path.c_str()) != 0) {

@@ -3,7 +3,6 @@
 
 #include "platform/safe_replace.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "platform/file_ops_parts.h"
+#include "platform/open_folder.h"
 
 namespace platform {
 
@@ -128,12 +128,13 @@ bool IsTemporaryFileName(const std::string& name) { return WriterOfTemporaryName
 
 int RemoveStaleTemporaryFiles(const std::string& folder) {
     const std::string dir = folder.empty() ? std::string(".") : folder;
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) return 0;
     std::vector<std::pair<std::string, pid_t>> found;
-    while (const dirent* e = ::readdir(d))
-        if (const pid_t writer = WriterOfTemporaryName(e->d_name)) found.emplace_back(e->d_name, writer);
-    ::closedir(d);
+    {
+        OpenFolder d(dir);
+        if (!d.isOpen()) return 0;
+        while (const dirent* e = d.next())
+            if (const pid_t writer = WriterOfTemporaryName(e->d_name)) found.emplace_back(e->d_name, writer);
+    }
     int removed = 0;
     for (const auto& [name, writer] : found)
         if (RemoveIfStale(IncludeTrailingPathDelimiter(dir) + name, writer)) ++removed;
