@@ -14,8 +14,6 @@
 #include "formats/pdf/pdf_xmp.h"
 #include "formats/pdf/pdf_xref_stream.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 
 namespace formats {
 
@@ -500,11 +498,11 @@ XmpValues ReadCatalogAndXmp(PdfReadState& s) {
 }
 
 // Info dictionary: it wins in a file with a classic cross-reference table;
-// with a stream and "XML_Prio" on, it only fills what XMP lacks.
+// with a stream and XmlPrio on, it only fills what XMP lacks.
 void ApplyInfoDictionary(PdfReadState& s, bool classic) {
     Info fromDictionary;
     if (!ReadInfoDictionary(s, fromDictionary)) return;
-    const bool fillOnly = !classic && s.Ini.Read(platform::settings::kXmlPrio);
+    const bool fillOnly = !classic && s.XmlPrio;
     for (const PdfInfoField& f : kPdfInfoFields)
         if (IsReadField(s, f)) Assign(s.info.*f.Field, fromDictionary.*f.Field, fillOnly);
 }
@@ -534,7 +532,7 @@ void ParseAll(PdfReadState& s) {
 
 }  // namespace
 
-void ParsePdfInfo(Info& info, PdfBytes data, bool ReadAll, const platform::IniFile& Ini) {
+void ParsePdfInfo(Info& info, PdfBytes data, const ReadOptions& options) {
     ClearInfo(info);
     info.FileType = ftPdf;
     info.XRefEntries.clear();
@@ -545,11 +543,11 @@ void ParsePdfInfo(Info& info, PdfBytes data, bool ReadAll, const platform::IniFi
             i.XRefEntries.shrink_to_fit();
         }
     } release{info};
-    PdfReadState s(info, data, ReadAll, Ini);
+    PdfReadState s(info, data, options);
     ParseAll(s);
 }
 
-void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
+void ReadPdfInfo(Info& info, const std::string& FileName, const ReadOptions& options) {
     // The size is checked on the file as it is opened.
     std::optional<platform::MappedFile> file;
     try {
@@ -561,7 +559,7 @@ void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const pl
         throw FormatError("a PDF file of 2 GiB or more cannot be read", FileName);
     }
     try {
-        file->parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, ReadAll, Ini); });
+        file->parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, options); });
     } catch (const FormatError& e) {
         throw FormatError(e.message(), FileName, e.offset());
     }

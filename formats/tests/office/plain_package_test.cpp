@@ -11,7 +11,6 @@
 #include "formats/office/office_package.h"
 #include "formats/tests/office/office_test_support.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
 
 using namespace formats;
 using namespace office_test;
@@ -285,10 +284,9 @@ TEST(PlainPackage, TheReadersGiveTheSameRecordEitherWay) {
     std::string part;
     ASSERT_EQ(ReadPlainPackagePart(quick, kDocxMetadataPart, kMaxPartSize, part), PlainPart::Read);
     ASSERT_EQ(ReadPlainPackagePart(slow, kDocxMetadataPart, kMaxPartSize, part), PlainPart::NotPlain);
-    const platform::IniFile ini;
     Info a, b;
-    ReadDocxInfoFrom(a, quick, "q.docx", true, ini);
-    ReadDocxInfoFrom(b, slow, "s.docx", true, ini);
+    ReadDocxInfoFrom(a, quick, "q.docx", ReadOptions{});
+    ReadDocxInfoFrom(b, slow, "s.docx", ReadOptions{});
     EXPECT_EQ(a.Keywords, "a;b");
     EXPECT_EQ(a.Title, "T");
     EXPECT_EQ(a.Keywords, b.Keywords);
