@@ -15,8 +15,6 @@
 
 namespace formats {
 
-const char* const rserrorwhiletr = "Error while trying to rewrite document.";
-
 namespace {
 
 constexpr uint32_t kUnixFileTypeMask = 0170000;
