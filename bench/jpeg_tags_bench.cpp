@@ -93,7 +93,8 @@ void BM_WriteJpgKeywordsSmallFile(benchmark::State& state) {
     const std::string file = dir.file("picture.jpg");
     testing_support::WriteBytes(file, CameraPicture(200'000));
     int n = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(imagemeta::WriteJpgKeywords(file, "tag" + std::to_string(n++ % 7)));
+    for (auto _ : state)
+        if (!imagemeta::WriteJpgKeywords(file, "tag" + std::to_string(n++ % 7))) state.SkipWithError("the write failed");
 }
 BENCHMARK(BM_WriteJpgKeywordsSmallFile);
 

@@ -16,8 +16,6 @@
 #include "formats/office/office_package.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 
 namespace {
 
@@ -81,10 +79,9 @@ const BigPresentation& Deck() {
 }
 
 void BM_ReadPptxTags(benchmark::State& state) {
-    const platform::IniFile ini;
     formats::Info info;
     for (auto _ : state) {
-        formats::ReadDocxInfo(info, Deck().path(), true, ini);
+        formats::ReadDocxInfo(info, Deck().path(), formats::ReadOptions{});
         benchmark::DoNotOptimize(info.Keywords);
     }
     state.counters["MB"] = double(platform::FileSizeOf(Deck().path())) / 1e6;
@@ -103,14 +100,14 @@ void BM_UnpackEveryEntry(benchmark::State& state) {
 BENCHMARK(BM_UnpackEveryEntry)->Unit(benchmark::kMillisecond);
 
 void BM_WritePptxTags(benchmark::State& state) {
-    platform::IniFile ini;
-    ini.Write(platform::settings::kChangeModifyDate, true);
+    formats::WriteOptions options;
+    options.ChangeModifyDate = true;
     formats::Info info;
-    formats::ReadDocxInfo(info, Deck().path(), true, ini);
+    formats::ReadDocxInfo(info, Deck().path(), formats::ReadOptions{});
     int n = 0;
     for (auto _ : state) {
         info.Keywords = "one;two;tag" + std::to_string(++n);
-        if (!formats::WriteDocxInfo(Deck().path(), info, ini)) state.SkipWithError("the write failed");
+        if (!formats::WriteDocxInfo(Deck().path(), info, options)) state.SkipWithError("the write failed");
     }
 }
 BENCHMARK(BM_WritePptxTags)->Unit(benchmark::kMillisecond);

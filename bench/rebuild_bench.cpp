@@ -85,13 +85,13 @@ struct BenchTree {
             std::vector<uint8_t> bytes;
         };
         std::vector<Fixture> good, damaged;
-        const platform::IniFile settings;
+        const formats::ReadOptions options;
         for (const auto& f : fixtures) {
             Fixture x{platform::ExtractFileExt(f), platform::ReadWholeFile(f)};
             bool reads = true;
             try {
                 formats::Info info;
-                app::ReadMetaData(f, info, settings);
+                app::ReadMetaData(f, info, options);
             } catch (const std::exception&) {
                 reads = false;
             }

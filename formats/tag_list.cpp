@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 #include "platform/text_compare.h"
 
 namespace formats {
@@ -180,11 +178,6 @@ std::vector<std::string> TypedTags(std::string_view typed, char separator) {
         tags.emplace_back(tag);
     }
     return tags;
-}
-
-char GetTagSeparator(const platform::IniFile& Ini) {
-    const int32_t v = Ini.Read(platform::settings::kSeparator);
-    return (v >= 0 && v <= 2) ? kTagSeparators[v] : ';';
 }
 
 char DetectSeparator(std::string_view S) {

@@ -14,14 +14,8 @@
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
 #include "formats/office/plain_package.h"
-#include "platform/ini_file.h"
 
 namespace {
-
-const platform::IniFile& Settings() {
-    static const platform::IniFile ini;
-    return ini;
-}
 
 void EditPart(std::string_view part) {
     formats::Info info;
@@ -74,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     formats::Info info;
     if (size >= 2 && data[0] == 'P' && data[1] == 'K') {
         try {
-            formats::ReadDocxInfoFrom(info, bytes, "fuzz.docx", true, Settings());
+            formats::ReadDocxInfoFrom(info, bytes, "fuzz.docx", formats::ReadOptions{});
         } catch (const formats::FormatError&) {
         }
         try {
-            formats::ReadOdfInfoFrom(info, bytes, "fuzz.odt", true, Settings());
+            formats::ReadOdfInfoFrom(info, bytes, "fuzz.odt", formats::ReadOptions{});
         } catch (const formats::FormatError&) {
         }
         EditPackageParts(bytes);

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     Info info;
     info.FileType = -1;
     try {
-        app::ReadMetaData(file, info, ini);
+        app::ReadMetaData(file, info, app::ReadOptionsOf(ini));
     } catch (const std::exception& e) {
         std::cerr << "metatool: " << e.what() << "\n";
         return 1;
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        const formats::WriteOutcome outcome = app::WriteMetaData(file, info, ini);
+        const formats::WriteOutcome outcome = app::WriteMetaData(file, info, app::WriteOptionsOf(ini));
         if (!outcome) {
             std::cerr << "metatool: " << app::WriteOutcomeText(outcome) << "\n";
             return 1;

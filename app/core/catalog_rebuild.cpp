@@ -281,7 +281,10 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
     catalog.Clear();
     platform::FixHeapThresholds();
     ReadFn read = callbacks.ReadDocument;
-    if (!read) read = [&Settings](const std::string& path, formats::Info& info) { ReadMetaData(path, info, Settings); };
+    if (!read)
+        read = [options = ReadOptionsOf(Settings)](const std::string& path, formats::Info& info) {
+            ReadMetaData(path, info, options);
+        };
     Recorder recorder(catalog, callbacks, result);
 
     if (const unsigned threads = ReaderThreads(Readers); threads == 0) {

@@ -68,9 +68,10 @@ inline constexpr int kAllCores = 0;
 // - `catalog` is a fresh catalog of the run's own, not the live index; only
 //   the calling thread touches it, and its CategoryOfTag callback is called on
 //   the calling thread only (give it a snapshot of the tag pool).
-// - `Settings` is a private copy for the run: the readers read it from several
-//   threads at once, so nothing may write to it until BuildCatalog returns.
-//   BuildCatalog writes nothing to any settings.
+// - `Settings` is a private copy for the run: it is read on the calling thread
+//   (the readers take the options made from it at the start), and nothing may
+//   write to it until BuildCatalog returns. BuildCatalog writes nothing to any
+//   settings.
 // - Documents are read on `Readers` threads (kAllCores: one per core) and enter
 //   the catalog in list order, so keys, rows and the saved index files are the
 //   same, byte for byte, as those of a sequential run.

@@ -12,9 +12,14 @@ constexpr int32_t kNoReader = -1;
 }  // namespace
 
 DocumentIo WithDefaults(DocumentIo io, const platform::IniFile& Ini) {
-    if (!io.Read) io.Read = [&Ini](const std::string& f, formats::Info& info) { ReadMetaData(f, info, Ini); };
+    if (!io.Read)
+        io.Read = [options = ReadOptionsOf(Ini)](const std::string& f, formats::Info& info) {
+            ReadMetaData(f, info, options);
+        };
     if (!io.Write)
-        io.Write = [&Ini](const std::string& f, const formats::Info& info) { return WriteMetaData(f, info, Ini); };
+        io.Write = [options = WriteOptionsOf(Ini)](const std::string& f, const formats::Info& info) {
+            return WriteMetaData(f, info, options);
+        };
     return io;
 }
 

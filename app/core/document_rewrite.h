@@ -21,7 +21,7 @@ using ReadDocumentFn = std::function<void(const std::string& FileName, formats::
 using WriteDocumentFn = std::function<formats::WriteOutcome(const std::string& FileName, const formats::Info& info)>;
 
 // How documents are read and written; empty: ReadMetaData / WriteMetaData
-// with the settings store.
+// with the options of the settings.
 struct DocumentIo {
     ReadDocumentFn Read;
     WriteDocumentFn Write;
@@ -42,7 +42,8 @@ struct RewriteResult {
 RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
                               const platform::IniFile& Ini, const DocumentIo& io = {});
 
-// `io` with its empty members filled with ReadMetaData / WriteMetaData.
+// `io` with its empty members filled with ReadMetaData / WriteMetaData, whose
+// options are made from `Ini` now.
 DocumentIo WithDefaults(DocumentIo io, const platform::IniFile& Ini);
 
 }  // namespace app

@@ -61,7 +61,7 @@ void UpdateIndexAfterMove(Catalog& catalog, const platform::IniFile& Ini, const 
     catalog.RemoveDocument(B);
     try {
         formats::Info info;
-        ReadMetaData(B, info, Ini);
+        ReadMetaData(B, info, ReadOptionsOf(Ini));
         catalog.AddFileToCatalog(B, info);
     } catch (const std::exception&) {
         // The document moved; it joins the index at the next rebuild.

@@ -1,6 +1,7 @@
 #pragma once
 // The one place that chooses a document's reader (by its extension) and its
-// writer (by Info::FileType). The tag pipeline, the index rebuild, the
+// writer (by Info::FileType), and that turns the settings into the options
+// the readers and writers take. The tag pipeline, the index rebuild, the
 // metadata editor, the folder operations and metatool all go through here.
 
 #include <optional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "formats/info.h"
+#include "formats/options.h"
 #include "formats/write_outcome.h"
 #include "platform/clock.h"
 
@@ -47,9 +49,17 @@ bool HasReader(const std::string& FileName);
 // "*.PDF", "*.DOCX" ...: a mask for every extension with a reader.
 std::vector<std::string> ReadableFileMasks();
 
+// [Prompts] "Separator" (default 1): 0 ',', 1 ';', 2 ' '; any other value ';'.
+char GetTagSeparator(const platform::IniFile& Ini);
+// The options of a read by the settings: the separator by GetTagSeparator,
+// XmlPrio by "XML_Prio", everything read.
+formats::ReadOptions ReadOptionsOf(const platform::IniFile& Ini);
+// The options of a write by the settings: ChangeModifyDate by "ChangeModifyDate".
+formats::WriteOptions WriteOptionsOf(const platform::IniFile& Ini);
+
 // Fills `info` with the reader for the file's extension; an extension without
 // a reader leaves `info` as it was. What a reader raises passes through.
-void ReadMetaData(const std::string& FileName, formats::Info& info, const platform::IniFile& Ini);
+void ReadMetaData(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options);
 
 // Writes `info` with the writer for info.FileType; a writer that stamps a
 // modification date takes the time from `clock`. The outcome says whether the
@@ -58,7 +68,7 @@ void ReadMetaData(const std::string& FileName, formats::Info& info, const platfo
 // becomes the outcome, except bugs (std::logic_error and its kin), which pass
 // through.
 formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
-                                    const platform::IniFile& Ini,
+                                    const formats::WriteOptions& options,
                                     const platform::Clock& clock = platform::SystemClock());
 
 }  // namespace app

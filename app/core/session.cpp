@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "app/index/catalog_files.h"
+#include "app/core/metadata_io.h"
 #include "app/core/root_folder.h"
-#include "formats/tag_list.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
@@ -142,7 +142,7 @@ std::optional<std::string> LoadSettingsFile(const std::string& path, platform::I
 }
 
 void Session::ApplySeparator() {
-    SetTagSeparator(formats::GetTagSeparator(ini_));
+    SetTagSeparator(GetTagSeparator(ini_));
 }
 
 void Session::SetTagSeparator(char separator) { catalog_.SetTagSeparator(separator); }

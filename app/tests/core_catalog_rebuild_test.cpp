@@ -190,7 +190,7 @@ TEST_P(CatalogRebuildRun, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
         if (path == t.root + "b.mp3") throw std::runtime_error("cannot read");
         // A reader that fills nothing for c.mp3: the record must not hold b's tags.
         if (path == t.root + "sub/c.mp3") return;
-        ReadMetaData(path, info, ini);
+        ReadMetaData(path, info, ReadOptionsOf(ini));
     };
     const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
     EXPECT_EQ(r.Count, 5);
@@ -270,7 +270,7 @@ TEST(CatalogRebuild, CancelStartsNoFurtherDocument) {
     cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
         ++started;
         ++inRead;
-        ReadMetaData(path, info, ini);
+        ReadMetaData(path, info, ReadOptionsOf(ini));
         --inRead;
     };
     cb.Progress = [&](const std::string&, int count) {
@@ -301,7 +301,7 @@ TEST(CatalogRebuild, CancelWhileADocumentIsBeingRead) {
             cancel = true;
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ReadMetaData(path, info, ini);
+        ReadMetaData(path, info, ReadOptionsOf(ini));
     };
     cb.Cancelled = [&] {
         if (!cancel) return false;
@@ -324,7 +324,7 @@ TEST(CatalogRebuild, AnExceptionOutsideStdExceptionEndsTheRunAndPassesOn) {
         cb.Progress = [&](const std::string& path, int) { progress.push_back(path); };
         cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
             if (path == t.root + "sub/c.mp3") throw 42;
-            ReadMetaData(path, info, ini);
+            ReadMetaData(path, info, ReadOptionsOf(ini));
         };
         Catalog c;
         EXPECT_THROW(BuildCatalog(c, t.root, ini, cb, readers), int) << readers;

@@ -105,7 +105,7 @@ void PrintDates(const std::string& outFile) {
         const std::string name = platform::ExtractFileName(path);
         formats::Info info;
         try {
-            app::ReadMetaData(path, info, ini);
+            app::ReadMetaData(path, info, app::ReadOptionsOf(ini));
         } catch (const std::exception& e) {
             out << "unreadable " << name << "\n";
             continue;
@@ -113,10 +113,10 @@ void PrintDates(const std::string& outFile) {
         for (const app::MetaRow& r : app::RowsFor(info.FileType))
             out << "editor " << name << " " << r.key << " '" << info.*(r.member) << "'\n";
         info.Title = "written";
-        const formats::WriteOutcome written = app::WriteMetaData(path, info, ini, clock);
+        const formats::WriteOutcome written = app::WriteMetaData(path, info, app::WriteOptionsOf(ini), clock);
         out << "write " << name << (written.ok() ? " done" : " failed") << "\n";
         formats::Info back;
-        app::ReadMetaData(path, back, ini);
+        app::ReadMetaData(path, back, app::ReadOptionsOf(ini));
         out << "written " << name << " CreationDate '" << back.CreationDate << "' ModDate '" << back.ModDate << "'\n";
         if (back.FileType == formats::ftOoxml || back.FileType == formats::ftOpenDocument)
             PrintEntryTimes(out, name, platform::ReadWholeFile(path));

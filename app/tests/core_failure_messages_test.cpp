@@ -109,7 +109,7 @@ std::string MessageOf(const Row& row, const Place& p) {
         case Action::TagRunWithBackup: {
             TagUpdateCallbacks callbacks;
             callbacks.Io.Read = [&](const std::string& file, formats::Info& info) {
-                ReadMetaData(file, info, ini);
+                ReadMetaData(file, info, ReadOptionsOf(ini));
                 // Another program, between the reading and the writing.
                 if (row.cause == Cause::Vanished) platform::DeleteFileAt(file);
                 if (row.cause == Cause::Changed) testing_support::WriteText(file, "a newer version");

@@ -63,9 +63,9 @@ size_t BackupFiles(const std::string& file) {
 std::string TaggedPdf(const TempDir& dir, Editing& e, const std::string& keywords) {
     const std::string pdf = testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", dir, "doc.pdf");
     formats::Info info;
-    ReadMetaData(pdf, info, e.ini);
+    ReadMetaData(pdf, info, ReadOptionsOf(e.ini));
     info.Keywords = keywords;
-    EXPECT_TRUE(WriteMetaData(pdf, info, e.ini));
+    EXPECT_TRUE(WriteMetaData(pdf, info, WriteOptionsOf(e.ini)));
     e.catalog.AddFileToCatalog(pdf, info);
     return pdf;
 }
@@ -167,7 +167,7 @@ TEST(MetadataEditing, EditedTagsReachTheDocumentAndTheIndex) {
         EXPECT_EQ(BackupFiles(pdf), 1u) << c.name;
         EXPECT_TRUE(platform::FileExists(BackupCopyPath(pdf, 0))) << c.name;
         formats::Info back;
-        ReadMetaData(pdf, back, e.ini);
+        ReadMetaData(pdf, back, ReadOptionsOf(e.ini));
         EXPECT_EQ(back.Keywords, c.written) << c.name;
         EXPECT_EQ(e.Tags(pdf), c.indexed) << c.name;
         EXPECT_EQ(e.catalog.GetMatches("b", true), c.indexed.find('b') != std::string::npos ? pdf : "") << c.name;
@@ -225,7 +225,7 @@ TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
                                {}};
     EXPECT_EQ(ShowFullMetaData(mp3, with).kind, FullMetaDataResult::Written);
     formats::Info back;
-    ReadMetaData(mp3, back, ini);
+    ReadMetaData(mp3, back, ReadOptionsOf(ini));
     EXPECT_EQ(back.Year, "1999");
     EXPECT_EQ(back.Keywords, "x");
     EXPECT_EQ(testing_support::ReadBytes(BackupCopyPath(mp3, 0)), before);

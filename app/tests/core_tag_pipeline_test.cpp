@@ -365,7 +365,7 @@ TEST(TagPipeline, AnMp3FileKeepsItsTagsAndNamesTheNewOnesLeftOut) {
             formats::Info info;
             formats::ReadMp3Info(info, mp3);
             info.Keywords = c.before;
-            ASSERT_TRUE(formats::WriteMp3Info(mp3, info));
+            ASSERT_TRUE(formats::WriteMp3Info(mp3, info).ok());
         }
         const auto r = UpdateTagsOfSelectedFiles({mp3}, {{}, c.add}, ';', catalog, ini);
         EXPECT_EQ(r.Errors, 0);

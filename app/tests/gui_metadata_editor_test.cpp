@@ -188,7 +188,7 @@ TEST(MetadataCommand, Mp3FieldsCutBlankedAndUnchanged) {
     CommandFixture f;
     const std::string mp3 = f.copy("mp3/v11-track-zero-padded.mp3", "song.mp3");
     formats::Info before;
-    ReadMetaData(mp3, before, f.ini);
+    ReadMetaData(mp3, before, ReadOptionsOf(f.ini));
     ASSERT_EQ(before.Album, "Album");
     const QString title = "A title of fifty-two characters, far more than thirty";
     WhenOpen(f.editor, [&] {
@@ -199,7 +199,7 @@ TEST(MetadataCommand, Mp3FieldsCutBlankedAndUnchanged) {
     });
     f.command.action()->trigger();
     formats::Info after;
-    ReadMetaData(mp3, after, f.ini);
+    ReadMetaData(mp3, after, ReadOptionsOf(f.ini));
     EXPECT_EQ(after.Title, title.toStdString().substr(0, 30));
     EXPECT_EQ(after.Artist, "");
     EXPECT_EQ(after.Album, "Album");

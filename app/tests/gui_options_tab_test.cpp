@@ -12,6 +12,7 @@
 
 #include "app/index/catalog.h"
 #include "app/core/catalog_rebuild.h"
+#include "app/core/metadata_io.h"
 #include "app/core/tag_pipeline.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
@@ -188,7 +189,7 @@ TEST(OptionsTab, SeparatorYesStoresAndRebuilds) {
               "the number of files, it might take a while. Continue?");
     EXPECT_EQ(h.raw(keys::kSeparator), "0");
     EXPECT_EQ(h.catalog.TagSeparator(), ',');
-    EXPECT_EQ(formats::GetTagSeparator(h.ini), ',');  // what the PDF writer reads
+    EXPECT_EQ(ReadOptionsOf(h.ini).Separator, ',');  // what the readers are given
     EXPECT_EQ(h.rebuilds, 1);
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 0);
 }

@@ -47,7 +47,7 @@ std::string Exif(const std::string& tag, const std::string& file) {
 
 formats::Info Read(const std::string& file, const platform::IniFile& ini) {
     formats::Info info;
-    ReadMetaData(file, info, ini);
+    ReadMetaData(file, info, ReadOptionsOf(ini));
     return info;
 }
 
@@ -174,7 +174,7 @@ TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
             const std::string path = o.Copy(f);
             formats::Info info = Read(path, o.ini);
             info.Keywords = c.before;
-            ASSERT_TRUE(WriteMetaData(path, info, o.ini));
+            ASSERT_TRUE(WriteMetaData(path, info, WriteOptionsOf(o.ini)));
             o.Index(path);
             o.Relist();
             o.view.Click(0);
@@ -226,7 +226,7 @@ TEST(SelectedTagsInterop, AnMp3FileKeepsItsTagsAndTheMessageNamesThoseLeftOut) {
     const std::string song = o.Copy(kFixtures[4]);
     formats::Info info = Read(song, o.ini);
     info.Keywords = "Gr\xC3\xB6\xC3\x9F" "e;\xC3\x9C" "bung";
-    ASSERT_TRUE(WriteMetaData(song, info, o.ini));
+    ASSERT_TRUE(WriteMetaData(song, info, WriteOptionsOf(o.ini)));
     o.Index(song);
     o.Relist();
     o.view.Click(0);

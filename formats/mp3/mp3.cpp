@@ -249,7 +249,7 @@ void ReadMp3Info(Info& info, const std::string& FileName) {
     info.Title = mp3.Title();
 }
 
-WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info) {
+WriteOutcome WriteMp3Info(const std::string& FileName, const Info& info) {
     // A read-only file is no failure yet: Save clears the attribute first.
     if (WriteOutcome state = CheckFileInPlace(FileName); !state) return state;
     return CatchWriteFailures(FileName, [&] {
@@ -273,7 +273,5 @@ WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info) 
         return WriteOutcome::Failed(WriteFailure::Damaged, FileName, mp3.Error());
     });
 }
-
-bool WriteMp3Info(const std::string& FileName, const Info& info) { return WriteMp3InfoOutcome(FileName, info).ok(); }
 
 }  // namespace formats

@@ -17,8 +17,6 @@
 
 namespace formats {
 
-const char* const rserrorwhiletr = "Error while trying to rewrite document.";
-
 namespace {
 
 constexpr uint32_t kUnixFileTypeMask = 0170000;

@@ -20,9 +20,6 @@ namespace platform { class MappedFile; }
 
 namespace formats {
 
-// The one message of the office module.
-extern const char* const rserrorwhiletr;  // "Error while trying to rewrite document."
-
 // The most a metadata part (or any entry read into memory) may unpack to.
 inline constexpr uint64_t kMaxPartSize = 16u << 20;
 // A package may unpack to at most this many bytes, or to kMaxExpansion times

@@ -15,8 +15,6 @@
 #include "formats/pdf/pdf_xref_stream.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 
 namespace formats {
 
@@ -501,11 +499,11 @@ XmpValues ReadCatalogAndXmp(PdfReadState& s) {
 }
 
 // Info dictionary: it wins in a file with a classic cross-reference table;
-// with a stream and "XML_Prio" on, it only fills what XMP lacks.
+// with a stream and XmlPrio on, it only fills what XMP lacks.
 void ApplyInfoDictionary(PdfReadState& s, bool classic) {
     Info fromDictionary;
     if (!ReadInfoDictionary(s, fromDictionary)) return;
-    const bool fillOnly = !classic && s.Ini.Read(platform::settings::kXmlPrio);
+    const bool fillOnly = !classic && s.XmlPrio;
     for (const PdfInfoField& f : kPdfInfoFields)
         if (IsReadField(s, f)) Assign(s.info.*f.Field, fromDictionary.*f.Field, fillOnly);
 }
@@ -535,7 +533,7 @@ void ParseAll(PdfReadState& s) {
 
 }  // namespace
 
-void ParsePdfInfo(Info& info, PdfBytes data, bool ReadAll, const platform::IniFile& Ini) {
+void ParsePdfInfo(Info& info, PdfBytes data, const ReadOptions& options) {
     ClearInfo(info);
     info.FileType = ftPdf;
     info.XRefEntries.clear();
@@ -546,11 +544,11 @@ void ParsePdfInfo(Info& info, PdfBytes data, bool ReadAll, const platform::IniFi
             i.XRefEntries.shrink_to_fit();
         }
     } release{info};
-    PdfReadState s(info, data, ReadAll, Ini);
+    PdfReadState s(info, data, options);
     ParseAll(s);
 }
 
-void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
+void ReadPdfInfo(Info& info, const std::string& FileName, const ReadOptions& options) {
     // The size is checked on the file as it is opened.
     std::optional<platform::MappedFile> file;
     try {
@@ -562,7 +560,7 @@ void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const pl
         throw FormatError("a PDF file of 2 GiB or more cannot be read", FileName);
     }
     try {
-        file->parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, ReadAll, Ini); });
+        file->parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, options); });
     } catch (const FormatError& e) {
         throw FormatError(e.message(), FileName, e.offset());
     }

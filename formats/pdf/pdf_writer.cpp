@@ -12,9 +12,7 @@
 #include "formats/pdf/xmp_packet.h"
 #include "formats/tag_list.h"
 #include "platform/file_reading.h"
-#include "platform/ini_file.h"
 #include "platform/safe_replace.h"
-#include "platform/settings_keys.h"
 #include "platform/text_helpers.h"
 
 namespace formats {
@@ -178,11 +176,11 @@ void AppendedObjects::CrossReferenceAndTrailer(int32_t infoGen) {
 
 }  // namespace
 
-PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now,
+PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const WriteOptions& options, const platform::DateTime& now,
                          std::optional<bool> holdsSignature) {
     PdfUpdate update;
     if (!CanUpdate(original, info)) return update;
-    const bool stamp = Ini.Read(platform::settings::kChangeModifyDate);
+    const bool stamp = options.ChangeModifyDate;
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
     const std::string modPdf = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);
@@ -206,8 +204,8 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     return update;
 }
 
-WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
-                                 const platform::Clock& clock) {
+WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const WriteOptions& options,
+                          const platform::Clock& clock) {
     if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
     if (!info.IsPdf) return WriteOutcome::Failed(WriteFailure::Damaged, FileName, "not a PDF file");
     if (info.Encrypted && !info.Crypt.Derived) return WriteOutcome::Failed(WriteFailure::Encrypted, FileName);
@@ -224,7 +222,7 @@ WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, 
                                          : std::nullopt;
         PdfUpdate update;
         file.parseUnchanged(
-            [&](PdfBytes data) { update = BuildPdfUpdate(data, info, Ini, clock.nowLocal(), holdsSignature); });
+            [&](PdfBytes data) { update = BuildPdfUpdate(data, info, options, clock.nowLocal(), holdsSignature); });
         if (!update.Ok) {
             // No object number left for the new objects, or a structure the
             // update cannot point to.
@@ -246,11 +244,6 @@ WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, 
         w.commit();
         return WriteOutcome::Done(FileName);
     });
-}
-
-bool WritePdfInfo(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
-                  const platform::Clock& clock) {
-    return WritePdfInfoOutcome(FileName, info, Ini, clock).ok();
 }
 
 }  // namespace formats

@@ -2,7 +2,6 @@
 
 #include "formats/pdf/pdf_reader_state.h"
 #include "formats/pdf/pdf_xref_stream.h"
-#include "formats/tag_list.h"
 
 namespace formats {
 
@@ -49,7 +48,7 @@ void ParseXmp(PdfReadState& s, XmpValues& values) {
         info.XmpOffset = -1;
         return;
     }
-    values = ParseXmpPacket(text, GetTagSeparator(s.Ini), s.ReadAll);
+    values = ParseXmpPacket(text, s.Separator, s.ReadAll);
     info.HasXmpPacket = values.Found;
     if (values.Found) info.XmpPacket = std::move(text);
     else info.XmpInPlace = false;

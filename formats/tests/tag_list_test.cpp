@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "formats/info.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 
 using namespace formats;
 
@@ -66,20 +64,12 @@ TEST(TagList, AddRemoveAndFindIgnoreCase) {
     EXPECT_EQ(list.DelimitedText(), "apple");
 }
 
-TEST(TagSeparators, DetectAndSetting) {
+TEST(TagSeparators, Detect) {
     struct {
         const char* text;
         char expected;
     } detect[] = {{"", ';'}, {"one", ';'}, {"a b", ' '}, {"a,b c", ','}, {"a;b,c d", ';'}, {"a, b", ','}};
     for (const auto& c : detect) EXPECT_EQ(DetectSeparator(c.text), c.expected) << c.text;
-
-    platform::IniFile ini;
-    EXPECT_EQ(GetTagSeparator(ini), ';');
-    const std::pair<const char*, char> stored[] = {{"0", ','}, {"1", ';'}, {"2", ' '}, {"7", ';'}, {"x", ';'}};
-    for (const auto& [value, sep] : stored) {
-        ini.Store(platform::settings::kSeparator, value);
-        EXPECT_EQ(GetTagSeparator(ini), sep) << value;
-    }
 }
 
 TEST(TagSeparators, RemoveChar) {

@@ -12,7 +12,6 @@
 #include "formats/tests/office/office_test_support.h"
 #include "platform/file_listing.h"
 #include "platform/file_reading.h"
-#include "platform/ini_file.h"
 
 using namespace formats;
 using namespace office_test;
@@ -286,10 +285,9 @@ TEST(PlainPackage, TheReadersGiveTheSameRecordEitherWay) {
     std::string part;
     ASSERT_EQ(ReadPlainPackagePart(quick, kDocxMetadataPart, kMaxPartSize, part), PlainPart::Read);
     ASSERT_EQ(ReadPlainPackagePart(slow, kDocxMetadataPart, kMaxPartSize, part), PlainPart::NotPlain);
-    const platform::IniFile ini;
     Info a, b;
-    ReadDocxInfoFrom(a, quick, "q.docx", true, ini);
-    ReadDocxInfoFrom(b, slow, "s.docx", true, ini);
+    ReadDocxInfoFrom(a, quick, "q.docx", ReadOptions{});
+    ReadDocxInfoFrom(b, slow, "s.docx", ReadOptions{});
     EXPECT_EQ(a.Keywords, "a;b");
     EXPECT_EQ(a.Title, "T");
     EXPECT_EQ(a.Keywords, b.Keywords);

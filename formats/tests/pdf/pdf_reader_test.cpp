@@ -237,7 +237,7 @@ TEST(PdfReader, RefusesFilesOf2GiB) {
     static const uint8_t byte = 0;
     Info info;
     // The size is checked before any byte is read.
-    EXPECT_THROW(formats::ParsePdfInfo(info, {&byte, size_t(1) << 31}, true, platform::IniFile()), formats::FormatError);
+    EXPECT_THROW(formats::ParsePdfInfo(info, {&byte, size_t(1) << 31}, formats::ReadOptions{}), formats::FormatError);
 }
 
 TEST(PdfReader, DamagedInputEndsQuickly) {

@@ -10,8 +10,6 @@
 
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 
 namespace pdf_test {
 
@@ -71,10 +69,11 @@ inline std::string AppendUpdate(const std::string& base, const std::map<int, std
 }
 
 inline formats::Info Read(const std::string& pdf, bool xmlPrio = true, bool readAll = true) {
-    platform::IniFile ini;
-    ini.Write(platform::settings::kXmlPrio, xmlPrio);
+    formats::ReadOptions options;
+    options.XmlPrio = xmlPrio;
+    options.ReadAll = readAll;
     formats::Info info;
-    formats::ParsePdfInfo(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, readAll, ini);
+    formats::ParsePdfInfo(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, options);
     return info;
 }
 

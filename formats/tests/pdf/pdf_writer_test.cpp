@@ -8,7 +8,6 @@
 #include "formats/pdf/pdf_date.h"
 #include "formats/tests/pdf/pdf_test_util.h"
 #include "platform/file_reading.h"
-#include "platform/settings_keys.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -16,11 +15,10 @@ namespace {
 using namespace formats;
 using namespace pdf_test;
 
-platform::IniFile Settings(bool stamp, int separator = 1) {
-    platform::IniFile ini;
-    ini.Write(platform::settings::kChangeModifyDate, stamp);
-    ini.Write(platform::settings::kSeparator, separator);
-    return ini;
+WriteOptions Options(bool stamp) {
+    WriteOptions options;
+    options.ChangeModifyDate = stamp;
+    return options;
 }
 
 PdfBytes B(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
@@ -42,7 +40,7 @@ const platform::DateTime kNow{2024, 1, 2, 3, 4, 5, 330};
 TEST(PdfWriter, TheExampleUpdateByteForByte) {
     Info i = Example();
     i.Title = "x";
-    const PdfUpdate u = BuildPdfUpdate(B(std::string(1000, ' ')), i, Settings(false), kNow);
+    const PdfUpdate u = BuildPdfUpdate(B(std::string(1000, ' ')), i, Options(false), kNow);
     ASSERT_TRUE(u.Ok);
     EXPECT_EQ(u.PatchOffset, -1);
     EXPECT_EQ(u.Appended,
@@ -80,7 +78,7 @@ TEST(PdfWriter, UpdateEdgeCases) {
     for (const Case& c : cases) {
         Info i = Example();
         c.change(i);
-        const PdfUpdate u = BuildPdfUpdate(B(std::string(c.fileSize, ' ')), i, Settings(false), kNow);
+        const PdfUpdate u = BuildPdfUpdate(B(std::string(c.fileSize, ' ')), i, Options(false), kNow);
         ASSERT_TRUE(u.Ok) << c.name;
         for (const std::string& part : c.contains) EXPECT_NE(u.Appended.find(part), std::string::npos) << c.name << ": " << part;
     }
@@ -100,7 +98,7 @@ TEST(PdfWriter, DateStamps) {
         EXPECT_EQ(PdfDateStamp(t), c.pdf);
         EXPECT_EQ(XmpDateStamp(t), c.xmp);
         Info i = Example();
-        const PdfUpdate u = BuildPdfUpdate(B(std::string(1000, ' ')), i, Settings(true), t);
+        const PdfUpdate u = BuildPdfUpdate(B(std::string(1000, ' ')), i, Options(true), t);
         EXPECT_NE(u.Appended.find("/ModDate (" + c.pdf + ")"), std::string::npos);
     }
     EXPECT_EQ(ToPdfDate("2020-05-06"), "D:20200506");
@@ -124,7 +122,7 @@ TEST(PdfWriter, RefusesWhatCannotBeUpdated) {
     for (const Case& c : cases) {
         Info i = Example();
         c.change(i);
-        EXPECT_FALSE(BuildPdfUpdate(B(std::string(1000, ' ')), i, Settings(false), kNow).Ok) << c.name;
+        EXPECT_FALSE(BuildPdfUpdate(B(std::string(1000, ' ')), i, Options(false), kNow).Ok) << c.name;
     }
 }
 
@@ -155,7 +153,7 @@ TEST(PdfWriter, XmpRewrittenInPlace) {
     i.Keywords = "b;A;a;with blank";
     i.Title = "Tom & <Jerry>";
     i.Author = "";
-    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Settings(false), kNow);
+    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(false), kNow);
     ASSERT_TRUE(u.Ok);
     ASSERT_EQ(u.PatchOffset, i.XmpOffset);
     EXPECT_EQ(u.Patch.size(), packet.size()) << "the packet keeps its length";
@@ -190,7 +188,7 @@ TEST(PdfWriter, XmpThatCannotBeRewrittenInPlaceGoesIntoANewStream) {
         Info i = Read(c.pdf);
         ASSERT_TRUE(i.HasXmpPacket) << c.name;
         i.Keywords = "t1;t2 with a long text that makes the packet grow beyond its padding";
-        const PdfUpdate u = BuildPdfUpdate(B(c.pdf), i, Settings(false), kNow);
+        const PdfUpdate u = BuildPdfUpdate(B(c.pdf), i, Options(false), kNow);
         ASSERT_TRUE(u.Ok) << c.name;
         EXPECT_EQ(u.PatchOffset, -1) << c.name;
         for (const char* part : {"5 0 obj\r\n<</Type /Metadata /Subtype /XML /Length ", "1 0 obj\r\n<< /Type /Catalog",
@@ -221,7 +219,7 @@ TEST(PdfWriter, ASignatureTheCallerFoundDecidesAsTheSearchWould) {
     for (const Case& c : cases) {
         Info i = Read(*c.pdf);
         i.Keywords = "k";
-        const PdfUpdate u = BuildPdfUpdate(B(*c.pdf), i, Settings(false), kNow, c.found);
+        const PdfUpdate u = BuildPdfUpdate(B(*c.pdf), i, Options(false), kNow, c.found);
         ASSERT_TRUE(u.Ok);
         EXPECT_EQ(u.PatchOffset >= 0, c.inPlace) << (c.pdf == &plain ? "plain " : "signed ") << c.found.has_value();
     }
@@ -231,7 +229,7 @@ TEST(PdfWriter, NoXmpPacketGetsNone) {
     const std::string pdf = ClassicPdf({{1, "<< /Type /Catalog >>"}, {2, "<< /Title (x) >>"}}, "/Root 1 0 R /Info 2 0 R");
     Info i = Read(pdf);
     i.Keywords = "a";
-    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Settings(true), kNow);
+    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(true), kNow);
     ASSERT_TRUE(u.Ok);
     EXPECT_EQ(u.Appended.find("Metadata"), std::string::npos);
 }
@@ -240,7 +238,7 @@ TEST(PdfWriter, ModDateWithoutStampIsKeptInBothPlaces) {
     const std::string pdf = PdfWithPacket(Packet(3000));
     Info i = Read(pdf);
     i.ModDate = "D:20200102030405+01'00'";
-    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Settings(false), kNow);
+    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(false), kNow);
     EXPECT_NE(u.Patch.find("<xmp:ModifyDate>2020-01-02T03:04:05+01:00</xmp:ModifyDate>"), std::string::npos);
     EXPECT_NE(u.Appended.find("/ModDate (D:20200102030405+01'00')"), std::string::npos);
 }
@@ -257,7 +255,7 @@ TEST(PdfWriter, EncryptedStringsStayReadable) {
         ASSERT_TRUE(i.Crypt.Derived) << name;
         i.Title = "Geheimer Titel \xE2\x82\xAC";
         i.Keywords = "x;y";
-        const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Settings(true), kNow);
+        const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(true), kNow);
         ASSERT_TRUE(u.Ok) << name;
         EXPECT_EQ(u.Appended.find("Geheimer"), std::string::npos) << name << ": strings are encrypted";
         EXPECT_NE(u.Appended.find("/Encrypt "), std::string::npos) << name;
@@ -284,30 +282,30 @@ TEST(PdfWriter, WritesTheFileAndLeavesItAloneOnFailure) {
     testing_support::TempDir dir;
     const std::string data = std::string(MORVEL_TEST_DATA) + "/pdf";
     const std::string f = testing_support::CopyFixture(data, "classic.pdf", dir);
-    platform::IniFile ini = Settings(true);
+    const WriteOptions options = Options(true);
     Info i;
-    ReadPdfInfo(i, f, true, ini);
+    ReadPdfInfo(i, f, ReadOptions{});
     const auto before = testing_support::ReadBytes(f);
 
-    // Read-only, changed since the read, not a PDF, vanished: false, untouched.
+    // Read-only, changed since the read, not a PDF, vanished: a failure, untouched.
     platform::SetReadOnly(f, true);
     i.Title = "new";
-    EXPECT_FALSE(WritePdfInfo(f, i, ini));
+    EXPECT_FALSE(WritePdfInfo(f, i, options).ok());
     platform::SetReadOnly(f, false);
     Info stale = i;
     stale.PdfFileSize += 1;
-    EXPECT_FALSE(WritePdfInfo(f, stale, ini));
+    EXPECT_FALSE(WritePdfInfo(f, stale, options).ok());
     Info notPdf = i;
     notPdf.IsPdf = false;
-    EXPECT_FALSE(WritePdfInfo(f, notPdf, ini));
+    EXPECT_FALSE(WritePdfInfo(f, notPdf, options).ok());
     EXPECT_EQ(testing_support::ReadBytes(f), before);
-    EXPECT_FALSE(WritePdfInfo(dir.file("missing.pdf"), i, ini));
+    EXPECT_FALSE(WritePdfInfo(dir.file("missing.pdf"), i, options).ok());
 
-    EXPECT_TRUE(WritePdfInfo(f, i, ini));
+    EXPECT_TRUE(WritePdfInfo(f, i, options).ok());
     const auto after = testing_support::ReadBytes(f);
     ASSERT_GT(after.size(), before.size());
     Info back;
-    ReadPdfInfo(back, f, true, ini);
+    ReadPdfInfo(back, f, ReadOptions{});
     EXPECT_EQ(back.Title, "new");
     // The original bytes are a prefix of the new file outside the packet.
     for (size_t k = 0; k < before.size(); ++k)

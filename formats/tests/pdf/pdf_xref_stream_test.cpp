@@ -27,8 +27,7 @@ Parsed ParseStream(const std::string& dict, const std::string& data) {
     const std::string pdf = "%PDF-1.5\n" + std::string(40, '%') + "\n9 0 obj\n<< " + dict + " >>\nstream\n" + data +
                             "\nendstream\nendobj\n";
     Info info;
-    platform::IniFile ini;
-    PdfReadState s(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, true, ini);
+    PdfReadState s(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, ReadOptions{});
     s.DictStart = pdf.find("9 0") + 3;
     Parsed p;
     p.ok = ParseXRefStream(s);
@@ -115,8 +114,7 @@ TEST(PdfXRefStream, ObjectStreams) {
     const std::string objstm = pdf_test::Stream("/Type /ObjStm /N 2 /First 10", content);
     const std::string pdf = pdf_test::ClassicPdf({{7, objstm}}, "/Root 1 0 R");
     Info info;
-    platform::IniFile ini;
-    PdfReadState s(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, true, ini);
+    PdfReadState s(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, ReadOptions{});
     XRefEntry in;
     in.ObjStart = int64_t(pdf.find("7 0 obj"));
     in.ObjNum = 7;
