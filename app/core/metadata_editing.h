@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/index/catalog.h"
-#include "app/core/document_rewrite.h"
+#include "app/core/metadata_io.h"
 #include "formats/info.h"
 #include "formats/write_outcome.h"
 
