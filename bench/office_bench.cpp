@@ -51,7 +51,8 @@ public:
         add(za, "docProps/core.xml", kCore, false);
         for (int s = 1; s <= 200; ++s) {
             std::string slide = "<p:sld>";
-            while (slide.size() < 20000) slide += "<a:t>Slide " + std::to_string(s) + " text " + std::to_string(rng()) + "</a:t>";
+            while (slide.size() < 20000)
+                slide += "<a:t>Slide " + std::to_string(s) + " text " + std::to_string(rng()) + "</a:t>";
             add(za, "ppt/slides/slide" + std::to_string(s) + ".xml", slide + "</p:sld>", false);
         }
         for (int m = 1; m <= 24; ++m) {
@@ -64,8 +65,7 @@ public:
     ~BigPresentation() {
         try {
             platform::RemoveTree(dir_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     const std::string& path() const { return path_; }
 

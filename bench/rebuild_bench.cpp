@@ -108,7 +108,8 @@ struct BenchTree {
                 root + "area-" + std::to_string(folder / 10) + "/folder-" + std::to_string(folder) + "/";
             if (i % kPerFolder == 0) platform::ForceDirectories(dirPath);
             const bool isDamaged = i % kDamagedEvery == kDamagedEvery - 1;
-            const Fixture& f = isDamaged ? damaged[size_t(i / kDamagedEvery) % damaged.size()] : good[size_t(i) % good.size()];
+            const Fixture& f =
+                isDamaged ? damaged[size_t(i / kDamagedEvery) % damaged.size()] : good[size_t(i) % good.size()];
             WriteFile(dirPath + "document-" + std::to_string(i) + f.ext, f.bytes);
         }
         documents = kDocuments;
@@ -348,5 +349,11 @@ BENCHMARK(BM_Rebuild)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_ReadWholeFloor)->ArgName("cold")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadWholeFloor)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RebuildCold)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -130,8 +130,10 @@ std::vector<std::string> SplitTagText(std::string_view text) {
     for (std::string& piece : SplitDelimited(trimmed, DetectSeparator(trimmed))) {
         const std::string_view tag = platform::Trim(piece);
         if (tag.empty()) continue;
-        if (tag.size() == piece.size()) tags.push_back(std::move(piece));
-        else tags.emplace_back(tag);
+        if (tag.size() == piece.size())
+            tags.push_back(std::move(piece));
+        else
+            tags.emplace_back(tag);
     }
     return tags;
 }

@@ -30,10 +30,17 @@ char LowerByte(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 bool MatchesLoweredMask(std::string_view name, std::string_view mask) {
     size_t i = 0, j = 0, star = std::string::npos, mark = 0;
     while (i < name.size()) {
-        if (j < mask.size() && (mask[j] == '?' || mask[j] == LowerByte(name[i]))) { ++i; ++j; }
-        else if (j < mask.size() && mask[j] == '*') { star = j++; mark = i; }
-        else if (star != std::string::npos) { j = star + 1; i = ++mark; }
-        else return false;
+        if (j < mask.size() && (mask[j] == '?' || mask[j] == LowerByte(name[i]))) {
+            ++i;
+            ++j;
+        } else if (j < mask.size() && mask[j] == '*') {
+            star = j++;
+            mark = i;
+        } else if (star != std::string::npos) {
+            j = star + 1;
+            i = ++mark;
+        } else
+            return false;
     }
     while (j < mask.size() && mask[j] == '*') ++j;
     return j == mask.size();
@@ -46,7 +53,8 @@ public:
         for (const std::string& m : masks) masks_.push_back(LowerAscii(m));
     }
     bool Match(std::string_view name) const {
-        return std::any_of(masks_.begin(), masks_.end(), [&](const std::string& m) { return MatchesLoweredMask(name, m); });
+        return std::any_of(masks_.begin(), masks_.end(),
+                           [&](const std::string& m) { return MatchesLoweredMask(name, m); });
     }
 
 private:
@@ -55,7 +63,9 @@ private:
 
 }  // namespace
 
-bool MatchesMask(const std::string& name, const std::string& mask) { return MatchesLoweredMask(name, LowerAscii(mask)); }
+bool MatchesMask(const std::string& name, const std::string& mask) {
+    return MatchesLoweredMask(name, LowerAscii(mask));
+}
 
 namespace {
 
@@ -127,7 +137,8 @@ std::string PrimaryKey(std::string_view text) {
 // `text`: their keys differ inside `bound`, the text's being lower there, or
 // the text's key ends first.
 bool SortsBeforeAllUnder(std::string_view text, std::string_view bound) {
-    const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     std::string made;
     if (!ascii) made = PrimaryKey(text);
     const size_t size = ascii ? text.size() : made.size();
@@ -142,8 +153,8 @@ bool SortsBeforeAllUnder(std::string_view text, std::string_view bound) {
 
 }  // namespace
 
-std::vector<std::string> ListFiles(const std::string& dir, const std::vector<std::string>& masks,
-                                   bool recursive, StaleTemporaries stale) {
+std::vector<std::string> ListFiles(const std::string& dir, const std::vector<std::string>& masks, bool recursive,
+                                   StaleTemporaries stale) {
     SeenFolders seen;
     std::vector<std::string> out;
     ListInto(ListingBase(dir), LoweredMasks(masks), recursive, stale, seen, out);

@@ -17,8 +17,8 @@ enum class StaleTemporaries { Keep, Remove };
 // '*' and '?', without regard to case), optionally in subfolders too. Paths
 // are `dir` joined with the relative path. Folders reached twice (through
 // links) are listed once.
-std::vector<std::string> ListFiles(const std::string& dir, const std::vector<std::string>& masks,
-                                   bool recursive, StaleTemporaries stale = StaleTemporaries::Keep);
+std::vector<std::string> ListFiles(const std::string& dir, const std::vector<std::string>& masks, bool recursive,
+                                   StaleTemporaries stale = StaleTemporaries::Keep);
 // The files ListFiles lists, handed out in the order of TextSortsBefore
 // (platform/text_compare.h) while the listing goes on: `found` is given, in
 // that order, each run of files as soon as no file still to be found can sort

@@ -78,8 +78,10 @@ void MoveFile(const std::string& from, const std::string& to) {
     }
     if (::unlink(from.c_str()) != 0) {
         const int removeErr = errno;
-        if (!replaced.empty()) ::rename(replaced.c_str(), to.c_str());
-        else ::unlink(to.c_str());
+        if (!replaced.empty())
+            ::rename(replaced.c_str(), to.c_str());
+        else
+            ::unlink(to.c_str());
         throw IoError("cannot remove the moved file", RefusingPath(from, removeErr), removeErr);
     }
     if (!replaced.empty()) ::unlink(replaced.c_str());
@@ -89,8 +91,8 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
     const int err = errno;
     struct stat sf, st;
-    if (err == EEXIST && ::lstat(from.c_str(), &sf) == 0 && ::lstat(to.c_str(), &st) == 0 &&
-        sf.st_dev == st.st_dev && sf.st_ino == st.st_ino) {
+    if (err == EEXIST && ::lstat(from.c_str(), &sf) == 0 && ::lstat(to.c_str(), &st) == 0 && sf.st_dev == st.st_dev &&
+        sf.st_ino == st.st_ino) {
         // Another spelling of the same name on a file system that ignores case.
         // (A link to `from` is a file of its own: it is not the same entry.)
         if (::rename(from.c_str(), to.c_str()) != 0) {
@@ -99,12 +101,10 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
         }
         // Two hard links of one file: rename(2) leaves both in place and
         // reports success, so the old name is looked for by its exact bytes.
-        if (HasEntryNamed(ExtractFileDir(from), ExtractFileName(from)))
-            throw IoError("cannot rename", from, EEXIST);
+        if (HasEntryNamed(ExtractFileDir(from), ExtractFileName(from))) throw IoError("cannot rename", from, EEXIST);
         return;
     }
-    if (err != EINVAL && err != ENOSYS)
-        throw IoError("cannot rename", RefusingPath(from, to, err), err);
+    if (err != EINVAL && err != ENOSYS) throw IoError("cannot rename", RefusingPath(from, to, err), err);
     // A file system without RENAME_NOREPLACE: check first.
     if (PathExists(to)) throw IoError("cannot rename", from, EEXIST);
     if (::rename(from.c_str(), to.c_str()) != 0) {

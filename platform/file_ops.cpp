@@ -47,7 +47,9 @@ std::string FolderOf(const std::string& path) {
     return dir.empty() ? std::string(".") : dir;
 }
 
-bool MayChangeFolder(const std::string& dir) { return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0; }
+bool MayChangeFolder(const std::string& dir) {
+    return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
 
 std::string RefusingPath(const std::string& path, int err) {
     if (!FolderRefuses(err)) return path;
@@ -87,7 +89,7 @@ std::string RandomSuffix() {
 }  // namespace file_detail
 
 IoError::IoError(const std::string& what, const std::string& path, int err)
-    : std::runtime_error(what + " '" + path + "'" + ErrText(err)), path_(path), err_(err) {}
+        : std::runtime_error(what + " '" + path + "'" + ErrText(err)), path_(path), err_(err) {}
 
 FileChangedError::FileChangedError(const std::string& path, const std::string& what) : IoError(what, path) {}
 

@@ -42,14 +42,13 @@ private:
 // or after it was read and before it was to be replaced.
 class FileChangedError : public IoError {
 public:
-    explicit FileChangedError(const std::string& path,
-                              const std::string& what = "another program changed the file");
+    explicit FileChangedError(const std::string& path, const std::string& what = "another program changed the file");
 };
 
-bool FileExists(const std::string& path);       // a regular file (symbolic links followed)
+bool FileExists(const std::string& path);  // a regular file (symbolic links followed)
 bool DirectoryExists(const std::string& path);
-bool PathExists(const std::string& path);       // anything, also a dangling link
-int64_t FileSizeOf(const std::string& path);     // -1 when missing
+bool PathExists(const std::string& path);     // anything, also a dangling link
+int64_t FileSizeOf(const std::string& path);  // -1 when missing
 // The identity of the file `path` names (links followed); unknown when none.
 FileIdentity IdentityOf(const std::string& path);
 // True when both paths name the same file or folder (links followed).
@@ -66,8 +65,8 @@ bool IsReadOnly(const std::string& path);
 void SetReadOnly(const std::string& path, bool readOnly);
 
 std::string ExtractFileName(const std::string& path);
-std::string ExtractFileDir(const std::string& path);   // without the trailing '/'
-std::string ExtractFileExt(const std::string& path);   // with the dot, "" when none
+std::string ExtractFileDir(const std::string& path);  // without the trailing '/'
+std::string ExtractFileExt(const std::string& path);  // with the dot, "" when none
 // The same as a view into the path, for lists of many paths.
 std::string_view FileExtOf(std::string_view path);
 std::string IncludeTrailingPathDelimiter(const std::string& path);
@@ -87,8 +86,8 @@ void SetFileStepHook(FileStepHook hook);
 std::string MakeUniqueDirectory(const std::string& parent, const std::string& prefix);
 
 std::string ExecutablePath();
-std::string ExecutableName();   // file name without extension
-std::string ExecutableDir();    // ending in '/'
-std::string CurrentDir();       // ending in '/'
+std::string ExecutableName();  // file name without extension
+std::string ExecutableDir();   // ending in '/'
+std::string CurrentDir();      // ending in '/'
 
 }  // namespace platform

@@ -29,7 +29,8 @@ namespace {
 void CheckDescriptorUnchanged(int fd, const FileIdentity& identity, const std::string& path) {
     struct stat st;
     if (::fstat(fd, &st) != 0) throw IoError("cannot read", path, errno);
-    if (IdentityOfStat(st) != identity) throw FileChangedError(path, "another program changed the file while it was read");
+    if (IdentityOfStat(st) != identity)
+        throw FileChangedError(path, "another program changed the file while it was read");
 }
 
 // Opens a regular file for reading and gives its identity; refuses other
@@ -80,13 +81,14 @@ std::vector<uint8_t> ReadPart(const std::string& path, uint64_t length, OffsetOf
 
 }  // namespace
 
-std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length,
-                                   FileIdentity* identity) {
-    return ReadPart(path, length, [&](uint64_t) { return offset; }, identity);
+std::vector<uint8_t> ReadFileRange(const std::string& path, uint64_t offset, uint64_t length, FileIdentity* identity) {
+    return ReadPart(
+        path, length, [&](uint64_t) { return offset; }, identity);
 }
 
 std::vector<uint8_t> ReadFileTail(const std::string& path, uint64_t length, FileIdentity* identity) {
-    return ReadPart(path, length, [&](uint64_t size) { return size - length; }, identity);
+    return ReadPart(
+        path, length, [&](uint64_t size) { return size - length; }, identity);
 }
 
 bool FileContains(const std::string& path, std::string_view text) {
@@ -143,8 +145,8 @@ void OnBusError(int sig, siginfo_t* info, void* context) {
             const size_t length = g.length.load(std::memory_order_relaxed);
             if (begin == 0 || at < begin || at - begin >= length) continue;
             // The system call itself: nothing in between that may not run here.
-            const long zeros = ::syscall(SYS_mmap, begin, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
-                                         -1, 0);
+            const long zeros =
+                ::syscall(SYS_mmap, begin, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
             if (zeros != -1) {
                 g.cut.store(true, std::memory_order_release);
                 errno = savedErrno;

@@ -12,7 +12,7 @@ OpenFolder::OpenFolder(const std::string& path) : dir_(::opendir(path.c_str())) 
 OpenFolder::~OpenFolder() { close(); }
 
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : dir_(std::exchange(other.dir_, nullptr)), error_(std::exchange(other.error_, 0)) {}
+        : dir_(std::exchange(other.dir_, nullptr)), error_(std::exchange(other.error_, 0)) {}
 
 OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
     if (this != &other) {

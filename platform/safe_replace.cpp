@@ -120,8 +120,7 @@ std::string TemporaryPathBeside(const std::string& path) {
     const std::string dir = ExtractFileDir(path);
     const std::string name = ExtractFileName(path).substr(0, kNameKept);
     return (dir.empty() ? std::string() : IncludeTrailingPathDelimiter(dir)) + "." + name +
-           std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + RandomSuffix() +
-           std::string(kTemporaryEnd);
+           std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + RandomSuffix() + std::string(kTemporaryEnd);
 }
 
 bool IsTemporaryFileName(const std::string& name) { return WriterOfTemporaryName(name) != 0; }
@@ -200,7 +199,8 @@ void AtomicFileWriter::copyFrom(const std::string& source, uint64_t offset, uint
     // bytes through this process; what it cannot copy goes through a buffer.
     while (length > 0) {
         loff_t from = loff_t(offset);
-        const ssize_t n = ::copy_file_range(in.get(), &from, fd_, nullptr, size_t(std::min<uint64_t>(length, 1u << 30)), 0);
+        const ssize_t n =
+            ::copy_file_range(in.get(), &from, fd_, nullptr, size_t(std::min<uint64_t>(length, 1u << 30)), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;  // not supported here, or the source ended: the buffer below tells which
         offset += uint64_t(n);
@@ -231,11 +231,16 @@ void AtomicFileWriter::replaceOnlyUnchanged(const FileIdentity& identity) { expe
 void AtomicFileWriter::commit() {
     if (fd_ < 0) throw IoError("commit twice", target_);
     struct stat st;
-    mode_t mode = 0666 & ~[] { mode_t m = ::umask(0); ::umask(m); return m; }();
+    mode_t mode = 0666 & ~[] {
+        mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
     if (::stat(target_.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
         // Keep the owner and group where we may (fails harmlessly for others' files).
-        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) { /* not ours to change */ }
+        if (::fchown(fd_, st.st_uid, st.st_gid) != 0) { /* not ours to change */
+        }
     }
     if (keepAttributes_) mode = mode_t(mode_);
     if (::fchmod(fd_, mode) != 0) throw IoError("cannot set mode of", tempPath_, errno);

@@ -25,10 +25,14 @@ using formats::Info;
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out.push_back(c);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -88,7 +92,8 @@ int main(int argc, char** argv) {
 
     if (command == "read") {
         std::cout << "FileType=" << info.FileType << "\n";
-        for (const formats::InfoTextField& f : formats::kInfoTextFields) std::cout << f.Name << "=" << Escape(info.*(f.Member)) << "\n";
+        for (const formats::InfoTextField& f : formats::kInfoTextFields)
+            std::cout << f.Name << "=" << Escape(info.*(f.Member)) << "\n";
         return 0;
     }
 

@@ -12,7 +12,9 @@
 #include "app/index/catalog.h"
 #include "formats/info.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 
@@ -47,11 +49,11 @@ struct RebuildCallbacks {
 };
 
 struct RebuildResult {
-    int Count = 0;      // documents visited (not skipped); a cancelled run: those taken before it stopped
-    int Indexed = 0;    // documents that entered the index: Count less Failures
-    int Failures = 0;   // documents that could not be read or indexed
+    int Count = 0;     // documents visited (not skipped); a cancelled run: those taken before it stopped
+    int Indexed = 0;   // documents that entered the index: Count less Failures
+    int Failures = 0;  // documents that could not be read or indexed
     std::vector<std::string> FailedFiles;  // in list order
-    double Seconds = 0; // elapsed time
+    double Seconds = 0;                    // elapsed time
     bool Cancelled = false;
 };
 

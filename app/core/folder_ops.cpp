@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 #include "app/core/list_documents.h"
 #include "app/core/metadata_io.h"

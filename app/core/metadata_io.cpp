@@ -85,18 +85,12 @@ void ReadMetaData(const std::string& FileName, formats::Info& info, const format
 formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
                                     const formats::WriteOptions& options, const platform::Clock& clock) {
     switch (info.FileType) {
-        case formats::ftPdf:
-            return formats::WritePdfInfo(FileName, info, options, clock);
-        case formats::ftOoxml:
-            return formats::WriteDocxInfo(FileName, info, options, clock);
-        case formats::ftOpenDocument:
-            return formats::WriteOdfInfo(FileName, info, options, clock);
-        case formats::ftJpeg:
-            return imagemeta::WriteJpgKeywords(FileName, info.Keywords, info.ReadFrom);
-        case formats::ftMp3:
-            return formats::WriteMp3Info(FileName, info);
-        default:
-            return formats::WriteOutcome::Failed(formats::WriteFailure::NotSupported, FileName);
+        case formats::ftPdf: return formats::WritePdfInfo(FileName, info, options, clock);
+        case formats::ftOoxml: return formats::WriteDocxInfo(FileName, info, options, clock);
+        case formats::ftOpenDocument: return formats::WriteOdfInfo(FileName, info, options, clock);
+        case formats::ftJpeg: return imagemeta::WriteJpgKeywords(FileName, info.Keywords, info.ReadFrom);
+        case formats::ftMp3: return formats::WriteMp3Info(FileName, info);
+        default: return formats::WriteOutcome::Failed(formats::WriteFailure::NotSupported, FileName);
     }
 }
 

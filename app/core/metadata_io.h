@@ -21,7 +21,9 @@
 #include "formats/write_outcome.h"
 #include "platform/clock.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 
@@ -36,11 +38,11 @@ struct ReadableExtension {
     DocumentKind Document;
 };
 inline constexpr ReadableExtension kReadableExtensions[] = {
-    {"PDF", formats::ftPdf, DocumentKind::Pdf},           {"DOCX", formats::ftOoxml, DocumentKind::Docx},
-    {"XLSX", formats::ftOoxml, DocumentKind::Xlsx},       {"PPTX", formats::ftOoxml, DocumentKind::Pptx},
-    {"ODT", formats::ftOpenDocument, DocumentKind::Odt},  {"ODS", formats::ftOpenDocument, DocumentKind::Ods},
-    {"ODP", formats::ftOpenDocument, DocumentKind::Odp},  {"ODG", formats::ftOpenDocument, DocumentKind::Odg},
-    {"JPG", formats::ftJpeg, DocumentKind::Jpg},          {"MP3", formats::ftMp3, DocumentKind::Mp3},
+    {"PDF", formats::ftPdf, DocumentKind::Pdf},          {"DOCX", formats::ftOoxml, DocumentKind::Docx},
+    {"XLSX", formats::ftOoxml, DocumentKind::Xlsx},      {"PPTX", formats::ftOoxml, DocumentKind::Pptx},
+    {"ODT", formats::ftOpenDocument, DocumentKind::Odt}, {"ODS", formats::ftOpenDocument, DocumentKind::Ods},
+    {"ODP", formats::ftOpenDocument, DocumentKind::Odp}, {"ODG", formats::ftOpenDocument, DocumentKind::Odg},
+    {"JPG", formats::ftJpeg, DocumentKind::Jpg},         {"MP3", formats::ftMp3, DocumentKind::Mp3},
 };
 
 // The kind of document the file's extension names; Other for none Morvel reads.

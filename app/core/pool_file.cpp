@@ -143,7 +143,8 @@ std::string PoolBackupFolder(const platform::IniFile& ini, const std::string& pr
     return folder.empty() ? std::string() : platform::IncludeTrailingPathDelimiter(folder);
 }
 
-PoolStore::PoolStore(std::string appDataDir) : path_(platform::IncludeTrailingPathDelimiter(appDataDir) + "keywords.dat") {}
+PoolStore::PoolStore(std::string appDataDir)
+        : path_(platform::IncludeTrailingPathDelimiter(appDataDir) + "keywords.dat") {}
 
 std::optional<PoolStartNotice> PoolStore::LoadAtStart(TagPool& pool, const platform::IniFile& ini,
                                                       const std::string& programDir) {

@@ -159,8 +159,9 @@ TEST(DocumentChanges, TheRebuildAndTheTagRunGoOnPastADocumentCutShort) {
     EXPECT_EQ(SummarizeTagRun(t).text,
               "An error occured while updating tags. 1 file(s) may be opened by another application or "
               "write-protected.\n\"" +
-                  big + "\" could not be written: another program changed the file after it was read. Please try "
-                        "again.");
+                  big +
+                  "\" could not be written: another program changed the file after it was read. Please try "
+                  "again.");
     EXPECT_NE(testing_support::ReadBytes(small), smallBefore);
 }
 

@@ -41,7 +41,8 @@ struct Editing {
     WriteDocumentFn writer;  // empty: the real writer
 
     FullMetaDataResult Run(const std::string& file) {
-        MetaDataEditing with{ini, catalog,
+        MetaDataEditing with{ini,
+                             catalog,
                              [&](formats::Info& info) {
                                  ++edits;
                                  change(info);
@@ -89,10 +90,11 @@ TEST(MetadataEditing, RowsPerKindOfDocument) {
 
 TEST(MetadataEditing, SameMetaDataComparesTheShownFieldsExactly) {
     const formats::Info base;
-    for (auto member : {&formats::Info::Title, &formats::Info::Author, &formats::Info::Subject, &formats::Info::Producer,
-                        &formats::Info::Keywords, &formats::Info::CreationDate, &formats::Info::ModDate,
-                        &formats::Info::Creator, &formats::Info::Comments, &formats::Info::Category,
-                        &formats::Info::Artist, &formats::Info::Album, &formats::Info::Year}) {
+    for (auto member :
+         {&formats::Info::Title, &formats::Info::Author, &formats::Info::Subject, &formats::Info::Producer,
+          &formats::Info::Keywords, &formats::Info::CreationDate, &formats::Info::ModDate, &formats::Info::Creator,
+          &formats::Info::Comments, &formats::Info::Category, &formats::Info::Artist, &formats::Info::Album,
+          &formats::Info::Year}) {
         formats::Info other = base;
         other.*member = "x";
         EXPECT_FALSE(SameMetaData(base, other));
@@ -216,7 +218,8 @@ TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
     const std::string mp3 = testing_support::CopyFixture(kFormats + "mp3", "latin1-space-padded.mp3", dir, "song.mp3");
     const auto before = testing_support::ReadBytes(mp3);
     // The default steps: the pipeline's trim, the backup copy, WriteMetaData.
-    const MetaDataEditing with{ini, catalog,
+    const MetaDataEditing with{ini,
+                               catalog,
                                [](formats::Info& info) {
                                    EXPECT_EQ(info.FileType, formats::ftMp3);
                                    info.Year = "1999";

@@ -62,8 +62,8 @@ TEST(MetadataIo, OfficeExtensionsHaveReaders) {
 
 TEST(MetadataIo, AnOfficePackageThatCannotBeWrittenGivesAnOutcomeNotAMessage) {
     testing_support::TempDir dir;
-    const std::string doc = testing_support::CopyFixture(
-        std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/office", "libreoffice.docx", dir);
+    const std::string doc = testing_support::CopyFixture(std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/office",
+                                                         "libreoffice.docx", dir);
     const formats::WriteOptions options;
     formats::Info info;
     ReadMetaData(doc, info, formats::ReadOptions{});
@@ -84,8 +84,8 @@ TEST(MetadataIo, JpegPicturesGoThroughTheJpegReaderAndWriter) {
     EXPECT_TRUE(HasReader("a.JPG"));
     EXPECT_TRUE(HasReader("b.jpg"));
     testing_support::TempDir dir;
-    const std::string jpg = testing_support::CopyFixture(
-        std::string(MORVEL_SOURCE_DIR) + "/imagemeta/tests/data", "jpeg-jfif-only.jpg", dir, "picture.jpg");
+    const std::string jpg = testing_support::CopyFixture(std::string(MORVEL_SOURCE_DIR) + "/imagemeta/tests/data",
+                                                         "jpeg-jfif-only.jpg", dir, "picture.jpg");
     formats::Info info;
     info.Title = "from before";
     ReadMetaData(jpg, info, formats::ReadOptions{});

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/index/catalog_files.h"
 #include "app/core/pool_backup.h"
+#include "app/index/catalog_files.h"
 #include "app/tests/fake_prompter.h"
 #include "platform/file_reading.h"
 #include "platform/ini_file.h"

@@ -9,8 +9,8 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 
 #include "app/core/metadata_io.h"
 #include "platform/clock.h"
@@ -173,8 +173,10 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         if (std::string(c.as) == "text.jpg") testing_support::WriteText(doc, "not a picture");
 
         formats::Info info;
-        if (c.fileType == -2) ReadMetaData(doc, info, ReadOptionsOf(ini));
-        else info.FileType = c.fileType;
+        if (c.fileType == -2)
+            ReadMetaData(doc, info, ReadOptionsOf(ini));
+        else
+            info.FileType = c.fileType;
         info.Keywords = c.keywordBytes ? std::string(c.keywordBytes, 'k') : "new;tags";
 
         switch (c.change) {

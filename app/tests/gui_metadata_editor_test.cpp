@@ -70,7 +70,7 @@ struct CommandFixture {
     }
     std::string copy(const std::string& fixture, const std::string& as) {
         const std::string path = testing_support::CopyFixture(kFormats + fixture.substr(0, fixture.find('/')),
-                                                               fixture.substr(fixture.find('/') + 1), dir, as);
+                                                              fixture.substr(fixture.find('/') + 1), dir, as);
         Choose({path});
         return path;
     }
@@ -82,10 +82,10 @@ TEST(MetadataEditor, RowsPerKindTitledPdfMetaData) {
     MetadataEditor editor;
     EXPECT_EQ(editor.windowTitle(), "PDF Meta Data");
     const std::pair<int32_t, std::vector<QString>> kinds[] = {
-        {formats::ftPdf, {"Title", "Subject", "Author", "Creator", "Producer", "Tags", "Date of creation",
-                          "Date of modification"}},
-        {formats::ftOoxml, {"Title", "Subject", "Author", "Comments", "Tags", "Category", "Date of creation",
-                            "Date of modification"}},
+        {formats::ftPdf,
+         {"Title", "Subject", "Author", "Creator", "Producer", "Tags", "Date of creation", "Date of modification"}},
+        {formats::ftOoxml,
+         {"Title", "Subject", "Author", "Comments", "Tags", "Category", "Date of creation", "Date of modification"}},
         {formats::ftOpenDocument, {"Title", "Subject", "Comments", "Tags", "Date of creation", "Date of modification"}},
         {formats::ftMp3, {"Title", "Artist", "Album", "Year", "Tags"}},
     };
@@ -177,8 +177,7 @@ TEST(MetadataCommand, InteropMp3YearAndPdfSubject) {
     EXPECT_EQ(f.Backups(), 2u);
     EXPECT_TRUE(f.prompter.messages.empty());
     // Each was backed up before the write.
-    for (const std::string& file : {mp3, pdf})
-        EXPECT_TRUE(platform::FileExists(BackupCopyPath(file, 0))) << file;
+    for (const std::string& file : {mp3, pdf}) EXPECT_TRUE(platform::FileExists(BackupCopyPath(file, 0))) << file;
 }
 
 // An MP3 block holds 30 bytes a field and 4 for the year: a longer value is

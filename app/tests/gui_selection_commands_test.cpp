@@ -121,8 +121,8 @@ struct Window : WindowFixture {
         for (const Document& d : kDocuments) {
             const std::string path = root + d.name;
             platform::CopyFileKeepTimes(kSource + d.from, path);
-            const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) +
-                                      " " + ShellQuote(std::string("Keywords=") + d.tags));
+            const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) + " " +
+                                      ShellQuote(std::string("Keywords=") + d.tags));
             EXPECT_EQ(r.exitCode, 0) << r.output;
             paths.push_back(path);
         }

@@ -26,17 +26,20 @@ struct FieldElement {
 
 // OOXML core properties, in the order the writer writes them.
 const FieldElement kDocxFields[] = {
-    {&Info::Keywords, "cp:keywords"},       {&Info::Author, "dc:creator"},
-    {&Info::Title, "dc:title"},             {&Info::Subject, "dc:subject"},
-    {&Info::Comments, "dc:description"},    {&Info::Category, "cp:category"},
+    {&Info::Keywords, "cp:keywords"},         {&Info::Author, "dc:creator"},       {&Info::Title, "dc:title"},
+    {&Info::Subject, "dc:subject"},           {&Info::Comments, "dc:description"}, {&Info::Category, "cp:category"},
     {&Info::CreationDate, "dcterms:created"},
 };
 constexpr const char* kDocxModified = "dcterms:modified";
 
 // OpenDocument elements besides the keywords. The author is read only.
 const FieldElement kOdfReadFields[] = {
-    {&Info::Title, "dc:title"},          {&Info::Author, "dc:creator"},   {&Info::Subject, "dc:subject"},
-    {&Info::Comments, "dc:description"}, {&Info::CreationDate, "meta:creation-date"}, {&Info::ModDate, "dc:date"},
+    {&Info::Title, "dc:title"},
+    {&Info::Author, "dc:creator"},
+    {&Info::Subject, "dc:subject"},
+    {&Info::Comments, "dc:description"},
+    {&Info::CreationDate, "meta:creation-date"},
+    {&Info::ModDate, "dc:date"},
 };
 // In the order the writer writes them (after the keywords).
 const FieldElement kOdfWriteFields[] = {
@@ -138,7 +141,8 @@ void ReadPackageInfo(Info& info, std::span<const uint8_t> data, const std::strin
                      const char* partName, ReadPart readPart) {
     // A plain package gives its part without the zip library (see plain_package.h).
     std::string plain;
-    if (const PlainPart quick = ReadPlainPackagePart(data, partName, kMaxPartSize, plain); quick != PlainPart::NotPlain) {
+    if (const PlainPart quick = ReadPlainPackagePart(data, partName, kMaxPartSize, plain);
+        quick != PlainPart::NotPlain) {
         ClearInfo(info);
         info.FileType = fileType;
         if (quick == PlainPart::Read) readPart(plain);
@@ -168,7 +172,8 @@ WriteOutcome WritePackagePart(const std::string& FileName, const platform::FileI
     if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
     return CatchWriteFailures(FileName, [&] {
         const platform::MappedFile file(FileName);
-        if (readFrom.known() && file.identity() != readFrom) return WriteOutcome::Failed(WriteFailure::Changed, FileName);
+        if (readFrom.known() && file.identity() != readFrom)
+            return WriteOutcome::Failed(WriteFailure::Changed, FileName);
         std::unique_ptr<OfficePackage> package;
         int64_t index = -1;
         std::string newPart;
@@ -244,8 +249,7 @@ std::string EditDocxCorePart(std::string_view bytes, const Info& info, const std
     return part.Serialize();
 }
 
-std::string EditOdfMetaPart(std::string_view bytes, const Info& info,
-                            const std::string& FileName) {
+std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const std::string& FileName) {
     XmlPart part(bytes, FileName, kOdfMetadataPart);
     pugi::xml_document& doc = part.Doc();
     OdfMetaHolder(doc);  // made now when missing, so that new elements follow it
@@ -263,8 +267,8 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info,
         }
     pugi::xml_node holder = anchor ? pugi::xml_node() : OdfMetaHolder(doc);
     for (const std::string& tag : tags) {
-        pugi::xml_node k = anchor ? anchor.parent().insert_child_before(kOdfKeyword, anchor)
-                                  : holder.append_child(kOdfKeyword);
+        pugi::xml_node k =
+            anchor ? anchor.parent().insert_child_before(kOdfKeyword, anchor) : holder.append_child(kOdfKeyword);
         SetTextContent(k, tag);
         DeclarePrefixIfMissing(k, "meta");
     }

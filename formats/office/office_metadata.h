@@ -50,8 +50,7 @@ void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::st
 // writers' edit, without the package). `info.ModDate` is taken as it is:
 // the writers stamp it first when ChangeModifyDate is on.
 std::string EditDocxCorePart(std::string_view part, const Info& info, const std::string& FileName);
-std::string EditOdfMetaPart(std::string_view part, const Info& info,
-                            const std::string& FileName);
+std::string EditOdfMetaPart(std::string_view part, const Info& info, const std::string& FileName);
 
 // The modification dates the writers stamp: OOXML in UTC with "Z"
 // ("2024-03-05T13:07:09Z"), OpenDocument in local time with milliseconds and

@@ -16,7 +16,9 @@
 
 struct zip;
 
-namespace platform { class MappedFile; }
+namespace platform {
+class MappedFile;
+}
 
 namespace formats {
 
@@ -54,7 +56,9 @@ public:
     // more than `maxSize` bytes.
     std::string Read(uint64_t index, uint64_t maxSize = kMaxPartSize) const;
 
-    struct zip* Archive() const { return archive_; }
+    struct zip* Archive() const {
+        return archive_;
+    }
 
 private:
     [[noreturn]] void Fail(const std::string& message) const;

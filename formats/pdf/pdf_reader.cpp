@@ -27,8 +27,8 @@ constexpr int kMaxLoadDepth = 8;
 // Keys of a trailer that an update sets itself or that belong only to a
 // cross-reference stream.
 bool IsOwnTrailerKey(const std::string& k) {
-    static const char* const keys[] = {"/Root", "/Info", "/ID", "/Size", "/Prev", "/Type", "/W",
-                                       "/Index", "/Filter", "/DecodeParms", "/Length", "/XRefStm"};
+    static const char* const keys[] = {"/Root", "/Info",  "/ID",     "/Size",        "/Prev",   "/Type",
+                                       "/W",    "/Index", "/Filter", "/DecodeParms", "/Length", "/XRefStm"};
     return std::find(std::begin(keys), std::end(keys), k) != std::end(keys);
 }
 
@@ -111,8 +111,10 @@ void TakeTrailer(PdfReadState& s, const PdfDict& dict, bool newest, Trailer& t) 
     if (!newest) return;
     if (const DictEntry* e = dict.Find("/Encrypt")) {
         t.HasEncrypt = true;
-        if (auto r = DictRef(d, dict, "/Encrypt")) t.Encrypt = *r;
-        else t.EncryptDict = e->ValueStart;
+        if (auto r = DictRef(d, dict, "/Encrypt"))
+            t.Encrypt = *r;
+        else
+            t.EncryptDict = e->ValueStart;
     }
     if (auto prev = DictInteger(d, dict, "/Prev"); prev && *prev >= 0 && *prev <= INT32_MAX)
         info.PrevXRef = int32_t(*prev);
@@ -137,8 +139,8 @@ bool ReadCrossReferences(PdfReadState& s, Trailer& t, bool& classic) {
             s.Cur = cur;
             if (!ParseClassicSection(s) || !ReadPdfDict(d, s.DictStart, d.size(), dict)) return !newest;
             if (newest) classic = true;
-            if (auto stm = DictInteger(d, dict, "/XRefStm"); stm && *stm > 0 && uint64_t(*stm) < d.size() &&
-                                                                visited.insert(*stm).second) {
+            if (auto stm = DictInteger(d, dict, "/XRefStm");
+                stm && *stm > 0 && uint64_t(*stm) < d.size() && visited.insert(*stm).second) {
                 size_t at = size_t(*stm);
                 int32_t num, gen;
                 if (ParseNumber(d, at, num) && ParseNumber(d, at, gen)) {
@@ -350,8 +352,8 @@ StreamPredictor ReadStreamPredictor(PdfBytes d, const PdfDict& dict) {
 
 // Decrypts (unless the metadata stays in the clear), inflates and undoes a
 // PNG predictor.
-bool DecodeStreamData(const PdfReadState& s, const PdfObject& obj, bool decrypt, bool flate,
-                      StreamPredictor predictor, PdfStreamData& out) {
+bool DecodeStreamData(const PdfReadState& s, const PdfObject& obj, bool decrypt, bool flate, StreamPredictor predictor,
+                      PdfStreamData& out) {
     const PdfBytes d = s.Data;
     std::string_view raw = TextAt(d, out.DataStart, out.DataStart + out.Length);
     std::string decrypted;

@@ -16,7 +16,11 @@ namespace formats {
 
 struct PdfReadState {
     PdfReadState(Info& record, PdfBytes data, const ReadOptions& options)
-        : info(record), Data(data), ReadAll(options.ReadAll), XmlPrio(options.XmlPrio), Separator(options.Separator) {}
+            : info(record),
+              Data(data),
+              ReadAll(options.ReadAll),
+              XmlPrio(options.XmlPrio),
+              Separator(options.Separator) {}
 
     Info& info;
     PdfBytes Data;

@@ -14,11 +14,23 @@ namespace {
 
 bool IsNameEnd(uint8_t b) {
     switch (b) {
-        case ' ': case '\n': case '\r': case '\t': case '\f': case 0:
-        case '/': case '[': case ']': case '<': case '>': case '(': case ')': case '{': case '}': case '%':
-            return true;
-        default:
-            return false;
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t':
+        case '\f':
+        case 0:
+        case '/':
+        case '[':
+        case ']':
+        case '<':
+        case '>':
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+        case '%': return true;
+        default: return false;
     }
 }
 

@@ -81,7 +81,8 @@ XmpUpdate XmpUpdateOf(const Info& info, const std::string& modXmp) {
 // info.XRefSize. False when a new stream is needed but the catalog is unknown.
 bool PlaceXmpPacket(PdfBytes original, Info& info, const XmpUpdate& u, PdfUpdate& update, std::string& newPacket,
                     int32_t& metaObj, std::optional<bool> holdsSignature) {
-    if (info.XmpInPlace && PacketUnchanged(original, info) && !(holdsSignature ? *holdsSignature : IsSigned(original))) {
+    if (info.XmpInPlace && PacketUnchanged(original, info) &&
+        !(holdsSignature ? *holdsSignature : IsSigned(original))) {
         if (auto merged = MergeXmpPacket(info.XmpPacket, u, size_t(info.XmpLength))) {
             update.PatchOffset = info.XmpOffset;
             update.Patch = std::move(*merged);
@@ -129,9 +130,10 @@ void AppendedObjects::InfoDictionary(int32_t infoGen, const std::string& creatio
                     PdfLiteralString(EncryptString(info_.InfoObj, infoGen, Utf8ToPdfText(value))) + "\r\n";
     }
     if (!info_.InfoKeys.empty()) {
-        out_ += info_.Encrypted ? MapPdfStrings(info_.InfoKeys,
-                                                [&](const std::string& s) { return EncryptString(info_.InfoObj, infoGen, s); })
-                                : info_.InfoKeys;
+        out_ += info_.Encrypted
+                    ? MapPdfStrings(info_.InfoKeys,
+                                    [&](const std::string& s) { return EncryptString(info_.InfoObj, infoGen, s); })
+                    : info_.InfoKeys;
     }
     out_ += ">>\r\nendobj\r\n";
 }
@@ -146,10 +148,11 @@ bool AppendedObjects::MetadataAndCatalog(int32_t metaObj, const std::string& pac
     std::string catalog = CatalogWithMetadata(info_.RootDict, metaObj);
     if (catalog.empty()) return false;
     if (info_.Encrypted)
-        catalog = MapPdfStrings(catalog, [&](const std::string& s) { return EncryptString(info_.RootObj, info_.RootGen, s); });
+        catalog = MapPdfStrings(catalog,
+                                [&](const std::string& s) { return EncryptString(info_.RootObj, info_.RootGen, s); });
     Begin(info_.RootObj, info_.RootGen);
-    out_ += std::to_string(info_.RootObj) + " " + std::to_string(info_.RootGen) + " obj\r\n" + catalog +
-            "\r\nendobj\r\n";
+    out_ +=
+        std::to_string(info_.RootObj) + " " + std::to_string(info_.RootGen) + " obj\r\n" + catalog + "\r\nendobj\r\n";
     return true;
 }
 
@@ -227,8 +230,9 @@ WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const W
             // No object number left for the new objects, or a structure the
             // update cannot point to.
             const bool full = info.XRefSize > INT32_MAX - 2;
-            return WriteOutcome::Failed(full ? WriteFailure::TooLarge : WriteFailure::Damaged, FileName,
-                                        full ? "no object number left" : "the document's structure cannot take an update");
+            return WriteOutcome::Failed(
+                full ? WriteFailure::TooLarge : WriteFailure::Damaged, FileName,
+                full ? "no object number left" : "the document's structure cannot take an update");
         }
         platform::AtomicFileWriter w(FileName);
         w.replaceOnlyUnchanged(file.identity());

@@ -20,7 +20,7 @@ namespace formats {
 
 // The changes of one write: bytes replaced in place and bytes appended.
 struct PdfUpdate {
-    bool Ok = false;          // false: the document must not be written
+    bool Ok = false;           // false: the document must not be written
     int64_t PatchOffset = -1;  // -1: no bytes are replaced
     std::string Patch;
     std::string Appended;

@@ -29,7 +29,10 @@ TEST(Mp3Read, FieldsOfTheFixtures) {
     } cases[] = {
         {"v11-track-zero-padded.mp3", "Song", "Artist", "Album", "1999", "old;tags"},
         // ISO-8859-1 bytes come back as UTF-8; trailing blanks are dropped
-        {"latin1-space-padded.mp3", "M\xC3\xBCller", "Ren\xC3\xA9" "e", "", "2001", "caf\xC3\xA9;b\xC3\xA4r"},
+        {"latin1-space-padded.mp3", "M\xC3\xBCller",
+         "Ren\xC3\xA9"
+         "e",
+         "", "2001", "caf\xC3\xA9;b\xC3\xA4r"},
         {"no-tag.mp3", "", "", "", "", ""},
         {"short.mp3", "", "", "", "", ""},
     };
@@ -75,8 +78,10 @@ TEST(Mp3Read, GenreAndValidity) {
     for (const char* name : {"folder.mp3", "pipe.mp3"}) {
         TempDir dir;
         const std::string path = dir.file(name);
-        if (name[0] == 'f') platform::ForceDirectories(path);
-        else ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        if (name[0] == 'f')
+            platform::ForceDirectories(path);
+        else
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         error.clear();
         c.SetFilename(path);
         EXPECT_FALSE(c.Valid()) << name;

@@ -51,7 +51,8 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     img.LoadFromFile(FileName);
     info.ReadFrom = img.LoadedFrom;
     if (!img.HasExif()) return;
-    if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = platform::Trim(comment->GetAsString());
+    if (const TTag* comment = img.ExifData->TagByName("UserComment"))
+        info.Keywords = platform::Trim(comment->GetAsString());
 }
 
 formats::WriteOutcome WriteJpgKeywords(const std::string& FileName, const std::string& Keywords,

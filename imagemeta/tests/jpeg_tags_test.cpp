@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/container/jpeg_tags.h"
 #include "imagemeta/utils/errors.h"
 #include "testing/temp_dir.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 using namespace imagemeta_test;
@@ -43,7 +43,11 @@ TEST(JpegTags, WriteAndReadBack) {
     } cases[] = {
         {"jpeg-jfif-only.jpg", "alpha;beta", "alpha;beta"},
         {"jpeg-exif-le-gps-thumbnail.jpg", "alpha;beta", "alpha;beta"},
-        {"jpeg-exif-be-iptc-xmp-comment.jpg", "Stra\xC3\x9F" "e;caf\xC3\xA9", "Stra\xC3\x9F" "e;caf\xC3\xA9"},
+        {"jpeg-exif-be-iptc-xmp-comment.jpg",
+         "Stra\xC3\x9F"
+         "e;caf\xC3\xA9",
+         "Stra\xC3\x9F"
+         "e;caf\xC3\xA9"},
         {"jpeg-exif-le-gps-thumbnail.jpg", "", ""},
         {"jpeg-exif-le-gps-thumbnail.jpg", " padded ;\t", "padded ;"},
     };
@@ -85,8 +89,9 @@ TEST(JpegTags, APictureWithoutExifGetsAMinimalLittleEndianBlock) {
 TEST(JpegTags, AJisCommentReadsAsNoTagsAndIsReplaced) {
     TempDir dir;
     TImgInfo base;
-    base.CreateExifData(true)->AddTagByName("UserComment")->SetRawData(
-        ToBytes(std::string("JIS\0\0\0\0\0\x1B$B\x30\x21", 13)));
+    base.CreateExifData(true)
+        ->AddTagByName("UserComment")
+        ->SetRawData(ToBytes(std::string("JIS\0\0\0\0\0\x1B$B\x30\x21", 13)));
     const std::string f = dir.file("jis.jpg");
     WriteBytes(f, ReadBytes(kData + "/jpeg-jfif-only.jpg"));
     base.SaveToFile(f, f);
@@ -146,8 +151,8 @@ TEST(JpegTags, LoadErrorsPassThrough) {
     }
     EXPECT_EQ(WriteJpgKeywords(dir.file("missing.jpg"), "x").failure, formats::WriteFailure::Vanished);
     // A damaged IPTC block makes the picture unreadable with a clear error.
-    const Bytes damaged = Jpeg({Segment(0xED, App13Payload({ResourceBlock(1028, "", Bytes{0x1D, 2, 5, 0, 1, 'x'})})),
-                                ScanAndEnd()});
+    const Bytes damaged =
+        Jpeg({Segment(0xED, App13Payload({ResourceBlock(1028, "", Bytes{0x1D, 2, 5, 0, 1, 'x'})})), ScanAndEnd()});
     WriteBytes(dir.file("damaged.jpg"), damaged);
     EXPECT_THROW(Keywords(dir.file("damaged.jpg")), EImgMetaReader);
 }

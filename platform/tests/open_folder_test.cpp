@@ -34,9 +34,7 @@ TEST(OpenFolder, AMovedFolderIsClosedOnceByItsLastOwner) {
         EXPECT_FALSE(first.isOpen());
         EXPECT_EQ(first.next(), nullptr);
         EXPECT_EQ(second.descriptor(), folderFd);
-        {
-            const OpenFolder last = std::move(second);
-        }
+        { const OpenFolder last = std::move(second); }
         EXPECT_FALSE(DescriptorIsOpen(folderFd));
         // The next file opened takes the folder's number: the owners the
         // folder was moved away from must not close it when they go.

@@ -27,14 +27,15 @@ const platform::FixedClock kClock(kNow, 60);
 
 class OfficeMetadata : public ::testing::Test {
 protected:
-
     static bool IsOdf(const std::string& file) {
         const std::string ext = platform::ExtractFileExt(file);
         return ext.size() == 4 && ext[1] == 'o';
     }
     static void Read(Info& info, const std::string& path, const ReadOptions& options = {}) {
-        if (IsOdf(path)) ReadOdfInfo(info, path, options);
-        else ReadDocxInfo(info, path, options);
+        if (IsOdf(path))
+            ReadOdfInfo(info, path, options);
+        else
+            ReadDocxInfo(info, path, options);
     }
     static Info ReadBack(const std::string& path, const ReadOptions& options = {}) {
         Info info;
@@ -67,9 +68,13 @@ TEST_F(OfficeMetadata, ReadsWhatOfficeToolsWrote) {
         int32_t fileType;
         const char *title, *author, *subject, *keywords, *created, *modified, *comments, *category;
     } cases[] = {
-        {"several-keywords.odt", 2, "Quarterly report", "Erika Muster", "Finance", "alpha;beta gamma;Stra\xC3\x9F" "e",
+        {"several-keywords.odt", 2, "Quarterly report", "Erika Muster", "Finance",
+         "alpha;beta gamma;Stra\xC3\x9F"
+         "e",
          "2023-09-30T10:15:00", "2023-10-01T08:00:00", "Numbers for Q3", ""},
-        {"libreoffice.docx", 1, "Quarterly report", "Erika Muster", "Finance", "alpha beta gamma Stra\xC3\x9F" "e",
+        {"libreoffice.docx", 1, "Quarterly report", "Erika Muster", "Finance",
+         "alpha beta gamma Stra\xC3\x9F"
+         "e",
          "2023-09-30T10:15:00Z", "2023-10-01T08:00:00Z", "Numbers for Q3", ""},
         {"w3cdtf-dates.docx", 1, "Travel notes", "Max Mustermann", "Trips", "travel;Berlin;2023",
          "2023-05-01T09:30:00Z", "2023-05-02T17:45:00Z", "First draft", "Private"},
@@ -100,8 +105,13 @@ TEST_F(OfficeMetadata, ReadsWhatOfficeToolsWrote) {
 
 TEST_F(OfficeMetadata, SeveralKeywordElementsAreJoinedWithTheTagSeparator) {
     const std::string file = kData + "/several-keywords.odt";
-    const char* expected[] = {"alpha,beta gamma,Stra\xC3\x9F" "e", "alpha;beta gamma;Stra\xC3\x9F" "e",
-                              "alpha \"beta gamma\" Stra\xC3\x9F" "e"};
+    const char* expected[] = {
+        "alpha,beta gamma,Stra\xC3\x9F"
+        "e",
+        "alpha;beta gamma;Stra\xC3\x9F"
+        "e",
+        "alpha \"beta gamma\" Stra\xC3\x9F"
+        "e"};
     for (int separator = 0; separator < 3; ++separator)
         EXPECT_EQ(ReadBack(file, Separated(kTagSeparators[separator])).Keywords, expected[separator]) << separator;
     Info first;
@@ -117,8 +127,8 @@ TEST_F(OfficeMetadata, ReadingStopsAfterTheKeywordsWhenNotAllIsWanted) {
     keywordsOnly.ReadAll = false;
     ReadDocxInfo(info, kData + "/w3cdtf-dates.docx", keywordsOnly);
     EXPECT_EQ(info.Keywords, "travel;Berlin;2023");
-    EXPECT_EQ(info.Title, "Travel notes");   // stands before the keywords
-    EXPECT_EQ(info.Category, "");             // stands after them
+    EXPECT_EQ(info.Title, "Travel notes");  // stands before the keywords
+    EXPECT_EQ(info.Category, "");           // stands after them
 }
 
 TEST_F(OfficeMetadata, APackageWithoutItsPartReadsAsTheResetRecord) {
@@ -136,11 +146,12 @@ TEST_F(OfficeMetadata, BadInputRaisesAndKeepsOrResetsTheRecordByWhereItFails) {
         const char* file;
         bool resetFirst;  // the package opened; its part is what failed
     } cases[] = {
-        {"not-a-zip.docx", false},      {"truncated.docx", false},       {"zip-slip-dotdot.docx", false},
-        {"empty-file.docx", false},     {"duplicate-meta-entry.odt", false},
-        {"zip-slip-absolute.odt", false}, {"symlink-entry.odt", false},  {"zip-bomb.docx", false},
-        {"malformed-core.docx", true},  {"malformed-meta.odt", true},    {"crc-mismatch.docx", true},
-        {"huge-core-part.docx", true},
+        {"not-a-zip.docx", false},           {"truncated.docx", false},
+        {"zip-slip-dotdot.docx", false},     {"empty-file.docx", false},
+        {"duplicate-meta-entry.odt", false}, {"zip-slip-absolute.odt", false},
+        {"symlink-entry.odt", false},        {"zip-bomb.docx", false},
+        {"malformed-core.docx", true},       {"malformed-meta.odt", true},
+        {"crc-mismatch.docx", true},         {"huge-core-part.docx", true},
     };
     for (const Case& c : cases) {
         Info info;
@@ -195,7 +206,9 @@ TEST_F(OfficeMetadata, EveryKeywordSurvivesAReadAndAWrite) {
     Info info = ReadBack(doc);
     info.Keywords += ";delta";
     ASSERT_TRUE(Write(doc, info).ok());
-    EXPECT_EQ(ReadBack(doc).Keywords, "alpha;beta gamma;Stra\xC3\x9F" "e;delta");
+    EXPECT_EQ(ReadBack(doc).Keywords,
+              "alpha;beta gamma;Stra\xC3\x9F"
+              "e;delta");
     const std::string meta = Part(doc);
     EXPECT_EQ(Count(meta, "<meta:keyword>"), 4u) << meta;
     EXPECT_NE(meta.find("<meta:keyword>alpha</meta:keyword><meta:keyword>beta gamma</meta:keyword>"),
@@ -253,11 +266,11 @@ TEST_F(OfficeMetadata, AWriterThatCannotWriteLeavesTheDocumentAsItWas) {
     constexpr WriteFailure kDamaged = WriteFailure::Damaged, kNoPart = WriteFailure::NoMetadata,
                            kReadOnly = WriteFailure::ReadOnly;
     const std::pair<const char*, WriteFailure> cases[] = {
-        {"no-core-part.docx", kNoPart}, {"no-meta-part.odt", kNoPart}, {"not-a-zip.docx", kDamaged},
-        {"empty-file.docx", kDamaged}, {"duplicate-meta-entry.odt", kDamaged}, {"truncated.docx", kDamaged},
-        {"zip-slip-dotdot.docx", kDamaged}, {"zip-slip-absolute.odt", kDamaged}, {"symlink-entry.odt", kDamaged},
-        {"zip-bomb.docx", kDamaged}, {"malformed-core.docx", kDamaged}, {"malformed-meta.odt", kDamaged},
-        {"crc-mismatch.docx", kDamaged}, {"huge-core-part.docx", kDamaged}, {"libreoffice.docx", kReadOnly},
+        {"no-core-part.docx", kNoPart},      {"no-meta-part.odt", kNoPart},          {"not-a-zip.docx", kDamaged},
+        {"empty-file.docx", kDamaged},       {"duplicate-meta-entry.odt", kDamaged}, {"truncated.docx", kDamaged},
+        {"zip-slip-dotdot.docx", kDamaged},  {"zip-slip-absolute.odt", kDamaged},    {"symlink-entry.odt", kDamaged},
+        {"zip-bomb.docx", kDamaged},         {"malformed-core.docx", kDamaged},      {"malformed-meta.odt", kDamaged},
+        {"crc-mismatch.docx", kDamaged},     {"huge-core-part.docx", kDamaged},      {"libreoffice.docx", kReadOnly},
         {"several-keywords.odt", kReadOnly},
     };
     for (const auto& [file, why] : cases) {
@@ -313,9 +326,11 @@ TEST_F(OfficeMetadata, DocxFieldsGoInPlaceOrAtTheEndInWriteOrder) {
         const char* expected;
     } cases[] = {
         {"<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\" xmlns:xsi=\"x\"/>",
-         "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\" xmlns:xsi=\"x\"><cp:keywords>k</cp:keywords>"
+         "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\" "
+         "xmlns:xsi=\"x\"><cp:keywords>k</cp:keywords>"
          "<dc:creator>a</dc:creator><dc:title>t</dc:title><dc:subject>s</dc:subject><dc:description>c</dc:description>"
-         "<cp:category>g</cp:category><dcterms:created xsi:type=\"dcterms:W3CDTF\">2020-01-01T00:00:00Z</dcterms:created>"
+         "<cp:category>g</cp:category><dcterms:created "
+         "xsi:type=\"dcterms:W3CDTF\">2020-01-01T00:00:00Z</dcterms:created>"
          "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2021-01-01T00:00:00Z</dcterms:modified></cp:coreProperties>"},
         // In place, attributes kept, other elements untouched.
         {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<cp:coreProperties xmlns:cp=\"c\" "
@@ -352,8 +367,9 @@ TEST_F(OfficeMetadata, OdfKeywordsAreOneElementPerTag) {
         const char* expected;
     } cases[] = {
         // All old keywords go; the new ones stand where the first stood.
-        {1, "x; y ;;z", "<office:meta><dc:language>en</dc:language><meta:keyword>a</meta:keyword><meta:generator/>"
-                        "<meta:keyword>b</meta:keyword></office:meta>",
+        {1, "x; y ;;z",
+         "<office:meta><dc:language>en</dc:language><meta:keyword>a</meta:keyword><meta:generator/>"
+         "<meta:keyword>b</meta:keyword></office:meta>",
          "<office:meta><dc:language>en</dc:language><meta:keyword>x</meta:keyword><meta:keyword>y</meta:keyword>"
          "<meta:keyword>z</meta:keyword><meta:generator/></office:meta>"},
         // A single element holding every tag, as older writers left it.
@@ -370,8 +386,7 @@ TEST_F(OfficeMetadata, OdfKeywordsAreOneElementPerTag) {
     for (const Case& c : cases) {
         Info info;
         info.Keywords = c.keywords;
-        const std::string out =
-            EditOdfMetaPart(head + c.part + "</office:document-meta>", info, "d.odt");
+        const std::string out = EditOdfMetaPart(head + c.part + "</office:document-meta>", info, "d.odt");
         EXPECT_EQ(out, head + c.expected + "</office:document-meta>") << c.keywords;
     }
 }

@@ -71,9 +71,10 @@ TEST(OfficeNestedElements, TheRawPartIsEditedWithoutFreedNodes) {
 
     // A part whose document element is itself a keyword keeps it: only what
     // lies below it is the metadata.
-    const std::string odd = EditOdfMetaPart("<meta:keyword xmlns:meta=\"m\"><meta:keyword>a</meta:keyword>"
-                                            "<meta:keyword>b</meta:keyword></meta:keyword>",
-                                            info, "d.odt");
+    const std::string odd = EditOdfMetaPart(
+        "<meta:keyword xmlns:meta=\"m\"><meta:keyword>a</meta:keyword>"
+        "<meta:keyword>b</meta:keyword></meta:keyword>",
+        info, "d.odt");
     EXPECT_TRUE(WellFormed(odd)) << odd;
     EXPECT_EQ(Count(odd, "<office:meta"), 1u) << odd;
     EXPECT_EQ(Count(odd, "<meta:keyword>x</meta:keyword><meta:keyword>y</meta:keyword>"), 1u) << odd;

@@ -16,7 +16,8 @@ namespace pdf_test {
 inline std::string Compress(const std::string& data) {
     uLongf n = compressBound(uLong(data.size()));
     std::string out(n, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()),
+              9);
     out.resize(n);
     return out;
 }
