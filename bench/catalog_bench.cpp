@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bench/catalog_corpus.h"
 #include "app/index/catalog.h"
 #include "app/index/catalog_files.h"
+#include "bench/catalog_corpus.h"
 #include "testing/temp_dir.h"
 
 namespace {

@@ -33,7 +33,7 @@ struct Corpus {
     std::vector<formats::Info> infos;
     explicit Corpus(int documents = kDocuments) {
         static const char* const kExtensions[] = {"pdf", "docx", "xlsx", "pptx", "odt",
-                                                  "ods", "odp", "odg", "jpg", "mp3"};
+                                                  "ods", "odp",  "odg",  "jpg",  "mp3"};
         std::mt19937 rng(42);
         for (int d = 0; d < documents; ++d) {
             paths.push_back("/home/user/Documents/folder-" + std::to_string(d % 997) + "/document-" +

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     app::Catalog c;
     bench_corpus::Build(c, corpus);
     app::SaveCatalog(c, argv[1]);
-    std::printf("%zu documents, %zu tags, %zu pairs written\n", c.DocumentCount(), c.Table(app::CatalogTable::TTags).RecordCount(),
-                c.Table(app::CatalogTable::TMatch).RecordCount());
+    std::printf("%zu documents, %zu tags, %zu pairs written\n", c.DocumentCount(),
+                c.Table(app::CatalogTable::TTags).RecordCount(), c.Table(app::CatalogTable::TMatch).RecordCount());
     return 0;
 }

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/core/session.h"
 #include "app/index/catalog.h"
 #include "app/index/catalog_files.h"
-#include "app/core/session.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ int OpenAndClose(const std::string& folder) {
     const std::string before = identities();
     const auto start = std::chrono::steady_clock::now();
     const auto failures = session.Close({"/", 800, 600});
-    std::printf("close_seconds: %.4f\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    std::printf("close_seconds: %.4f\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     std::printf("close_files_written: %d\n", identities() == before ? 0 : 4);
     PrintPeak("close ");
     return failures.empty() ? 0 : 1;

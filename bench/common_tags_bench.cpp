@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/index/catalog.h"
 #include "app/core/selected_tags.h"
 #include "app/core/tag_text.h"
+#include "app/index/catalog.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <QApplication>
 
-#include "app/index/catalog.h"
 #include "app/core/list_documents.h"
 #include "app/gui/document_list.h"
 #include "app/gui/run_status_bar.h"
+#include "app/index/catalog.h"
 #include "testing/temp_dir.h"
 
 namespace {

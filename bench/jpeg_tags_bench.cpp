@@ -50,7 +50,10 @@ Bytes CameraPicture(size_t scanBytes) {
                             std::string(2000, ' ');
     PutSegment(j, 0xE1, Bytes(xmp.begin(), xmp.end()));
     const std::string app13 = std::string("Photoshop 3.0") + '\0' + "8BIM" + std::string("\x04\x04\0\0\0\0\0\x0A", 8) +
-                              std::string("\x1C\x02\x19\0\x05" "hello", 10);
+                              std::string(
+                                  "\x1C\x02\x19\0\x05"
+                                  "hello",
+                                  10);
     PutSegment(j, 0xED, Bytes(app13.begin(), app13.end()));
     PutSegment(j, 0xDB, Bytes(65, 1));
     PutSegment(j, 0xC0, {8, 0x0F, 0xA0, 0x17, 0x70, 1, 1, 0x11, 0});
@@ -93,7 +96,9 @@ void BM_WriteJpgKeywordsSmallFile(benchmark::State& state) {
     const std::string file = dir.file("picture.jpg");
     testing_support::WriteBytes(file, CameraPicture(200'000));
     int n = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(imagemeta::WriteJpgKeywords(file, "tag" + std::to_string(n++ % 7)));
+    for (auto _ : state)
+        if (!imagemeta::WriteJpgKeywords(file, "tag" + std::to_string(n++ % 7)))
+            state.SkipWithError("the write failed");
 }
 BENCHMARK(BM_WriteJpgKeywordsSmallFile);
 

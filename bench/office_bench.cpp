@@ -15,8 +15,7 @@
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
+#include "platform/file_reading.h"
 
 namespace {
 
@@ -52,7 +51,8 @@ public:
         add(za, "docProps/core.xml", kCore, false);
         for (int s = 1; s <= 200; ++s) {
             std::string slide = "<p:sld>";
-            while (slide.size() < 20000) slide += "<a:t>Slide " + std::to_string(s) + " text " + std::to_string(rng()) + "</a:t>";
+            while (slide.size() < 20000)
+                slide += "<a:t>Slide " + std::to_string(s) + " text " + std::to_string(rng()) + "</a:t>";
             add(za, "ppt/slides/slide" + std::to_string(s) + ".xml", slide + "</p:sld>", false);
         }
         for (int m = 1; m <= 24; ++m) {
@@ -65,8 +65,7 @@ public:
     ~BigPresentation() {
         try {
             platform::RemoveTree(dir_);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     const std::string& path() const { return path_; }
 
@@ -80,10 +79,9 @@ const BigPresentation& Deck() {
 }
 
 void BM_ReadPptxTags(benchmark::State& state) {
-    const platform::IniFile ini;
     formats::Info info;
     for (auto _ : state) {
-        formats::ReadDocxInfo(info, Deck().path(), true, ini);
+        formats::ReadDocxInfo(info, Deck().path(), formats::ReadOptions{});
         benchmark::DoNotOptimize(info.Keywords);
     }
     state.counters["MB"] = double(platform::FileSizeOf(Deck().path())) / 1e6;
@@ -102,14 +100,14 @@ void BM_UnpackEveryEntry(benchmark::State& state) {
 BENCHMARK(BM_UnpackEveryEntry)->Unit(benchmark::kMillisecond);
 
 void BM_WritePptxTags(benchmark::State& state) {
-    platform::IniFile ini;
-    ini.Write(platform::settings::kChangeModifyDate, true);
+    formats::WriteOptions options;
+    options.ChangeModifyDate = true;
     formats::Info info;
-    formats::ReadDocxInfo(info, Deck().path(), true, ini);
+    formats::ReadDocxInfo(info, Deck().path(), formats::ReadOptions{});
     int n = 0;
     for (auto _ : state) {
         info.Keywords = "one;two;tag" + std::to_string(++n);
-        if (!formats::WriteDocxInfo(Deck().path(), info, ini)) state.SkipWithError("the write failed");
+        if (!formats::WriteDocxInfo(Deck().path(), info, options)) state.SkipWithError("the write failed");
     }
 }
 BENCHMARK(BM_WritePptxTags)->Unit(benchmark::kMillisecond);

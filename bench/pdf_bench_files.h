@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/safe_replace.h"
 
 namespace pdf_bench {
 
@@ -26,11 +27,11 @@ inline std::string MakePdf(const std::string& dir, size_t bytes) {
         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:subject><rdf:Bag><rdf:li>bench</rdf:li></rdf:Bag>"
         "</dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>" +
         std::string(2000, ' ') + "<?xpacket end=\"w\"?>";
-    std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>",
-        "<< /Title (Benchmark) /Author (Morvel) /Keywords (a;b;c) >>",
-        "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(packet.size()) + " >>\nstream\n" + packet +
-            "\nendstream"};
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>",
+                                        "<< /Type /Pages /Kids [] /Count 0 >>",
+                                        "<< /Title (Benchmark) /Author (Morvel) /Keywords (a;b;c) >>",
+                                        "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(packet.size()) +
+                                            " >>\nstream\n" + packet + "\nendstream"};
     std::mt19937 rng(1);
     std::string filler(65536, '\0');
     for (char& c : filler) c = char(rng());
@@ -51,8 +52,8 @@ inline std::string MakePdf(const std::string& dir, size_t bytes) {
     const size_t xref = size;
     std::string table = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
     for (size_t o : offsets) table += Digits10(o) + " 00000 n \n";
-    put(table + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) +
-        " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+    put(table + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+        std::to_string(xref) + "\n%%EOF\n");
     w.commit();
     return path;
 }

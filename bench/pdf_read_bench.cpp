@@ -7,16 +7,15 @@
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
+#include "platform/file_reading.h"
 
 namespace {
 
 void BM_ReadPdfInfo(benchmark::State& state) {
     const std::string path = pdf_bench::MakePdf(pdf_bench::BenchDir(), size_t(state.range(0)));
-    const platform::IniFile ini;
     formats::Info info;
     for (auto _ : state) {
-        formats::ReadPdfInfo(info, path, true, ini);
+        formats::ReadPdfInfo(info, path, formats::ReadOptions{});
         benchmark::DoNotOptimize(info.Keywords);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * platform::FileSizeOf(path));

@@ -8,8 +8,9 @@
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
 #include "formats/pdf/pdf_writer.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
+#include "platform/safe_replace.h"
 
 namespace {
 
@@ -22,15 +23,14 @@ std::string WorkCopy(size_t bytes) {
 
 void BM_WritePdfInfo(benchmark::State& state) {
     const std::string path = WorkCopy(size_t(state.range(0)));
-    const platform::IniFile ini;
     formats::Info info;
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        formats::ReadPdfInfo(info, path, true, ini);
+        formats::ReadPdfInfo(info, path, formats::ReadOptions{});
         info.Keywords = "bench;tag " + std::to_string(++n);
         state.ResumeTiming();
-        if (!formats::WritePdfInfo(path, info, ini)) state.SkipWithError("write failed");
+        if (!formats::WritePdfInfo(path, info, formats::WriteOptions{})) state.SkipWithError("write failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * platform::FileSizeOf(path));
 }

@@ -73,6 +73,7 @@
 #include "app/core/catalog_rebuild.h"
 #include "app/core/metadata_io.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
 
@@ -120,14 +121,14 @@ struct BenchTree {
             std::vector<uint8_t> bytes;
         };
         std::vector<Fixture> good, damaged;
-        const platform::IniFile settings;
+        const formats::ReadOptions options;
         for (const auto& f : fixtures) {
             Fixture x{platform::ExtractFileExt(f), platform::ReadWholeFile(f)};
             if (WithoutEncryptedPdfs() && IsEncryptedPdf(x.ext, x.bytes)) continue;
             bool reads = true;
             try {
                 formats::Info info;
-                app::ReadMetaData(f, info, settings);
+                app::ReadMetaData(f, info, options);
             } catch (const std::exception&) {
                 reads = false;
             }
@@ -144,7 +145,8 @@ struct BenchTree {
                 root + "area-" + std::to_string(folder / 10) + "/folder-" + std::to_string(folder) + "/";
             if (i % kPerFolder == 0) platform::ForceDirectories(dirPath);
             const bool isDamaged = i % kDamagedEvery == kDamagedEvery - 1;
-            const Fixture& f = isDamaged ? damaged[size_t(i / kDamagedEvery) % damaged.size()] : good[size_t(i) % good.size()];
+            const Fixture& f =
+                isDamaged ? damaged[size_t(i / kDamagedEvery) % damaged.size()] : good[size_t(i) % good.size()];
             WriteFile(dirPath + "document-" + std::to_string(i) + f.ext, f.bytes);
         }
         documents = kDocuments;
@@ -291,7 +293,8 @@ uint64_t ReadListedFiles(unsigned threads, const RangesOf& rangesOf) {
 
 // The floor: every listed file read whole. Returns the bytes read.
 uint64_t ReadWholeFiles(unsigned threads) {
-    return ReadListedFiles(threads, [](const std::string&, uint64_t size, Ranges& ranges) { ranges.emplace_back(0, size); });
+    return ReadListedFiles(threads,
+                           [](const std::string&, uint64_t size, Ranges& ranges) { ranges.emplace_back(0, size); });
 }
 
 // Drops the tree's pages from the page cache. The file system is synced
@@ -378,7 +381,8 @@ void BM_ReadWholeFloor(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
     ReadWholeFiles(Cores());  // warm
     uint64_t bytes = 0;
-    const double perRun = FloorSecondsPerRun(state, cold, [] { return ReadWholeFiles(Cores()); }, bytes);
+    const double perRun = FloorSecondsPerRun(
+        state, cold, [] { return ReadWholeFiles(Cores()); }, bytes);
     (cold ? coldFloorSeconds : floorSeconds) = perRun;
     state.counters["MiB_read"] = double(bytes) / (1 << 20);
     state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
@@ -424,10 +428,10 @@ void BM_ReadNeededFloor(benchmark::State& state) {
         return;
     }
     size_t files = 0;
-    for (const std::string& path : ListedDocuments())
-        files += NeededRanges().count(path.substr(Tree().root.size()));
+    for (const std::string& path : ListedDocuments()) files += NeededRanges().count(path.substr(Tree().root.size()));
     uint64_t bytes = 0;
-    const double perRun = FloorSecondsPerRun(state, true, [] { return ReadNeededRanges(Cores()); }, bytes);
+    const double perRun = FloorSecondsPerRun(
+        state, true, [] { return ReadNeededRanges(Cores()); }, bytes);
     coldNeededFloorSeconds = perRun;
     state.counters["MiB_read"] = double(bytes) / (1 << 20);
     state.counters["files_with_ranges"] = double(files);
@@ -492,7 +496,13 @@ BENCHMARK(BM_Rebuild)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_ReadWholeFloor)->ArgName("cold")->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadWholeFloor)
+    ->ArgName("cold")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 [[maybe_unused]] const bool kOptionalBenchmarks = [] {
     if (std::getenv("MORVEL_REBUILD_RANGES"))
         benchmark::RegisterBenchmark("BM_ReadNeededFloor/cold:1", BM_ReadNeededFloor)

@@ -20,7 +20,8 @@ app::TagPool MakePool() {
     app::TagPool pool;
     for (int c = 0; c < kCategories; ++c) {
         const auto* category = pool.add(nullptr, "category-" + std::to_string(c));
-        for (int t = 0; t < kTagsPerCategory; ++t) pool.add(category, "tag-" + std::to_string(c * kTagsPerCategory + t));
+        for (int t = 0; t < kTagsPerCategory; ++t)
+            pool.add(category, "tag-" + std::to_string(c * kTagsPerCategory + t));
     }
     return pool;
 }

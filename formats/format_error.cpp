@@ -11,6 +11,6 @@ std::string Describe(const std::string& message, const std::string& file, int64_
 }  // namespace
 
 FormatError::FormatError(const std::string& message, const std::string& file, int64_t offset)
-    : std::runtime_error(Describe(message, file, offset)), file_(file), offset_(offset), message_(message) {}
+        : std::runtime_error(Describe(message, file, offset)), file_(file), offset_(offset), message_(message) {}
 
 }  // namespace formats

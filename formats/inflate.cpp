@@ -92,9 +92,7 @@ bool IsZlibHeader(std::span<const uint8_t> data) {
     return ((unsigned(cmf) << 8) | flg) % 31 == 0;
 }
 
-bool IsGzipHeader(std::span<const uint8_t> data) {
-    return data.size() >= 2 && data[0] == 0x1F && data[1] == 0x8B;
-}
+bool IsGzipHeader(std::span<const uint8_t> data) { return data.size() >= 2 && data[0] == 0x1F && data[1] == 0x8B; }
 
 bool DetectHeader(std::span<const uint8_t> data, StreamWrapper& wrapper) {
     wrapper = StreamWrapper{};

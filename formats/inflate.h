@@ -11,9 +11,9 @@
 
 namespace formats {
 
-inline constexpr size_t kInflateInputChunk = 131072;          // 128 KiB of input per call
-inline constexpr size_t kInflateOutputChunk = 262144;         // 256 KiB of output per call
-inline constexpr uint64_t kInflateMaxOutput = 256ull << 20;   // 256 MiB
+inline constexpr size_t kInflateInputChunk = 131072;         // 128 KiB of input per call
+inline constexpr size_t kInflateOutputChunk = 262144;        // 256 KiB of output per call
+inline constexpr uint64_t kInflateMaxOutput = 256ull << 20;  // 256 MiB
 
 // Error codes of an inflation run (LastInflateError).
 enum InflateErrorCode : int32_t {

@@ -86,13 +86,13 @@ struct Info {
     platform::FileIdentity ReadFrom;
 
     // More bookkeeping of the PDF reader for the writer.
-    int64_t PdfFileSize = -1;    // size of the file that was read
-    bool XmpInPlace = false;     // the packet at XmpOffset may be rewritten at its length
-    std::string XmpPacket;       // the packet's text as read (decoded)
-    std::string TrailerKeys;     // entries of the newest trailer that an update carries over
-    std::string InfoKeys;        // entries of the Info dictionary that Morvel does not manage
-    std::string RootDict;        // the catalog dictionary, its strings decrypted
-    PdfCryptKey Crypt;           // for an encrypted document
+    int64_t PdfFileSize = -1;  // size of the file that was read
+    bool XmpInPlace = false;   // the packet at XmpOffset may be rewritten at its length
+    std::string XmpPacket;     // the packet's text as read (decoded)
+    std::string TrailerKeys;   // entries of the newest trailer that an update carries over
+    std::string InfoKeys;      // entries of the Info dictionary that Morvel does not manage
+    std::string RootDict;      // the catalog dictionary, its strings decrypted
+    PdfCryptKey Crypt;         // for an encrypted document
 };
 
 // The text fields that carry a document's metadata, by their names: the one
@@ -102,10 +102,10 @@ struct InfoTextField {
     std::string Info::*Member;
 };
 inline constexpr InfoTextField kInfoTextFields[] = {
-    {"Title", &Info::Title},       {"Author", &Info::Author},   {"Subject", &Info::Subject},
+    {"Title", &Info::Title},       {"Author", &Info::Author},     {"Subject", &Info::Subject},
     {"Producer", &Info::Producer}, {"Keywords", &Info::Keywords}, {"CreationDate", &Info::CreationDate},
-    {"ModDate", &Info::ModDate},   {"Creator", &Info::Creator}, {"Comments", &Info::Comments},
-    {"Category", &Info::Category}, {"Artist", &Info::Artist},   {"Album", &Info::Album},
+    {"ModDate", &Info::ModDate},   {"Creator", &Info::Creator},   {"Comments", &Info::Comments},
+    {"Category", &Info::Category}, {"Artist", &Info::Artist},     {"Album", &Info::Album},
     {"Year", &Info::Year},
 };
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 #include "platform/text_compare.h"
 
 namespace formats {
@@ -132,8 +130,10 @@ std::vector<std::string> SplitTagText(std::string_view text) {
     for (std::string& piece : SplitDelimited(trimmed, DetectSeparator(trimmed))) {
         const std::string_view tag = platform::Trim(piece);
         if (tag.empty()) continue;
-        if (tag.size() == piece.size()) tags.push_back(std::move(piece));
-        else tags.emplace_back(tag);
+        if (tag.size() == piece.size())
+            tags.push_back(std::move(piece));
+        else
+            tags.emplace_back(tag);
     }
     return tags;
 }
@@ -180,11 +180,6 @@ std::vector<std::string> TypedTags(std::string_view typed, char separator) {
         tags.emplace_back(tag);
     }
     return tags;
-}
-
-char GetTagSeparator(const platform::IniFile& Ini) {
-    const int32_t v = Ini.Read(platform::settings::kSeparator);
-    return (v >= 0 && v <= 2) ? kTagSeparators[v] : ';';
 }
 
 char DetectSeparator(std::string_view S) {

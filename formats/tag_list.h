@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-namespace platform { class IniFile; }
-
 namespace formats {
 
 // The three separators, by the value of the setting "Separator".
@@ -52,8 +50,6 @@ private:
 };
 
 TagList NewTagList(char Separator);
-// [Prompts] "Separator" (default 1): 0 ',', 1 ';', 2 ' '; any other value ';'.
-char GetTagSeparator(const platform::IniFile& Ini);
 char DetectSeparator(std::string_view S);
 std::string RemoveChar(std::string_view S, char C);
 // `tags` in their order joined with `delimiter` by the tag-list rules (a tag

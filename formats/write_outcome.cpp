@@ -122,8 +122,8 @@ WriteOutcome OutcomeOfCurrentException(const std::string& file) {
     } catch (const std::bad_alloc& e) {
         return WriteOutcome::Failed(WriteFailure::TooLarge, file, e.what());
     } catch (const std::system_error& e) {
-        const bool system = e.code().category() == std::generic_category() ||
-                            e.code().category() == std::system_category();
+        const bool system =
+            e.code().category() == std::generic_category() || e.code().category() == std::system_category();
         return WriteOutcome::Failed(system ? FailureOfErrno(e.code().value()) : WriteFailure::Other, file, e.what());
     } catch (const std::runtime_error& e) {
         return WriteOutcome::Failed(WriteFailure::Other, file, e.what());

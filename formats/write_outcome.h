@@ -12,7 +12,9 @@
 #include <string>
 #include <utility>
 
-namespace platform { class IoError; }
+namespace platform {
+class IoError;
+}
 
 namespace formats {
 
@@ -20,20 +22,20 @@ enum class WriteFailure {
     None,
     ReadOnly,        // the file may not be written
     ReadOnlyFolder,  // its folder takes no new file and lets none go or change its name (or the disk is read-only)
-    Vanished,      // the file is no longer there
-    Damaged,       // the file is not what its name says, or cannot be parsed
-    Encrypted,     // the file needs a password
-    TooLarge,      // the file or the new metadata exceeds a limit
-    DiskFull,      // no space left for the new version
-    NotSupported,  // no writer for this kind of file
-    NotAFile,      // a folder (or another thing that is no file) stands in the file's place
-    Changed,       // the file changed on disk after it was read
-    NoMetadata,    // the document has no part that could hold its metadata
-    NoBackup,      // the backup copy the program makes before a write could not be made, for no known reason
-    Exists,        // a file of the new name is there already
-    BadName,       // the new name is not one the file system takes
-    Unreadable,    // the file may not be read
-    Other,         // any other failure of the file system
+    Vanished,        // the file is no longer there
+    Damaged,         // the file is not what its name says, or cannot be parsed
+    Encrypted,       // the file needs a password
+    TooLarge,        // the file or the new metadata exceeds a limit
+    DiskFull,        // no space left for the new version
+    NotSupported,    // no writer for this kind of file
+    NotAFile,        // a folder (or another thing that is no file) stands in the file's place
+    Changed,         // the file changed on disk after it was read
+    NoMetadata,      // the document has no part that could hold its metadata
+    NoBackup,        // the backup copy the program makes before a write could not be made, for no known reason
+    Exists,          // a file of the new name is there already
+    BadName,         // the new name is not one the file system takes
+    Unreadable,      // the file may not be read
+    Other,           // any other failure of the file system
 };
 
 struct WriteOutcome {

@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < iptc.TagCount(); ++i) {
         try {
             (void)iptc.TagByIndex(i)->GetAsString();
-        } catch (const EImgMeta&) {
-        }
+        } catch (const EImgMeta&) {}
     }
     try {
         platform::ByteWriter same;
@@ -36,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (iptc.TagCount() > 0) iptc.TagByIndex(0)->SetAsString("fuzz");
         platform::ByteWriter changed;
         TIPTCWriter(info).WriteToStream(changed, ifJpeg);
-    } catch (const EImgMeta&) {
-    }
+    } catch (const EImgMeta&) {}
     return 0;
 }

@@ -22,7 +22,9 @@ inline void ExerciseCatalog(app::Catalog& c, app::CatalogTable table) {
         c.GetMatches(tag, true);
         c.CategoryOfIndexedTag(tag);
     });
-    c.Table(app::CatalogTable::TGroups).ForEachRow([&](platform::RowId r) { c.FilesOfCategory(c.Table(app::CatalogTable::TGroups).GetText(r, Catalog::groupGroup)); });
+    c.Table(app::CatalogTable::TGroups).ForEachRow([&](platform::RowId r) {
+        c.FilesOfCategory(c.Table(app::CatalogTable::TGroups).GetText(r, Catalog::groupGroup));
+    });
     c.Table(app::CatalogTable::TMatch).ForEachRow([&](platform::RowId r) {
         c.FileOfDocID(c.Table(app::CatalogTable::TMatch).GetInt(r, Catalog::matchFile));
         c.TagOfTagID(c.Table(app::CatalogTable::TMatch).GetInt(r, Catalog::matchTag));
@@ -42,8 +44,7 @@ inline void ExerciseCatalog(app::Catalog& c, app::CatalogTable table) {
         formats::TagList tags(';');
         tags.AddDelimitedText("a;b;");
         c.RemoveTagsFromCatalog("/fuzz/doc.pdf", tags);
-    } catch (const platform::TableError&) {
-    }
+    } catch (const platform::TableError&) {}
 }
 
 }  // namespace fuzz_support

@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < info.ExifData->TagCount(); ++i) {
         try {
             (void)info.ExifData->Tags(i)->GetAsString();
-        } catch (const EImgMeta&) {
-        }
+        } catch (const EImgMeta&) {}
     }
     try {
         const std::vector<uint8_t> same = Write(info);
@@ -46,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TImgInfo back;
         back.ReadExifBlock(changed, ifJpeg);
         (void)same;
-    } catch (const EImgMeta&) {
-    }
+    } catch (const EImgMeta&) {}
     return 0;
 }

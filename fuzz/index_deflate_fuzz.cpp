@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> input(data + 3 + dictionaryLength, rest - dictionaryLength);
     const auto ours = app::DeflateLevel9(dictionary, input, last);
     if (ours != app::ZlibDeflateLevel9(dictionary, input, last)) std::abort();
-    const auto back = Inflate(dictionary.subspan(dictionary.size() - std::min<size_t>(dictionary.size(), 32768)), ours,
-                              input.size());
+    const auto back =
+        Inflate(dictionary.subspan(dictionary.size() - std::min<size_t>(dictionary.size(), 32768)), ours, input.size());
     if (!std::equal(back.begin(), back.end(), input.begin(), input.end())) std::abort();
     return 0;
 }

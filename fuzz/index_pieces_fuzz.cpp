@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The new stream: the same, or changed in one place.
     const size_t at = stream.empty() ? 0 : (size_t(mode) * 7919) % stream.size();
     switch (mode % 4) {
-        case 1: if (!stream.empty()) stream[at] ^= 0x20; break;
+        case 1:
+            if (!stream.empty()) stream[at] ^= 0x20;
+            break;
         case 2: stream.resize(at); break;
         case 3: stream.insert(stream.begin() + long(at), 3, uint8_t('x')); break;
         default: break;

@@ -11,7 +11,10 @@
 
 #include "app/index/catalog.h"
 #include "app/index/catalog_files.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 
 namespace {
 
@@ -69,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!load.damaged)
         for (app::CatalogTable table : app::kCatalogTables) {
             const auto stream = loaded.Table(table).SaveToStream();
-            if (stream != folder.sound.Table(table).SaveToStream() && stream != folder.other.Table(table).SaveToStream())
+            if (stream != folder.sound.Table(table).SaveToStream() &&
+                stream != folder.other.Table(table).SaveToStream())
                 std::abort();
         }
     // A file renamed into place left no table without its file.

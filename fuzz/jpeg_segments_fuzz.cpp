@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TImgInfo back;
         back.LoadFromStream(changed);
         (void)same;
-    } catch (const EImgMeta&) {
-    }
+    } catch (const EImgMeta&) {}
     return 0;
 }

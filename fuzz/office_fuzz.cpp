@@ -14,14 +14,8 @@
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
 #include "formats/office/plain_package.h"
-#include "platform/ini_file.h"
 
 namespace {
-
-const platform::IniFile& Settings() {
-    static const platform::IniFile ini;
-    return ini;
-}
 
 void EditPart(std::string_view part) {
     formats::Info info;
@@ -30,12 +24,10 @@ void EditPart(std::string_view part) {
     info.ModDate = "2024-01-01T00:00:00Z";
     try {
         formats::EditDocxCorePart(part, info, "fuzz.docx");
-    } catch (const formats::FormatError&) {
-    }
+    } catch (const formats::FormatError&) {}
     try {
         formats::EditOdfMetaPart(part, info, "fuzz.odt");
-    } catch (const formats::FormatError&) {
-    }
+    } catch (const formats::FormatError&) {}
 }
 
 // The package's metadata parts as the writers would edit them.
@@ -46,8 +38,7 @@ void EditPackageParts(std::span<const uint8_t> bytes) {
             const int64_t index = package.Find(name);
             if (index >= 0) EditPart(package.Read(uint64_t(index)));
         }
-    } catch (const formats::FormatError&) {
-    }
+    } catch (const formats::FormatError&) {}
 }
 
 // Where the quick reading of a part answers, the zip library gives the same.
@@ -74,13 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     formats::Info info;
     if (size >= 2 && data[0] == 'P' && data[1] == 'K') {
         try {
-            formats::ReadDocxInfoFrom(info, bytes, "fuzz.docx", true, Settings());
-        } catch (const formats::FormatError&) {
-        }
+            formats::ReadDocxInfoFrom(info, bytes, "fuzz.docx", formats::ReadOptions{});
+        } catch (const formats::FormatError&) {}
         try {
-            formats::ReadOdfInfoFrom(info, bytes, "fuzz.odt", true, Settings());
-        } catch (const formats::FormatError&) {
-        }
+            formats::ReadOdfInfoFrom(info, bytes, "fuzz.odt", formats::ReadOptions{});
+        } catch (const formats::FormatError&) {}
         EditPackageParts(bytes);
         CompareWithLibrary(bytes);
         return 0;

@@ -10,18 +10,16 @@
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
 #include "formats/pdf/pdf_writer.h"
-#include "platform/ini_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const platform::IniFile ini;
     formats::Info info;
     try {
-        formats::ParsePdfInfo(info, {data, size}, true, ini);
+        formats::ParsePdfInfo(info, {data, size}, formats::ReadOptions{});
     } catch (const formats::FormatError&) {
         return 0;
     }
     info.Title = "T (new) \\";
     info.Keywords = "a;b";
-    formats::BuildPdfUpdate({data, size}, info, ini, platform::DateTime{});
+    formats::BuildPdfUpdate({data, size}, info, formats::WriteOptions{}, platform::DateTime{});
     return 0;
 }

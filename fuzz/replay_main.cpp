@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/open_folder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -18,11 +19,9 @@ namespace {
 
 std::vector<std::string> Seeds(const std::string& dir) {
     std::vector<std::string> files;
-    if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d))
-            if (e->d_name[0] != '.') files.push_back(dir + "/" + e->d_name);
-        ::closedir(d);
-    }
+    platform::OpenFolder d(dir);
+    while (const dirent* e = d.next())
+        if (e->d_name[0] != '.') files.push_back(dir + "/" + e->d_name);
     std::sort(files.begin(), files.end());
     return files;
 }

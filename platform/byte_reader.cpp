@@ -5,8 +5,7 @@
 namespace platform {
 
 uint16_t LoadU16(const uint8_t* p, Endian e) {
-    return e == Endian::Little ? static_cast<uint16_t>(p[0] | (p[1] << 8))
-                               : static_cast<uint16_t>((p[0] << 8) | p[1]);
+    return e == Endian::Little ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : static_cast<uint16_t>((p[0] << 8) | p[1]);
 }
 
 uint32_t LoadU32(const uint8_t* p, Endian e) {
@@ -25,7 +24,7 @@ void StoreU32(uint8_t* p, uint32_t v, Endian e) {
 }
 
 ByteReader::ByteReader(std::span<const uint8_t> data, Endian endian, ErrorHandler onError)
-    : data_(data), endian_(endian), onError_(std::move(onError)) {}
+        : data_(data), endian_(endian), onError_(std::move(onError)) {}
 
 void ByteReader::fail(const std::string& what, uint64_t offset) const {
     if (onError_) onError_(what, offset);
@@ -34,8 +33,7 @@ void ByteReader::fail(const std::string& what, uint64_t offset) const {
 }
 
 void ByteReader::need(uint64_t offset, uint64_t count) const {
-    if (!contains(offset, count))
-        fail("read of " + std::to_string(count) + " bytes past the end of the data", offset);
+    if (!contains(offset, count)) fail("read of " + std::to_string(count) + " bytes past the end of the data", offset);
 }
 
 void ByteReader::seek(uint64_t offset) {
@@ -154,12 +152,8 @@ void ByteWriter::patchFill(size_t offset, size_t count, uint8_t value) {
     std::memset(buf_.data() + offset, value, count);
 }
 
-std::span<const uint8_t> AsBytes(std::string_view s) {
-    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
+std::span<const uint8_t> AsBytes(std::string_view s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
 
-std::string_view AsChars(std::span<const uint8_t> b) {
-    return {reinterpret_cast<const char*>(b.data()), b.size()};
-}
+std::string_view AsChars(std::span<const uint8_t> b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
 
 }  // namespace platform

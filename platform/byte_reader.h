@@ -19,8 +19,7 @@ enum class Endian { Little, Big };
 
 class BoundsError : public std::runtime_error {
 public:
-    BoundsError(const std::string& what, uint64_t offset)
-        : std::runtime_error(what), offset_(offset) {}
+    BoundsError(const std::string& what, uint64_t offset) : std::runtime_error(what), offset_(offset) {}
     uint64_t offset() const { return offset_; }
 
 private:
@@ -32,8 +31,7 @@ public:
     // Called with a description and the offset of the failed access; must throw.
     using ErrorHandler = std::function<void(const std::string& what, uint64_t offset)>;
 
-    explicit ByteReader(std::span<const uint8_t> data, Endian endian = Endian::Little,
-                        ErrorHandler onError = {});
+    explicit ByteReader(std::span<const uint8_t> data, Endian endian = Endian::Little, ErrorHandler onError = {});
 
     size_t size() const { return data_.size(); }
     size_t pos() const { return pos_; }
@@ -115,7 +113,9 @@ public:
     void bytes(std::string_view s) { buf_.insert(buf_.end(), s.begin(), s.end()); }
     void fill(size_t count, uint8_t value) { buf_.insert(buf_.end(), count, value); }
     // Pads with zero bytes to an even size.
-    void alignEven() { if (buf_.size() % 2) buf_.push_back(0); }
+    void alignEven() {
+        if (buf_.size() % 2) buf_.push_back(0);
+    }
 
     // Overwrites already written bytes; throws BoundsError outside the buffer.
     void patchU16(size_t offset, uint16_t v);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 
 namespace platform {
 
@@ -17,7 +18,8 @@ bool FileHoldsBytes(const std::string& path, std::string_view bytes) {
     try {
         if (FileSizeOf(path) != int64_t(bytes.size()) || !FileExists(path)) return false;
         const std::vector<uint8_t> held = ReadWholeFile(path, bytes.size());
-        return held.size() == bytes.size() && (bytes.empty() || std::memcmp(held.data(), bytes.data(), bytes.size()) == 0);
+        return held.size() == bytes.size() &&
+               (bytes.empty() || std::memcmp(held.data(), bytes.data(), bytes.size()) == 0);
     } catch (const std::exception&) {
         return false;
     }

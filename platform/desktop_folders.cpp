@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 
 namespace platform {
 
@@ -61,8 +62,8 @@ std::string UserDocumentsFolder() {
         config = home + ".config/";
     try {
         const auto bytes = ReadWholeFile(config + "user-dirs.dirs", 1u << 16);
-        const std::string documents =
-            DocumentsFolderOfUserDirs(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), home);
+        const std::string documents = DocumentsFolderOfUserDirs(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), home);
         if (!documents.empty() && DirectoryExists(documents)) return documents;
     } catch (const IoError&) {
         // No list of the user's folders: the home folder.

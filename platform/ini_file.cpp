@@ -7,6 +7,8 @@
 
 #include "platform/data_files.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/text_compare.h"
 
 namespace platform {
@@ -43,7 +45,8 @@ void IniFile::Parse(const std::string& text) {
             continue;
         }
         const size_t eq = line.find('=');
-        if (t.empty() || t[0] == ';' || t[0] == '#' || eq == std::string::npos || TrimmedCopy(line.substr(0, eq)).empty()) {
+        if (t.empty() || t[0] == ';' || t[0] == '#' || eq == std::string::npos ||
+            TrimmedCopy(line.substr(0, eq)).empty()) {
             sections_.back().lines.push_back({"", line});
             continue;
         }
@@ -105,7 +108,10 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     for (size_t s = 1; s < sections_.size(); ++s) {
         if (!SameName(sections_[s].name, section)) continue;
         for (auto& l : sections_[s].lines)
-            if (!l.key.empty() && SameName(l.key, key)) { l.value = value; return; }
+            if (!l.key.empty() && SameName(l.key, key)) {
+                l.value = value;
+                return;
+            }
         // New key: after the section's last key, before trailing blank lines.
         auto& lines = sections_[s].lines;
         size_t at = lines.size();

@@ -46,7 +46,9 @@ public:
     void Store(settings::Key k, const std::string& text) { WriteString(S(k.section), S(k.name), text); }
     void Write(const settings::BoolSetting& k, bool value) { WriteBool(S(k.section), S(k.name), value); }
     void Write(const settings::IntSetting& k, int32_t value) { WriteInteger(S(k.section), S(k.name), value); }
-    void Write(const settings::TextSetting& k, const std::string& value) { WriteString(S(k.section), S(k.name), value); }
+    void Write(const settings::TextSetting& k, const std::string& value) {
+        WriteString(S(k.section), S(k.name), value);
+    }
 
     // Writes the whole store to its file; throws IoError on failure, and
     // (EACCES) for a file whose read-only attribute is set, which is kept.

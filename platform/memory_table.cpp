@@ -17,9 +17,7 @@ namespace {
 
 const std::string kEmpty;
 
-bool KnownType(FieldType t) {
-    return t == FieldType::String || t == FieldType::Integer || t == FieldType::AutoInc;
-}
+bool KnownType(FieldType t) { return t == FieldType::String || t == FieldType::Integer || t == FieldType::AutoInc; }
 
 }  // namespace
 
@@ -63,8 +61,10 @@ void MemoryTable::AddNewField(FieldDef def) {
     fields_.push_back(std::move(def));
     // Existing rows (none after a definition change, as a rule) get null.
     Column c;
-    if (IsText(fields_.back())) c.texts.resize(live_.size());
-    else c.ints.resize(live_.size());
+    if (IsText(fields_.back()))
+        c.texts.resize(live_.size());
+    else
+        c.ints.resize(live_.size());
     c.nulls.assign(live_.size(), 1);
     columns_.push_back(std::move(c));
 }
@@ -106,8 +106,8 @@ void MemoryTable::AddIndex(IndexDef def) {
 }
 
 void MemoryTable::SetIndexName(const std::string& name) {
-    if (!name.empty() && std::none_of(indexes_.begin(), indexes_.end(),
-                                      [&](const IndexDef& i) { return i.Name == name; }))
+    if (!name.empty() &&
+        std::none_of(indexes_.begin(), indexes_.end(), [&](const IndexDef& i) { return i.Name == name; }))
         throw TableError("no index " + name);
     indexName_ = name;
 }
@@ -175,12 +175,18 @@ void MemoryTable::IntsOf(std::span<const RowId> rows, int field, std::vector<int
     // Rows from all over a large table: the value of a row further on is
     // fetched while one is read.
     FetchingAhead<kRowsAhead>(
-        rows.size(), [&](size_t k) { if (rows[k] < ints.size()) Fetch(&ints[rows[k]]); },
+        rows.size(),
+        [&](size_t k) {
+            if (rows[k] < ints.size()) Fetch(&ints[rows[k]]);
+        },
         [&](size_t i) {
             const RowId r = rows[i];
-            if (r < ints.size()) out.push_back(ints[r]);
-            else if (r == kNoRow) out.push_back(0);
-            else throw TableError("no row " + std::to_string(r));
+            if (r < ints.size())
+                out.push_back(ints[r]);
+            else if (r == kNoRow)
+                out.push_back(0);
+            else
+                throw TableError("no row " + std::to_string(r));
         });
 }
 
@@ -193,11 +199,17 @@ void MemoryTable::TextsOf(std::span<const RowId> rows, int field, std::vector<st
     out.reserve(rows.size());
     // As IntsOf: the text of a row further on is fetched while one is read.
     FetchingAhead<kRowsAhead>(
-        rows.size(), [&](size_t k) { if (rows[k] < texts.size()) Fetch(&texts[rows[k]]); },
+        rows.size(),
+        [&](size_t k) {
+            if (rows[k] < texts.size()) Fetch(&texts[rows[k]]);
+        },
         [&](size_t i) {
-            if (rows[i] < texts.size()) out.push_back(texts[rows[i]]);
-            else if (rows[i] == kNoRow) out.emplace_back();
-            else throw TableError("no row " + std::to_string(rows[i]));
+            if (rows[i] < texts.size())
+                out.push_back(texts[rows[i]]);
+            else if (rows[i] == kNoRow)
+                out.emplace_back();
+            else
+                throw TableError("no row " + std::to_string(rows[i]));
         });
 }
 
@@ -239,8 +251,10 @@ RowId MemoryTable::NewSlot() {
     const RowId row = RowId(live_.size());
     for (size_t f = 0; f < fields_.size(); ++f) {
         Column& c = columns_[f];
-        if (IsText(fields_[f])) c.texts.emplace_back();
-        else c.ints.push_back(0);
+        if (IsText(fields_[f]))
+            c.texts.emplace_back();
+        else
+            c.ints.push_back(0);
         c.nulls.push_back(1);
     }
     live_.push_back(1);
@@ -258,8 +272,10 @@ RowId MemoryTable::NewSlot() {
 void MemoryTable::ReserveRows(size_t rows) {
     for (size_t f = 0; f < fields_.size(); ++f) {
         Column& c = columns_[f];
-        if (IsText(fields_[f])) c.texts.reserve(rows);
-        else c.ints.reserve(rows);
+        if (IsText(fields_[f]))
+            c.texts.reserve(rows);
+        else
+            c.ints.reserve(rows);
         c.nulls.reserve(rows);
     }
     live_.reserve(rows);
@@ -272,8 +288,10 @@ void MemoryTable::StoreRecord(RowId row, const Record& rec) {
         Column& c = columns_[f];
         const FieldValue& v = rec[f];
         c.nulls[row] = v.Null ? 1 : 0;
-        if (IsText(fields_[f])) c.texts[row] = v.Null ? std::string() : v.Text;
-        else c.ints[row] = v.Null ? 0 : v.Int;
+        if (IsText(fields_[f]))
+            c.texts[row] = v.Null ? std::string() : v.Text;
+        else
+            c.ints[row] = v.Null ? 0 : v.Int;
     }
 }
 
@@ -335,8 +353,10 @@ void MemoryTable::Delete(RowId row) {
     }
     UnindexRow(row);
     for (size_t f = 0; f < fields_.size(); ++f) {
-        if (IsText(fields_[f])) std::string().swap(columns_[f].texts[row]);
-        else columns_[f].ints[row] = 0;
+        if (IsText(fields_[f]))
+            std::string().swap(columns_[f].texts[row]);
+        else
+            columns_[f].ints[row] = 0;
         columns_[f].nulls[row] = 1;
     }
     live_[row] = 0;

@@ -49,9 +49,9 @@ uint32_t MemoryTable::Lookup::RowHash(const MemoryTable& t, RowId row) const {
     uint64_t h = 0;
     for (int f : fields) {
         const Column& c = t.columns_[size_t(f)];
-        const uint64_t v = c.nulls[row] ? kNullHash
+        const uint64_t v = c.nulls[row]                   ? kNullHash
                            : IsText(t.fields_[size_t(f)]) ? TextHash(c.texts[row])
-                                                        : IntHash(c.ints[row]);
+                                                          : IntHash(c.ints[row]);
         h = MixIn(h, v);
     }
     return uint32_t(h);
@@ -161,10 +161,14 @@ void MemoryTable::Lookup::Link(const MemoryTable& t, RowId row) {
             const uint32_t after = at == kNoRow ? g.head : next[at];
             prev[row] = at;
             next[row] = after;
-            if (at == kNoRow) g.head = row;
-            else next[at] = row;
-            if (after == kNoRow) g.tail = row;
-            else prev[after] = row;
+            if (at == kNoRow)
+                g.head = row;
+            else
+                next[at] = row;
+            if (after == kNoRow)
+                g.tail = row;
+            else
+                prev[after] = row;
             ++g.count;
             return;
         }
@@ -198,10 +202,14 @@ void MemoryTable::Lookup::Unlink(const MemoryTable& t, RowId row) {
         if (!g.count || g.hash != hash || !SameKey(t, g.head, row)) continue;
         Unpack(i);
         const uint32_t p = prev[row], n = next[row];
-        if (p == kNoRow) g.head = n;
-        else next[p] = n;
-        if (n == kNoRow) g.tail = p;
-        else prev[n] = p;
+        if (p == kNoRow)
+            g.head = n;
+        else
+            next[p] = n;
+        if (n == kNoRow)
+            g.tail = p;
+        else
+            prev[n] = p;
         next[row] = prev[row] = kNoRow;
         if (--g.count == 0) {
             g.head = kTombstone;
@@ -272,8 +280,8 @@ void MemoryTable::Lookup::BuildHashed(const MemoryTable& t) {
     for (RowId r = 0; r < t.live_.size(); ++r)
         if (t.live_[r]) hashes[r] = RowHash(t, r);
     // One integer field (the common lookup): its values compared in place.
-    const Column* ints = fields.size() == 1 && !IsText(t.fields_[size_t(fields[0])]) ? &t.columns_[size_t(fields[0])]
-                                                                                         : nullptr;
+    const Column* ints =
+        fields.size() == 1 && !IsText(t.fields_[size_t(fields[0])]) ? &t.columns_[size_t(fields[0])] : nullptr;
     auto same = [&](RowId a, RowId b) {
         if (!ints) return SameKey(t, a, b);
         return ints->nulls[a] == ints->nulls[b] && (ints->nulls[a] || ints->ints[a] == ints->ints[b]);
@@ -313,8 +321,7 @@ void MemoryTable::Lookup::BuildHashed(const MemoryTable& t) {
         if (!t.live_[r]) continue;
         const uint32_t hash = hashes[r];
         size_t i = hash & (slots.size() - 1);
-        while (!(slots[i].count && slots[i].hash == hash && same(slots[i].head, r)))
-            i = (i + 1) & (slots.size() - 1);
+        while (!(slots[i].count && slots[i].hash == hash && same(slots[i].head, r))) i = (i + 1) & (slots.size() - 1);
         rows[fill[i]++] = r;
     }
     packed = std::move(rows);
@@ -377,7 +384,7 @@ void MemoryTable::UnindexRow(RowId row) {
 }
 
 std::pair<const MemoryTable::Lookup*, size_t> MemoryTable::FindFor(std::span<const int> fields,
-                                                                    std::span<const FieldValue> values) const {
+                                                                   std::span<const FieldValue> values) const {
     if (fields.size() != values.size()) throw TableError("a lookup needs one value per field");
     for (int f : fields) CheckField(f);
     const Lookup& l = LookupFor(fields);
@@ -407,7 +414,8 @@ void MemoryTable::LocateEach(int field, std::span<const int32_t> values, std::ve
     rows.clear();
     rows.reserve(values.size());
     if (l.dense) {
-        for (int32_t v : values) rows.push_back(v >= 0 && size_t(v) < l.rowOfKey.size() ? l.rowOfKey[size_t(v)] : kNoRow);
+        for (int32_t v : values)
+            rows.push_back(v >= 0 && size_t(v) < l.rowOfKey.size() ? l.rowOfKey[size_t(v)] : kNoRow);
         return;
     }
     FieldValue value = FieldValue::Of(0);
@@ -450,12 +458,12 @@ void MemoryTable::LocateEach(int field, std::span<const std::string> texts, std:
                 __builtin_prefetch(&column.nulls[head]);
             }
         }
-        if (const size_t c = i + kBytesAhead; c < n && heads[c] != kNoRow) __builtin_prefetch(column.texts[heads[c]].data());
+        if (const size_t c = i + kBytesAhead; c < n && heads[c] != kNoRow)
+            __builtin_prefetch(column.texts[heads[c]].data());
         // FindGroup's search, with the text compared in place (HasKey for one text).
         const std::string_view key = Utf8Prefix(texts[i], def.Size);
-        const size_t g = l.ProbeGroup(hashes[i], [&](RowId head) {
-            return !column.nulls[head] && std::string_view(column.texts[head]) == key;
-        });
+        const size_t g = l.ProbeGroup(
+            hashes[i], [&](RowId head) { return !column.nulls[head] && std::string_view(column.texts[head]) == key; });
         rows.push_back(g == SIZE_MAX ? kNoRow : l.slots[g].head);
     }
 }
@@ -505,11 +513,13 @@ void MemoryTable::FindAllEach(int field, std::span<const int32_t> values, std::v
                     __builtin_prefetch(&column.ints[head]);
                     __builtin_prefetch(&column.nulls[head]);
                 }
-                if (!l.packedAt.empty() && l.packedAt[at] < l.packed.size()) __builtin_prefetch(&l.packed[l.packedAt[at]]);
+                if (!l.packedAt.empty() && l.packedAt[at] < l.packed.size())
+                    __builtin_prefetch(&l.packed[l.packedAt[at]]);
             }
         }
         const FieldValue v = FieldValue::Of(values[i]);
-        if (const size_t g = l.FindGroup(*this, std::span<const FieldValue>(&v, 1)); g != SIZE_MAX) l.AppendGroupRows(g, rows);
+        if (const size_t g = l.FindGroup(*this, std::span<const FieldValue>(&v, 1)); g != SIZE_MAX)
+            l.AppendGroupRows(g, rows);
         ends.push_back(rows.size());
     }
 }

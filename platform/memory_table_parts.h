@@ -27,8 +27,8 @@ inline constexpr int32_t kMaxCounter = std::numeric_limits<int32_t>::max();
 }  // namespace table_detail
 
 struct MemoryTable::Column {
-    std::vector<int32_t> ints;      // integer fields
-    std::vector<std::string> texts; // text fields
+    std::vector<int32_t> ints;       // integer fields
+    std::vector<std::string> texts;  // text fields
     std::vector<uint8_t> nulls;
 };
 

@@ -84,15 +84,19 @@ std::vector<uint8_t> MemoryTable::SaveToStream() const {
     auto writeRecord = [&](const Record& rec) {
         values([&](size_t f) { return rec[f].Null; },
                [&](size_t f) {
-                   if (IsText(fields_[f])) out.text(rec[f].Text);
-                   else out.i32(rec[f].Int);
+                   if (IsText(fields_[f]))
+                       out.text(rec[f].Text);
+                   else
+                       out.i32(rec[f].Int);
                });
     };
     auto writeRow = [&](RowId r) {
         values([&](size_t f) { return columns_[f].nulls[r] != 0; },
                [&](size_t f) {
-                   if (IsText(fields_[f])) out.text(columns_[f].texts[r]);
-                   else out.i32(columns_[f].ints[r]);
+                   if (IsText(fields_[f]))
+                       out.text(columns_[f].texts[r]);
+                   else
+                       out.i32(columns_[f].ints[r]);
                });
     };
 
@@ -142,7 +146,7 @@ namespace {
 class RowWalker {
 public:
     RowWalker(const std::vector<FieldDef>& fields, int autoInc, const StreamExpectations& expect)
-        : fields_(fields), autoInc_(autoInc), expect_(expect), bitmapBytes_((fields.size() + 7) / 8) {}
+            : fields_(fields), autoInc_(autoInc), expect_(expect), bitmapBytes_((fields.size() + 7) / 8) {}
 
     // Walks the whole rows at the start of `bytes`, which begin at `offset`
     // of the stream; returns the bytes they take. A row cut at the end is
@@ -302,9 +306,11 @@ private:
 class MemoryTable::StreamLoader {
 public:
     StreamLoader(std::span<const uint8_t> data, const StreamExpectations& expect)
-        : in_(data, Endian::Little,
-              [](const std::string& what, uint64_t offset) { Refuse(what + " at offset " + std::to_string(offset)); }),
-          expect_(expect) {}
+            : in_(data, Endian::Little,
+                  [](const std::string& what, uint64_t offset) {
+                      Refuse(what + " at offset " + std::to_string(offset));
+                  }),
+              expect_(expect) {}
 
     MemoryTable Load() {
         ReadHeadAndCounter();
@@ -337,8 +343,7 @@ private:
     // "BinBufDataSet" and the format version.
     void ReadHead() {
         if (in_.size() < kMagic.size() || in_.string(kMagic.size()) != kMagic) Refuse("not a table stream");
-        if (const uint8_t version = in_.u8(); version != kVersion)
-            Refuse("stream version " + std::to_string(version));
+        if (const uint8_t version = in_.u8(); version != kVersion) Refuse("stream version " + std::to_string(version));
     }
 
     // A length-prefixed text of at most maxBytes bytes.
@@ -392,10 +397,14 @@ private:
         while (!in_.atEnd()) {
             ExpectMarker();
             const uint8_t state = in_.u8();
-            if (state == 0 || state == kStateInserted) ReadVisibleRow(state);
-            else if (state == kStateDeleted) ReadDeletedRow();
-            else if (state == kStateOriginal) ReadChangedRow();
-            else Refuse("row state " + std::to_string(state));
+            if (state == 0 || state == kStateInserted)
+                ReadVisibleRow(state);
+            else if (state == kStateDeleted)
+                ReadDeletedRow();
+            else if (state == kStateOriginal)
+                ReadChangedRow();
+            else
+                Refuse("row state " + std::to_string(state));
         }
         t_.nextOrder_ = int32_t(highestOrder_ + 1);
     }
@@ -451,8 +460,10 @@ private:
             if (bitmap[f / 8] & (1u << (f % 8))) continue;
             FieldValue& v = rec[f];
             v.Null = false;
-            if (IsText(t_.fields_[f])) v.Text = ReadText(t_.fields_[f].Size, "a text");
-            else v.Int = in_.i32();
+            if (IsText(t_.fields_[f]))
+                v.Text = ReadText(t_.fields_[f].Size, "a text");
+            else
+                v.Int = in_.i32();
         }
     }
 
@@ -464,8 +475,10 @@ private:
             if (bitmap[f / 8] & (1u << (f % 8))) continue;
             Column& c = t_.columns_[f];
             c.nulls[row] = 0;
-            if (IsText(t_.fields_[f])) c.texts[row] = ReadText(t_.fields_[f].Size, "a text");
-            else c.ints[row] = in_.i32();
+            if (IsText(t_.fields_[f]))
+                c.texts[row] = ReadText(t_.fields_[f].Size, "a text");
+            else
+                c.ints[row] = in_.i32();
         }
     }
 

@@ -53,8 +53,8 @@ inline constexpr TextSetting kBackupPath{{"Default", "BackupPath"}, ""};
 inline constexpr TextSetting kAppData{{"Default", "AppData"}, ""};
 inline constexpr BoolSetting kCatalogExists{{"Catalog", "Exists"}, false};
 
-inline constexpr std::array kBoolSettings{kConfirmDeleteTag, kIncludeSubs, kChangeModifyDate, kBackup, kXmlPrio,
-                                          kCatalogExists};
+inline constexpr std::array kBoolSettings{kConfirmDeleteTag, kIncludeSubs, kChangeModifyDate,
+                                          kBackup,           kXmlPrio,     kCatalogExists};
 inline constexpr std::array kIntSettings{kSeparator, kTheme, kBackups, kWidth, kHeight};
 inline constexpr std::array kTextSettings{kLanguage, kRootFolder, kBackupPath, kAppData};
 

@@ -11,9 +11,8 @@ namespace {
 
 // Base letter of the Latin-1 letters 0xE0..0xFF (after folding), for the
 // primary order.
-constexpr char kLatin1Base[32] = {
-    'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',
-    'd', 'n', 'o', 'o', 'o', 'o', 'o', 0,   'o', 'u', 'u', 'u', 'u', 'y', 0,   'y'};
+constexpr char kLatin1Base[32] = {'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',
+                                  'd', 'n', 'o', 'o', 'o', 'o', 'o', 0,   'o', 'u', 'u', 'u', 'u', 'y', 0,   'y'};
 
 char32_t BaseLetter(char32_t folded) {
     if (folded >= 0xE0 && folded <= 0xFF && kLatin1Base[folded - 0xE0]) return char32_t(kLatin1Base[folded - 0xE0]);

@@ -25,8 +25,10 @@ bool ZlibStream::SetUp() {
 
 void ZlibStream::End() {
     if (!ready_) return;
-    if (deflater_) deflateEnd(&z_);
-    else inflateEnd(&z_);
+    if (deflater_)
+        deflateEnd(&z_);
+    else
+        inflateEnd(&z_);
     ready_ = false;
 }
 

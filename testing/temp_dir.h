@@ -2,14 +2,17 @@
 // Test support: a fresh temporary folder removed at the end of the test,
 // fixture access and running external tools.
 
+#include <sys/wait.h>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <string>
 #include <vector>
 
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 
 namespace testing_support {
 
@@ -20,7 +23,9 @@ public:
         path_ = platform::MakeUniqueDirectory(base && *base ? base : "/tmp", "morvel-test-");
     }
     ~TempDir() {
-        try { platform::RemoveTree(path_); } catch (...) {}
+        try {
+            platform::RemoveTree(path_);
+        } catch (...) {}
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -80,8 +85,10 @@ inline bool HaveTool(const std::string& tool) {
 inline std::string ShellQuote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out.push_back(c);
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out.push_back(c);
     }
     return out + "'";
 }

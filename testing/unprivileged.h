@@ -38,8 +38,8 @@ inline bool HandToNobody(const std::string& path) {
 }
 
 struct UnprivilegedResult {
-    bool ran = false;     // false: the step could not be run as an ordinary user
-    std::string output;   // what the step returned, or why it did not run
+    bool ran = false;    // false: the step could not be run as an ordinary user
+    std::string output;  // what the step returned, or why it did not run
 };
 
 // Runs `step` as an ordinary user and returns what it returned. As root, the
@@ -58,7 +58,9 @@ inline UnprivilegedResult RunUnprivileged(const std::vector<std::string>& handOv
         ::close(fds[0]);
         std::string out;
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-            out = "\x01" "cannot become nobody";
+            out =
+                "\x01"
+                "cannot become nobody";
         } else {
             try {
                 out = step();

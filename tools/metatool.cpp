@@ -25,10 +25,14 @@ using formats::Info;
 std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else out.push_back(c);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
     Info info;
     info.FileType = -1;
     try {
-        app::ReadMetaData(file, info, ini);
+        app::ReadMetaData(file, info, app::ReadOptionsOf(ini));
     } catch (const std::exception& e) {
         std::cerr << "metatool: " << e.what() << "\n";
         return 1;
@@ -88,7 +92,8 @@ int main(int argc, char** argv) {
 
     if (command == "read") {
         std::cout << "FileType=" << info.FileType << "\n";
-        for (const formats::InfoTextField& f : formats::kInfoTextFields) std::cout << f.Name << "=" << Escape(info.*(f.Member)) << "\n";
+        for (const formats::InfoTextField& f : formats::kInfoTextFields)
+            std::cout << f.Name << "=" << Escape(info.*(f.Member)) << "\n";
         return 0;
     }
 
@@ -105,7 +110,7 @@ int main(int argc, char** argv) {
         }
     }
     try {
-        const formats::WriteOutcome outcome = app::WriteMetaData(file, info, ini);
+        const formats::WriteOutcome outcome = app::WriteMetaData(file, info, app::WriteOptionsOf(ini));
         if (!outcome) {
             std::cerr << "metatool: " << app::WriteOutcomeText(outcome) << "\n";
             return 1;

@@ -11,17 +11,17 @@ namespace app {
 
 // The translated texts of the guide, in the order they appear.
 struct HelpTexts {
-    std::string howToUse;           // main heading
-    std::string readsAndWrites;     // paragraph
-    std::string supportedFiles;     // paragraph
-    std::string fileBrowser;        // heading
-    std::string firstSelectRoot;    // paragraph
-    std::string poolOfTags;         // heading
-    std::string createYourPool;     // paragraph
-    std::string encryptedPdf;       // paragraph
-    std::string chooseBackups;      // paragraph
-    std::string indexAndFind;       // heading
-    std::string findDocuments;      // paragraph
+    std::string howToUse;         // main heading
+    std::string readsAndWrites;   // paragraph
+    std::string supportedFiles;   // paragraph
+    std::string fileBrowser;      // heading
+    std::string firstSelectRoot;  // paragraph
+    std::string poolOfTags;       // heading
+    std::string createYourPool;   // paragraph
+    std::string encryptedPdf;     // paragraph
+    std::string chooseBackups;    // paragraph
+    std::string indexAndFind;     // heading
+    std::string findDocuments;    // paragraph
 };
 
 struct Rgb {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/safe_replace.h"
 
 namespace app {
 
@@ -48,8 +50,7 @@ void PendingBackup::Discard() {
     if (copy_.empty()) return;
     try {
         if (platform::PathExists(copy_)) platform::DeleteFileAt(copy_);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     copy_.clear();
     document_.clear();
 }
@@ -98,8 +99,7 @@ PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile
         formats::WriteOutcome why = formats::OutcomeOfException(FileName);
         try {
             if (platform::PathExists(copy)) platform::DeleteFileAt(copy);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         return failed(std::move(why));
     }
     return backup;

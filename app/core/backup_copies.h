@@ -8,7 +8,9 @@
 
 #include "formats/write_outcome.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 

@@ -14,7 +14,7 @@
 #include "app/core/status_text.h"
 #include "app/core/text_template.h"
 #include "formats/tag_list.h"
-#include "platform/file_ops.h"
+#include "platform/file_listing.h"
 #include "platform/ini_file.h"
 #include "platform/memory_settings.h"
 #include "platform/text_compare.h"
@@ -81,7 +81,7 @@ ReadOutcome ReadOne(const ReadFn& read, const std::string& path) {
 class ParallelReader {
 public:
     ParallelReader(ReadFn read, unsigned threads)
-        : read_(std::move(read)), wanted_(threads), window_(std::max<size_t>(64, size_t(threads) * 64)) {
+            : read_(std::move(read)), wanted_(threads), window_(std::max<size_t>(64, size_t(threads) * 64)) {
         slots_.resize(window_);
         ready_.assign(window_, 0);
     }
@@ -126,7 +126,8 @@ public:
         while (!ready_[i % window_]) {
             if (!wait) return true;
             ++callerWaiting_;
-            const bool timedOut = documentRead_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout;
+            const bool timedOut =
+                documentRead_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout;
             --callerWaiting_;
             if (timedOut && cancelled) {
                 lock.unlock();
@@ -237,7 +238,7 @@ unsigned ReaderThreads(int readers) {
 class Recorder {
 public:
     Recorder(Catalog& catalog, const RebuildCallbacks& callbacks, RebuildResult& result)
-        : catalog_(catalog), callbacks_(callbacks), result_(result) {}
+            : catalog_(catalog), callbacks_(callbacks), result_(result) {}
 
     // Records one document; false when the run is to end (cancelled).
     bool Record(const std::string& path, ReadOutcome& doc) {
@@ -249,8 +250,7 @@ public:
             try {
                 catalog_.AddEntryToCatalog(path, doc.Entry);
                 indexed = true;
-            } catch (const std::exception&) {
-            }
+            } catch (const std::exception&) {}
         }
         if (indexed) {
             ++result_.Indexed;
@@ -281,7 +281,10 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
     catalog.Clear();
     platform::FixHeapThresholds();
     ReadFn read = callbacks.ReadDocument;
-    if (!read) read = [&Settings](const std::string& path, formats::Info& info) { ReadMetaData(path, info, Settings); };
+    if (!read)
+        read = [options = ReadOptionsOf(Settings)](const std::string& path, formats::Info& info) {
+            ReadMetaData(path, info, options);
+        };
     Recorder recorder(catalog, callbacks, result);
 
     if (const unsigned threads = ReaderThreads(Readers); threads == 0) {
@@ -308,18 +311,17 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
                 }
             }
         };
-        platform::ListFilesSorted(Root, ReadableFileMasks(), includeSubs, platform::StaleTemporaries::Remove,
-                                  [&](std::vector<std::string>& files) {
-                                      std::erase_if(files, [&Root](const std::string& path) {
-                                          return SkippedByRebuild(Root, path);
-                                      });
-                                      reader.Add(files);
-                                      if (next < reader.Count()) {
-                                          reader.Take(next, taken, false, callbacks.Cancelled);
-                                          recordTaken();
-                                      }
-                                      return !ended;
-                                  });
+        platform::ListFilesSorted(
+            Root, ReadableFileMasks(), includeSubs, platform::StaleTemporaries::Remove,
+            [&](std::vector<std::string>& files) {
+                std::erase_if(files, [&Root](const std::string& path) { return SkippedByRebuild(Root, path); });
+                reader.Add(files);
+                if (next < reader.Count()) {
+                    reader.Take(next, taken, false, callbacks.Cancelled);
+                    recordTaken();
+                }
+                return !ended;
+            });
         reader.Finish();
         while (!ended && next < reader.Count()) {
             if (!reader.Take(next, taken, true, callbacks.Cancelled)) {

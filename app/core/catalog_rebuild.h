@@ -12,7 +12,9 @@
 #include "app/index/catalog.h"
 #include "formats/info.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 
@@ -47,11 +49,11 @@ struct RebuildCallbacks {
 };
 
 struct RebuildResult {
-    int Count = 0;      // documents visited (not skipped); a cancelled run: those taken before it stopped
-    int Indexed = 0;    // documents that entered the index: Count less Failures
-    int Failures = 0;   // documents that could not be read or indexed
+    int Count = 0;     // documents visited (not skipped); a cancelled run: those taken before it stopped
+    int Indexed = 0;   // documents that entered the index: Count less Failures
+    int Failures = 0;  // documents that could not be read or indexed
     std::vector<std::string> FailedFiles;  // in list order
-    double Seconds = 0; // elapsed time
+    double Seconds = 0;                    // elapsed time
     bool Cancelled = false;
 };
 
@@ -68,9 +70,10 @@ inline constexpr int kAllCores = 0;
 // - `catalog` is a fresh catalog of the run's own, not the live index; only
 //   the calling thread touches it, and its CategoryOfTag callback is called on
 //   the calling thread only (give it a snapshot of the tag pool).
-// - `Settings` is a private copy for the run: the readers read it from several
-//   threads at once, so nothing may write to it until BuildCatalog returns.
-//   BuildCatalog writes nothing to any settings.
+// - `Settings` is a private copy for the run: it is read on the calling thread
+//   (the readers take the options made from it at the start), and nothing may
+//   write to it until BuildCatalog returns. BuildCatalog writes nothing to any
+//   settings.
 // - Documents are read on `Readers` threads (kAllCores: one per core) and enter
 //   the catalog in list order, so keys, rows and the saved index files are the
 //   same, byte for byte, as those of a sequential run.

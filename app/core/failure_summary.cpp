@@ -11,8 +11,9 @@ namespace {
 using formats::WriteFailure;
 
 const char* const kMayBeOpenOrWriteProtected =
-    MORVEL_TRANSLATABLE("app::WriteOutcome", "An error occured while updating tags. %s file(s) may be opened by "
-                                             "another application or write-protected.");
+    MORVEL_TRANSLATABLE("app::WriteOutcome",
+                        "An error occured while updating tags. %s file(s) may be opened by "
+                        "another application or write-protected.");
 const char* const kNotUpdated = MORVEL_TRANSLATABLE("app::WriteOutcome", "%s file(s) could not be updated.");
 const char* const kMore = MORVEL_TRANSLATABLE("app::WriteOutcome", "... and %s more.");
 

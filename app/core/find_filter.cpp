@@ -101,7 +101,8 @@ Ids DocumentsOfEveryKey(const Catalog& catalog, const CatalogReads& reads, const
                         const Keys& types) {
     // Every tag must be carried: one that no document carries leaves none.
     Ids result = tags.empty() ? catalog.AllDocIDs() : catalog.DocIDsOfTag(tags[0]);
-    for (size_t i = 1; i < tags.size() && !result.empty(); ++i) result = Intersect(result, catalog.DocIDsOfTag(tags[i]));
+    for (size_t i = 1; i < tags.size() && !result.empty(); ++i)
+        result = Intersect(result, catalog.DocIDsOfTag(tags[i]));
     // A document that is gone has no path, and so no type.
     reads.KeepDocumentsByPath(result, [&](std::string_view path) { return HasTypeOf(path, types); });
     if (!categories.empty() && !result.empty()) result = Intersect(result, DocumentsOfAnyKey(catalog, {}, categories));

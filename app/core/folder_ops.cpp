@@ -1,19 +1,20 @@
 #include "app/core/folder_ops.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <filesystem>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 
 #include "app/core/list_documents.h"
 #include "app/core/metadata_io.h"
 #include "formats/info.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/open_folder.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -60,7 +61,7 @@ void UpdateIndexAfterMove(Catalog& catalog, const platform::IniFile& Ini, const 
     catalog.RemoveDocument(B);
     try {
         formats::Info info;
-        ReadMetaData(B, info, Ini);
+        ReadMetaData(B, info, ReadOptionsOf(Ini));
         catalog.AddFileToCatalog(B, info);
     } catch (const std::exception&) {
         // The document moved; it joins the index at the next rebuild.
@@ -169,16 +170,14 @@ AddFolderStatus AddFolder(const std::string& Root, const std::string& Parent, co
 std::vector<std::string> ListSubfolders(const std::string& Folder) {
     std::vector<std::string> names;
     const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return names;
-    while (const dirent* e = ::readdir(d)) {
+    platform::OpenFolder d(folder);
+    while (const dirent* e = d.next()) {
         const std::string name = e->d_name;
         // The backup folders hold copies, not documents of the collection.
         if (name == "." || name == ".." || name == ".backup") continue;
         struct stat st;
         if (::stat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
     }
-    ::closedir(d);
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return platform::NaturalSortsBefore(a, b); });
     return names;

@@ -14,7 +14,9 @@
 #include "app/index/catalog.h"
 #include "formats/write_outcome.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 
@@ -28,10 +30,10 @@ using ConfirmReplaceFn = std::function<bool(const std::string& Name)>;
 
 struct MoveReport {
     int moved = 0;
-    int failed = 0;                       // vanished sources, refused targets, failed renames and copies
+    int failed = 0;  // vanished sources, refused targets, failed renames and copies
     std::vector<std::string> failedPaths;
     std::vector<formats::WriteOutcome> failures;  // why, for each of failedPaths (FailureText words it)
-    std::vector<std::string> kept;        // not moved because the user kept the target
+    std::vector<std::string> kept;                // not moved because the user kept the target
 };
 
 // Moves each document into TargetFolder. A document already in that folder

@@ -5,6 +5,7 @@
 #include "app/core/catalog_rebuild.h"
 #include "app/core/metadata_io.h"
 #include "formats/tag_list.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
 #include "platform/text_compare.h"
 

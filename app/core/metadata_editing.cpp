@@ -84,7 +84,7 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     // the write at its close replaces only that very file, unchanged.
     Info Old;
     try {
-        ReadMetaData(FileName, Old, with.ini);
+        ReadMetaData(FileName, Old, ReadOptionsOf(with.ini));
     } catch (const std::exception& e) {
         result.outcome = formats::OutcomeOfFailedRead(FileName);
         return finish(FullMetaDataResult::Unreadable, e.what());

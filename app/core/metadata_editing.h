@@ -8,17 +8,31 @@
 #include <string>
 #include <vector>
 
+#include "app/core/metadata_io.h"
 #include "app/index/catalog.h"
-#include "app/core/document_rewrite.h"
 #include "formats/info.h"
 #include "formats/write_outcome.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 
 enum class MetaField {
-    Title, Subject, Author, Creator, Producer, Tags, CreationDate, ModDate, Comments, Category, Artist, Album, Year,
+    Title,
+    Subject,
+    Author,
+    Creator,
+    Producer,
+    Tags,
+    CreationDate,
+    ModDate,
+    Comments,
+    Category,
+    Artist,
+    Album,
+    Year,
 };
 
 struct MetaRow {
@@ -77,6 +91,5 @@ struct FullMetaDataResult {
 // compared with what the document holds (tags as tags; dates, which the
 // writers may stamp or reformat, are left out).
 FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataEditing& with);
-
 
 }  // namespace app

@@ -1,12 +1,15 @@
 #include "app/core/metadata_io.h"
 
+#include "app/core/backup_copies.h"
 #include "formats/mp3/mp3.h"
 #include "formats/office/office_metadata.h"
 #include "formats/pdf/pdf_reader.h"
 #include "formats/pdf/pdf_writer.h"
+#include "formats/tag_list.h"
 #include "imagemeta/container/jpeg_tags.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
+#include "platform/settings_keys.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -17,6 +20,8 @@ std::string UpperExtension(const std::string& FileName) {
 }
 
 namespace {
+
+constexpr int32_t kNoReader = -1;
 
 // The entry of kReadableExtensions for the file's extension, if any.
 const ReadableExtension* ReadableExtensionOf(const std::string& FileName) {
@@ -46,34 +51,84 @@ std::vector<std::string> ReadableFileMasks() {
     return masks;
 }
 
-void ReadMetaData(const std::string& FileName, formats::Info& info, const platform::IniFile& Ini) {
+char GetTagSeparator(const platform::IniFile& Ini) {
+    const int32_t v = Ini.Read(platform::settings::kSeparator);
+    return (v >= 0 && v <= 2) ? formats::kTagSeparators[v] : ';';
+}
+
+formats::ReadOptions ReadOptionsOf(const platform::IniFile& Ini) {
+    formats::ReadOptions options;
+    options.Separator = GetTagSeparator(Ini);
+    options.XmlPrio = Ini.Read(platform::settings::kXmlPrio);
+    options.ReadAll = true;
+    return options;
+}
+
+formats::WriteOptions WriteOptionsOf(const platform::IniFile& Ini) {
+    formats::WriteOptions options;
+    options.ChangeModifyDate = Ini.Read(platform::settings::kChangeModifyDate);
+    return options;
+}
+
+void ReadMetaData(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options) {
     const std::optional<formats::FileTypeCode> kind = ReadableKind(FileName);
     if (!kind) return;
     switch (*kind) {
         case formats::ftMp3: formats::ReadMp3Info(info, FileName); break;
-        case formats::ftPdf: formats::ReadPdfInfo(info, FileName, true, Ini); break;
-        case formats::ftOoxml: formats::ReadDocxInfo(info, FileName, true, Ini); break;
-        case formats::ftOpenDocument: formats::ReadOdfInfo(info, FileName, true, Ini); break;
+        case formats::ftPdf: formats::ReadPdfInfo(info, FileName, options); break;
+        case formats::ftOoxml: formats::ReadDocxInfo(info, FileName, options); break;
+        case formats::ftOpenDocument: formats::ReadOdfInfo(info, FileName, options); break;
         case formats::ftJpeg: imagemeta::ReadJpgInfo(info, FileName); break;
     }
 }
 
 formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
-                                    const platform::IniFile& Ini, const platform::Clock& clock) {
+                                    const formats::WriteOptions& options, const platform::Clock& clock) {
     switch (info.FileType) {
-        case formats::ftPdf:
-            return formats::WritePdfInfoOutcome(FileName, info, Ini, clock);
-        case formats::ftOoxml:
-            return formats::WriteDocxInfoOutcome(FileName, info, Ini, clock);
-        case formats::ftOpenDocument:
-            return formats::WriteOdfInfoOutcome(FileName, info, Ini, clock);
-        case formats::ftJpeg:
-            return imagemeta::WriteJpgKeywordsOutcome(FileName, info.Keywords, info.ReadFrom);
-        case formats::ftMp3:
-            return formats::WriteMp3InfoOutcome(FileName, info);
-        default:
-            return formats::WriteOutcome::Failed(formats::WriteFailure::NotSupported, FileName);
+        case formats::ftPdf: return formats::WritePdfInfo(FileName, info, options, clock);
+        case formats::ftOoxml: return formats::WriteDocxInfo(FileName, info, options, clock);
+        case formats::ftOpenDocument: return formats::WriteOdfInfo(FileName, info, options, clock);
+        case formats::ftJpeg: return imagemeta::WriteJpgKeywords(FileName, info.Keywords, info.ReadFrom);
+        case formats::ftMp3: return formats::WriteMp3Info(FileName, info);
+        default: return formats::WriteOutcome::Failed(formats::WriteFailure::NotSupported, FileName);
     }
+}
+
+DocumentIo WithDefaults(DocumentIo io, const platform::IniFile& Ini) {
+    if (!io.Read)
+        io.Read = [options = ReadOptionsOf(Ini)](const std::string& f, formats::Info& info) {
+            ReadMetaData(f, info, options);
+        };
+    if (!io.Write)
+        io.Write = [options = WriteOptionsOf(Ini)](const std::string& f, const formats::Info& info) {
+            return WriteMetaData(f, info, options);
+        };
+    return io;
+}
+
+RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
+                              const platform::IniFile& Ini, const DocumentIo& given) {
+    const DocumentIo io = WithDefaults(given, Ini);
+    RewriteResult result;
+    PendingBackup backup = PrepareBackup(FileName, Ini);
+    if (!backup.ok()) {
+        result.Outcome = backup.failure();
+        return result;
+    }
+    result.Outcome = formats::CatchWriteFailures(FileName, [&] { return io.Write(FileName, info); });
+    if (!result.Outcome.ok()) return result;  // the copy goes with `backup`
+    backup.Commit();
+
+    // The index takes what the document holds now.
+    result.Stored.FileType = kNoReader;
+    try {
+        io.Read(FileName, result.Stored);
+    } catch (const std::exception&) {
+        result.Stored.FileType = kNoReader;
+    }
+    if (result.Stored.FileType == kNoReader) result.Stored = info;
+    catalog.ReindexDocument(FileName, result.Stored);
+    return result;
 }
 
 }  // namespace app

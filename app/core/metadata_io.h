@@ -1,18 +1,29 @@
 #pragma once
 // The one place that chooses a document's reader (by its extension) and its
-// writer (by Info::FileType). The tag pipeline, the index rebuild, the
+// writer (by Info::FileType), and that turns the settings into the options
+// the readers and writers take. The tag pipeline, the index rebuild, the
 // metadata editor, the folder operations and metatool all go through here.
+//
+// And the one step by which a document is rewritten, for the tag run and the
+// metadata editor alike: back it up, write it, read back what it now holds,
+// and record that in the index. The index therefore always holds what the
+// file holds, whatever the format could keep of what was written.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/index/catalog.h"
 #include "formats/info.h"
+#include "formats/options.h"
 #include "formats/write_outcome.h"
 #include "platform/clock.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 
@@ -27,11 +38,11 @@ struct ReadableExtension {
     DocumentKind Document;
 };
 inline constexpr ReadableExtension kReadableExtensions[] = {
-    {"PDF", formats::ftPdf, DocumentKind::Pdf},           {"DOCX", formats::ftOoxml, DocumentKind::Docx},
-    {"XLSX", formats::ftOoxml, DocumentKind::Xlsx},       {"PPTX", formats::ftOoxml, DocumentKind::Pptx},
-    {"ODT", formats::ftOpenDocument, DocumentKind::Odt},  {"ODS", formats::ftOpenDocument, DocumentKind::Ods},
-    {"ODP", formats::ftOpenDocument, DocumentKind::Odp},  {"ODG", formats::ftOpenDocument, DocumentKind::Odg},
-    {"JPG", formats::ftJpeg, DocumentKind::Jpg},          {"MP3", formats::ftMp3, DocumentKind::Mp3},
+    {"PDF", formats::ftPdf, DocumentKind::Pdf},          {"DOCX", formats::ftOoxml, DocumentKind::Docx},
+    {"XLSX", formats::ftOoxml, DocumentKind::Xlsx},      {"PPTX", formats::ftOoxml, DocumentKind::Pptx},
+    {"ODT", formats::ftOpenDocument, DocumentKind::Odt}, {"ODS", formats::ftOpenDocument, DocumentKind::Ods},
+    {"ODP", formats::ftOpenDocument, DocumentKind::Odp}, {"ODG", formats::ftOpenDocument, DocumentKind::Odg},
+    {"JPG", formats::ftJpeg, DocumentKind::Jpg},         {"MP3", formats::ftMp3, DocumentKind::Mp3},
 };
 
 // The kind of document the file's extension names; Other for none Morvel reads.
@@ -47,9 +58,17 @@ bool HasReader(const std::string& FileName);
 // "*.PDF", "*.DOCX" ...: a mask for every extension with a reader.
 std::vector<std::string> ReadableFileMasks();
 
+// [Prompts] "Separator" (default 1): 0 ',', 1 ';', 2 ' '; any other value ';'.
+char GetTagSeparator(const platform::IniFile& Ini);
+// The options of a read by the settings: the separator by GetTagSeparator,
+// XmlPrio by "XML_Prio", everything read.
+formats::ReadOptions ReadOptionsOf(const platform::IniFile& Ini);
+// The options of a write by the settings: ChangeModifyDate by "ChangeModifyDate".
+formats::WriteOptions WriteOptionsOf(const platform::IniFile& Ini);
+
 // Fills `info` with the reader for the file's extension; an extension without
 // a reader leaves `info` as it was. What a reader raises passes through.
-void ReadMetaData(const std::string& FileName, formats::Info& info, const platform::IniFile& Ini);
+void ReadMetaData(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options);
 
 // Writes `info` with the writer for info.FileType; a writer that stamps a
 // modification date takes the time from `clock`. The outcome says whether the
@@ -58,7 +77,38 @@ void ReadMetaData(const std::string& FileName, formats::Info& info, const platfo
 // becomes the outcome, except bugs (std::logic_error and its kin), which pass
 // through.
 formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
-                                    const platform::IniFile& Ini,
+                                    const formats::WriteOptions& options,
                                     const platform::Clock& clock = platform::SystemClock());
+
+// Reads a document's metadata into `info` (whose FileType is -1 on entry).
+using ReadDocumentFn = std::function<void(const std::string& FileName, formats::Info& info)>;
+// Writes `info` into the document and says how it went.
+using WriteDocumentFn = std::function<formats::WriteOutcome(const std::string& FileName, const formats::Info& info)>;
+
+// How documents are read and written; empty: ReadMetaData / WriteMetaData
+// with the options of the settings.
+struct DocumentIo {
+    ReadDocumentFn Read;
+    WriteDocumentFn Write;
+};
+
+struct RewriteResult {
+    formats::WriteOutcome Outcome;
+    // What the document holds after the write (the record written when it
+    // cannot be read back). Meaningful when Outcome is ok.
+    formats::Info Stored;
+};
+
+// Backs the document up (nothing written when a wanted copy could not be
+// made: the outcome says why, with backupCopy set), writes `info`, and only when the write succeeded puts
+// the backup copy in place, reads the document back and re-indexes it with
+// what it holds. A failed write leaves the document, its backup generations
+// and the index as they were.
+RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
+                              const platform::IniFile& Ini, const DocumentIo& io = {});
+
+// `io` with its empty members filled with ReadMetaData / WriteMetaData, whose
+// options are made from `Ini` now.
+DocumentIo WithDefaults(DocumentIo io, const platform::IniFile& Ini);
 
 }  // namespace app

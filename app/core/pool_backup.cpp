@@ -15,8 +15,8 @@ std::string FolderOf(const std::string& fileName) {
 
 }  // namespace
 
-PoolBackupOutcome BackupPool(const TagPool& pool, platform::IniFile& ini, Prompter& prompter,
-                             std::string& lastFileName, const PoolDialogTexts& texts, const std::string& programDir) {
+PoolBackupOutcome BackupPool(const TagPool& pool, platform::IniFile& ini, Prompter& prompter, std::string& lastFileName,
+                             const PoolDialogTexts& texts, const std::string& programDir) {
     PoolBackupOutcome out;
     std::string fileName = lastFileName;
     const std::string start = lastFileName.empty() ? PoolBackupFolder(ini, programDir) : FolderOf(lastFileName);

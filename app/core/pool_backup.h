@@ -8,7 +8,9 @@
 #include "app/core/pool_file.h"
 #include "app/core/prompter.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 
@@ -27,8 +29,8 @@ struct PoolBackupOutcome {
 // OK and after Cancel alike, "BackupPath" becomes the folder of the dialog's
 // file name, ending in '/' ("" before the first use). A target that is a
 // folder or cannot be written gives Failed and changes nothing.
-PoolBackupOutcome BackupPool(const TagPool& pool, platform::IniFile& ini, Prompter& prompter,
-                             std::string& lastFileName, const PoolDialogTexts& texts, const std::string& programDir);
+PoolBackupOutcome BackupPool(const TagPool& pool, platform::IniFile& ini, Prompter& prompter, std::string& lastFileName,
+                             const PoolDialogTexts& texts, const std::string& programDir);
 
 struct PoolRestoreOutcome {
     enum Kind { Cancelled, Restored, Failed } kind = Cancelled;

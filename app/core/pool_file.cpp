@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "platform/data_files.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
+#include "platform/safe_replace.h"
 #include "platform/settings_keys.h"
 
 namespace app {
@@ -143,7 +146,8 @@ std::string PoolBackupFolder(const platform::IniFile& ini, const std::string& pr
     return folder.empty() ? std::string() : platform::IncludeTrailingPathDelimiter(folder);
 }
 
-PoolStore::PoolStore(std::string appDataDir) : path_(platform::IncludeTrailingPathDelimiter(appDataDir) + "keywords.dat") {}
+PoolStore::PoolStore(std::string appDataDir)
+        : path_(platform::IncludeTrailingPathDelimiter(appDataDir) + "keywords.dat") {}
 
 std::optional<PoolStartNotice> PoolStore::LoadAtStart(TagPool& pool, const platform::IniFile& ini,
                                                       const std::string& programDir) {

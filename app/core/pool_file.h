@@ -13,7 +13,9 @@
 #include "app/core/tag_pool.h"
 #include "formats/write_outcome.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 
@@ -52,9 +54,9 @@ PoolParseResult ReadPoolFile(const std::string& path);
 struct PoolWriteResult {
     bool ok = true;
     std::string file;
-    std::string reason;    // what the system said
+    std::string reason;             // what the system said
     formats::WriteOutcome outcome;  // the cause, in words a user understands
-    bool blocked = false;  // refused: a damaged keywords.dat could not be kept at start
+    bool blocked = false;           // refused: a damaged keywords.dat could not be kept at start
 };
 
 // Writes the pool to a temporary file beside `path` and renames it over
@@ -66,11 +68,11 @@ PoolWriteResult WritePoolFile(const std::string& path, const TagPool& pool);
 
 // What happened to the pool at start, for one message.
 struct PoolStartNotice {
-    std::string file;      // the file that was read
+    std::string file;  // the file that was read
     PoolReadError error = PoolReadError::None;
     int line = 0;
     std::string detail;
-    std::string keptCopy;  // the damaged keywords.dat kept as this file; "" when none
+    std::string keptCopy;     // the damaged keywords.dat kept as this file; "" when none
     bool copyFailed = false;  // the copy could not be made: keywords.dat is not written this session
 };
 

@@ -12,7 +12,6 @@
 
 namespace app {
 
-
 namespace {
 
 // What the rows need of a tag: its text and its category, with their keys

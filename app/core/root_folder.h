@@ -9,11 +9,11 @@
 namespace app {
 
 enum class RootFolderStatus {
-    Found,         // an existing folder
-    Empty,         // nothing typed
-    Unstorable,    // holds a line break (CR, LF) or a NUL, which config.ini cannot hold
-    Missing,       // nothing of that name
-    NotAFolder,    // a file or something else of that name
+    Found,       // an existing folder
+    Empty,       // nothing typed
+    Unstorable,  // holds a line break (CR, LF) or a NUL, which config.ini cannot hold
+    Missing,     // nothing of that name
+    NotAFolder,  // a file or something else of that name
 };
 
 struct RootFolderCheck {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/index/catalog.h"
 #include "app/core/tag_text.h"
+#include "app/index/catalog.h"
 
 namespace app {
 

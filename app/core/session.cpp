@@ -10,11 +10,13 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/index/catalog_files.h"
+#include "app/core/metadata_io.h"
 #include "app/core/root_folder.h"
-#include "formats/tag_list.h"
+#include "app/index/catalog_files.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/settings_keys.h"
 
 namespace app {
@@ -26,14 +28,15 @@ namespace {
 // Runs one step of Close; a failure is recorded, with the file `fileOf`
 // names for it, and the next step runs.
 template <class F, class FileOf>
-void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::string& path, F&& step, FileOf&& fileOf) {
+void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::string& path, F&& step,
+             FileOf&& fileOf) {
     try {
         step();
     } catch (const std::exception& e) {
         failures.push_back({file, path, e.what(), false, formats::OutcomeOfException(fileOf(e))});
     } catch (...) {
-        failures.push_back({file, path, "unknown error", false,
-                            formats::WriteOutcome::Failed(formats::WriteFailure::Other, path)});
+        failures.push_back(
+            {file, path, "unknown error", false, formats::WriteOutcome::Failed(formats::WriteFailure::Other, path)});
     }
 }
 
@@ -63,8 +66,8 @@ std::string IndexFileOf(const std::exception& e, const std::string& dir) {
 }  // namespace
 
 Session::Session(std::string appDataDir) {
-    appDataDir_ = appDataDir.empty() ? platform::DefaultAppDataDir()
-                                     : platform::IncludeTrailingPathDelimiter(appDataDir);
+    appDataDir_ =
+        appDataDir.empty() ? platform::DefaultAppDataDir() : platform::IncludeTrailingPathDelimiter(appDataDir);
     programDir_ = platform::ProgramDataDir();
     poolStore_ = PoolStore(appDataDir_);
     catalog_.SetCategoryOfTag([this](const std::string& tag) { return pool_.CategoryOfTag(tag); });
@@ -92,8 +95,9 @@ std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
     } else if (!written.ok) {
         failures.push_back({SessionFile::Pool, written.file, written.reason, false, written.outcome});
     }
-    RunStep(failures, SessionFile::Index, appDataDir_, [&] { SaveIndex(); },
-            [&](const std::exception& e) { return IndexFileOf(e, appDataDir_); });
+    RunStep(
+        failures, SessionFile::Index, appDataDir_, [&] { SaveIndex(); },
+        [&](const std::exception& e) { return IndexFileOf(e, appDataDir_); });
     RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { StoreWindowSettings(window); });
     if (settingsRefused()) {
         failures.push_back({SessionFile::Settings, SettingsPath(), settingsProblem(), true,
@@ -139,9 +143,7 @@ std::optional<std::string> LoadSettingsFile(const std::string& path, platform::I
     return problem;
 }
 
-void Session::ApplySeparator() {
-    SetTagSeparator(formats::GetTagSeparator(ini_));
-}
+void Session::ApplySeparator() { SetTagSeparator(GetTagSeparator(ini_)); }
 
 void Session::SetTagSeparator(char separator) { catalog_.SetTagSeparator(separator); }
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/index/catalog.h"
-#include "app/index/catalog_file_cache.h"
 #include "app/core/main_state.h"
 #include "app/core/pool_file.h"
 #include "app/core/tag_pool.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_file_cache.h"
 #include "platform/ini_file.h"
 
 namespace app {

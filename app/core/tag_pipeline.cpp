@@ -1,7 +1,6 @@
 #include "app/core/tag_pipeline.h"
 
 #include "formats/mp3/mp3.h"
-#include "platform/file_ops.h"
 
 namespace app {
 

@@ -16,13 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "app/index/catalog.h"
-#include "app/core/document_rewrite.h"
+#include "app/core/metadata_io.h"
 #include "app/core/tag_text.h"
+#include "app/index/catalog.h"
 #include "formats/info.h"
 #include "formats/write_outcome.h"
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 

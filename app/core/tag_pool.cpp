@@ -28,7 +28,7 @@ TagPool::TagPool() { lookup_.store(std::make_shared<const Lookup>()); }
 TagPool::~TagPool() = default;
 
 TagPool::TagPool(TagPool&& other) noexcept
-    : roots_(std::move(other.roots_)), revision_(other.revision_ + 1), batch_(false) {
+        : roots_(std::move(other.roots_)), revision_(other.revision_ + 1), batch_(false) {
     lookup_.store(other.lookup_.load());
     other.clear();
 }

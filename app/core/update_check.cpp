@@ -19,9 +19,12 @@ std::string ServerVersionOf(const FetchResult& answer, const VersionParser& pars
 
 std::string DownloadAddress(std::string_view root, std::string_view platformWord) {
     std::string address(root);
-    if (platformWord == "win") address += "morvel_win.zip";
-    else if (platformWord == "mac") address += "morvel.app.zip";
-    else if (platformWord == "lin") address += "morvel_lin.tar.gz";
+    if (platformWord == "win")
+        address += "morvel_win.zip";
+    else if (platformWord == "mac")
+        address += "morvel.app.zip";
+    else if (platformWord == "lin")
+        address += "morvel_lin.tar.gz";
     return address;
 }
 
@@ -42,13 +45,13 @@ void OfferDownload(Prompter& prompter, DocumentOpener& opener, std::string_view 
 
 UpdateCheck::UpdateCheck(HttpsFetcher& fetcher, Prompter& prompter, DocumentOpener& opener, std::string root,
                          std::string ownVersion, VersionParser parse, std::function<UpdateTexts()> texts)
-    : fetcher_(fetcher),
-      prompter_(prompter),
-      opener_(opener),
-      root_(std::move(root)),
-      ownVersion_(std::move(ownVersion)),
-      parse_(std::move(parse)),
-      texts_(std::move(texts)) {}
+        : fetcher_(fetcher),
+          prompter_(prompter),
+          opener_(opener),
+          root_(std::move(root)),
+          ownVersion_(std::move(ownVersion)),
+          parse_(std::move(parse)),
+          texts_(std::move(texts)) {}
 
 void UpdateCheck::Start() {
     if (started_ || root_.empty()) return;

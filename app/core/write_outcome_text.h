@@ -36,8 +36,7 @@ std::string FillFailureTemplate(std::string_view Template, const formats::WriteO
 // The message for `outcome`, translated with `tr`, for example
 // "\"/docs/a.pdf\" could not be written: the folder \"/docs\" is read-only.";
 // empty when nothing failed.
-std::string FailureText(const formats::WriteOutcome& outcome, FileAction action,
-                        const TranslateFn& tr = Untranslated);
+std::string FailureText(const formats::WriteOutcome& outcome, FileAction action, const TranslateFn& tr = Untranslated);
 
 // The same for a write: the template, the template filled in, and the
 // English message.

@@ -10,9 +10,9 @@ namespace {
 
 struct KindImages {
     DocumentKind kind;
-    const char* own;           // the program's drawing in the resources
-    const char* specific;      // the theme's name of the file type
-    const char* generic;       // the theme's name of the kind of content
+    const char* own;       // the program's drawing in the resources
+    const char* specific;  // the theme's name of the file type
+    const char* generic;   // the theme's name of the kind of content
 };
 
 constexpr std::array<KindImages, 10> kImages{{

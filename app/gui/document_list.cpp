@@ -46,7 +46,7 @@ public:
 }  // namespace
 
 DocumentList::DocumentList(const Catalog& catalog, RunHost& host, QWidget* parent)
-    : QTreeWidget(parent), catalog_(catalog), host_(host) {
+        : QTreeWidget(parent), catalog_(catalog), host_(host) {
     setColumnCount(2);
     setRootIsDecorated(false);
     setUniformRowHeights(true);

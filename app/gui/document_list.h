@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/index/catalog.h"
 #include "app/gui/document_selection.h"
+#include "app/index/catalog.h"
 
 namespace app {
 

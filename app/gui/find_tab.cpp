@@ -40,13 +40,13 @@ qint64 nowNs() {
 
 FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost& host,
                  std::function<std::string()> rootFolder, QWidget* parent)
-    : QWidget(parent),
-      catalog_(catalog),
-      state_(state),
-      prompter_(prompter),
-      opener_(opener),
-      host_(host),
-      rootFolder_(std::move(rootFolder)) {
+        : QWidget(parent),
+          catalog_(catalog),
+          state_(state),
+          prompter_(prompter),
+          opener_(opener),
+          host_(host),
+          rootFolder_(std::move(rootFolder)) {
     setObjectName(QStringLiteral("FindTab"));
 
     searchLabel_ = new QLabel(this);
@@ -59,7 +59,8 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     completer_->setCandidateSource([this] { return TagsInIdOrder(catalog_); });
     searchButton_ = new QToolButton(this);
     searchButton_->setObjectName(QStringLiteral("searchButton"));
-    searchButton_->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
+    searchButton_->setIcon(
+        QIcon::fromTheme(QStringLiteral("edit-find"), style()->standardIcon(QStyle::SP_FileDialogContentsView)));
 
     categoryLabel_ = new QLabel(this);
     categoryBox_ = new QComboBox(this);
@@ -136,17 +137,15 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
 
     connect(searchEdit_, &QLineEdit::returnPressed, this, [this] { Guarded(prompter_, [this] { search(); }); });
     connect(searchButton_, &QToolButton::clicked, this, [this] { Guarded(prompter_, [this] { search(); }); });
-    connect(categoryBox_, &QComboBox::activated, this, [this](int index) {
-        Guarded(prompter_, [&] { searchCategory(categoryBox_->itemText(index)); });
-    });
+    connect(categoryBox_, &QComboBox::activated, this,
+            [this](int index) { Guarded(prompter_, [&] { searchCategory(categoryBox_->itemText(index)); }); });
     connect(filterButton_, &QPushButton::clicked, this, [this] { Guarded(prompter_, [this] { openFilter(); }); });
     connect(filterDialog_, &QDialog::finished, this, [this] { Guarded(prompter_, [this] { applyFilter(); }); });
     connect(openAction_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { openDocument(); }); });
     connect(navigateAction_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { navigate(); }); });
     connect(folderAction_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { openFolder(); }); });
-    connect(resultView_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        Guarded(prompter_, [&] { openDocumentAtRow(index.row()); });
-    });
+    connect(resultView_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { Guarded(prompter_, [&] { openDocumentAtRow(index.row()); }); });
     connect(resultView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (model_->rowCount() > 0) resultMenu_->popup(resultView_->viewport()->mapToGlobal(pos));
     });
@@ -215,8 +214,7 @@ void FindTab::searchCategory(const QString& category) {
 }
 
 void FindTab::openFilter() {
-    filterDialog_->prepare(IndexedTags(catalog_), IndexedCategories(catalog_),
-                           catalog_.TagSeparator());
+    filterDialog_->prepare(IndexedTags(catalog_), IndexedCategories(catalog_), catalog_.TagSeparator());
     filterDialog_->open();
 }
 
@@ -275,8 +273,7 @@ void FindTab::navigate() {
 void FindTab::reportFailure(int failure, const std::string& path, bool folder) {
     QString message;
     switch (ResultActionFailure(failure)) {
-        case ResultActionFailure::None:
-            return;
+        case ResultActionFailure::None: return;
         case ResultActionFailure::FileGone:
             message = tr("The document %1 no longer exists.").arg(DisplayPath(path));
             break;
@@ -287,8 +284,8 @@ void FindTab::reportFailure(int failure, const std::string& path, bool folder) {
             message = tr("The folder %1 is not below the root folder.").arg(DisplayPath(ResultFolder(path)));
             break;
         case ResultActionFailure::OpenFailed:
-            message = folder ? tr("Error while trying to open the folder.")
-                             : tr("Error while trying to open the document.");
+            message =
+                folder ? tr("Error while trying to open the folder.") : tr("Error while trying to open the document.");
             break;
     }
     prompter_.ShowMessage(BytesOf(message));

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/index/catalog.h"
 #include "app/core/document_opener.h"
 #include "app/core/main_state.h"
 #include "app/core/prompter.h"
+#include "app/index/catalog.h"
 
 class QAction;
 class QComboBox;

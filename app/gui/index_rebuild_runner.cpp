@@ -27,7 +27,7 @@ struct IndexRebuildRunner::Job {
 };
 
 IndexRebuildRunner::IndexRebuildRunner(Session& session, RunHost& host, Prompter& prompter, QObject* parent)
-    : QObject(parent), session_(session), host_(host), prompter_(prompter) {
+        : QObject(parent), session_(session), host_(host), prompter_(prompter) {
     categorySnapshot_ = [this] { return session_.pool().CategorySnapshot(); };
 }
 
@@ -45,10 +45,9 @@ void IndexRebuildRunner::cancel() {
 
 void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
     if (host_.runBusy()) return;
-    if (askFirst &&
-        !prompter_.Confirm(BytesOf(
-            tr("This will (re)build a search index for the current root directory and subdirectories. "
-               "Depending on the number of files, it might take a while. Continue?"))))
+    if (askFirst && !prompter_.Confirm(BytesOf(
+                        tr("This will (re)build a search index for the current root directory and subdirectories. "
+                           "Depending on the number of files, it might take a while. Continue?"))))
         return;
     std::string root = folder;
     if (root.empty()) return;

@@ -11,7 +11,7 @@
 namespace app {
 
 InterfaceLanguage::InterfaceLanguage(QString translationsDir, QObject* parent)
-    : QObject(parent), dir_(translationsDir.isEmpty() ? defaultTranslationsDir() : std::move(translationsDir)) {}
+        : QObject(parent), dir_(translationsDir.isEmpty() ? defaultTranslationsDir() : std::move(translationsDir)) {}
 
 InterfaceLanguage::~InterfaceLanguage() { removeCatalogues(); }
 
@@ -63,7 +63,8 @@ char DecimalPointOf(const std::string& code) {
 
 std::optional<LanguageBoxTexts> LanguageBoxTextsFor(const QString& code) {
     if (code == QLatin1String("de"))
-        return LanguageBoxTexts{QStringLiteral("Sprache ändern"), QStringLiteral("Deutsch"), QStringLiteral("Englisch")};
+        return LanguageBoxTexts{QStringLiteral("Sprache ändern"), QStringLiteral("Deutsch"),
+                                QStringLiteral("Englisch")};
     if (code == QLatin1String("en"))
         return LanguageBoxTexts{QStringLiteral("Toggle language"), QStringLiteral("German"), QStringLiteral("English")};
     return std::nullopt;

@@ -32,7 +32,7 @@ namespace app {
 namespace settings = platform::settings;
 
 MainWindow::MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOptions options, QWidget* parent)
-    : QMainWindow(parent), prompter_(prompter), opener_(opener), session_(options.appDataDir) {
+        : QMainWindow(parent), prompter_(prompter), opener_(opener), session_(options.appDataDir) {
     setWindowTitle(QStringLiteral("Morvel"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(1233, 709);
@@ -189,10 +189,10 @@ void MainWindow::reportStartProblems() {
     if (session_.indexRefused())
         prompter_.ShowMessage(BytesOf(tr("The search index could not be read. Please rebuild it.")));
     if (session_.settingsRefused())
-        prompter_.ShowMessage(BytesOf(tr("The settings file %1 could not be read (%2). The settings of this session "
-                                         "will not be saved.")
-                                          .arg(DisplayPath(session_.SettingsPath()),
-                                               TextOf(session_.settingsProblem()))));
+        prompter_.ShowMessage(
+            BytesOf(tr("The settings file %1 could not be read (%2). The settings of this session "
+                       "will not be saved.")
+                        .arg(DisplayPath(session_.SettingsPath()), TextOf(session_.settingsProblem()))));
 }
 
 void MainWindow::shutDown() {
@@ -204,18 +204,19 @@ void MainWindow::shutDown() {
         const QString cause = TextOf(FailureText(f.outcome, FileAction::Write, TranslateCoreText));
         QString line;
         switch (f.file) {
-        case SessionFile::Pool:
-            line = f.notReadAtStart
-                       ? tr("The tag pool %1 was not written because its damaged file could not be kept at start.").arg(path)
-                       : tr("The tag pool: %1").arg(cause);
-            break;
-        case SessionFile::Index: line = tr("The search index: %1").arg(cause); break;
-        case SessionFile::Settings:
-            line = f.notReadAtStart
-                       ? tr("The settings file %1 was not written because it could not be read at start (%2).")
-                             .arg(path, TextOf(f.reason))
-                       : tr("The settings: %1").arg(cause);
-            break;
+            case SessionFile::Pool:
+                line = f.notReadAtStart
+                           ? tr("The tag pool %1 was not written because its damaged file could not be kept at start.")
+                                 .arg(path)
+                           : tr("The tag pool: %1").arg(cause);
+                break;
+            case SessionFile::Index: line = tr("The search index: %1").arg(cause); break;
+            case SessionFile::Settings:
+                line = f.notReadAtStart
+                           ? tr("The settings file %1 was not written because it could not be read at start (%2).")
+                                 .arg(path, TextOf(f.reason))
+                           : tr("The settings: %1").arg(cause);
+                break;
         }
         message += QLatin1Char('\n') + line;
     }

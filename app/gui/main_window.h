@@ -36,8 +36,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOptions options = {},
-               QWidget* parent = nullptr);
+    MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOptions options = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     Session& session() { return session_; }

@@ -20,8 +20,14 @@ namespace app {
 MetadataCommand::MetadataCommand(DocumentSelection& documents, MetadataEditor& editor, Prompter& prompter,
                                  const platform::IniFile& ini, Catalog& catalog, RunHost& host, QWidget* busyWidget,
                                  QObject* parent)
-    : QObject(parent), documents_(documents), editor_(editor), prompter_(prompter), ini_(ini), catalog_(catalog),
-      host_(host), busyWidget_(busyWidget) {
+        : QObject(parent),
+          documents_(documents),
+          editor_(editor),
+          prompter_(prompter),
+          ini_(ini),
+          catalog_(catalog),
+          host_(host),
+          busyWidget_(busyWidget) {
     action_ = new QAction(this);
     action_->setObjectName(QStringLiteral("showFullMetaData"));
     action_->setShortcut(QKeySequence(Qt::Key_F3));
@@ -53,8 +59,7 @@ void MetadataCommand::showFullMetaData() {
     };
     const std::string folder = documents_.currentFolder();
     const FullMetaDataResult r = ShowFullMetaData(selected.front(), with);
-    if (r.kind == FullMetaDataResult::Written)
-        documents_.refreshAndReselect(folder, selected, selected.front());
+    if (r.kind == FullMetaDataResult::Written) documents_.refreshAndReselect(folder, selected, selected.front());
     switch (r.kind) {
         case FullMetaDataResult::JpgRefused:
             prompter_.ShowMessage(BytesOf(tr("This function is not available for JPG files.")));
@@ -72,16 +77,15 @@ void MetadataCommand::showFullMetaData() {
             if (!r.notStored.empty()) {
                 QString lines;
                 for (const ValueNotStored& value : r.notStored)
-                    lines += tr("\n%1: \"%2\" is stored as \"%3\"")
-                                 .arg(MetadataEditor::keyText(value.field), TextOf(value.entered),
-                                      TextOf(value.stored));
+                    lines +=
+                        tr("\n%1: \"%2\" is stored as \"%3\"")
+                            .arg(MetadataEditor::keyText(value.field), TextOf(value.entered), TextOf(value.stored));
                 prompter_.ShowMessage(
                     BytesOf(tr("%1 cannot hold every value as it was entered:%2").arg(TextOf(r.file), lines)));
             }
             break;
         case FullMetaDataResult::NoFields:
-        case FullMetaDataResult::Unchanged:
-            break;
+        case FullMetaDataResult::Unchanged: break;
     }
 }
 

@@ -12,7 +12,9 @@
 class QAction;
 class QWidget;
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 

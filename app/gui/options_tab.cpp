@@ -12,13 +12,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/index/catalog.h"
 #include "app/core/separator_choice.h"
 #include "app/gui/build_addresses.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/qstring_bytes.h"
 #include "app/gui/run_host.h"
 #include "app/gui/slot_guard.h"
+#include "app/index/catalog.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 
@@ -26,19 +26,17 @@ namespace app {
 
 namespace keys = platform::settings;
 
-OptionsTabSettings OptionsTabSettings::configured() {
-    return {QString(), build::kFeedbackMail, build::kWebsite};
-}
+OptionsTabSettings OptionsTabSettings::configured() { return {QString(), build::kFeedbackMail, build::kWebsite}; }
 
 OptionsTab::OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter,
                        DocumentOpener& opener, RunHost& host, OptionsTabSettings settings, QWidget* parent)
-    : QWidget(parent),
-      ini_(ini),
-      state_(state),
-      catalog_(catalog),
-      prompter_(prompter),
-      opener_(opener),
-      settings_(std::move(settings)) {
+        : QWidget(parent),
+          ini_(ini),
+          state_(state),
+          catalog_(catalog),
+          prompter_(prompter),
+          opener_(opener),
+          settings_(std::move(settings)) {
     language_ = new InterfaceLanguage(settings_.translationsDir, this);
     buildWidgets();
     retranslate();
@@ -233,9 +231,12 @@ void OptionsTab::changeSeparator(int id) {
 void OptionsTab::changeTheme(int id) { ini_.Write(keys::kTheme, id); }
 
 void OptionsTab::changeLanguage(int entry) {
-    if (entry == 0) applyLanguage(QStringLiteral("de"));
-    else if (entry == 1) applyLanguage(QStringLiteral("en"));
-    else return;
+    if (entry == 0)
+        applyLanguage(QStringLiteral("de"));
+    else if (entry == 1)
+        applyLanguage(QStringLiteral("en"));
+    else
+        return;
     ini_.Write(keys::kLanguage, state_.CurrentLanguage);
 }
 

@@ -20,7 +20,9 @@ class QLabel;
 class QRadioButton;
 class QSpinBox;
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 
@@ -43,8 +45,8 @@ class OptionsTab : public QWidget {
 
 public:
     // The separator buttons are disabled while `host` runs long work.
-    OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter,
-               DocumentOpener& opener, RunHost& host, OptionsTabSettings settings = OptionsTabSettings::configured(),
+    OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter, DocumentOpener& opener,
+               RunHost& host, OptionsTabSettings settings = OptionsTabSettings::configured(),
                QWidget* parent = nullptr);
     ~OptionsTab() override;
 
@@ -67,8 +69,8 @@ public:
     QGroupBox* separatorFrame = nullptr;
     QButtonGroup* separatorGroup = nullptr;  // ids 0 ",", 1 ";", 2 " "
     QGroupBox* themeFrame = nullptr;
-    QButtonGroup* themeGroup = nullptr;      // ids 0 Light, 1 Dark
-    QComboBox* languageBox = nullptr;         // entry 0 German, 1 English
+    QButtonGroup* themeGroup = nullptr;  // ids 0 Light, 1 Dark
+    QComboBox* languageBox = nullptr;    // entry 0 German, 1 English
     QLabel* feedbackLink = nullptr;
     QLabel* websiteLink = nullptr;
 

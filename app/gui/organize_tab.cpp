@@ -23,7 +23,7 @@
 namespace app {
 
 OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& opener, RunHost& host, QWidget* parent)
-    : QWidget(parent), session_(session), prompter_(prompter), opener_(opener), host_(host) {
+        : QWidget(parent), session_(session), prompter_(prompter), opener_(opener), host_(host) {
     rootEdit_ = new QLineEdit(this);
     rootEdit_->setObjectName(QStringLiteral("rootFolderEdit"));
     rootEdit_->installEventFilter(this);
@@ -51,7 +51,8 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
         s->setSeparator(true);
         return s;
     };
-    folderTree_->addActions({renameFolder_, addFolder_, deleteFolder_, separator(), paste_, openLocation_, separator()});
+    folderTree_->addActions(
+        {renameFolder_, addFolder_, deleteFolder_, separator(), paste_, openLocation_, separator()});
     documentList_->setSharedActions(paste_, openLocation_);
     folderTree_->setDragSource(documentList_);
     folderTree_->setDropAllowed([this] { return !host_.runBusy() && documentList_->selectedCount() > 0; });
@@ -62,10 +63,11 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     retranslate();
     updateFolderCommands();
 
-    for (QAction* a : {renameFolder_, addFolder_, deleteFolder_, paste_, documentList_->renameAction(),
-                       documentList_->cutAction()})
+    for (QAction* a :
+         {renameFolder_, addFolder_, deleteFolder_, paste_, documentList_->renameAction(), documentList_->cutAction()})
         host_.registerChangingCommand(a);
-    for (QWidget* w : std::initializer_list<QWidget*>{rootEdit_, chooseRoot_, rebuild_}) host_.registerChangingCommand(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{rootEdit_, chooseRoot_, rebuild_})
+        host_.registerChangingCommand(w);
 }
 
 QAction* OrganizeTab::makeAction(const QKeySequence& shortcut, const QString& name) {
@@ -172,7 +174,8 @@ void OrganizeTab::connectCommands() {
         {deleteFolder_, &OrganizeTab::deleteFolder},
     };
     for (const auto& [action, handler] : commands)
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded(prompter_, [&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Guarded(prompter_, [&] { (this->*handler)(); }); });
     connect(documentList_, &DocumentList::openRequested, this,
             [this] { Guarded(prompter_, [this] { openSelectedDocument(); }); });
     connect(documentList_, &DocumentList::statusText, this, [this](const QString& t) { host_.showStatus(t); });
@@ -268,15 +271,14 @@ void OrganizeTab::renameSelectedDocument() {
     if (!prompter_.InputQuery("Morvel", BytesOf(tr("Enter new filename")), newName)) return;
     formats::WriteOutcome why;
     switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.Ini(), &why)) {
-    case RenameStatus::Unchanged:
-        return;
-    case RenameStatus::Failed:
-        prompter_.ShowError(BytesOf(tr("File could not be renamed.")) + "\n" +
-                            FailureText(why, FileAction::Rename, TranslateCoreText));
-        return;
-    case RenameStatus::Renamed:
-        documentList_->refreshAndReselect(folder, {folder + newName}, folder + newName);
-        return;
+        case RenameStatus::Unchanged: return;
+        case RenameStatus::Failed:
+            prompter_.ShowError(BytesOf(tr("File could not be renamed.")) + "\n" +
+                                FailureText(why, FileAction::Rename, TranslateCoreText));
+            return;
+        case RenameStatus::Renamed:
+            documentList_->refreshAndReselect(folder, {folder + newName}, folder + newName);
+            return;
     }
 }
 
@@ -367,14 +369,9 @@ void OrganizeTab::addFolder() {
     if (!prompter_.InputQuery(BytesOf(tr("Add directory")), BytesOf(tr("New directory name:")), name)) return;
     std::string created;
     switch (AddFolder(folderTree_->root(), folder, name, created)) {
-    case AddFolderStatus::Nothing:
-        return;
-    case AddFolderStatus::Failed:
-        prompter_.ShowMessage(BytesOf(tr("Folder could not be created.")));
-        return;
-    case AddFolderStatus::Created:
-        folderTree_->reload(folder);
-        return;
+        case AddFolderStatus::Nothing: return;
+        case AddFolderStatus::Failed: prompter_.ShowMessage(BytesOf(tr("Folder could not be created."))); return;
+        case AddFolderStatus::Created: folderTree_->reload(folder); return;
     }
 }
 
@@ -383,15 +380,11 @@ void OrganizeTab::deleteFolder() {
     const std::string folder = folderTree_->currentFolder();
     if (folder.empty() || folderTree_->rootSelected()) return;
     switch (DeleteFolder(folder)) {
-    case DeleteFolderStatus::NotEmpty:
-        prompter_.ShowMessage(BytesOf(tr("Directory does not seem to be empty.")));
-        return;
-    case DeleteFolderStatus::Failed:
-        prompter_.ShowMessage(BytesOf(tr("Folder could not be deleted.")));
-        return;
-    case DeleteFolderStatus::Deleted:
-        folderTree_->reload(ParentFolder(folder));
-        return;
+        case DeleteFolderStatus::NotEmpty:
+            prompter_.ShowMessage(BytesOf(tr("Directory does not seem to be empty.")));
+            return;
+        case DeleteFolderStatus::Failed: prompter_.ShowMessage(BytesOf(tr("Folder could not be deleted."))); return;
+        case DeleteFolderStatus::Deleted: folderTree_->reload(ParentFolder(folder)); return;
     }
 }
 
@@ -401,8 +394,8 @@ void OrganizeTab::changeRoot(const std::string& folder) {
     if (!setRoot(folder)) return;
     session_.RootChosen();
     folderTree_->selectFolder(folderTree_->root());
-    prompter_.ShowMessage(BytesOf(
-        tr("Morvel has to create a search index for the current root directory. This may take some time.")));
+    prompter_.ShowMessage(
+        BytesOf(tr("Morvel has to create a search index for the current root directory. This may take some time.")));
     endingRootEdit_ = true;
     folderTree_->setFocus(Qt::OtherFocusReason);
     endingRootEdit_ = false;
@@ -411,20 +404,19 @@ void OrganizeTab::changeRoot(const std::string& folder) {
 
 bool OrganizeTab::acceptRoot(const RootFolderCheck& check) {
     switch (check.status) {
-    case RootFolderStatus::Found:
-        return true;
-    case RootFolderStatus::Empty:
-        return false;
-    case RootFolderStatus::Unstorable:
-        prompter_.ShowMessage(BytesOf(tr("A folder whose name holds a line break cannot be the root folder: "
-                                      "the settings cannot store its name.")));
-        return false;
-    case RootFolderStatus::Missing:
-        prompter_.ShowMessage(BytesOf(tr("The folder %1 does not exist.").arg(DisplayPath(check.folder))));
-        return false;
-    case RootFolderStatus::NotAFolder:
-        prompter_.ShowMessage(BytesOf(tr("%1 is not a folder.").arg(DisplayPath(check.folder))));
-        return false;
+        case RootFolderStatus::Found: return true;
+        case RootFolderStatus::Empty: return false;
+        case RootFolderStatus::Unstorable:
+            prompter_.ShowMessage(
+                BytesOf(tr("A folder whose name holds a line break cannot be the root folder: "
+                           "the settings cannot store its name.")));
+            return false;
+        case RootFolderStatus::Missing:
+            prompter_.ShowMessage(BytesOf(tr("The folder %1 does not exist.").arg(DisplayPath(check.folder))));
+            return false;
+        case RootFolderStatus::NotAFolder:
+            prompter_.ShowMessage(BytesOf(tr("%1 is not a folder.").arg(DisplayPath(check.folder))));
+            return false;
     }
     return false;
 }

@@ -35,8 +35,7 @@ class OrganizeTab : public QWidget {
     Q_OBJECT
 
 public:
-    OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& opener, RunHost& host,
-                QWidget* parent = nullptr);
+    OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& opener, RunHost& host, QWidget* parent = nullptr);
 
     FolderTree* folderTree() const { return folderTree_; }
     DocumentList* documentList() const { return documentList_; }

@@ -36,8 +36,14 @@ constexpr int kNodeIdRole = Qt::UserRole;
 
 PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prompter& prompter, RunHost& host,
                    const DocumentSelection& documents, std::string programDir, QWidget* parent)
-    : QTreeWidget(parent), pool_(pool), store_(store), ini_(ini), prompter_(prompter), host_(host),
-      documents_(documents), programDir_(std::move(programDir)) {
+        : QTreeWidget(parent),
+          pool_(pool),
+          store_(store),
+          ini_(ini),
+          prompter_(prompter),
+          host_(host),
+          documents_(documents),
+          programDir_(std::move(programDir)) {
     setObjectName(QStringLiteral("poolTree"));
     setHeaderHidden(true);
     setColumnCount(1);
@@ -145,9 +151,7 @@ void PoolTree::currentNodeChanged(QTreeWidgetItem* current) {
     announceCategories();
 }
 
-void PoolTree::poolChanged() {
-    rebuild();
-}
+void PoolTree::poolChanged() { rebuild(); }
 
 void PoolTree::announceCategories() {
     std::vector<std::string> categories = pool_.Categories();
@@ -226,13 +230,14 @@ void PoolTree::restorePool() {
     const PoolRestoreOutcome r = RestorePool(pool_, ini_, prompter_, texts, programDir_);
     if (r.kind == PoolRestoreOutcome::Failed) {
         prompter_.ShowMessage(BytesOf(readErrorText(r.file, r.error, r.line, r.detail) + QLatin1Char('\n') +
-                                tr("The pool of tags was left as it was.")));
+                                      tr("The pool of tags was left as it was.")));
         return;
     }
     if (r.kind == PoolRestoreOutcome::Restored) poolChanged();
 }
 
-QString PoolTree::readErrorText(const std::string& file, PoolReadError error, int line, const std::string& detail) const {
+QString PoolTree::readErrorText(const std::string& file, PoolReadError error, int line,
+                                const std::string& detail) const {
     switch (error) {
         case PoolReadError::LevelJump:
             return tr("%1, line %2: the line is more than one level deeper than the line before it.")
@@ -249,7 +254,8 @@ QString PoolTree::readErrorText(const std::string& file, PoolReadError error, in
 
 QString PoolTree::writeErrorText(const PoolWriteResult& write) const {
     if (write.blocked)
-        return tr("The pool of tags was not written to %1: the damaged file there could not be kept.").arg(TextOf(write.file));
+        return tr("The pool of tags was not written to %1: the damaged file there could not be kept.")
+            .arg(TextOf(write.file));
     return tr("The pool of tags could not be saved.") + QLatin1Char('\n') +
            TextOf(FailureText(write.outcome, FileAction::Write, TranslateCoreText));
 }
@@ -257,10 +263,11 @@ QString PoolTree::writeErrorText(const PoolWriteResult& write) const {
 QString PoolTree::startNoticeText(const PoolStartNotice& notice) const {
     QString text = readErrorText(notice.file, notice.error, notice.line, notice.detail);
     if (!notice.keptCopy.empty())
-        text += QLatin1Char('\n') + tr("The tags read before the fault are kept; the file was copied to %1.")
-                                        .arg(TextOf(notice.keptCopy));
+        text += QLatin1Char('\n') +
+                tr("The tags read before the fault are kept; the file was copied to %1.").arg(TextOf(notice.keptCopy));
     else if (notice.copyFailed)
-        text += QLatin1Char('\n') + tr("The file could not be copied, so the pool of tags will not be written over it.");
+        text +=
+            QLatin1Char('\n') + tr("The file could not be copied, so the pool of tags will not be written over it.");
     return text;
 }
 

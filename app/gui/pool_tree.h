@@ -21,7 +21,9 @@
 class QAction;
 class QMenu;
 
-namespace platform { class IniFile; }
+namespace platform {
+class IniFile;
+}
 
 namespace app {
 

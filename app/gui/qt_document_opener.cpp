@@ -13,7 +13,8 @@ bool QtDocumentOpener::OpenPath(const std::string& path) {
 
 bool QtDocumentOpener::OpenAddress(const std::string& address) {
     const QUrl url(TextOf(address), QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("mailto"))) return false;
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("mailto")))
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

@@ -23,7 +23,7 @@ struct QtHttpsFetcher::Request {
 };
 
 QtHttpsFetcher::QtHttpsFetcher(QList<QSslCertificate> caCertificates, HttpsFetcherLimits limits, QObject* parent)
-    : QObject(parent), caCertificates_(std::move(caCertificates)), limits_(limits) {}
+        : QObject(parent), caCertificates_(std::move(caCertificates)), limits_(limits) {}
 
 QtHttpsFetcher::~QtHttpsFetcher() {
     for (auto& r : requests_) {

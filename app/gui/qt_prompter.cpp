@@ -28,14 +28,14 @@ void QtPrompter::ShowError(const std::string& text) {
 }
 
 bool QtPrompter::Confirm(const std::string& text) {
-    return QMessageBox::question(parent_, QStringLiteral("Morvel"), TextOf(text),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(parent_, QStringLiteral("Morvel"), TextOf(text), QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 bool QtPrompter::InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
     bool ok = false;
-    const QString v = QInputDialog::getText(parent_, TextOf(caption), TextOf(prompt),
-                                            QLineEdit::Normal, TextOf(value), &ok);
+    const QString v =
+        QInputDialog::getText(parent_, TextOf(caption), TextOf(prompt), QLineEdit::Normal, TextOf(value), &ok);
     if (ok) value = BytesOf(v);
     return ok;
 }
@@ -49,8 +49,8 @@ bool QtPrompter::ChooseFolder(const std::string& title, const std::string& start
 
 bool QtPrompter::SaveFileName(const std::string& title, const std::string& filter, const std::string& startFolder,
                               std::string& fileName) {
-    const QString chosen = QFileDialog::getSaveFileName(parent_, TextOf(title),
-                                                        StartIn(startFolder, fileName), TextOf(filter));
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent_, TextOf(title), StartIn(startFolder, fileName), TextOf(filter));
     if (chosen.isEmpty()) return false;
     fileName = PathOf(chosen);
     return true;
@@ -58,8 +58,8 @@ bool QtPrompter::SaveFileName(const std::string& title, const std::string& filte
 
 bool QtPrompter::OpenFileName(const std::string& title, const std::string& filter, const std::string& startFolder,
                               std::string& fileName) {
-    const QString chosen = QFileDialog::getOpenFileName(parent_, TextOf(title),
-                                                        StartIn(startFolder, fileName), TextOf(filter));
+    const QString chosen =
+        QFileDialog::getOpenFileName(parent_, TextOf(title), StartIn(startFolder, fileName), TextOf(filter));
     if (chosen.isEmpty()) return false;
     fileName = PathOf(chosen);
     return true;

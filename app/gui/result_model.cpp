@@ -52,8 +52,7 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
         if (index.column() == colFilename || index.column() == colLocation) return DisplayPath(cell);
         return TextOf(cell);
     }
-    if (role == Qt::ToolTipRole && index.column() <= colLocation)
-        return DisplayPath(row->Path);
+    if (role == Qt::ToolTipRole && index.column() <= colLocation) return DisplayPath(row->Path);
     return {};
 }
 

@@ -32,7 +32,7 @@ RunStatusBar::RunStatusBar(QWidget* parent) : QStatusBar(parent) {
     version_ = new QLabel(this);
     version_->setAlignment(Qt::AlignCenter);
     version_->setText(VersionCaption());
-    version_->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QStringLiteral("Morvel Version 1.0.1")) + 50);
+    version_->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(version_->text()) + 50);
     addWidget(statusText_, 1);
     addPermanentWidget(progress_);
     addPermanentWidget(cancel_);

@@ -1,18 +1,18 @@
 #include "app/gui/selected_tags_list.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
-#include "app/core/tag_text.h"
 #include "app/core/failure_summary.h"
+#include "app/core/tag_text.h"
 #include "app/gui/core_text.h"
 #include "app/gui/pool_drag.h"
 #include "app/gui/qstring_bytes.h"
@@ -23,8 +23,14 @@ namespace app {
 
 SelectedTagsList::SelectedTagsList(RunHost& host, DocumentSelection& documents, Catalog& catalog,
                                    platform::IniFile& ini, MainState& state, Prompter& prompter, QWidget* parent)
-    : QListWidget(parent), host_(host), documents_(documents), catalog_(catalog), ini_(ini), state_(state),
-      prompter_(prompter), selection_(catalog) {
+        : QListWidget(parent),
+          host_(host),
+          documents_(documents),
+          catalog_(catalog),
+          ini_(ini),
+          state_(state),
+          prompter_(prompter),
+          selection_(catalog) {
     setObjectName("selectedTagsList");
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -137,20 +143,23 @@ void SelectedTagsList::runUpdate(const TagChange& change) {
 void SelectedTagsList::reportRun(const TagUpdateResult& result) {
     const FailureSummary failures = SummarizeTagRun(result, TranslateCoreText);
     if (!failures.text.empty()) {
-        if (failures.error) prompter_.ShowError(failures.text);
-        else prompter_.ShowMessage(failures.text);
+        if (failures.error)
+            prompter_.ShowError(failures.text);
+        else
+            prompter_.ShowMessage(failures.text);
     }
     if (!result.LeftOut.empty()) {
         QString lines;
         for (size_t i = 0; i < result.LeftOut.size() && i < kFailuresNamed; ++i) {
             QStringList tags;
             for (const std::string& tag : result.LeftOut[i].Tags) tags << TextOf(tag);
-            lines += QStringLiteral("\n") + tr("%1: %2").arg(TextOf(result.LeftOut[i].File), tags.join(QStringLiteral(", ")));
+            lines += QStringLiteral("\n") +
+                     tr("%1: %2").arg(TextOf(result.LeftOut[i].File), tags.join(QStringLiteral(", ")));
         }
         if (result.LeftOut.size() > kFailuresNamed) lines += QStringLiteral("\n...");
         prompter_.ShowMessage(
             BytesOf(tr("Not every tag fits into these files. They keep every tag they held; these were left out:%1")
-                    .arg(lines)));
+                        .arg(lines)));
     }
 }
 
@@ -229,13 +238,17 @@ QString SelectedTagsList::poolDragText(const QDropEvent& event) {
 }
 
 void SelectedTagsList::dragEnterEvent(QDragEnterEvent* event) {
-    if (!poolDragText(*event).isEmpty()) event->acceptProposedAction();
-    else event->ignore();
+    if (!poolDragText(*event).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void SelectedTagsList::dragMoveEvent(QDragMoveEvent* event) {
-    if (!poolDragText(*event).isEmpty()) event->acceptProposedAction();
-    else event->ignore();
+    if (!poolDragText(*event).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 QMimeData* SelectedTagsList::currentEntryDrag() const {

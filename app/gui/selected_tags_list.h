@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "app/index/catalog.h"
 #include "app/core/main_state.h"
 #include "app/core/prompter.h"
 #include "app/core/selected_tags.h"
 #include "app/core/tag_pipeline.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/run_host.h"
+#include "app/index/catalog.h"
 #include "formats/tag_list.h"
 #include "platform/ini_file.h"
 

@@ -17,9 +17,13 @@ void Guarded(Prompter& prompter, F&& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
-        try { prompter.ShowMessage(e.what()); } catch (...) {}
+        try {
+            prompter.ShowMessage(e.what());
+        } catch (...) {}
     } catch (...) {
-        try { prompter.ShowMessage("Unexpected error."); } catch (...) {}
+        try {
+            prompter.ShowMessage("Unexpected error.");
+        } catch (...) {}
     }
 }
 

@@ -12,9 +12,8 @@
 namespace app {
 
 StartupUpdateCheck::StartupUpdateCheck(Prompter& prompter, DocumentOpener& opener, std::string root,
-                                       std::unique_ptr<HttpsFetcher> fetcher, std::string ownVersion,
-                                       QObject* parent)
-    : QObject(parent), fetcher_(fetcher ? std::move(fetcher) : std::make_unique<QtHttpsFetcher>()) {
+                                       std::unique_ptr<HttpsFetcher> fetcher, std::string ownVersion, QObject* parent)
+        : QObject(parent), fetcher_(fetcher ? std::move(fetcher) : std::make_unique<QtHttpsFetcher>()) {
     const VersionParser parse = [](const std::string& body) {
         return BytesOf(ParseVersionDocument(QByteArray::fromStdString(body)));
     };

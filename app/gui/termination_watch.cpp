@@ -28,8 +28,7 @@ TerminationWatch::TerminationWatch(QWidget& window, QObject* parent) : QObject(p
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char bytes[16];
-        while (::read(pipe_[0], bytes, sizeof bytes) > 0) {
-        }
+        while (::read(pipe_[0], bytes, sizeof bytes) > 0) {}
         closeWindow();
     });
     struct sigaction action = {};

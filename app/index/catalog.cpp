@@ -256,8 +256,10 @@ std::vector<std::string> Catalog::AllCategories() const { return TextsInRowOrder
 std::vector<int32_t> Catalog::LiveDocIDs(std::vector<int32_t> ids) const {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    if (pathOrder_.Fits(TDoks)) std::erase_if(ids, [&](int32_t id) { return !pathOrder_.Holds(id); });
-    else std::erase_if(ids, [&](int32_t id) { return !TDoks.Locate(dokID, id); });
+    if (pathOrder_.Fits(TDoks))
+        std::erase_if(ids, [&](int32_t id) { return !pathOrder_.Holds(id); });
+    else
+        std::erase_if(ids, [&](int32_t id) { return !TDoks.Locate(dokID, id); });
     return ids;
 }
 
@@ -432,9 +434,8 @@ bool Catalog::RemoveDocument(const std::string& FileName) {
 std::string PdfDateToIso(const std::string& Date) {
     // Characters from the 1-based position `from`, at most `count`.
     auto copy = [&](size_t from, size_t count) { return from - 1 < Date.size() ? Date.substr(from - 1, count) : ""; };
-    const std::string s = Date.find("D:") != std::string::npos
-                              ? copy(3, 4) + "-" + copy(7, 2) + "-" + copy(9, 2)
-                              : Date.substr(0, 10);
+    const std::string s =
+        Date.find("D:") != std::string::npos ? copy(3, 4) + "-" + copy(7, 2) + "-" + copy(9, 2) : Date.substr(0, 10);
     const bool ok = std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; });
     return ok ? s : std::string();
 }

@@ -15,7 +15,10 @@
 
 #include "app/index/index_compression.h"
 #include "platform/data_files.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/side_by_side.h"
 
 namespace app {
@@ -231,8 +234,10 @@ bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir,
                 parsed = ReadTableStream(table, pendingFile.stream.Bytes());
                 if (::rename(named.c_str(), path.c_str()) == 0) {
                     if (pendingFile.entry) {
-                        if (const auto identity = FileIdentityOf(path)) pendingFile.entry->identity = *identity;
-                        else pendingFile.entry.reset();
+                        if (const auto identity = FileIdentityOf(path))
+                            pendingFile.entry->identity = *identity;
+                        else
+                            pendingFile.entry.reset();
                     }
                 } else {
                     pending = expected->pendingName;  // a read-only folder: used from where it is
@@ -271,8 +276,7 @@ IndexLoad ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache
         try {
             const auto bytes = platform::ReadWholeFile(setPath, kMaxSetFileSize);
             set = ParseSetFile(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
         if (!set) {
             // A damaged set file vouches for nothing.
             for (CatalogTable table : kCatalogTables) {
@@ -306,8 +310,7 @@ IndexLoad ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache
         // Files renamed into place: their new names reach the disk.
         try {
             SyncPath(Dir, true);
-        } catch (const std::exception&) {
-        }
+        } catch (const std::exception&) {}
     }
     for (const std::string& name : pending)
         if (!name.empty()) result.pendingFiles.push_back(name);
@@ -333,8 +336,7 @@ std::vector<uint8_t> ReadKnownFile(const CatalogFileCache::Entry& known, const s
         if (FileIdentityOf(path) != known.identity) return {};
         auto bytes = platform::ReadWholeFile(path, kMaxFileSize);
         if (bytes.size() == known.identity.size && FileIdentityOf(path) == known.identity) return bytes;
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     return {};
 }
 
@@ -462,7 +464,9 @@ IndexLoad LoadIndexFiles(Catalog& catalog, const std::string& Dir, CatalogFileCa
     return ReadCatalog(catalog, Dir, cache);
 }
 
-CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) { return ReadCatalog(catalog, Dir, nullptr).tables; }
+CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir) {
+    return ReadCatalog(catalog, Dir, nullptr).tables;
+}
 
 CatalogLoadResult LoadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache& cache) {
     return ReadCatalog(catalog, Dir, &cache).tables;

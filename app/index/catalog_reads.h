@@ -53,7 +53,7 @@ struct IndexedTag {
 class CatalogReads {
 public:
     explicit CatalogReads(const Catalog& catalog)
-        : catalog_(catalog), batches_(catalog.TDoks.RowSlots(), catalog.ReadsOnThreadsFrom()) {}
+            : catalog_(catalog), batches_(catalog.TDoks.RowSlots(), catalog.ReadsOnThreadsFrom()) {}
 
     // The paths of the documents sorted without regard to case (ties in byte
     // order), each path once; IDs without a row are passed over.
@@ -123,7 +123,10 @@ private:
             // The texts lie all over memory: those further on are fetched meanwhile.
             std::array<std::string_view, N> textsOfRow;
             platform::FetchingAhead<platform::kTextBytesAhead>(
-                count, [&](size_t k) { for (size_t f = 0; f < N; ++f) platform::Fetch(b.texts[f][k].data()); },
+                count,
+                [&](size_t k) {
+                    for (size_t f = 0; f < N; ++f) platform::Fetch(b.texts[f][k].data());
+                },
                 [&](size_t i) {
                     for (size_t f = 0; f < N; ++f) textsOfRow[f] = b.texts[f][i];
                     kept[from + i] = keep(textsOfRow);

@@ -86,8 +86,8 @@ uint64_t HashBytes(std::span<const uint8_t> bytes) {
 // Whether `packed` inflates, after `window`, to exactly `data` and ends as a
 // piece must: at the end of the stream when `last`, else at the end of a
 // block on a byte boundary, so that the next piece can follow.
-bool PieceInflatesTo(std::span<const uint8_t> window, std::span<const uint8_t> packed,
-                     std::span<const uint8_t> data, bool last, std::vector<uint8_t>& scratch) {
+bool PieceInflatesTo(std::span<const uint8_t> window, std::span<const uint8_t> packed, std::span<const uint8_t> data,
+                     bool last, std::vector<uint8_t>& scratch) {
     if (packed.size() > kMaxPackedPiece || data.size() > kParallelPiece) return false;
     // A piece that is not the last ends as a flush ends it: with an empty stored block.
     static constexpr uint8_t kEmptyStoredEnd[] = {0x00, 0x00, 0xFF, 0xFF};
@@ -238,8 +238,10 @@ void NotePieceEnd(const z_stream& z, size_t consumed, uint64_t produced, std::ve
     const int bitsLeft = z.data_type & 63;
     if (!atBlockEnd || bitsLeft != 0 || produced == 0 || produced % kParallelPiece != 0) return;
     const uint64_t k = produced / kParallelPiece;
-    if (pieceEnds.size() == k - 1) pieceEnds.push_back(consumed);
-    else if (pieceEnds.size() == k) pieceEnds.back() = consumed;
+    if (pieceEnds.size() == k - 1)
+        pieceEnds.push_back(consumed);
+    else if (pieceEnds.size() == k)
+        pieceEnds.back() = consumed;
 }
 
 // The compressed bytes of a whole buffer, from `start` on.
@@ -346,9 +348,7 @@ uint8_t* InflatedBuffer::Room(size_t n) {
     return fallback_.data() + size_;
 }
 
-std::span<const uint8_t> InflatedBuffer::Bytes() const {
-    return {map_ ? map_ : fallback_.data(), size_};
-}
+std::span<const uint8_t> InflatedBuffer::Bytes() const { return {map_ ? map_ : fallback_.data(), size_}; }
 
 InflatedBuffer InflateRaw(std::span<const uint8_t> packed, uint64_t MaxOutput, DeflatedPieces* pieces) {
     constexpr size_t kChunk = kMaxBuffer;

@@ -97,8 +97,10 @@ public:
     explicit InflatedBuffer(size_t limit);
     ~InflatedBuffer();
     InflatedBuffer(InflatedBuffer&& other) noexcept
-        : map_(std::exchange(other.map_, nullptr)), limit_(other.limit_), size_(std::exchange(other.size_, 0)),
-          fallback_(std::move(other.fallback_)) {}
+            : map_(std::exchange(other.map_, nullptr)),
+              limit_(other.limit_),
+              size_(std::exchange(other.size_, 0)),
+              fallback_(std::move(other.fallback_)) {}
     InflatedBuffer& operator=(InflatedBuffer&&) = delete;
     InflatedBuffer(const InflatedBuffer&) = delete;
     InflatedBuffer& operator=(const InflatedBuffer&) = delete;

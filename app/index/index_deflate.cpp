@@ -73,14 +73,16 @@ struct Tables {
         int length = 0, code = 0;
         for (code = 0; code < kLengthCodes - 1; ++code) {
             baseLength[size_t(code)] = length;
-            for (int n = 0; n < (1 << kExtraLengthBits[size_t(code)]); ++n) lengthCode[size_t(length++)] = uint8_t(code);
+            for (int n = 0; n < (1 << kExtraLengthBits[size_t(code)]); ++n)
+                lengthCode[size_t(length++)] = uint8_t(code);
         }
         // A match of 258 has a code of its own.
         lengthCode[size_t(length - 1)] = uint8_t(code);
         int dist = 0;
         for (code = 0; code < 16; ++code) {
             baseDistance[size_t(code)] = dist;
-            for (int n = 0; n < (1 << kExtraDistanceBits[size_t(code)]); ++n) distanceCode[size_t(dist++)] = uint8_t(code);
+            for (int n = 0; n < (1 << kExtraDistanceBits[size_t(code)]); ++n)
+                distanceCode[size_t(dist++)] = uint8_t(code);
         }
         dist >>= 7;
         for (; code < kDCodes; ++code) {
@@ -100,7 +102,9 @@ struct Tables {
             fixedDistances.code[size_t(n)] = uint16_t(ReverseBits(unsigned(n), 5));
         }
     }
-    uint8_t DistanceCode(unsigned dist) const { return dist < 256 ? distanceCode[dist] : distanceCode[256 + (dist >> 7)]; }
+    uint8_t DistanceCode(unsigned dist) const {
+        return dist < 256 ? distanceCode[dist] : distanceCode[256 + (dist >> 7)];
+    }
 };
 
 const Tables& TheTables() {
@@ -177,8 +181,8 @@ private:
     // The dictionary and the data side by side, with zeros after them: a
     // match may look past the end (it is cut to what is there).
     std::vector<uint8_t> stream_;
-    uint32_t end_ = 0;   // where the data ends in stream_
-    uint32_t fed_ = 0;   // how much of the stream is in the window
+    uint32_t end_ = 0;  // where the data ends in stream_
+    uint32_t fed_ = 0;  // how much of the stream is in the window
     // The places whose three bytes were hashed, grouped by hash in ascending
     // order: places_[first_[h], first_[h + 1]) hold those of hash h, and a
     // place p stands at places_[slot_[p]].
@@ -217,9 +221,7 @@ uint16_t Load16(const uint8_t* p) {
     return v;
 }
 
-uint32_t HashAt(const uint8_t* p) {
-    return ((uint32_t(p[0]) << 10) ^ (uint32_t(p[1]) << 5) ^ p[2]) & (kHashSize - 1);
-}
+uint32_t HashAt(const uint8_t* p) { return ((uint32_t(p[0]) << 10) ^ (uint32_t(p[1]) << 5) ^ p[2]) & (kHashSize - 1); }
 
 void Deflater::IndexPlaces() {
     // Every place up to the third byte from the end is hashed, in order: the
@@ -269,9 +271,8 @@ uint32_t CommonLength(const uint8_t* a, const uint8_t* b) {
 // greatest common length with `scan` that is longer than `bestLength`, or
 // `bestLength` when none is. A length of at least `nice` ends the search.
 // Kept small and apart from the rest, so that its values stay in registers.
-[[gnu::noinline]] uint32_t SearchPlaces(const uint8_t* base, const uint8_t* scan, const uint32_t* places,
-                                        uint32_t head, uint32_t stop, uint32_t bestLength, uint32_t nice,
-                                        uint32_t& matchStart) {
+[[gnu::noinline]] uint32_t SearchPlaces(const uint8_t* base, const uint8_t* scan, const uint32_t* places, uint32_t head,
+                                        uint32_t stop, uint32_t bestLength, uint32_t nice, uint32_t& matchStart) {
     const uint16_t scanStart = Load16(scan);
     uint16_t scanEnd = Load16(scan + bestLength - 1);
     const uint8_t* endAt = base + bestLength - 1;  // where a place's bytes at bestLength - 1 are
@@ -309,12 +310,13 @@ uint32_t Deflater::LongestMatch(uint32_t headIndex) {
         uint32_t hi = headIndex;
         while (lo < hi) {
             const uint32_t mid = lo + (hi - lo) / 2;
-            if (places[mid] > limit) hi = mid;
-            else lo = mid + 1;
+            if (places[mid] > limit)
+                hi = mid;
+            else
+                lo = mid + 1;
         }
     }
-    const uint32_t best =
-        SearchPlaces(stream_.data(), scan, places, headIndex, lo, prevLength_, nice, matchStart_);
+    const uint32_t best = SearchPlaces(stream_.data(), scan, places, headIndex, lo, prevLength_, nice, matchStart_);
     return std::min(best, lookahead_);
 }
 
@@ -466,9 +468,12 @@ void Deflater::ScanTree(Tree& tree, int maxCode) {
         }
         count = 0;
         prevLen = curLen;
-        if (nextLen == 0) maxCount = 138, minCount = 3;
-        else if (curLen == nextLen) maxCount = 6, minCount = 3;
-        else maxCount = 7, minCount = 4;
+        if (nextLen == 0)
+            maxCount = 138, minCount = 3;
+        else if (curLen == nextLen)
+            maxCount = 6, minCount = 3;
+        else
+            maxCount = 7, minCount = 4;
     }
 }
 
@@ -498,9 +503,12 @@ void Deflater::SendTree(const Tree& tree, int maxCode) {
         }
         count = 0;
         prevLen = curLen;
-        if (nextLen == 0) maxCount = 138, minCount = 3;
-        else if (curLen == nextLen) maxCount = 6, minCount = 3;
-        else maxCount = 7, minCount = 4;
+        if (nextLen == 0)
+            maxCount = 138, minCount = 3;
+        else if (curLen == nextLen)
+            maxCount = 6, minCount = 3;
+        else
+            maxCount = 7, minCount = 4;
     }
 }
 

@@ -93,7 +93,8 @@ void PathOrder::Withdraw(const MemoryTable& table, RowId row) {
     rankOfKey_[size_t(key)] = kNone;
     if (rowOfRank_[rank] != row) return;  // another row with the same text stands for the rank
     const platform::FieldValue text = platform::FieldValue::Of(table.GetText(row, textField_));
-    for (RowId other : table.FindAll(std::span<const int>(&textField_, 1), std::span<const platform::FieldValue>(&text, 1)))
+    for (RowId other :
+         table.FindAll(std::span<const int>(&textField_, 1), std::span<const platform::FieldValue>(&text, 1)))
         if (other != row) {
             rowOfRank_[rank] = other;
             return;
@@ -113,8 +114,10 @@ void PathOrder::Insert(const MemoryTable& table, RowId row) {
     size_t low = 0, high = rowOfRank_.size();
     while (low < high) {
         const size_t mid = low + (high - low) / 2;
-        if (platform::TextSortsBefore(table.GetText(rowOfRank_[mid], textField_), text)) low = mid + 1;
-        else high = mid;
+        if (platform::TextSortsBefore(table.GetText(rowOfRank_[mid], textField_), text))
+            low = mid + 1;
+        else
+            high = mid;
     }
     const uint32_t rank = uint32_t(low);
     if (rank < rowOfRank_.size() && table.GetText(rowOfRank_[rank], textField_) == text) {
@@ -153,8 +156,10 @@ bool PathOrder::Sorted(const std::vector<int32_t>& keys, std::vector<RowId>& row
         found.reserve(keys.size());
         for (int32_t key : keys) {
             const uint32_t rank = RankOf(key);
-            if (rank == kNone) missing = true;
-            else found.push_back(rank);
+            if (rank == kNone)
+                missing = true;
+            else
+                found.push_back(rank);
         }
         std::sort(found.begin(), found.end());
         found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -171,17 +176,22 @@ bool PathOrder::Sorted(const std::vector<int32_t>& keys, std::vector<RowId>& row
     using platform::kRowsAhead;
     FetchingAhead<kRowsAhead>(
         keys.size(),
-        [&](size_t k) { if (keys[k] >= 0 && size_t(keys[k]) < rankOfKey_.size()) Fetch(&rankOfKey_[size_t(keys[k])]); },
+        [&](size_t k) {
+            if (keys[k] >= 0 && size_t(keys[k]) < rankOfKey_.size()) Fetch(&rankOfKey_[size_t(keys[k])]);
+        },
         [&](size_t i) {
             const uint32_t rank = RankOf(keys[i]);
-            if (rank == kNone) missing = true;
-            else marks[rank / 64] |= uint64_t(1) << (rank % 64);
+            if (rank == kNone)
+                missing = true;
+            else
+                marks[rank / 64] |= uint64_t(1) << (rank % 64);
         });
     // The ranks first, then their rows in a pass of its own, whose reads
     // from all over the order can overlap.
     rows.reserve(keys.size());
     for (size_t w = 0; w < marks.size(); ++w)
-        for (uint64_t bits = marks[w]; bits; bits &= bits - 1) rows.push_back(uint32_t(w * 64) + uint32_t(std::countr_zero(bits)));
+        for (uint64_t bits = marks[w]; bits; bits &= bits - 1)
+            rows.push_back(uint32_t(w * 64) + uint32_t(std::countr_zero(bits)));
     FetchingAhead<kRowsAhead>(
         rows.size(), [&](size_t k) { Fetch(&rowOfRank_[rows[k]]); }, [&](size_t i) { rows[i] = rowOfRank_[rows[i]]; });
     return missing;

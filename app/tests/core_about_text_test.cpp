@@ -11,10 +11,10 @@ TEST(UmlautsToHtml, TurnsOnlyWholeUmlautsIntoEntities) {
     } cases[] = {
         {"\xC3\xA4\xC3\xB6\xC3\xBC", "&auml;&ouml;&uuml;"},
         {"\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F", "&Auml;&Ouml;&Uuml;&szlig;"},
-        {"Caf\xC3\xA9", "Caf\xC3\xA9"},                             // é stays whole
+        {"Caf\xC3\xA9", "Caf\xC3\xA9"},                                        // é stays whole
         {"\xE2\x80\x9Cquoted\xE2\x80\x9D", "\xE2\x80\x9Cquoted\xE2\x80\x9D"},  // “ ” keep every byte
-        {"\xE2\x84\xA4", "\xE2\x84\xA4"},                           // 0x84 inside another character
-        {"end\xC3", "end\xC3"},                                     // a lone lead byte at the end
+        {"\xE2\x84\xA4", "\xE2\x84\xA4"},                                      // 0x84 inside another character
+        {"end\xC3", "end\xC3"},                                                // a lone lead byte at the end
         {"\xC3\xC3\xA4", "\xC3&auml;"},
         {"plain & <ascii>", "plain & <ascii>"},
         {"", ""},
@@ -23,7 +23,9 @@ TEST(UmlautsToHtml, TurnsOnlyWholeUmlautsIntoEntities) {
 }
 
 TEST(HtmlPieces, ParagraphHeadingAndLineBreaks) {
-    EXPECT_EQ(HtmlParagraph("Gr\xC3\xBC\xC3\x9F" "e", "Black", 12),
+    EXPECT_EQ(HtmlParagraph("Gr\xC3\xBC\xC3\x9F"
+                            "e",
+                            "Black", 12),
               "<p><font style = \"color:Black; font-size:12pt\">Gr&uuml;&szlig;e</font></p>");
     EXPECT_EQ(HtmlHeading("Pool", "White", 14), "<font style = \"color:White; font-size:14pt\"><b>Pool</b></font>");
     EXPECT_EQ(HtmlLineBreaks(-1), "");
@@ -33,7 +35,8 @@ TEST(HtmlPieces, ParagraphHeadingAndLineBreaks) {
 
 TEST(HtmlPieces, TranslatedMarkupShowsLiterally) {
     // Catalogues lie outside the program: their texts must not become markup.
-    EXPECT_EQ(HtmlParagraph("<b>&", "Black", 12), "<p><font style = \"color:Black; font-size:12pt\">&lt;b&gt;&amp;</font></p>");
+    EXPECT_EQ(HtmlParagraph("<b>&", "Black", 12),
+              "<p><font style = \"color:Black; font-size:12pt\">&lt;b&gt;&amp;</font></p>");
     EXPECT_EQ(HtmlHeading("a\"b \xC3\xA4", "Black", 20),
               "<font style = \"color:Black; font-size:20pt\"><b>a&quot;b &auml;</b></font>");
 }

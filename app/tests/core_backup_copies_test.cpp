@@ -78,11 +78,9 @@ TEST(BackupCopies, RotateOlderGenerationsAndKeepTheTimes) {
         int writes;
         std::vector<std::string> generations;  // 0, 1, 2, 3
     } cases[] = {
-        {"0", 3, {"v3", "", "", ""}},
-        {"2", 3, {"v3", "v2", "v1", ""}},
-        {"2", 4, {"v4", "v3", "v2", ""}},   // the state before the first write is gone
-        {"99", 4, {"v4", "v3", "v2", "v1"}},
-        {"-3", 2, {"v2", "", "", ""}},
+        {"0", 3, {"v3", "", "", ""}},        {"2", 3, {"v3", "v2", "v1", ""}},
+        {"2", 4, {"v4", "v3", "v2", ""}},  // the state before the first write is gone
+        {"99", 4, {"v4", "v3", "v2", "v1"}}, {"-3", 2, {"v2", "", "", ""}},
     };
     for (const auto& c : cases) {
         Document doc;
@@ -108,7 +106,7 @@ TEST(BackupCopies, CopyKeepsTheModeAndIsByteIdentical) {
     ::chmod(doc.file.c_str(), 0640);
     ASSERT_TRUE(BackupFile(doc.file, doc.ini));
     const std::string copy = BackupCopyPath(doc.file, 0);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(copy.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(testing_support::ReadBytes(copy), testing_support::ReadBytes(doc.file));

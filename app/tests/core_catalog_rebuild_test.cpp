@@ -7,8 +7,9 @@
 #include <set>
 #include <thread>
 
-#include "app/index/catalog_files.h"
 #include "app/core/metadata_io.h"
+#include "app/index/catalog_files.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -25,11 +26,11 @@ struct Tree {
     TempDir dir;
     std::string root = dir.path() + "/";
     Tree() {
-        Put("A.MP3", "latin1-space-padded.mp3");          // café;bär
-        Put("b.mp3", "v11-track-zero-padded.mp3");        // old;tags
+        Put("A.MP3", "latin1-space-padded.mp3");    // café;bär
+        Put("b.mp3", "v11-track-zero-padded.mp3");  // old;tags
         Put("sub/c.mp3", "no-tag.mp3");
         Put("sub/deeper/d.Mp3", "v11-track-zero-padded.mp3");
-        Put("sub/short.mp3", "short.mp3");                // too short for a tag block
+        Put("sub/short.mp3", "short.mp3");  // too short for a tag block
         Put(".backup/b.mp3", "v11-track-zero-padded.mp3");
         Put("sub/.backup/c.mp3", "v11-track-zero-padded.mp3");
         Put("~$lock.mp3", "v11-track-zero-padded.mp3");
@@ -48,7 +49,9 @@ struct Tree {
 
 std::vector<std::string> Docs(const Catalog& c) {
     std::vector<std::string> out;
-    c.Table(CatalogTable::TDoks).ForEachRow([&](platform::RowId r) { out.push_back(c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile)); });
+    c.Table(CatalogTable::TDoks).ForEachRow([&](platform::RowId r) {
+        out.push_back(c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile));
+    });
     return out;
 }
 
@@ -72,9 +75,9 @@ std::vector<uint8_t> IndexFileBytes(const Catalog& c, const char* table) {
 
 TEST(CatalogRebuild, ListsDocumentsByMaskSortedWithoutRegardToCase) {
     TempDir dir;
-    const char* names[] = {"x.pdf", "Y.DOCX", "z.xlsx", "p.Pptx", "o.odt", "s.ods", "q.odp", "g.odg",
-                           "j.jpg", "m.mp3", "k.jpeg", "n.mp4", "t.txt", "noext", "sub/w.pdf",
-                           "\xC3\xA4.pdf", "B.mp3", "a.pdf"};
+    const char* names[] = {"x.pdf", "Y.DOCX", "z.xlsx",    "p.Pptx",       "o.odt",  "s.ods",
+                           "q.odp", "g.odg",  "j.jpg",     "m.mp3",        "k.jpeg", "n.mp4",
+                           "t.txt", "noext",  "sub/w.pdf", "\xC3\xA4.pdf", "B.mp3",  "a.pdf"};
     for (const char* n : names) {
         platform::ForceDirectories(platform::ExtractFileDir(dir.file(n)));
         testing_support::WriteText(dir.file(n), "x");
@@ -132,7 +135,8 @@ TEST(CatalogRebuild, RootsNamedLikeBackupFoldersAreIndexed) {
             platform::IniFile ini;
             Catalog c;
             const RebuildResult r = BuildCatalog(c, root, ini);
-            const std::vector<std::string> want = {folder + "a.mp3", folder + "old.backups/c.mp3", folder + "sub/b.mp3"};
+            const std::vector<std::string> want = {folder + "a.mp3", folder + "old.backups/c.mp3",
+                                                   folder + "sub/b.mp3"};
             EXPECT_EQ(Docs(c), want);
             EXPECT_EQ(r.Indexed, 3);
             EXPECT_EQ(c.GetMatches("old", true), formats::JoinDelimited(want, ';'));
@@ -163,7 +167,8 @@ TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) 
     EXPECT_EQ(r.Failures, 0);
     EXPECT_FALSE(r.Cancelled);
     EXPECT_GE(r.Seconds, 0.0);
-    for (int id = 1; id <= 5; ++id) EXPECT_EQ(c.FileOfDocID(id), want[size_t(id - 1)]) << "keys follow the sorted paths";
+    for (int id = 1; id <= 5; ++id)
+        EXPECT_EQ(c.FileOfDocID(id), want[size_t(id - 1)]) << "keys follow the sorted paths";
     EXPECT_EQ(c.GetMatches("old", true), t.root + "b.mp3;" + t.root + "sub/deeper/d.Mp3");
     EXPECT_EQ(c.GetMatches(t.root + "A.MP3", false), "b\xC3\xA4r;caf\xC3\xA9");
     EXPECT_EQ(c.GetMatches(t.root + "sub/c.mp3", false), "");
@@ -189,7 +194,7 @@ TEST_P(CatalogRebuildRun, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
         if (path == t.root + "b.mp3") throw std::runtime_error("cannot read");
         // A reader that fills nothing for c.mp3: the record must not hold b's tags.
         if (path == t.root + "sub/c.mp3") return;
-        ReadMetaData(path, info, ini);
+        ReadMetaData(path, info, ReadOptionsOf(ini));
     };
     const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
     EXPECT_EQ(r.Count, 5);
@@ -212,8 +217,8 @@ TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
         {"report.pdf", "pdf/classic.pdf"},
         {"letters/notes.odt", "office/several-keywords.odt"},
         {"letters/trip.docx", "office/w3cdtf-dates.docx"},
-        {"letters/broken.docx", "office/not-a-zip.docx"},     // no zip package: its reader throws
-        {"letters/~$trip.docx", "office/not-a-zip.docx"},     // the office program's lock file
+        {"letters/broken.docx", "office/not-a-zip.docx"},  // no zip package: its reader throws
+        {"letters/~$trip.docx", "office/not-a-zip.docx"},  // the office program's lock file
         {"letters/.backup/trip.docx", "office/w3cdtf-dates.docx"},
         {"song.mp3", "mp3/v11-track-zero-padded.mp3"},
     };
@@ -269,7 +274,7 @@ TEST(CatalogRebuild, CancelStartsNoFurtherDocument) {
     cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
         ++started;
         ++inRead;
-        ReadMetaData(path, info, ini);
+        ReadMetaData(path, info, ReadOptionsOf(ini));
         --inRead;
     };
     cb.Progress = [&](const std::string&, int count) {
@@ -300,7 +305,7 @@ TEST(CatalogRebuild, CancelWhileADocumentIsBeingRead) {
             cancel = true;
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ReadMetaData(path, info, ini);
+        ReadMetaData(path, info, ReadOptionsOf(ini));
     };
     cb.Cancelled = [&] {
         if (!cancel) return false;
@@ -323,7 +328,7 @@ TEST(CatalogRebuild, AnExceptionOutsideStdExceptionEndsTheRunAndPassesOn) {
         cb.Progress = [&](const std::string& path, int) { progress.push_back(path); };
         cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
             if (path == t.root + "sub/c.mp3") throw 42;
-            ReadMetaData(path, info, ini);
+            ReadMetaData(path, info, ReadOptionsOf(ini));
         };
         Catalog c;
         EXPECT_THROW(BuildCatalog(c, t.root, ini, cb, readers), int) << readers;
@@ -393,8 +398,8 @@ TEST(CatalogRebuild, StatusTextShowsCountAndSecondsWithFourDecimals) {
         char sep;
         std::string text;
     } cases[] = {
-        {0.12345, '.', "0.1235"}, {1.5, ',', "1,5000"},         {0, '.', "0.0000"},
-        {12345.678949, '.', "12345.6790"},  // 8 significant digits, then 4 decimals
+        {0.12345, '.', "0.1235"}, {1.5, ',', "1,5000"},
+        {0, '.', "0.0000"},       {12345.678949, '.', "12345.6790"},  // 8 significant digits, then 4 decimals
         {0.00004, ',', "0,0000"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatSeconds(c.seconds, c.sep), c.text) << c.seconds;

@@ -22,14 +22,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/index/catalog.h"
-#include "app/index/catalog_files.h"
 #include "app/core/catalog_rebuild.h"
 #include "app/core/metadata_editing.h"
 #include "app/core/metadata_io.h"
 #include "app/core/result_rows.h"
+#include "app/index/catalog.h"
+#include "app/index/catalog_files.h"
 #include "platform/clock.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 #include "testing/temp_dir.h"
@@ -40,11 +42,16 @@ const std::string kRecorded = std::string(MORVEL_SOURCE_DIR) + "/app/tests/data/
 
 // The documents: dates in every form the readers meet.
 const char* const kDocuments[] = {
-    "formats/tests/data/pdf/classic.pdf",        "formats/tests/data/pdf/xmp-small.pdf",
-    "formats/tests/data/pdf/xref-stream.pdf",    "formats/tests/data/pdf/pdfa.pdf",
-    "formats/tests/data/office/libreoffice.docx", "formats/tests/data/office/w3cdtf-dates.docx",
-    "formats/tests/data/office/plain.pptx",      "formats/tests/data/office/several-keywords.odt",
-    "formats/tests/data/office/plain.ods",       "imagemeta/tests/data/jpeg-jfif2-exif-iptc-xmp.jpg",
+    "formats/tests/data/pdf/classic.pdf",
+    "formats/tests/data/pdf/xmp-small.pdf",
+    "formats/tests/data/pdf/xref-stream.pdf",
+    "formats/tests/data/pdf/pdfa.pdf",
+    "formats/tests/data/office/libreoffice.docx",
+    "formats/tests/data/office/w3cdtf-dates.docx",
+    "formats/tests/data/office/plain.pptx",
+    "formats/tests/data/office/several-keywords.odt",
+    "formats/tests/data/office/plain.ods",
+    "imagemeta/tests/data/jpeg-jfif2-exif-iptc-xmp.jpg",
     "formats/tests/data/mp3/latin1-space-padded.mp3",
 };
 
@@ -86,8 +93,8 @@ void PrintDates(const std::string& outFile) {
     out << "rebuild " << built.Count << " documents, " << built.Failures << " failed\n";
     std::vector<std::string> paths = app::ListCatalogFiles(root, true);
     for (const app::ResultRow& row : app::ResultRows(catalog, paths))
-        out << "grid " << row.Cells[app::colFilename] << " created '" << row.Cells[app::colCreateDate]
-            << "' modified '" << row.Cells[app::colModifyDate] << "'\n";
+        out << "grid " << row.Cells[app::colFilename] << " created '" << row.Cells[app::colCreateDate] << "' modified '"
+            << row.Cells[app::colModifyDate] << "'\n";
     // The index files, saved and loaded again.
     app::SaveCatalog(catalog, dir.path() + "/");
     app::Catalog loaded;
@@ -103,7 +110,7 @@ void PrintDates(const std::string& outFile) {
         const std::string name = platform::ExtractFileName(path);
         formats::Info info;
         try {
-            app::ReadMetaData(path, info, ini);
+            app::ReadMetaData(path, info, app::ReadOptionsOf(ini));
         } catch (const std::exception& e) {
             out << "unreadable " << name << "\n";
             continue;
@@ -111,10 +118,10 @@ void PrintDates(const std::string& outFile) {
         for (const app::MetaRow& r : app::RowsFor(info.FileType))
             out << "editor " << name << " " << r.key << " '" << info.*(r.member) << "'\n";
         info.Title = "written";
-        const formats::WriteOutcome written = app::WriteMetaData(path, info, ini, clock);
+        const formats::WriteOutcome written = app::WriteMetaData(path, info, app::WriteOptionsOf(ini), clock);
         out << "write " << name << (written.ok() ? " done" : " failed") << "\n";
         formats::Info back;
-        app::ReadMetaData(path, back, ini);
+        app::ReadMetaData(path, back, app::ReadOptionsOf(ini));
         out << "written " << name << " CreationDate '" << back.CreationDate << "' ModDate '" << back.ModDate << "'\n";
         if (back.FileType == formats::ftOoxml || back.FileType == formats::ftOpenDocument)
             PrintEntryTimes(out, name, platform::ReadWholeFile(path));

@@ -15,6 +15,8 @@
 #include "app/core/tag_pipeline.h"
 #include "app/core/write_outcome_text.h"
 #include "bench/pdf_bench_files.h"
+#include "platform/file_listing.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -112,7 +114,7 @@ TEST(DocumentChanges, ADocumentCutShortWhileItIsReadIsAReadFailureForThatDocumen
         TempDir dir;
         const std::string doc = BigDocument(dir, kind);
         formats::Info info;
-        ReadMetaData(doc, info, ini);  // as it is, it reads
+        ReadMetaData(doc, info, ReadOptionsOf(ini));  // as it is, it reads
         EXPECT_TRUE(info.ReadFrom.known());
 
         // Another program cuts it short between its opening and its reading.
@@ -122,7 +124,7 @@ TEST(DocumentChanges, ADocumentCutShortWhileItIsReadIsAReadFailureForThatDocumen
         formats::WriteOutcome why;
         try {
             formats::Info cut;
-            ReadMetaData(doc, cut, ini);
+            ReadMetaData(doc, cut, ReadOptionsOf(ini));
             ADD_FAILURE() << "read without a failure";
         } catch (const std::exception&) {
             why = formats::OutcomeOfFailedRead(doc);
@@ -157,8 +159,9 @@ TEST(DocumentChanges, TheRebuildAndTheTagRunGoOnPastADocumentCutShort) {
     EXPECT_EQ(SummarizeTagRun(t).text,
               "An error occured while updating tags. 1 file(s) may be opened by another application or "
               "write-protected.\n\"" +
-                  big + "\" could not be written: another program changed the file after it was read. Please try "
-                        "again.");
+                  big +
+                  "\" could not be written: another program changed the file after it was read. Please try "
+                  "again.");
     EXPECT_NE(testing_support::ReadBytes(small), smallBefore);
 }
 
@@ -183,17 +186,17 @@ TEST(DocumentChanges, ADocumentReplacedBetweenTheReadAndTheCommitIsLeftAsTheOthe
             const std::string source = *d.dataDir ? kFormats + d.dataDir : kImages;
             const std::string doc = testing_support::CopyFixture(source, d.fixture, dir);
             formats::Info info;
-            ReadMetaData(doc, info, ini);
+            ReadMetaData(doc, info, ReadOptionsOf(ini));
             info.Keywords = "new;tags";
             formats::WriteOutcome outcome;
             if (lastMoment) {
                 gReplacePath = doc;
                 const Hook other(ReplaceBeforeTheRename);
-                outcome = WriteMetaData(doc, info, ini);
+                outcome = WriteMetaData(doc, info, WriteOptionsOf(ini));
                 EXPECT_TRUE(gReplacePath.empty()) << "the write did not come as far as the rename";
             } else {
                 testing_support::WriteText(doc, "a newer version");
-                outcome = WriteMetaData(doc, info, ini);
+                outcome = WriteMetaData(doc, info, WriteOptionsOf(ini));
             }
             EXPECT_EQ(outcome.failure, formats::WriteFailure::Changed);
             EXPECT_EQ(WriteOutcomeText(outcome), "\"" + doc +

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <fcntl.h>
+#include <cerrno>
 
 #include "app/core/failure_summary.h"
 #include "app/core/folder_ops.h"
@@ -17,6 +17,7 @@
 #include "app/core/tag_pipeline.h"
 #include "app/core/text_template.h"
 #include "app/core/write_outcome_text.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -34,12 +35,21 @@ const std::string kPdfData = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/da
 std::string gFullAt;
 int FullDisk(platform::FileStep step, const std::string& path) {
     return step == platform::FileStep::Writing && !gFullAt.empty() && path.find(gFullAt) != std::string::npos ? ENOSPC
-                                                                                                             : 0;
+                                                                                                              : 0;
 }
 
 enum class Cause {
-    ReadOnlyFile, ReadOnlyFolder, TargetReadOnly, DiskFull, Vanished, TargetGone, Changed, Damaged, NameTaken,
-    BadName, Immutable,
+    ReadOnlyFile,
+    ReadOnlyFolder,
+    TargetReadOnly,
+    DiskFull,
+    Vanished,
+    TargetGone,
+    Changed,
+    Damaged,
+    NameTaken,
+    BadName,
+    Immutable,
 };
 enum class Action { TagRun, TagRunWithBackup, Rename, Move, MoveAcross };
 
@@ -67,7 +77,8 @@ struct Place {
         platform::ForceDirectories(folder);
         platform::CopyFileKeepTimes(kPdfData + "/classic.pdf", doc);
         original = testing_support::ReadBytes(doc);
-        struct stat shm {}, here {};
+        struct stat shm {
+        }, here{};
         if (across && ::stat("/dev/shm", &shm) == 0 && ::stat(dir.path().c_str(), &here) == 0 &&
             shm.st_dev != here.st_dev)
             other = platform::MakeUniqueDirectory("/dev/shm", "morvel-test-");
@@ -77,20 +88,25 @@ struct Place {
     ~Place() {
         ::chmod(folder.c_str(), 0755);
         if (!target.empty()) ::chmod(target.c_str(), 0755);
-        if (!other.empty()) try { platform::RemoveTree(other); } catch (...) {}
+        if (!other.empty()) try {
+                platform::RemoveTree(other);
+            } catch (...) {}
     }
     std::string Fill(const std::string& text) const {
         std::string out;
         for (size_t i = 0; i < text.size();) {
-            if (text.compare(i, 5, "{doc}") == 0) out += doc, i += 5;
-            else if (text.compare(i, 8, "{folder}") == 0) out += folder, i += 8;
-            else if (text.compare(i, 8, "{target}") == 0) out += target, i += 8;
-            else out += text[i++];
+            if (text.compare(i, 5, "{doc}") == 0)
+                out += doc, i += 5;
+            else if (text.compare(i, 8, "{folder}") == 0)
+                out += folder, i += 8;
+            else if (text.compare(i, 8, "{target}") == 0)
+                out += target, i += 8;
+            else
+                out += text[i++];
         }
         return out;
     }
 };
-
 
 // Runs the row's action on the prepared place and gives the message the user
 // sees, followed by a note for anything that broke the rules.
@@ -108,7 +124,7 @@ std::string MessageOf(const Row& row, const Place& p) {
         case Action::TagRunWithBackup: {
             TagUpdateCallbacks callbacks;
             callbacks.Io.Read = [&](const std::string& file, formats::Info& info) {
-                ReadMetaData(file, info, ini);
+                ReadMetaData(file, info, ReadOptionsOf(ini));
                 // Another program, between the reading and the writing.
                 if (row.cause == Cause::Vanished) platform::DeleteFileAt(file);
                 if (row.cause == Cause::Changed) testing_support::WriteText(file, "a newer version");
@@ -157,8 +173,7 @@ TEST(FailureMessages, EachCauseIsNamedForTagRunsRenamesAndMoves) {
     const Row rows[] = {
         // The tag run's summary: the sentence about files opened elsewhere or
         // write-protected only for those reasons.
-        {Cause::ReadOnlyFile, Action::TagRun,
-         "{open}\"{doc}\" could not be written: the file is read-only."},
+        {Cause::ReadOnlyFile, Action::TagRun, "{open}\"{doc}\" could not be written: the file is read-only."},
         {Cause::ReadOnlyFolder, Action::TagRun,
          "{open}\"{doc}\" could not be written: the folder \"{folder}\" is read-only."},
         {Cause::Changed, Action::TagRun,
@@ -174,7 +189,8 @@ TEST(FailureMessages, EachCauseIsNamedForTagRunsRenamesAndMoves) {
         {Cause::DiskFull, Action::TagRunWithBackup,
          "{not}\"{doc}\" was not written: no backup copy could be made, since there is no space left on the disk."},
         // Renames.
-        {Cause::ReadOnlyFolder, Action::Rename, "\"{doc}\" could not be renamed: the folder \"{folder}\" is read-only."},
+        {Cause::ReadOnlyFolder, Action::Rename,
+         "\"{doc}\" could not be renamed: the folder \"{folder}\" is read-only."},
         {Cause::Vanished, Action::Rename, "\"{doc}\" could not be renamed: it is no longer there."},
         {Cause::NameTaken, Action::Rename,
          "\"{doc}\" could not be renamed: there is already a file or folder of the new name."},
@@ -229,7 +245,8 @@ TEST(FailureMessages, EachCauseIsNamedForTagRunsRenamesAndMoves) {
         } else {
             // As root, folder permissions would not stop anything: the case
             // runs as an ordinary user.
-            const auto r = testing_support::RunUnprivileged({p.dir.path(), p.target}, [&] { return MessageOf(row, p); });
+            const auto r =
+                testing_support::RunUnprivileged({p.dir.path(), p.target}, [&] { return MessageOf(row, p); });
             ASSERT_TRUE(r.ran) << r.output;
             message = r.output;
         }
@@ -273,7 +290,8 @@ TEST(FailureMessages, TheSummaryOfARunNamesTheFirstFailuresAndCountsTheRest) {
     // In the interface language, through the window's translation.
     const FailureSummary german = SummarizeFailures(1, failures(1, WriteFailure::DiskFull), [](const char* english) {
         return std::string(english) == "%s file(s) could not be updated." ? std::string("%s Datei(en) nicht")
-                                                                           : std::string("[") + english + "]";
+                                                                          : std::string("[") + english + "]";
     });
-    EXPECT_EQ(german.text, "1 Datei(en) nicht\n[\"/docs/0.pdf\" could not be written: there is no space left on the disk.]");
+    EXPECT_EQ(german.text,
+              "1 Datei(en) nicht\n[\"/docs/0.pdf\" could not be written: there is no space left on the disk.]");
 }

@@ -21,9 +21,9 @@ using Paths = std::vector<std::string>;
 namespace {
 
 const Paths kTags = {"Work", "work", "Home", "Music", "2024", "Travel", "Loose", "tax", "Tax", "red", "blue", "a b"};
-const std::map<std::string, std::string> kPool = {{"Work", "Office"}, {"work", "Office"}, {"tax", "Office"},
-                                                  {"Home", "Private Life"}, {"Music", "Private Life"},
-                                                  {"red", "Colours"}, {"blue", "Colours"}};
+const std::map<std::string, std::string> kPool = {
+    {"Work", "Office"},        {"work", "Office"}, {"tax", "Office"},  {"Home", "Private Life"},
+    {"Music", "Private Life"}, {"red", "Colours"}, {"blue", "Colours"}};
 const Paths kExtensions = {".pdf", ".PDF", ".docx", ".Mp3", ".jpg", ".odt", ".xlsx", "", ".", ".tar.gz"};
 const Paths kDates = {"", "2020-01-05", "2021-06-30", "2022-12-31", "2023-02-29", "2024-13-01", "D:2024", "2019-07-14"};
 

@@ -187,8 +187,9 @@ TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
     const Paths all = ReadsOnOneThread(c, [&] { return PathsOfDocIDs(c, ids); });
     EXPECT_EQ(ReadsOnThreads(c, [&] { return PathsOfDocIDs(c, ids); }), all);
     ASSERT_EQ(all.size(), c.DocumentCount());
-    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(),
-                               [](const std::string& a, const std::string& b) { return platform::TextSortsBefore(a, b); }));
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end(), [](const std::string& a, const std::string& b) {
+        return platform::TextSortsBefore(a, b);
+    }));
 }
 
 // The grid's rows of many documents of a large index are made on several
@@ -196,7 +197,8 @@ TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
 // with removed documents, paths never indexed and tags in categories.
 TEST(ResultRows, ManyRowsAreMadeOnSeveralThreadsAsOnOne) {
     Catalog c;
-    c.SetCategoryOfTag([](const std::string& tag) { return tag.size() % 3 == 0 ? std::string() : "Group " + tag.substr(0, 2); });
+    c.SetCategoryOfTag(
+        [](const std::string& tag) { return tag.size() % 3 == 0 ? std::string() : "Group " + tag.substr(0, 2); });
     std::vector<std::string> paths;
     for (int i = 0; i < 9000; ++i) {
         const std::string path = "/archive/" + std::to_string(i % 41) + "/doc-" + std::to_string(i) + ".pdf";
@@ -319,42 +321,56 @@ TEST(ResultOrder, ManyRowsSortAsComparingTheirWholeKeysSorts) {
     // Texts that share long beginnings, end within and beyond the first 16
     // bytes, differ in case only, and repeat (ties keep their order).
     std::vector<ResultRow> rows;
-    const char* stems[] = {"", "a", "A", "tag-0001", "TAG-0001", "tag-0001;tag-0002", "tag-0001;tag-0002;tag-0003",
-                           "tag-0001;tag-0002;tag-0003;", "tag-0001;Tag-0002;tag-0003", "\xC3\xA4x", "\xC3\x84x",
-                           "abcdefghijklmnop", "abcdefghijklmnopq", "abcdefghijklmno"};
+    const char* stems[] = {"",
+                           "a",
+                           "A",
+                           "tag-0001",
+                           "TAG-0001",
+                           "tag-0001;tag-0002",
+                           "tag-0001;tag-0002;tag-0003",
+                           "tag-0001;tag-0002;tag-0003;",
+                           "tag-0001;Tag-0002;tag-0003",
+                           "\xC3\xA4x",
+                           "\xC3\x84x",
+                           "abcdefghijklmnop",
+                           "abcdefghijklmnopq",
+                           "abcdefghijklmno"};
     // In one column the texts repeat much, in the other nearly all differ:
     // the two are ordered in different ways.
     for (int i = 0; i < 600; ++i) {
         ResultRow r;
         r.Cells[colTags] = std::string(stems[size_t(i * 7) % std::size(stems)]) + (i % 3 ? "" : std::to_string(i % 11));
-        r.Cells[colFilename] = std::string(stems[size_t(i) % std::size(stems)]) + (i % 50 ? std::to_string(i * 13) : "");
+        r.Cells[colFilename] =
+            std::string(stems[size_t(i) % std::size(stems)]) + (i % 50 ? std::to_string(i * 13) : "");
         rows.push_back(std::move(r));
     }
     // Once as they are, once with zero bytes inside some of the texts.
     for (const bool zeroBytes : {false, true})
-    for (const int column : {int(colTags), int(colFilename)})
-    for (const bool descending : {false, true}) {
-        if (zeroBytes && column == int(colTags) && !descending)
-            for (size_t i = 0; i < rows.size(); i += 7)
-                for (const int c : {int(colTags), int(colFilename)})
-                    rows[i].Cells[size_t(c)].insert(rows[i].Cells[size_t(c)].size() / 2, std::string("\0\xC3\xA4", 3));
-        std::vector<size_t> expected(rows.size());
-        for (size_t i = 0; i < expected.size(); ++i) expected[i] = (i * 37) % rows.size();
-        std::vector<size_t> o = expected;
-        auto less = [&](size_t a, size_t b) {
-            const std::string& x = rows[a].Cells[size_t(column)];
-            const std::string& y = rows[b].Cells[size_t(column)];
-            const int c = platform::CompareKey(x).compare(platform::CompareKey(y));
-            return c != 0 ? c < 0 : x < y;
-        };
-        if (descending)
-            std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) { return less(b, a); });
-        else
-            std::stable_sort(expected.begin(), expected.end(), less);
-        ResultOrder order;
-        order.Sort(rows, o, column, descending);
-        EXPECT_EQ(o, expected) << column << (descending ? " descending" : " ascending") << (zeroBytes ? " zero bytes" : "");
-    }
+        for (const int column : {int(colTags), int(colFilename)})
+            for (const bool descending : {false, true}) {
+                if (zeroBytes && column == int(colTags) && !descending)
+                    for (size_t i = 0; i < rows.size(); i += 7)
+                        for (const int c : {int(colTags), int(colFilename)})
+                            rows[i].Cells[size_t(c)].insert(rows[i].Cells[size_t(c)].size() / 2,
+                                                            std::string("\0\xC3\xA4", 3));
+                std::vector<size_t> expected(rows.size());
+                for (size_t i = 0; i < expected.size(); ++i) expected[i] = (i * 37) % rows.size();
+                std::vector<size_t> o = expected;
+                auto less = [&](size_t a, size_t b) {
+                    const std::string& x = rows[a].Cells[size_t(column)];
+                    const std::string& y = rows[b].Cells[size_t(column)];
+                    const int c = platform::CompareKey(x).compare(platform::CompareKey(y));
+                    return c != 0 ? c < 0 : x < y;
+                };
+                if (descending)
+                    std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) { return less(b, a); });
+                else
+                    std::stable_sort(expected.begin(), expected.end(), less);
+                ResultOrder order;
+                order.Sort(rows, o, column, descending);
+                EXPECT_EQ(o, expected) << column << (descending ? " descending" : " ascending")
+                                       << (zeroBytes ? " zero bytes" : "");
+            }
 }
 
 TEST(FoundStatus, CountAndSecondsWithTheLocalesPoint) {
@@ -378,8 +394,10 @@ TEST(FilterResults, CasesOfTheDialog) {
     } cases[] = {
         // AND without tags that removes nothing keeps the grid
         {"and-everything", And(), false, {}},
-        {"and-one-type-off", And({}, {}, {"PDF", "DOCX", "JPG"}),
-         true, {"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf", "/d/e.jpg", "/d/music/m.pdf", "/d/x/d/a.pdf"}},
+        {"and-one-type-off",
+         And({}, {}, {"PDF", "DOCX", "JPG"}),
+         true,
+         {"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf", "/d/e.jpg", "/d/music/m.pdf", "/d/x/d/a.pdf"}},
         {"and-no-type", And({}, {}, {}), true, {}},
         {"and-two-tags", And({"Work", "2024"}), true, {"/d/2024/b.docx", "/d/a.pdf"}},
         {"and-two-tags-pdf", And({"Work", "2024"}, {}, {"PDF"}), true, {"/d/a.pdf"}},
@@ -393,19 +411,25 @@ TEST(FilterResults, CasesOfTheDialog) {
         {"and-tag-and-category", And({"Work"}, {"Private Life"}), true, {}},
         {"and-home-and-category", And({"Home"}, {"Private Life"}), true, {"/d/c.mp3", "/d/x/d/a.pdf"}},
         // categories in AND form a union
-        {"and-two-categories", And({}, {"Office", "Private Life"}),
-         true, {"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf", "/d/c.mp3", "/d/x/d/a.pdf"}},
+        {"and-two-categories",
+         And({}, {"Office", "Private Life"}),
+         true,
+         {"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf", "/d/c.mp3", "/d/x/d/a.pdf"}},
         // OR: either a tag or a category, of every type (no type is checked here)
         {"or-tag-category", Or({"Travel"}, {"Private Life"}), true, {"/d/c.mp3", "/d/e.jpg", "/d/x/d/a.pdf"}},
         {"or-unknown", Or({"zzz"}, {"Nothing"}), true, {}},
         // a result that holds every document is shown in OR mode and in AND mode with tags
-        {"or-everything", Or({"Work", "work", "Home", "Travel", "Loose"}), true,
+        {"or-everything",
+         Or({"Work", "work", "Home", "Travel", "Loose"}),
+         true,
          {"/d/2024/b.docx", "/d/A.pdf", "/d/a.pdf", "/d/c.mp3", "/d/e.jpg", "/d/music/m.pdf", "/d/x/d/a.pdf"}},
         // a creation range drops the documents without a creation date, and those whose dates do not read
         {"created-range", Days(And(), 20240101, 20241231), true, {"/d/A.pdf", "/d/a.pdf"}},
         // an upper bound only keeps them
-        {"created-upper-only", Days(And(), 0, 20231231),
-         true, {"/d/2024/b.docx", "/d/c.mp3", "/d/e.jpg", "/d/music/m.pdf", "/d/x/d/a.pdf"}},
+        {"created-upper-only",
+         Days(And(), 0, 20231231),
+         true,
+         {"/d/2024/b.docx", "/d/c.mp3", "/d/e.jpg", "/d/music/m.pdf", "/d/x/d/a.pdf"}},
         // the unreadable creation date of c.mp3 voids its good modification date
         {"modified-from", Days(And(), 0, 0, 20231231), true, {"/d/A.pdf", "/d/a.pdf"}},
         {"modified-day-inclusive", Days(And(), 0, 0, 20240201, 20240201), true, {"/d/a.pdf"}},
@@ -422,8 +446,10 @@ TEST(FilterResults, DaysOfTheIndexAndTheTypes) {
     const struct {
         std::string text;
         std::optional<CalendarDay> day;
-    } days[] = {{"2024-01-15", 20240115}, {"", 0},      {"2024--", std::nullopt}, {"2024-13-45", std::nullopt},
-                {"2023-02-29", std::nullopt}, {"2024-02-29", 20240229}, {"0000-01-01", std::nullopt}};
+    } days[] = {{"2024-01-15", 20240115},     {"", 0},
+                {"2024--", std::nullopt},     {"2024-13-45", std::nullopt},
+                {"2023-02-29", std::nullopt}, {"2024-02-29", 20240229},
+                {"0000-01-01", std::nullopt}};
     for (const auto& d : days) EXPECT_EQ(ReadIndexDay(d.text), d.day) << d.text;
     EXPECT_EQ(FilterDocumentTypes(), (Paths{"PDF", "DOCX", "XLSX", "PPTX", "ODT", "ODS", "ODP", "ODG", "JPG", "MP3"}));
 }
@@ -433,12 +459,12 @@ TEST(FilterResults, DaysOfTheIndexAndTheTypes) {
 // with OR what the tags typed ask for.
 TEST(FilterResults, TypedTagsWithEachSeparator) {
     Catalog c;
-    for (const auto& [path, keywords] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"/t/both.pdf", "Work;Home"},
-             {"/t/work.pdf", "Work"},
-             {"/t/home.pdf", "Home"},
-             {"/t/ny.pdf", "New York;Work"},
-             {"/t/travel.pdf", "Home,Travel"}}) {
+    for (const auto& [path, keywords] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"/t/both.pdf", "Work;Home"},
+                                                                    {"/t/work.pdf", "Work"},
+                                                                    {"/t/home.pdf", "Home"},
+                                                                    {"/t/ny.pdf", "New York;Work"},
+                                                                    {"/t/travel.pdf", "Home,Travel"}}) {
         formats::Info info;
         info.Keywords = keywords;
         c.AddFileToCatalog(path, info);

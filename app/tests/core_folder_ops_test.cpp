@@ -1,13 +1,14 @@
 #include "app/core/folder_ops.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "app/core/list_documents.h"
+#include "app/tests/tagged_info.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
-#include "app/tests/tagged_info.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
@@ -84,7 +85,9 @@ TEST(CatalogMove, RemoveDocumentDropsOrphanTagsAndCategories) {
     EXPECT_EQ(c.GetMatches("shared", true), "/r/2.pdf");
     ASSERT_TRUE(c.RemoveDocument("/r/2.pdf"));
     EXPECT_EQ(c.GroupIDOfGroup("Cat"), -1);
-    EXPECT_EQ(c.Table(CatalogTable::TTags).RecordCount() + c.Table(CatalogTable::TMatch).RecordCount() + c.Table(CatalogTable::TGroups).RecordCount(), 0u);
+    EXPECT_EQ(c.Table(CatalogTable::TTags).RecordCount() + c.Table(CatalogTable::TMatch).RecordCount() +
+                  c.Table(CatalogTable::TGroups).RecordCount(),
+              0u);
     EXPECT_FALSE(c.RemoveDocument("/r/2.pdf"));
 }
 
@@ -208,7 +211,8 @@ TEST(MoveDocuments, FailuresLeaveTheSourceAndTheIndex) {
 }
 
 TEST(MoveDocuments, AcrossFileSystems) {
-    struct stat shm {}, tmp {};
+    struct stat shm {
+    }, tmp{};
     TempDir here;
     if (::stat("/dev/shm", &shm) != 0 || ::stat(here.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
         GTEST_SKIP() << "/dev/shm is not another file system here";
@@ -267,8 +271,10 @@ TEST(RenameDocument, AnotherNameOfTheSameFileIsNotReplaced) {
         SCOPED_TRACE(hardLink ? "hard link" : "symbolic link");
         Folders f;
         f.Put(f.a + "doc.pdf", "mine");
-        if (hardLink) ASSERT_EQ(::link((f.a + "doc.pdf").c_str(), (f.a + "other.pdf").c_str()), 0);
-        else ASSERT_EQ(::symlink("doc.pdf", (f.a + "other.pdf").c_str()), 0);
+        if (hardLink)
+            ASSERT_EQ(::link((f.a + "doc.pdf").c_str(), (f.a + "other.pdf").c_str()), 0);
+        else
+            ASSERT_EQ(::symlink("doc.pdf", (f.a + "other.pdf").c_str()), 0);
         f.catalog.AddFileToCatalog(f.a + "doc.pdf", Tagged("k"));
         f.catalog.AddFileToCatalog(f.a + "other.pdf", Tagged("t"));
         EXPECT_EQ(RenameDocument(f.a, "doc.pdf", "other.pdf", f.catalog, f.ini), RenameStatus::Failed);

@@ -2,8 +2,8 @@
 // set or the new one; files that do not belong together are a damaged
 // index; hostile files are refused within a fixed amount of memory.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <fstream>
@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/index/catalog_files.h"
 #include "app/core/session.h"
+#include "app/index/catalog_files.h"
 #include "app/tests/tagged_info.h"
+#include "platform/file_listing.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "testing/child_process.h"
 #include "testing/temp_dir.h"
@@ -30,7 +32,8 @@ namespace {
 Catalog MakeIndex(int documents, int seed) {
     Catalog c;
     c.SetCategoryOfTag([seed](const std::string& tag) {
-        return !tag.empty() && tag.back() % 3 == 0 ? "group-" + std::to_string(seed) + tag.substr(tag.size() - 1) : std::string();
+        return !tag.empty() && tag.back() % 3 == 0 ? "group-" + std::to_string(seed) + tag.substr(tag.size() - 1)
+                                                   : std::string();
     });
     for (int d = 0; d < documents; ++d) {
         std::string tags;
@@ -48,7 +51,8 @@ bool SameTables(const Catalog& a, const Catalog& b) {
 
 std::vector<std::string> NamesIn(const std::string& dir) {
     std::vector<std::string> names;
-    for (const std::string& path : platform::ListFiles(dir, {"*"}, false)) names.push_back(platform::ExtractFileName(path));
+    for (const std::string& path : platform::ListFiles(dir, {"*"}, false))
+        names.push_back(platform::ExtractFileName(path));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -135,7 +139,9 @@ TEST(IndexSet, FilesThatAreNotOneSetAreADamagedIndex) {
     const Catalog mine = MakeIndex(20, 1), other = MakeIndex(25, 2);
     TempDir elsewhere;
     SaveCatalog(other, elsewhere.path() + "/");
-    auto otherFile = [&](CatalogTable t) { return testing_support::ReadBytes(CatalogFilePath(elsewhere.path() + "/", t)); };
+    auto otherFile = [&](CatalogTable t) {
+        return testing_support::ReadBytes(CatalogFilePath(elsewhere.path() + "/", t));
+    };
 
     const struct {
         const char* name;
@@ -145,46 +151,65 @@ TEST(IndexSet, FilesThatAreNotOneSetAreADamagedIndex) {
     } cases[] = {
         {"one set", [](const std::string&) {}, false, {true, true, true, true}},
         {"TDoks.dat of another set",
-         [&](const std::string& dir) { testing_support::WriteBytes(CatalogFilePath(dir, CatalogTable::TDoks), otherFile(CatalogTable::TDoks)); },
-         true, {false, true, true, false}},
+         [&](const std::string& dir) {
+             testing_support::WriteBytes(CatalogFilePath(dir, CatalogTable::TDoks), otherFile(CatalogTable::TDoks));
+         },
+         true,
+         {false, true, true, false}},
         {"TTags.dat of another set",
-         [&](const std::string& dir) { testing_support::WriteBytes(CatalogFilePath(dir, CatalogTable::TTags), otherFile(CatalogTable::TTags)); },
-         true, {true, true, false, false}},
+         [&](const std::string& dir) {
+             testing_support::WriteBytes(CatalogFilePath(dir, CatalogTable::TTags), otherFile(CatalogTable::TTags));
+         },
+         true,
+         {true, true, false, false}},
         {"TGroups.dat of another set",
-         [&](const std::string& dir) { testing_support::WriteBytes(CatalogFilePath(dir, CatalogTable::TGroups), otherFile(CatalogTable::TGroups)); },
-         true, {true, false, true, true}},
+         [&](const std::string& dir) {
+             testing_support::WriteBytes(CatalogFilePath(dir, CatalogTable::TGroups), otherFile(CatalogTable::TGroups));
+         },
+         true,
+         {true, false, true, true}},
         {"TMatch.dat missing",
          [](const std::string& dir) { platform::DeleteFileAt(CatalogFilePath(dir, CatalogTable::TMatch)); },
-         true, {true, true, true, false}},
+         true,
+         {true, true, true, false}},
         {"every table file missing",
          [](const std::string& dir) {
              for (CatalogTable t : kCatalogTables) platform::DeleteFileAt(CatalogFilePath(dir, t));
          },
-         true, {false, false, false, false}},
+         true,
+         {false, false, false, false}},
         {"the set file damaged",
-         [](const std::string& dir) { testing_support::WriteText(IndexSetPath(dir), "Morvel index set 1\nTDoks.dat 1 x\n"); },
-         true, {false, false, false, false}},
+         [](const std::string& dir) {
+             testing_support::WriteText(IndexSetPath(dir), "Morvel index set 1\nTDoks.dat 1 x\n");
+         },
+         true,
+         {false, false, false, false}},
         {"the set file naming a file outside the folder",
          [](const std::string& dir) {
              std::string text = testing_support::ReadText(IndexSetPath(dir));
              text.replace(text.find(" .TDoks"), 2, " ../.T");
              testing_support::WriteText(IndexSetPath(dir), text);
          },
-         true, {false, false, false, false}},
+         true,
+         {false, false, false, false}},
         {"an earlier version's files",
-         [](const std::string& dir) { platform::DeleteFileAt(IndexSetPath(dir)); }, false, {true, true, true, true}},
+         [](const std::string& dir) { platform::DeleteFileAt(IndexSetPath(dir)); },
+         false,
+         {true, true, true, true}},
         {"an earlier version's files, TMatch.dat missing",
          [](const std::string& dir) {
              platform::DeleteFileAt(IndexSetPath(dir));
              platform::DeleteFileAt(CatalogFilePath(dir, CatalogTable::TMatch));
          },
-         true, {true, true, true, false}},
+         true,
+         {true, true, true, false}},
         {"an earlier version's files, TTags.dat damaged",
          [](const std::string& dir) {
              platform::DeleteFileAt(IndexSetPath(dir));
              testing_support::WriteText(CatalogFilePath(dir, CatalogTable::TTags), "damaged");
          },
-         true, {true, true, false, false}},
+         true,
+         {true, true, false, false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,8 +225,10 @@ TEST(IndexSet, FilesThatAreNotOneSetAreADamagedIndex) {
             const CatalogTable table = kCatalogTables[t];
             // Without their categories, the tags lose their links to them.
             const bool groupsLost = table == CatalogTable::TTags && !c.tables[size_t(CatalogTable::TGroups)];
-            if (!c.tables[t]) EXPECT_EQ(loaded.Table(table).RecordCount(), 0u) << CatalogTableName(table);
-            else if (!groupsLost) EXPECT_EQ(loaded.Table(table).SaveToStream(), mine.Table(table).SaveToStream());
+            if (!c.tables[t])
+                EXPECT_EQ(loaded.Table(table).RecordCount(), 0u) << CatalogTableName(table);
+            else if (!groupsLost)
+                EXPECT_EQ(loaded.Table(table).SaveToStream(), mine.Table(table).SaveToStream());
         }
         // No document shows a tag it does not carry.
         loaded.Table(CatalogTable::TDoks).ForEachRow([&](platform::RowId r) {
@@ -226,7 +253,8 @@ TEST(IndexSet, ASetFileRenamesOnlyAFileOfItsOwnTable) {
         // The line of TGroups.dat with the numbers of TDoks.dat, naming `name`.
         std::string text = testing_support::ReadText(IndexSetPath(dir));
         const size_t doksLine = text.find("TDoks.dat "), groupsLine = text.find("TGroups.dat ");
-        const std::string numbers = text.substr(doksLine + 10, text.rfind(' ', text.find('\n', doksLine)) - doksLine - 10);
+        const std::string numbers =
+            text.substr(doksLine + 10, text.rfind(' ', text.find('\n', doksLine)) - doksLine - 10);
         text.replace(groupsLine, text.find('\n', groupsLine) - groupsLine, "TGroups.dat " + numbers + " " + name);
         testing_support::WriteText(IndexSetPath(dir), text);
 
@@ -315,11 +343,20 @@ TEST(IndexSet, HostileIndexFilesAreRefusedWithinAFixedMemory) {
         const char* name;
         std::function<void(const std::string& file)> make;
     } files[] = {
-        {"millions of rows without keys", [&](const std::string& file) { Repeated(file, head, {0xFE, 0x00, 0x0F}, 20'000'000); }},
+        {"millions of rows without keys",
+         [&](const std::string& file) {
+             Repeated(file, head, {0xFE, 0x00, 0x0F}, 20'000'000);
+         }},
         {"millions of appended rows without keys",
-         [&](const std::string& file) { Repeated(file, head, {0xFE, 0x04, 0, 0, 0, 0, 0x0F}, 10'000'000); }},
-        {"one key again and again", [&](const std::string& file) { Repeated(file, head, DokRow(0, 1, ""), 10'000'000); }},
-        {"deleted rows", [&](const std::string& file) { Repeated(file, head, {0xFE, 0x02, 0, 0, 0, 0, 0x0F}, 10'000'000); }},
+         [&](const std::string& file) {
+             Repeated(file, head, {0xFE, 0x04, 0, 0, 0, 0, 0x0F}, 10'000'000);
+         }},
+        {"one key again and again",
+         [&](const std::string& file) { Repeated(file, head, DokRow(0, 1, ""), 10'000'000); }},
+        {"deleted rows",
+         [&](const std::string& file) {
+             Repeated(file, head, {0xFE, 0x02, 0, 0, 0, 0, 0x0F}, 10'000'000);
+         }},
         {"a text longer than the file",
          [&](const std::string& file) {
              DeflateFile f(file);

@@ -10,9 +10,9 @@
 #include <map>
 #include <random>
 
-#include "app/index/catalog_files.h"
 #include "app/core/find_filter.h"
 #include "app/core/find_search.h"
+#include "app/index/catalog_files.h"
 #include "app/tests/catalog_test_access.h"
 #include "platform/text_compare.h"
 #include "testing/temp_dir.h"
@@ -72,7 +72,8 @@ std::string ExpectedOfCategory(const Catalog& c, const std::string& group) {
     if (gid == -1) return {};
     std::vector<int32_t> tagIds;
     c.Table(CatalogTable::TTags).ForEachRow([&](RowId t) {
-        if (!c.Table(CatalogTable::TTags).IsNull(t, Catalog::tagGroupID) && c.Table(CatalogTable::TTags).GetInt(t, Catalog::tagGroupID) == gid)
+        if (!c.Table(CatalogTable::TTags).IsNull(t, Catalog::tagGroupID) &&
+            c.Table(CatalogTable::TTags).GetInt(t, Catalog::tagGroupID) == gid)
             tagIds.push_back(c.Table(CatalogTable::TTags).GetInt(t, Catalog::tagID));
     });
     return ExpectedOfTags(c, tagIds);
@@ -103,7 +104,9 @@ void ExpectListsAsSorted(const Catalog& c, const std::string& when) {
     for (const std::string part : {"/d/", "a", "\xC3", "/d/z/"})
         EXPECT_EQ(SearchTag(c, part), ExpectedSearch(c, part)) << "search " << part;
     std::vector<std::string> all;
-    c.Table(CatalogTable::TDoks).ForEachRow([&](RowId r) { all.push_back(c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile)); });
+    c.Table(CatalogTable::TDoks).ForEachRow([&](RowId r) {
+        all.push_back(c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile));
+    });
     EXPECT_EQ(PathsOfDocIDs(c, c.AllDocIDs()), SortedUnique(all));
     FilterChoice any;
     any.LogicAnd = false;
@@ -175,7 +178,8 @@ TEST(PathOrder, ListsStayAsSortedThroughAddsMovesRemovalsLoadsAndRebuilds) {
             Catalog rebuilt;
             UsePool(rebuilt);
             rebuilt.Clear();
-            for (auto it = docs.rbegin(); it != docs.rend(); ++it) rebuilt.AddFileToCatalog(it->first, Tagged(it->second));
+            for (auto it = docs.rbegin(); it != docs.rend(); ++it)
+                rebuilt.AddFileToCatalog(it->first, Tagged(it->second));
             EXPECT_FALSE(rebuilt.PathOrderFits());
             ExpectListsAsSorted(rebuilt, "rebuilt, before its order");
             rebuilt.PreparePathOrder();
@@ -248,12 +252,14 @@ TEST(PathOrder, LargeListsThroughTheBitmap) {
     UsePool(c);
     std::mt19937 rng(3);
     for (int i = 0; i < 3000; ++i) {
-        const std::string path = "/d/" + std::string(1, char(rng() % 2 ? 'F' : 'f')) + std::to_string(rng() % 2000) + ".pdf";
+        const std::string path =
+            "/d/" + std::string(1, char(rng() % 2 ? 'F' : 'f')) + std::to_string(rng() % 2000) + ".pdf";
         c.AddFileToCatalog(path, Tagged(kTags[size_t(i) % kTags.size()]));
     }
     ASSERT_TRUE(c.PathOrderFits());
     ExpectListsAsSorted(c, "filled");
-    for (int i = 0; i < 50; ++i) c.MoveDocument("/d/f" + std::to_string(i) + ".pdf", "/d/F" + std::to_string(i) + ".pdf");
+    for (int i = 0; i < 50; ++i)
+        c.MoveDocument("/d/f" + std::to_string(i) + ".pdf", "/d/F" + std::to_string(i) + ".pdf");
     for (int i = 50; i < 100; ++i) c.RemoveDocument("/d/F" + std::to_string(i) + ".pdf");
     ASSERT_TRUE(c.PathOrderFits());
     ExpectListsAsSorted(c, "moved and removed");
@@ -265,7 +271,8 @@ TEST(PathOrder, FarKeysAreSortedByTheTexts) {
     Catalog c;
     c.Clear();
     constexpr int kDocuments = 66000;
-    for (int i = 1; i <= kDocuments; ++i) c.AddFileToCatalog("/d/" + std::to_string(i) + ".pdf", Tagged(i % 2 ? "t" : "u"));
+    for (int i = 1; i <= kDocuments; ++i)
+        c.AddFileToCatalog("/d/" + std::to_string(i) + ".pdf", Tagged(i % 2 ? "t" : "u"));
     c.PreparePathOrder();
     ASSERT_TRUE(c.PathOrderFits());
     for (int i = 11; i <= kDocuments; ++i) c.RemoveDocument("/d/" + std::to_string(i) + ".pdf");

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/index/catalog_files.h"
 #include "app/core/pool_backup.h"
+#include "app/index/catalog_files.h"
 #include "app/tests/fake_prompter.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"

@@ -21,7 +21,7 @@ TEST(RootFolder, TypedTextIsMadeAbsoluteAndChecked) {
         S status;
         std::string folder;
     } cases[] = {
-        {"Letters", S::Found, root + "Letters/"},        // relative: from the root shown
+        {"Letters", S::Found, root + "Letters/"},  // relative: from the root shown
         {"./Letters/", S::Found, root + "Letters/"},
         {"..", S::Found, home},
         {"Letters/../..//x", S::Found, home + "x/"},
@@ -29,7 +29,7 @@ TEST(RootFolder, TypedTextIsMadeAbsoluteAndChecked) {
         {"~/x", S::Found, home + "x/"},
         {"~/Docs/Letters", S::Found, root + "Letters/"},
         {root + "Letters", S::Found, root + "Letters/"},  // absolute, without delimiter
-        {"~x", S::Missing, root + "~x/"},                // another user's home is not looked up
+        {"~x", S::Missing, root + "~x/"},                 // another user's home is not looked up
         {"Missing", S::Missing, root + "Missing/"},
         {"inv1.pdf", S::NotAFolder, root + "inv1.pdf/"},
         {"", S::Empty, ""},

@@ -10,9 +10,9 @@ TEST(SeparatorChoice, DeclineShowsStoredOrTheSeparatorInForce) {
         char inForce;
         int button;
     } cases[] = {
-        {0, ';', 0}, {1, ',', 1}, {2, ';', 2},   // the stored choice wins
-        {7, ',', 0}, {7, ' ', 2}, {-1, ';', 1},  // out of range: the one in force
-        {7, '\0', -1},                            // nothing in force: no button
+        {0, ';', 0},   {1, ',', 1}, {2, ';', 2},   // the stored choice wins
+        {7, ',', 0},   {7, ' ', 2}, {-1, ';', 1},  // out of range: the one in force
+        {7, '\0', -1},                             // nothing in force: no button
     };
     for (const Case& c : cases)
         EXPECT_EQ(SeparatorIndexAfterDecline(c.stored, c.inForce), c.button) << c.stored << " '" << c.inForce << "'";

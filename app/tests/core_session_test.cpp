@@ -14,13 +14,16 @@
 #include <optional>
 #include <set>
 
-#include "app/index/catalog_files.h"
 #include "app/core/pool_file.h"
 #include "app/core/write_outcome_text.h"
-#include "formats/tag_list.h"
-#include "platform/file_ops.h"
-#include "platform/settings_keys.h"
+#include "app/index/catalog_files.h"
 #include "app/tests/tagged_info.h"
+#include "formats/tag_list.h"
+#include "platform/file_moves.h"
+#include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
+#include "platform/settings_keys.h"
 #include "testing/child_process.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
@@ -98,8 +101,8 @@ TEST(Session, AMissingStoredRootIsNamedAndKept) {
     struct Case {
         const char* what;
         std::string stored;
-        std::string shown;    // the root shown
-        bool missing;         // named as missing and kept
+        std::string shown;  // the root shown
+        bool missing;       // named as missing and kept
     } cases[] = {
         {"gone", "/media/usb-stick/Docs/", home.path() + "/", true},
         {"a file", home.file("a-file"), home.path() + "/", true},
@@ -331,7 +334,8 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
         {"nothing", [](Session&) {}, false},
         {"only reading", [](Session& s) { (void)s.catalog().GetMatches("x", true); }, false},
         {"a document indexed", [](Session& s) { s.catalog().AddFileToCatalog("/r/new.pdf", Tagged("z")); }, true},
-        {"a document indexed again as it was", [](Session& s) { s.catalog().AddFileToCatalog("/r/1.pdf", Tagged("x;y")); }, false},
+        {"a document indexed again as it was",
+         [](Session& s) { s.catalog().AddFileToCatalog("/r/1.pdf", Tagged("x;y")); }, false},
         {"a tag withdrawn",
          [](Session& s) {
              formats::TagList x(';');
@@ -412,7 +416,10 @@ TEST(Session, ACloseThatChangedNothingWritesNoFile) {
         {"nothing", [](Session&) {}, 800, {}},
         {"the window's size", [](Session&) {}, 900, {settingsFile}},
         {"a category added to the pool", [](Session& s) { s.pool().add(nullptr, "Added"); }, 900, {poolFile}},
-        {"the settings file removed meanwhile", [&](Session&) { std::remove(settingsFile.c_str()); }, 900, {settingsFile}},
+        {"the settings file removed meanwhile",
+         [&](Session&) { std::remove(settingsFile.c_str()); },
+         900,
+         {settingsFile}},
     };
     for (const Case& c : cases) {
         Session s(dir.path());
@@ -462,7 +469,8 @@ TEST(Session, ADamagedIndexStaysReportedUntilARebuildAndItsFilesAreKept) {
         EXPECT_EQ(s.catalog().GetMatches("/r/a.pdf", false), "") << "no tag that the files do not vouch for";
         s.catalog().AddFileToCatalog("/r/b.pdf", Tagged("w"));
         EXPECT_TRUE(s.Close({"/r/", 1, 1}).empty());
-        for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(testing_support::ReadBytes(paths[i]), damaged[i]) << paths[i];
+        for (size_t i = 0; i < paths.size(); ++i)
+            EXPECT_EQ(testing_support::ReadBytes(paths[i]), damaged[i]) << paths[i];
         EXPECT_FALSE(platform::PathExists(CatalogFilePath(folder, "TTags") + ".bad"));
     }
     {
@@ -473,7 +481,8 @@ TEST(Session, ADamagedIndexStaysReportedUntilARebuildAndItsFilesAreKept) {
         s.InstallCatalog(std::move(rebuilt));
         EXPECT_TRUE(s.Close({"/r/", 1, 1}).empty());
     }
-    for (size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(testing_support::ReadBytes(paths[i] + ".bad"), damaged[i]) << paths[i];
+    for (size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(testing_support::ReadBytes(paths[i] + ".bad"), damaged[i]) << paths[i];
     Session s(dir.path());
     s.Open();
     EXPECT_FALSE(s.indexRefused());
@@ -496,8 +505,9 @@ TEST(Session, LeftoverTemporaryFilesOfTheDataFolderGoAtStart) {
     const std::vector<std::string> leftovers = {temporary("TDoks.dat", gone), temporary("TMatch.dat", gone),
                                                 temporary("keywords.dat", gone), temporary("config.ini", gone),
                                                 temporary("Index.set", gone)};
-    const std::vector<std::string> others = {temporary("TDoks.dat", ::getpid()), ".Table(CatalogTable::TDoks).dat.abcdefghij.tmp",
-                                             "notes.tmp", "TDoks.dat.bad"};
+    const std::vector<std::string> others = {temporary("TDoks.dat", ::getpid()),
+                                             ".Table(CatalogTable::TDoks).dat.abcdefghij.tmp", "notes.tmp",
+                                             "TDoks.dat.bad"};
     for (const auto& name : leftovers) testing_support::WriteText(dir.file(name), "x");
     for (const auto& name : others) testing_support::WriteText(dir.file(name), "x");
     Session s(dir.path());
@@ -547,8 +557,8 @@ TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
         FillSession(s);
         s.catalog().AddFileToCatalog("/r/b.pdf", Tagged("y"));
         const std::string kind = file[0] == 'k' ? "pool" : file[0] == 'c' ? "settings" : "index";
-        EXPECT_EQ(CloseReport(s),
-                  std::vector<std::string>{kind + ": \"" + dir.file(file) + "\" could not be written: the file is read-only."});
+        EXPECT_EQ(CloseReport(s), std::vector<std::string>{kind + ": \"" + dir.file(file) +
+                                                           "\" could not be written: the file is read-only."});
         EXPECT_EQ(testing_support::ReadBytes(dir.file(file)), before);
         EXPECT_TRUE(platform::IsReadOnly(dir.file(file)));
     }
@@ -575,8 +585,7 @@ TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
             if (m.name[0] == 'f') {
                 std::ofstream fill(data + "/fill", std::ios::binary);
                 const std::string block(4096, 'f');
-                while (fill.write(block.data(), std::streamsize(block.size()))) {
-                }
+                while (fill.write(block.data(), std::streamsize(block.size()))) {}
             } else if (::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
                 return 77;
             }
@@ -593,8 +602,8 @@ TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
         std::string cause = m.cause;
         if (const size_t at = cause.find("%s"); at != std::string::npos) cause.replace(at, 2, data);
         EXPECT_EQ(testing_support::ReadText(reportFile),
-                  "pool: \"" + data + "/keywords.dat\" could not be written: " + cause + "\n" +
-                  "index: \"" + data + "/TDoks.dat\" could not be written: " + cause + "\n" +
-                  "settings: \"" + data + "/config.ini\" could not be written: " + cause + "\n");
+                  "pool: \"" + data + "/keywords.dat\" could not be written: " + cause + "\n" + "index: \"" + data +
+                      "/TDoks.dat\" could not be written: " + cause + "\n" + "settings: \"" + data +
+                      "/config.ini\" could not be written: " + cause + "\n");
     }
 }

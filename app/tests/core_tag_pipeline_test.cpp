@@ -31,8 +31,10 @@ struct Library {
 
     std::string Add(const std::string& name, const std::string& tags, bool indexed = true) {
         const std::string file = dir.file(name);
-        if (indexed) AddIndexedDocument(catalog, file, tags);
-        else testing_support::WriteText(file, tags);
+        if (indexed)
+            AddIndexedDocument(catalog, file, tags);
+        else
+            testing_support::WriteText(file, tags);
         return file;
     }
     std::string Indexed(const std::string& file) const { return catalog.GetMatches(file, false); }
@@ -70,8 +72,7 @@ TEST(TagText, CommonTagsOfTheSelectedDocuments) {
         {{V({"Art", "b"}), V({"art", "c"}), V({"ART"})}, V({"ART"})},  // without regard to case, the last spelling
         {{V({"z", "a", "b"})}, V({"a", "b", "z"})},                    // sorted
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(CommonTags(c.documents), c.common) << ::testing::PrintToString(c.documents);
+    for (const auto& c : cases) EXPECT_EQ(CommonTags(c.documents), c.common) << ::testing::PrintToString(c.documents);
 }
 
 // Each row: a document's tag text, what a command removes and adds, the
@@ -89,9 +90,9 @@ TEST(TagText, AChangeAppliesToTheDocumentsOwnTags) {
         {"a;d", {}, V({"a", "c"}), ';', "a;c;d", true},
         {"", {}, V({"b", "a"}), ';', "a;b", true},
         {"party", {}, V({"art"}), ';', "art;party", true},  // art is a tag of its own, not a part of party
-        {"Art", {}, V({"art"}), ';', "Art", false},          // one tag, the document's spelling
-        {"a; b", V({"a", "b"}), {}, ';', "", true},          // compared trimmed
-        {"Art;x", V({"art"}), {}, ';', "x", true},           // removed in the document's own spelling
+        {"Art", {}, V({"art"}), ';', "Art", false},         // one tag, the document's spelling
+        {"a; b", V({"a", "b"}), {}, ';', "", true},         // compared trimmed
+        {"Art;x", V({"art"}), {}, ';', "x", true},          // removed in the document's own spelling
         {"a;b", V({"a", "b"}), V({"b", "c"}), ';', "b;c", true},
         {"a;b;x", V({"a", "b"}), V({"b", "c"}), ';', "b;c;x", true},
         {"a;b", V({"b"}), V({"b"}), ';', "a;b", false},  // removed and added: stays
@@ -130,13 +131,21 @@ TEST(TagText, ATagTheDocumentHeldIsNeverDroppedForANewOne) {
         std::vector<std::string> leftOut;
         bool fits;
     } cases[] = {
-        {"Gr\u00f6\u00dfe;\u00dcbung", {}, V({"Road trip with friends"}), "Gr\u00f6\u00dfe;\u00dcbung",
-         V({"Road trip with friends"}), true},
+        {"Gr\u00f6\u00dfe;\u00dcbung",
+         {},
+         V({"Road trip with friends"}),
+         "Gr\u00f6\u00dfe;\u00dcbung",
+         V({"Road trip with friends"}),
+         true},
         // the tags that fit come, in the order given; the others are named
         {"a", {}, V({"this one is far too long to fit", "b"}), "a;b", V({"this one is far too long to fit"}), true},
         // room made by a removal is used
-        {"0123456789;9876543210", V({"0123456789"}), V({"abcdefghijklmnopqrs"}), "9876543210;abcdefghijklmnopqrs",
-         {}, true},
+        {"0123456789;9876543210",
+         V({"0123456789"}),
+         V({"abcdefghijklmnopqrs"}),
+         "9876543210;abcdefghijklmnopqrs",
+         {},
+         true},
         // even what the document keeps does not fit: nothing may be written
         {"\"aaaaaaaaaa;aaaaaaaaaa;aaaaaaaa\"", {}, V({"b"}), "", {}, false},
     };
@@ -365,7 +374,7 @@ TEST(TagPipeline, AnMp3FileKeepsItsTagsAndNamesTheNewOnesLeftOut) {
             formats::Info info;
             formats::ReadMp3Info(info, mp3);
             info.Keywords = c.before;
-            ASSERT_TRUE(formats::WriteMp3Info(mp3, info));
+            ASSERT_TRUE(formats::WriteMp3Info(mp3, info).ok());
         }
         const auto r = UpdateTagsOfSelectedFiles({mp3}, {{}, c.add}, ';', catalog, ini);
         EXPECT_EQ(r.Errors, 0);

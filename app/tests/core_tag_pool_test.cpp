@@ -64,7 +64,8 @@ TEST(PoolFile, RoundTripKeepsEveryByte) {
     // Level-2 nodes, trailing spaces, Latin-1 bytes that are no UTF-8, a TAB inside a text.
     const std::string file =
         "Caf\xE9\r\n\tCr\xE8me \r\n\t\tdeeper\r\n\t\t\tdeepest  \r\n\tplain\r\n"
-        "M\xFC" "ller\r\n\ta\tb\r\nZeta \r\n";
+        "M\xFC"
+        "ller\r\n\ta\tb\r\nZeta \r\n";
     const PoolParseResult r = ParsePool(file);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.pool.size(), 8u);
@@ -90,10 +91,12 @@ TEST(PoolFile, ReadingTable) {
          "A\r\n\tb\r\n\t\tc\r\n\t\t\td\r\n\t\t\t\tx\r\n", PoolReadError::None, 0},
         {"TAB-indented first line", "\t\tA\r\n\tx\r\n", "A\r\n\tx\r\n", PoolReadError::None, 0},
         {"empty line", "B\r\n\r\n\tx\r\n", "\r\n\tx\r\nB\r\n", PoolReadError::None, 0},
-        {"BOM", "\xEF\xBB\xBF" "A\r\n\tx\r\n", "A\r\n\tx\r\n", PoolReadError::None, 0},
+        {"BOM",
+         "\xEF\xBB\xBF"
+         "A\r\n\tx\r\n",
+         "A\r\n\tx\r\n", PoolReadError::None, 0},
         {"level jump", "A\r\n\tx\r\nB\r\n\t\ty\r\nC\r\n", "A\r\n\tx\r\nB\r\n", PoolReadError::LevelJump, 4},
-        {"shallower", "A\r\n\tb\r\n\t\tc\r\nD\r\n\te\r\n", "A\r\n\tb\r\n\t\tc\r\nD\r\n\te\r\n",
-         PoolReadError::None, 0},
+        {"shallower", "A\r\n\tb\r\n\t\tc\r\nD\r\n\te\r\n", "A\r\n\tb\r\n\t\tc\r\nD\r\n\te\r\n", PoolReadError::None, 0},
         {"NUL byte", std::string("A\r\n\tx\r\nB\0\r\n", 11), "A\r\n\tx\r\n", PoolReadError::NotPoolFile, 3},
         {"control character", "A\r\n\tx\x1B\r\n", "A\r\n", PoolReadError::NotPoolFile, 2},
     };
@@ -177,7 +180,7 @@ TEST(PoolCommands, AddAndDeleteTable) {
 
     struct Case {
         const char* name;
-        bool category;                 // AddCategoryToPool, else AddTagToPool under `under`
+        bool category;  // AddCategoryToPool, else AddTagToPool under `under`
         const TagPool::Node* under;
         std::string answer;
         PoolOutcome outcome;
@@ -208,8 +211,7 @@ TEST(PoolCommands, AddAndDeleteTable) {
     }
     ASSERT_NE(TagIn(shapes, "Blue"), nullptr);
     EXPECT_EQ(AddCategoryToPool(pool, "\t New").node->text(), "New");
-    EXPECT_EQ(SerializePool(pool),
-              "Blue\r\nColours\r\n\tRed\r\nNew\r\nred\r\nShapes\r\n\tBlue\r\nShapes \r\n");
+    EXPECT_EQ(SerializePool(pool), "Blue\r\nColours\r\n\tRed\r\nNew\r\nred\r\nShapes\r\n\tBlue\r\nShapes \r\n");
 
     EXPECT_EQ(DeleteItemFromPool(pool, Category(pool, "Colours")).outcome, PoolOutcome::Done);
     EXPECT_EQ(DeleteItemFromPool(pool, nullptr).outcome, PoolOutcome::Nothing);
@@ -239,7 +241,7 @@ TEST(PoolCommands, DragRules) {
     const auto* alpha = TagIn(a, "Alpha");
     const auto* beta = TagIn(b, "Beta");
 
-    EXPECT_EQ(DropPoolNode(pool, a, b).outcome, PoolOutcome::Unchanged);       // a category
+    EXPECT_EQ(DropPoolNode(pool, a, b).outcome, PoolOutcome::Unchanged);         // a category
     EXPECT_EQ(DropPoolNode(pool, alpha, beta).outcome, PoolOutcome::Unchanged);  // onto a tag
     EXPECT_EQ(DropPoolNode(pool, alpha, alpha).outcome, PoolOutcome::Unchanged);
     EXPECT_EQ(DropPoolNode(pool, alpha, nullptr).outcome, PoolOutcome::Unchanged);
@@ -253,11 +255,11 @@ TEST(PoolCommands, DragRules) {
     // Entries of the tag list.
     EXPECT_TRUE(AcceptsTagListEntry(pool, "Gamma"));
     EXPECT_FALSE(AcceptsTagListEntry(pool, "Alpha"));
-    EXPECT_FALSE(AcceptsTagListEntry(pool, "B"));        // a category of that text
-    EXPECT_FALSE(AcceptsTagListEntry(pool, " Alpha"));   // leading spaces go first
+    EXPECT_FALSE(AcceptsTagListEntry(pool, "B"));       // a category of that text
+    EXPECT_FALSE(AcceptsTagListEntry(pool, " Alpha"));  // leading spaces go first
     EXPECT_FALSE(AcceptsTagListEntry(pool, ""));
     EXPECT_FALSE(AcceptsTagListEntry(pool, "a\tb"));
-    EXPECT_TRUE(AcceptsTagListEntry(pool, "alpha"));     // texts compare exactly
+    EXPECT_TRUE(AcceptsTagListEntry(pool, "alpha"));                                    // texts compare exactly
     EXPECT_EQ(DropTagListEntry(pool, alpha, "Gamma").outcome, PoolOutcome::Unchanged);  // onto a tag
     const PoolResult g = DropTagListEntry(pool, b, "  Gamma");
     ASSERT_EQ(g.outcome, PoolOutcome::Done);

@@ -39,7 +39,7 @@ struct Harness {
     FakeOpener opener;
     UpdateCheck check;
     explicit Harness(std::string root = "https://example.org/morvel/")
-        : check(fetcher, prompter, opener, std::move(root), "1.0.1", BodyIsVersion, Texts) {}
+            : check(fetcher, prompter, opener, std::move(root), "1.0.1", BodyIsVersion, Texts) {}
 };
 
 }  // namespace
@@ -73,12 +73,8 @@ TEST(UpdateCheck, AsksOnlyForAnotherVersion) {
         FetchResult answer;
         bool asks;
     } cases[] = {
-        {{true, 200, "1.0.1"}, false},
-        {{true, 200, "1.0.0"}, true},
-        {{true, 200, "1.1.0"}, true},
-        {{true, 200, ""}, false},
-        {{true, 500, "9.9.9"}, false},
-        {{false, 0, ""}, false},
+        {{true, 200, "1.0.1"}, false}, {{true, 200, "1.0.0"}, true},  {{true, 200, "1.1.0"}, true},
+        {{true, 200, ""}, false},      {{true, 500, "9.9.9"}, false}, {{false, 0, ""}, false},
     };
     for (const Case& c : cases) {
         Harness h;

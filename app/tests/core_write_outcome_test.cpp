@@ -9,12 +9,14 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <ostream>
+#include <set>
 
 #include "app/core/metadata_io.h"
 #include "platform/clock.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
@@ -171,8 +173,10 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         if (std::string(c.as) == "text.jpg") testing_support::WriteText(doc, "not a picture");
 
         formats::Info info;
-        if (c.fileType == -2) ReadMetaData(doc, info, ini);
-        else info.FileType = c.fileType;
+        if (c.fileType == -2)
+            ReadMetaData(doc, info, ReadOptionsOf(ini));
+        else
+            info.FileType = c.fileType;
         info.Keywords = c.keywordBytes ? std::string(c.keywordBytes, 'k') : "new;tags";
 
         switch (c.change) {
@@ -200,7 +204,7 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         {
             std::optional<testing_support::FileSizeLimit> limit;
             if (c.change == Change::SizeLimit) limit.emplace(1000);
-            outcome = app::WriteMetaData(doc, info, ini, kClock);
+            outcome = app::WriteMetaData(doc, info, app::WriteOptionsOf(ini), kClock);
         }
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.file, doc);
@@ -229,11 +233,11 @@ TEST(WriteOutcome, TheWritersStampTheTimeOfTheCallersClock) {
         TempDir dir;
         const std::string doc = testing_support::CopyFixture(c.dataDir, c.fixture, dir);
         formats::Info info;
-        app::ReadMetaData(doc, info, ini);
+        app::ReadMetaData(doc, info, app::ReadOptionsOf(ini));
         info.Keywords = "stamped";
-        ASSERT_TRUE(app::WriteMetaData(doc, info, ini, kClock).ok()) << c.fixture;
+        ASSERT_TRUE(app::WriteMetaData(doc, info, app::WriteOptionsOf(ini), kClock).ok()) << c.fixture;
         formats::Info back;
-        app::ReadMetaData(doc, back, ini);
+        app::ReadMetaData(doc, back, app::ReadOptionsOf(ini));
         EXPECT_EQ(back.ModDate, c.modDate) << c.fixture;
         EXPECT_EQ(back.Keywords, "stamped") << c.fixture;
     }

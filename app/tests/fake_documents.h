@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/index/catalog.h"
 #include "app/core/tag_pipeline.h"
+#include "app/index/catalog.h"
 #include "testing/temp_dir.h"
 
 namespace app {
 
 struct FakeDocuments {
-    std::set<std::string> failingWrites;    // the writer answers "failed"
-    std::set<std::string> unknownKinds;     // the reader leaves FileType alone
-    std::set<std::string> throwingReads;    // the reader throws
+    std::set<std::string> failingWrites;  // the writer answers "failed"
+    std::set<std::string> unknownKinds;   // the reader leaves FileType alone
+    std::set<std::string> throwingReads;  // the reader throws
     std::function<void(const std::string&)> beforeWrite;
     int reads = 0, writes = 0;
     std::vector<std::string> written;

@@ -37,15 +37,15 @@ public:
     void registerChangingCommand(QWidget* widget) override { widgets.push_back(widget); }
     void showStatus(const QString& text) override { statuses.push_back(text); }
 
-    QStringList runCaptions;     // the status text of each run, in order
-    std::vector<int> totals;     // the step count of each run
-    std::vector<int> progress;   // every step reported, across runs
-    QStringList statuses;        // every text shown in the status panel, in order
+    QStringList runCaptions;        // the status text of each run, in order
+    std::vector<int> totals;        // the step count of each run
+    std::vector<int> progress;      // every step reported, across runs
+    QStringList statuses;           // every text shown in the status panel, in order
     std::vector<QAction*> actions;  // registered commands
     std::vector<QWidget*> widgets;
     std::function<void(int)> onProgress;  // the test acts at a step
-    bool busy = false;       // a test may set it to play a run of another tab
-    bool cancelled = false;  // the user pressed Cancel
+    bool busy = false;                    // a test may set it to play a run of another tab
+    bool cancelled = false;               // the user pressed Cancel
     int ended = 0;
 
 private:

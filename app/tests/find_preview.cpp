@@ -23,10 +23,10 @@ int main(int argc, char* argv[]) {
     });
     const char* folders[] = {"/home/anna/Documents/2024/", "/home/anna/Documents/Work/Clients/",
                              "/home/anna/Documents/Private/"};
-    const char* names[] = {"Invoice March.pdf", "contract-draft.docx", "Budget.xlsx", "Talk.pptx", "Notes.odt",
-                           "beach.jpg", "song.mp3", "M\xC3\xBCller letter.pdf"};
-    const char* tags[] = {"Invoice;2024", "Contract;Work", "Work;Budget", "Work", "Family;Notes",
-                          "Holiday;Family", "Music", "Contract;M\xC3\xBCller"};
+    const char* names[] = {"Invoice March.pdf", "contract-draft.docx", "Budget.xlsx", "Talk.pptx",
+                           "Notes.odt",         "beach.jpg",           "song.mp3",    "M\xC3\xBCller letter.pdf"};
+    const char* tags[] = {"Invoice;2024", "Contract;Work",  "Work;Budget", "Work",
+                          "Family;Notes", "Holiday;Family", "Music",       "Contract;M\xC3\xBCller"};
     for (int f = 0; f < 3; ++f)
         for (int n = 0; n < 8; ++n) {
             formats::Info info;

@@ -1,10 +1,10 @@
 #include "app/gui/about_tab.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTranslator>
-#include <gtest/gtest.h>
 
 #include "testing/temp_dir.h"
 

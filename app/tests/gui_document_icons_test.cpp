@@ -3,9 +3,9 @@
 
 #include "app/gui/document_icons.h"
 
+#include <gtest/gtest.h>
 #include <QIcon>
 #include <QImage>
-#include <gtest/gtest.h>
 #include <set>
 
 #include "app/tests/gui_window_fixture.h"

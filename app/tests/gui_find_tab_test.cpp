@@ -173,7 +173,8 @@ TEST(FindTab, SearchesByTagAndPathAndReportsInTheStatusBar) {
     EXPECT_EQ(f.ShownPaths(), std::vector<std::string>{f.root + "a.pdf"});
     ASSERT_EQ(f.host.statuses.size(), 1u);
     EXPECT_TRUE(QRegularExpression("^1 document\\(s\\) found in \\d+\\.\\d{3} seconds\\.$")
-                    .match(f.host.statuses.back()).hasMatch())
+                    .match(f.host.statuses.back())
+                    .hasMatch())
         << f.host.statuses.back().toStdString();
     EXPECT_EQ(f.model()->data(f.model()->index(0, colTags)).toString(), "2024;Work");
     EXPECT_EQ(f.model()->data(f.model()->index(0, colCategories)).toString(), "Office");
@@ -183,7 +184,8 @@ TEST(FindTab, SearchesByTagAndPathAndReportsInTheStatusBar) {
     f.Search("nothing");
     EXPECT_EQ(f.model()->rowCount(), 0);
     EXPECT_TRUE(QRegularExpression("^0 document\\(s\\) found in \\d+,\\d{3} seconds\\.$")
-                    .match(f.host.statuses.back()).hasMatch());
+                    .match(f.host.statuses.back())
+                    .hasMatch());
     // an empty search does nothing
     f.Search("");
     EXPECT_EQ(f.host.statuses.size(), 2u);
@@ -427,7 +429,8 @@ TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     arrow.initFrom(picker);
     arrow.editable = true;
     arrow.subControls = QStyle::SC_All;
-    const QRect arrowRect = picker->style()->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, picker);
+    const QRect arrowRect =
+        picker->style()->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, picker);
     QTest::mouseClick(picker, Qt::LeftButton, {}, arrowRect.center());
     if (picker->calendarWidget()->isVisible()) {
         EXPECT_EQ(picker->calendarWidget()->yearShown(), QDate::currentDate().year());
@@ -576,6 +579,7 @@ TEST(FilterDialog, TypedTagsFindTheirDocumentsWithEachSeparator) {
         f.Open();
         f.Click("orButton");
         f.Click("okButton");
-        EXPECT_EQ(f.ShownPaths(), (std::vector<std::string>{f.root + "a.pdf", f.root + "both.pdf", f.root + "home.pdf"}));
+        EXPECT_EQ(f.ShownPaths(),
+                  (std::vector<std::string>{f.root + "a.pdf", f.root + "both.pdf", f.root + "home.pdf"}));
     }
 }

@@ -1,29 +1,29 @@
 #include "app/gui/main_window.h"
 
+#include <gtest/gtest.h>
 #include <QLocale>
 #include <atomic>
-#include <gtest/gtest.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QSpinBox>
 
 #include "app/core/backup_copies.h"
-#include "app/index/catalog_files.h"
 #include "app/core/tag_pipeline.h"
 #include "app/gui/find_tab.h"
 #include "app/gui/options_tab.h"
 #include "app/gui/startup_theme.h"
+#include "app/index/catalog_files.h"
 #include "app/tests/gui_window_fixture.h"
 #include "platform/settings_keys.h"
 #include "testing/scoped_env.h"
 
 using namespace app;
-using testing_support::ReadText;
 using app::testing::Pump;
 using app::testing::RebuildGate;
 using app::testing::WaitFor;
 using app::testing::WindowFixture;
+using testing_support::ReadText;
 namespace settings = platform::settings;
 
 namespace {
@@ -78,7 +78,8 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     // No separator or language until the user changes them.
     EXPECT_EQ(ReadText(f.data + "config.ini"),
               "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nBackup=1\nXML_Prio=1\nTheme=0\n\n"
-              "[Dateien]\nVerzeichnis=" + f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
+              "[Dateien]\nVerzeichnis=" +
+                  f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
     for (const char* name : CatalogTableNames) EXPECT_TRUE(platform::FileExists(CatalogFilePath(f.data, name)));
 
     f.Open();
@@ -176,9 +177,9 @@ TEST(MainWindow, AFileInThePlaceOfTheDataFolderIsReportedAtStart) {
     ASSERT_TRUE(WaitFor([&] { return !f.prompter.messages.empty(); }));
     Pump();
     ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_EQ(f.prompter.messages[0],
-              "Morvel cannot keep its data in the folder " + blocked + "/ (Not a directory). The tag pool, the search "
-              "index and the settings of this session cannot be saved.");
+    EXPECT_EQ(f.prompter.messages[0], "Morvel cannot keep its data in the folder " + blocked +
+                                          "/ (Not a directory). The tag pool, the search "
+                                          "index and the settings of this session cannot be saved.");
     EXPECT_EQ(w.organizeTab()->root(), f.root);
 }
 
@@ -194,8 +195,9 @@ TEST(MainWindow, SaveFailuresAtCloseGiveOneMessageNamingBoth) {
     f.Close();
     ASSERT_EQ(f.prompter.messages.size(), 1u);
     const std::string& m = f.prompter.messages[0];
-    EXPECT_NE(m.find("The search index: \"" + f.data + "TMatch.dat\" could not be written: it is a folder, not a file."),
-              std::string::npos)
+    EXPECT_NE(
+        m.find("The search index: \"" + f.data + "TMatch.dat\" could not be written: it is a folder, not a file."),
+        std::string::npos)
         << m;
     EXPECT_NE(m.find("The settings: \"" + f.data + "config.ini\" could not be written: it is a folder, not a file."),
               std::string::npos)
@@ -242,7 +244,8 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         const bool german = std::string(language) == "de";
         const std::string question = german ? kRebuildQuestionGerman : kRebuildQuestion;
         EXPECT_EQ(f.prompter.questions, (std::vector<std::string>{question, question}));
-        EXPECT_TRUE(f.Status().starts_with(german ? "Index f\xC3\xBCr 3 Dateien in 0," : "Index for 3 files built in 0."))
+        EXPECT_TRUE(
+            f.Status().starts_with(german ? "Index f\xC3\xBCr 3 Dateien in 0," : "Index for 3 files built in 0."))
             << f.Status();
         EXPECT_TRUE(f.Status().ends_with(german ? " Sekunden erstellt." : " seconds.")) << f.Status();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);

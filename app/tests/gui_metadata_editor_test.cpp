@@ -70,7 +70,7 @@ struct CommandFixture {
     }
     std::string copy(const std::string& fixture, const std::string& as) {
         const std::string path = testing_support::CopyFixture(kFormats + fixture.substr(0, fixture.find('/')),
-                                                               fixture.substr(fixture.find('/') + 1), dir, as);
+                                                              fixture.substr(fixture.find('/') + 1), dir, as);
         Choose({path});
         return path;
     }
@@ -82,10 +82,10 @@ TEST(MetadataEditor, RowsPerKindTitledPdfMetaData) {
     MetadataEditor editor;
     EXPECT_EQ(editor.windowTitle(), "PDF Meta Data");
     const std::pair<int32_t, std::vector<QString>> kinds[] = {
-        {formats::ftPdf, {"Title", "Subject", "Author", "Creator", "Producer", "Tags", "Date of creation",
-                          "Date of modification"}},
-        {formats::ftOoxml, {"Title", "Subject", "Author", "Comments", "Tags", "Category", "Date of creation",
-                            "Date of modification"}},
+        {formats::ftPdf,
+         {"Title", "Subject", "Author", "Creator", "Producer", "Tags", "Date of creation", "Date of modification"}},
+        {formats::ftOoxml,
+         {"Title", "Subject", "Author", "Comments", "Tags", "Category", "Date of creation", "Date of modification"}},
         {formats::ftOpenDocument, {"Title", "Subject", "Comments", "Tags", "Date of creation", "Date of modification"}},
         {formats::ftMp3, {"Title", "Artist", "Album", "Year", "Tags"}},
     };
@@ -177,8 +177,7 @@ TEST(MetadataCommand, InteropMp3YearAndPdfSubject) {
     EXPECT_EQ(f.Backups(), 2u);
     EXPECT_TRUE(f.prompter.messages.empty());
     // Each was backed up before the write.
-    for (const std::string& file : {mp3, pdf})
-        EXPECT_TRUE(platform::FileExists(BackupCopyPath(file, 0))) << file;
+    for (const std::string& file : {mp3, pdf}) EXPECT_TRUE(platform::FileExists(BackupCopyPath(file, 0))) << file;
 }
 
 // An MP3 block holds 30 bytes a field and 4 for the year: a longer value is
@@ -188,7 +187,7 @@ TEST(MetadataCommand, Mp3FieldsCutBlankedAndUnchanged) {
     CommandFixture f;
     const std::string mp3 = f.copy("mp3/v11-track-zero-padded.mp3", "song.mp3");
     formats::Info before;
-    ReadMetaData(mp3, before, f.ini);
+    ReadMetaData(mp3, before, ReadOptionsOf(f.ini));
     ASSERT_EQ(before.Album, "Album");
     const QString title = "A title of fifty-two characters, far more than thirty";
     WhenOpen(f.editor, [&] {
@@ -199,7 +198,7 @@ TEST(MetadataCommand, Mp3FieldsCutBlankedAndUnchanged) {
     });
     f.command.action()->trigger();
     formats::Info after;
-    ReadMetaData(mp3, after, f.ini);
+    ReadMetaData(mp3, after, ReadOptionsOf(f.ini));
     EXPECT_EQ(after.Title, title.toStdString().substr(0, 30));
     EXPECT_EQ(after.Artist, "");
     EXPECT_EQ(after.Album, "Album");

@@ -1,5 +1,6 @@
 #include "app/gui/options_tab.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -8,11 +9,11 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <gtest/gtest.h>
 
-#include "app/index/catalog.h"
 #include "app/core/catalog_rebuild.h"
+#include "app/core/metadata_io.h"
 #include "app/core/tag_pipeline.h"
+#include "app/index/catalog.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
 #include "formats/tag_list.h"
@@ -35,7 +36,7 @@ struct Harness {
     int rebuilds = 0;
     OptionsTab tab;
     explicit Harness(OptionsTabSettings settings = {QString(MORVEL_TRANSLATIONS_DIR), {}, {}})
-        : tab(ini, state, catalog, prompter, opener, host, settings) {
+            : tab(ini, state, catalog, prompter, opener, host, settings) {
         catalog.SetTagSeparator(';');
         QObject::connect(&tab, &OptionsTab::rebuildRequested, [this](bool askFirst) {
             EXPECT_FALSE(askFirst);  // the tab has asked already
@@ -111,10 +112,11 @@ TEST(OptionsTab, ThemeOutsideTheItemsSelectsNeitherAndStoresMinusOne) {
 TEST(OptionsTab, EachBoxStoresAtOnce) {
     Harness h;
     h.tab.loadSettings();
-    const std::pair<QCheckBox*, keys::Key> boxes[] = {
-        {h.tab.confirmDeleteBox, keys::kConfirmDeleteTag}, {h.tab.includeSubfoldersBox, keys::kIncludeSubs},
-        {h.tab.changeModifyDateBox, keys::kChangeModifyDate}, {h.tab.backupBox, keys::kBackup},
-        {h.tab.xmlPriorityBox, keys::kXmlPrio}};
+    const std::pair<QCheckBox*, keys::Key> boxes[] = {{h.tab.confirmDeleteBox, keys::kConfirmDeleteTag},
+                                                      {h.tab.includeSubfoldersBox, keys::kIncludeSubs},
+                                                      {h.tab.changeModifyDateBox, keys::kChangeModifyDate},
+                                                      {h.tab.backupBox, keys::kBackup},
+                                                      {h.tab.xmlPriorityBox, keys::kXmlPrio}};
     for (const auto& [box, key] : boxes) {
         SCOPED_TRACE(std::string(key.name));
         const bool was = box->isChecked();
@@ -188,7 +190,7 @@ TEST(OptionsTab, SeparatorYesStoresAndRebuilds) {
               "the number of files, it might take a while. Continue?");
     EXPECT_EQ(h.raw(keys::kSeparator), "0");
     EXPECT_EQ(h.catalog.TagSeparator(), ',');
-    EXPECT_EQ(formats::GetTagSeparator(h.ini), ',');  // what the PDF writer reads
+    EXPECT_EQ(ReadOptionsOf(h.ini).Separator, ',');  // what the readers are given
     EXPECT_EQ(h.rebuilds, 1);
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 0);
 }
@@ -238,8 +240,7 @@ TEST(OptionsTab, LinksOpenTheirAddressesAndHideWhenEmpty) {
     EXPECT_FALSE(h.tab.feedbackLink->isHidden());
     emit h.tab.feedbackLink->linkActivated("#");
     emit h.tab.websiteLink->linkActivated("#");
-    EXPECT_EQ(h.opener.opened,
-              (std::vector<std::string>{"mailto:feedback@example.org", "https://example.org/morvel"}));
+    EXPECT_EQ(h.opener.opened, (std::vector<std::string>{"mailto:feedback@example.org", "https://example.org/morvel"}));
     h.opener.result = false;
     emit h.tab.websiteLink->linkActivated("#");
     EXPECT_EQ(h.prompter.messages,

@@ -1,13 +1,13 @@
 #include "app/gui/organize_tab.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <QDragMoveEvent>
 #include <QListWidget>
 #include <QMimeData>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
-#include <sys/stat.h>
 
 #include "app/core/text_template.h"
 #include "app/gui/metadata_command.h"
@@ -16,9 +16,9 @@
 #include "app/tests/gui_window_fixture.h"
 
 using namespace app;
-using testing_support::ReadText;
 using app::testing::Pump;
 using app::testing::WindowFixture;
+using testing_support::ReadText;
 
 namespace {
 
@@ -192,9 +192,8 @@ TEST(OrganizeTab, RenameDocuments) {
     const std::string taken = "there is already a file or folder of the new name.";
     const std::string notAllowed = "the new name is not allowed.";
     const Case cases[] = {
-        {"other.pdf", taken, "doc.pdf"},   {"../x.pdf", notAllowed, "doc.pdf"},
-        {"", notAllowed, "doc.pdf"},       {"..", notAllowed, "doc.pdf"},
-        {"doc.pdf", "", "doc.pdf"},        {"New name.pdf", "", "New name.pdf"},
+        {"other.pdf", taken, "doc.pdf"},      {"../x.pdf", notAllowed, "doc.pdf"}, {"", notAllowed, "doc.pdf"},
+        {"..", notAllowed, "doc.pdf"},        {"doc.pdf", "", "doc.pdf"},          {"New name.pdf", "", "New name.pdf"},
         {"NEW NAME.pdf", "", "NEW NAME.pdf"},
     };
     std::string current = "doc.pdf";
@@ -292,8 +291,12 @@ TEST(OrganizeTab, RenamingAFolderRebuildsTheIndexOnceTheUserAgreed) {
         {"No", false, "c", false, {}},
         {"Yes, then Cancel", true, std::nullopt, true, {}},
         {"Yes, the same name", true, "a", true, {}},
-        {"Yes, a sibling's name", true, "b", true,
-         {"Folder could not be renamed.\n\"%s\" could not be renamed: there is already a file or folder of the new name."}},
+        {"Yes, a sibling's name",
+         true,
+         "b",
+         true,
+         {"Folder could not be renamed.\n\"%s\" could not be renamed: there is already a file or folder of the new "
+          "name."}},
         {"Yes, a new name", true, "c", true, {}},
     };
     for (const Case& c : cases) {

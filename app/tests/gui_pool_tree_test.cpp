@@ -13,6 +13,7 @@
 #include "app/tests/documents_window.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
@@ -156,7 +157,8 @@ TEST(PoolTree, CommandsAskAnswerAndWriteTheFile) {
     f.prompter.inputs = {"Blue"};
     f.tree->addTagAction()->trigger();
     EXPECT_EQ(f.prompter.questions.back(), "Add a tag");
-    EXPECT_EQ(f.file(), "Blue\r\nColours\r\n\tRed\r\nProjects\r\n\tAlpha\r\n\tBeta\r\n\tBlue\r\nYears\r\n\t2024\r\n\t\tQ1\r\n");
+    EXPECT_EQ(f.file(),
+              "Blue\r\nColours\r\n\tRed\r\nProjects\r\n\tAlpha\r\n\tBeta\r\n\tBlue\r\nYears\r\n\t2024\r\n\t\tQ1\r\n");
     EXPECT_EQ(categories, 1);
     EXPECT_EQ(f.prompter.messages.size(), 3u);
 
@@ -194,8 +196,8 @@ TEST(PoolTree, AFailedWriteIsShownAndThePoolKeepsTheChange) {
             f.tree->addCategoryAction()->trigger();
         }
         ASSERT_EQ(f.prompter.messages.size(), 1u);
-        EXPECT_EQ(f.prompter.messages[0], "The pool of tags could not be saved.\n\"" + f.store.path() +
-                                              "\" could not be written: " + c.cause);
+        EXPECT_EQ(f.prompter.messages[0],
+                  "The pool of tags could not be saved.\n\"" + f.store.path() + "\" could not be written: " + c.cause);
         EXPECT_EQ(f.file(), kPool);
         EXPECT_EQ(platform::IsReadOnly(f.store.path()), c.readOnly);
         EXPECT_EQ(f.tree->topLevelItemCount(), 4);
@@ -252,7 +254,8 @@ TEST(PoolTree, DragsFromTheTagListAndForeignDrags) {
     forged.setData(kTagEntryMimeType, "00000000-0000-0000-0000-000000000000\nDelta");
     EXPECT_FALSE(f.dragOver("Projects", &forged));
     QMimeData forgedNode;
-    forgedNode.setData(kPoolNodeMimeType, "token\n" + QByteArray::number(qulonglong(f.node("Alpha")->id())) + "\nAlpha");
+    forgedNode.setData(kPoolNodeMimeType,
+                       "token\n" + QByteArray::number(qulonglong(f.node("Alpha")->id())) + "\nAlpha");
     EXPECT_FALSE(f.dragOver("Colours", &forgedNode));
     EXPECT_EQ(f.drop("Colours", &forgedNode), Qt::IgnoreAction);
     EXPECT_EQ(f.item("Alpha")->parent(), f.item("Projects"));

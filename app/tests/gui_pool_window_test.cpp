@@ -13,6 +13,7 @@
 #include "app/gui/pool_drag.h"
 #include "app/gui/pool_tree.h"
 #include "app/tests/gui_window_fixture.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
 
 using namespace app;
@@ -76,8 +77,7 @@ TEST(PoolWindow, BackupPathAfterOkAndARestoreWrittenOnlyAtClose) {
     EXPECT_EQ(ReadText(f.data + "keywords.dat"), kPool);
     f.Close();
     EXPECT_EQ(ReadText(f.data + "keywords.dat"), "Restored\r\n\tone\r\n");
-    EXPECT_EQ(platform::IniFile(f.data + "config.ini").Stored(platform::settings::kBackupPath),
-              f.dir.path() + "/");
+    EXPECT_EQ(platform::IniFile(f.data + "config.ini").Stored(platform::settings::kBackupPath), f.dir.path() + "/");
 }
 
 TEST(PoolWindow, ADamagedKeywordsDatIsKeptAndToldOnce) {
@@ -88,7 +88,8 @@ TEST(PoolWindow, ADamagedKeywordsDatIsKeptAndToldOnce) {
     f.Open();
     Pump();
     ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_NE(f.prompter.messages[0].find(f.data + "keywords.dat, line 3"), std::string::npos) << f.prompter.messages[0];
+    EXPECT_NE(f.prompter.messages[0].find(f.data + "keywords.dat, line 3"), std::string::npos)
+        << f.prompter.messages[0];
     EXPECT_NE(f.prompter.messages[0].find(f.data + "keywords.dat.bad"), std::string::npos);
     EXPECT_EQ(ReadText(f.data + "keywords.dat.bad"), damaged);
     f.Close();

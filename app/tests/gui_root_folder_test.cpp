@@ -1,8 +1,8 @@
 // The root folder typed into the Organize tab's field, and what config.ini
 // holds after the window closed.
 
-#include <QLineEdit>
 #include <gtest/gtest.h>
+#include <QLineEdit>
 
 #include "app/tests/gui_window_fixture.h"
 #include "testing/scoped_env.h"
@@ -21,7 +21,8 @@ const std::string kIndexNeeded =
 // as the root; `rebuilt`: an index rebuild ran to its end.
 std::string SettingsAfterClose(const std::string& stored, bool rebuilt, int width, int height) {
     return "[Dateien]\nVerzeichnis=" + stored +
-           "\n\n[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nBackup=1\nXML_Prio=1\nTheme=0\n\n" +
+           "\n\n[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nBackup=1\nXML_Prio=1\nTheme="
+           "0\n\n" +
            (rebuilt ? "[Catalog]\nExists=1\n\n" : "") + "[Form]\nWidth=" + std::to_string(width) +
            "\nHeight=" + std::to_string(height) + "\n";
 }
@@ -31,9 +32,9 @@ std::string SettingsAfterClose(const std::string& stored, bool rebuilt, int widt
 TEST(RootFolder, TypedTextsAndTheSettingsFileAfterwards) {
     struct Case {
         const char* what;
-        QString typed;               // relative texts start in the root shown
-        std::string rootAfter;       // below the fixture's folder; "" for the root itself
-        std::string message;         // "" for none; "{}" stands for the fixture's folder
+        QString typed;          // relative texts start in the root shown
+        std::string rootAfter;  // below the fixture's folder; "" for the root itself
+        std::string message;    // "" for none; "{}" stands for the fixture's folder
     } cases[] = {
         {"relative", "Letters", "root/Letters/", kIndexNeeded},
         {"relative with ..", "../home/x", "home/x/", kIndexNeeded},
@@ -70,10 +71,12 @@ TEST(RootFolder, TypedTextsAndTheSettingsFileAfterwards) {
         EXPECT_EQ(edit->text().toStdString(), base + c.rootAfter);  // put back when refused
         std::string message = c.message;
         if (const size_t at = message.find("{}"); at != std::string::npos) message.replace(at, 2, base);
-        EXPECT_EQ(f.prompter.messages, message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
+        EXPECT_EQ(f.prompter.messages,
+                  message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message});
 
         const int width = f.window->width(), height = f.window->height();
         f.Close();
-        EXPECT_EQ(ReadText(f.data + "config.ini"), SettingsAfterClose(base + c.rootAfter, c.message == kIndexNeeded, width, height));
+        EXPECT_EQ(ReadText(f.data + "config.ini"),
+                  SettingsAfterClose(base + c.rootAfter, c.message == kIndexNeeded, width, height));
     }
 }

@@ -10,6 +10,7 @@
 #include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/tests/tag_list_window.h"
+#include "platform/file_moves.h"
 #include "platform/text_compare.h"
 #include "testing/temp_dir.h"
 
@@ -46,7 +47,7 @@ std::string Exif(const std::string& tag, const std::string& file) {
 
 formats::Info Read(const std::string& file, const platform::IniFile& ini) {
     formats::Info info;
-    ReadMetaData(file, info, ini);
+    ReadMetaData(file, info, ReadOptionsOf(ini));
     return info;
 }
 
@@ -118,7 +119,8 @@ TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
         expected.push_back("zeta");
         EXPECT_EQ(Sorted(formats::SplitTagText(Read(path, o.ini).Keywords)), Sorted(expected));
         EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(path)), Sorted(expected));
-        EXPECT_NE(Exif(kFixtures[i].exiftoolTag, path).find("zeta"), std::string::npos) << Exif(kFixtures[i].exiftoolTag, path);
+        EXPECT_NE(Exif(kFixtures[i].exiftoolTag, path).find("zeta"), std::string::npos)
+            << Exif(kFixtures[i].exiftoolTag, path);
         // The backup is the document as it was, with its old time.
         const std::string copy = BackupCopyPath(path, 0);
         EXPECT_EQ(testing_support::ReadBytes(copy), oldBytes[i]);
@@ -173,7 +175,7 @@ TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
             const std::string path = o.Copy(f);
             formats::Info info = Read(path, o.ini);
             info.Keywords = c.before;
-            ASSERT_TRUE(WriteMetaData(path, info, o.ini));
+            ASSERT_TRUE(WriteMetaData(path, info, WriteOptionsOf(o.ini)));
             o.Index(path);
             o.Relist();
             o.view.Click(0);
@@ -224,19 +226,31 @@ TEST(SelectedTagsInterop, AnMp3FileKeepsItsTagsAndTheMessageNamesThoseLeftOut) {
     o.ini.Write(platform::settings::kBackup, false);
     const std::string song = o.Copy(kFixtures[4]);
     formats::Info info = Read(song, o.ini);
-    info.Keywords = "Gr\xC3\xB6\xC3\x9F" "e;\xC3\x9C" "bung";
-    ASSERT_TRUE(WriteMetaData(song, info, o.ini));
+    info.Keywords =
+        "Gr\xC3\xB6\xC3\x9F"
+        "e;\xC3\x9C"
+        "bung";
+    ASSERT_TRUE(WriteMetaData(song, info, WriteOptionsOf(o.ini)));
     o.Index(song);
     o.Relist();
     o.view.Click(0);
     o.prompter.inputs = {"Road trip with friends;Q3;Summer evenings by the lake"};
     o.list->addTypedTags();
-    EXPECT_EQ(Read(song, o.ini).Keywords, "Gr\xC3\xB6\xC3\x9F" "e;Q3;\xC3\x9C" "bung");
+    EXPECT_EQ(Read(song, o.ini).Keywords,
+              "Gr\xC3\xB6\xC3\x9F"
+              "e;Q3;\xC3\x9C"
+              "bung");
     EXPECT_EQ(o.prompter.messages,
               std::vector<std::string>{"Not every tag fits into these files. They keep every tag they held; these "
                                        "were left out:\n" +
                                        song + ": Road trip with friends, Summer evenings by the lake"});
-    EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(song)),
-              Sorted({"Gr\xC3\xB6\xC3\x9F" "e", "Q3", "\xC3\x9C" "bung"}));
-    EXPECT_EQ(Exif("ID3v1:Comment", song), "Gr\xC3\xB6\xC3\x9F" "e;Q3;\xC3\x9C" "bung");
+    EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(song)), Sorted({"Gr\xC3\xB6\xC3\x9F"
+                                                              "e",
+                                                              "Q3",
+                                                              "\xC3\x9C"
+                                                              "bung"}));
+    EXPECT_EQ(Exif("ID3v1:Comment", song),
+              "Gr\xC3\xB6\xC3\x9F"
+              "e;Q3;\xC3\x9C"
+              "bung");
 }

@@ -75,18 +75,26 @@ TEST(SelectedTagsList, ShowsTheTagsOfExactlyTheHighlightedDocuments) {
 // A narrowing click, then Ins: only the highlighted document is written, and
 // it keeps the tags it had.
 TEST(SelectedTagsList, AfterANarrowingClickOnlyThatDocumentChangesAndKeepsItsTags) {
-    Organize o({"alpha;beta gamma;Stra\xC3\x9F" "e;zeta", "x;zeta"});
+    Organize o(
+        {"alpha;beta gamma;Stra\xC3\x9F"
+         "e;zeta",
+         "x;zeta"});
     o.Select({0, 1});
     EXPECT_EQ(o.list->tags(), L({"zeta"}));
     o.view.Click(0);
     o.prompter.inputs = {"new"};
     o.list->setFocus();
     QTest::keyClick(o.list, Qt::Key_Insert);
-    EXPECT_EQ(o.Tags(0), "alpha;beta gamma;new;Stra\xC3\x9F" "e;zeta");
+    EXPECT_EQ(o.Tags(0),
+              "alpha;beta gamma;new;Stra\xC3\x9F"
+              "e;zeta");
     EXPECT_EQ(o.Tags(1), "x;zeta");
     EXPECT_EQ(o.docs.written, o.Paths({0}));
     EXPECT_EQ(o.view.Selected(), o.Paths({0}));
-    EXPECT_EQ(o.list->tags(), L({"alpha", "beta gamma", "new", "Stra\xC3\x9F" "e", "zeta"}));
+    EXPECT_EQ(o.list->tags(), L({"alpha", "beta gamma", "new",
+                                 "Stra\xC3\x9F"
+                                 "e",
+                                 "zeta"}));
 }
 
 // Ctrl+A, then Ins: every document gets the tag, each keeping its own tags.
@@ -259,7 +267,7 @@ TEST(SelectedTagsList, DroppingATagTheListShowsOnlyTellsSo) {
 
 TEST(SelectedTagsList, APoolTagOrCategoryAddedToThreeDocumentsTagsAllThree) {
     Organize o({"a", "b", "c", "d"});
-    o.Select({1, 0, 2});  // row 1 clicked first
+    o.Select({1, 0, 2});              // row 1 clicked first
     o.list->addPoolTag("  Places ");  // a category's name is a tag like any other
     EXPECT_EQ(o.Tags(0), "a;Places");
     EXPECT_EQ(o.Tags(1), "b;Places");
@@ -304,7 +312,8 @@ TEST(SelectedTagsList, FailuresAreCountedInOneMessageInTheInterfaceLanguage) {
          "\"", "\"", " could not be written: the file is read-only."},
         {"de",
          "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. 1 Datei(en) sind m\xC3\xB6glicherweise in einem "
-         "anderen Programm ge\xC3\xB6" "ffnet oder schreibgesch\xC3\xBCtzt.",
+         "anderen Programm ge\xC3\xB6"
+         "ffnet oder schreibgesch\xC3\xBCtzt.",
          "\xE2\x80\x9E", "\xE2\x80\x9C", " konnte nicht geschrieben werden: Die Datei ist schreibgesch\xC3\xBCtzt."},
     };
     for (const Case& c : cases) {

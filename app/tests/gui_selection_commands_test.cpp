@@ -19,6 +19,7 @@
 #include "app/gui/selected_tags_list.h"
 #include "app/tests/editor_steps.h"
 #include "app/tests/gui_window_fixture.h"
+#include "platform/file_moves.h"
 
 using namespace app;
 using namespace app::testing;
@@ -120,15 +121,15 @@ struct Window : WindowFixture {
         for (const Document& d : kDocuments) {
             const std::string path = root + d.name;
             platform::CopyFileKeepTimes(kSource + d.from, path);
-            const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) +
-                                      " " + ShellQuote(std::string("Keywords=") + d.tags));
+            const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) + " " +
+                                      ShellQuote(std::string("Keywords=") + d.tags));
             EXPECT_EQ(r.exitCode, 0) << r.output;
             paths.push_back(path);
         }
         Open();
         for (const std::string& path : paths) {
             formats::Info info;
-            ReadMetaData(path, info, window->session().Ini());
+            ReadMetaData(path, info, ReadOptionsOf(window->session().Ini()));
             window->session().catalog().AddFileToCatalog(path, info);
             before.push_back(ReadBack(path));
             bytes.push_back(testing_support::ReadBytes(path));

@@ -1,9 +1,9 @@
 #include "app/gui/startup_theme.h"
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
-#include <gtest/gtest.h>
 
 #include "app/gui/about_tab.h"
 #include "testing/temp_dir.h"

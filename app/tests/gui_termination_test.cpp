@@ -1,9 +1,9 @@
 #include "app/gui/termination_watch.h"
 
+#include <gtest/gtest.h>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <csignal>
 

@@ -1,8 +1,8 @@
 // Test main of the window tests: Qt runs offscreen (set before anything else,
 // so that listing the tests works without a display too).
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

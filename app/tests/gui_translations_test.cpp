@@ -1,6 +1,7 @@
 // The German catalogue: complete for every text of the window code, applied
 // at once to every widget, and gone again on the switch back to English.
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,20 +16,19 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBrowser>
-#include <QVBoxLayout>
 #include <QTextDocumentFragment>
+#include <QVBoxLayout>
 #include <QXmlStreamReader>
-#include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "app/index/catalog.h"
 #include "app/core/write_outcome_text.h"
 #include "app/gui/about_tab.h"
 #include "app/gui/core_text.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/options_tab.h"
+#include "app/index/catalog.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
 #include "platform/ini_file.h"
@@ -48,7 +48,8 @@ std::map<std::string, QString> VisibleTexts(QWidget* root) {
         if (!w->accessibleName().isEmpty()) texts[id + ".accessibleName"] = w->accessibleName();
         if (auto* b = qobject_cast<QAbstractButton*>(w)) texts[id + ".text"] = b->text();
         if (auto* g = qobject_cast<QGroupBox*>(w)) texts[id + ".title"] = g->title();
-        if (auto* l = qobject_cast<QLabel*>(w)) texts[id + ".label"] = QTextDocumentFragment::fromHtml(l->text()).toPlainText();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            texts[id + ".label"] = QTextDocumentFragment::fromHtml(l->text()).toPlainText();
         if (auto* t = qobject_cast<QTextBrowser*>(w)) texts[id + ".document"] = t->toPlainText();
         if (auto* c = qobject_cast<QComboBox*>(w)) {
             texts[id + ".placeholder"] = c->placeholderText();
@@ -80,8 +81,9 @@ struct Window {
     AboutTab* about;
     QStringList languages;
     Window() {
-        options = new OptionsTab(ini, state, catalog, prompter, opener, host,
-                                 {QString(MORVEL_TRANSLATIONS_DIR), "feedback@example.org", "https://example.org"}, &root);
+        options =
+            new OptionsTab(ini, state, catalog, prompter, opener, host,
+                           {QString(MORVEL_TRANSLATIONS_DIR), "feedback@example.org", "https://example.org"}, &root);
         about = new AboutTab(&root);
         auto* layout = new QVBoxLayout(&root);
         layout->addWidget(options);
@@ -191,7 +193,8 @@ TEST(Translations, EveryTextOfTheWindowCodeHasAFinishedGermanTranslation) {
     const QString appDir = MORVEL_APP_DIR;
     QStringList arguments = {"-I", QString(MORVEL_SOURCE_DIR)};
     arguments << QString(MORVEL_LUPDATE_OPTIONS).split(' ', Qt::SkipEmptyParts);
-    arguments << appDir + "/gui" << appDir + "/core" << appDir + "/main.cpp" << "-ts" << ts;
+    arguments << appDir + "/gui" << appDir + "/core" << appDir + "/main.cpp"
+              << "-ts" << ts;
     QProcess lupdate;
     lupdate.setProcessChannelMode(QProcess::MergedChannels);
     lupdate.start(MORVEL_LUPDATE, arguments);
@@ -207,15 +210,18 @@ TEST(Translations, EveryTextOfTheWindowCodeHasAFinishedGermanTranslation) {
     std::map<QString, int> messagesOfContext;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement) continue;
-        if (xml.name() == u"name") context = xml.readElementText();
-        else if (xml.name() == u"source") source = xml.readElementText();
+        if (xml.name() == u"name")
+            context = xml.readElementText();
+        else if (xml.name() == u"source")
+            source = xml.readElementText();
         else if (xml.name() == u"translation") {
             const QString type = xml.attributes().value("type").toString();
             const QString text = xml.readElementText();
             if (type == "vanished" || type == "obsolete") continue;
             ++messages;
             ++messagesOfContext[context];
-            if (type == "unfinished" || text.trimmed().isEmpty()) unfinished << context + ": " + source;
+            if (type == "unfinished" || text.trimmed().isEmpty())
+                unfinished << context + ": " + source;
             else if (Placeholders(text) != Placeholders(source))
                 changedPlaceholders << context + ": " + source + " -> " + text;
         }
@@ -237,7 +243,8 @@ TEST(Translations, EveryFailedWriteIsReportedInGermanWithItsPlaceholdersKept) {
     // catalogue, or one without German, stays English here.
     std::vector<formats::WriteOutcome> outcomes;
     for (int f = int(formats::WriteFailure::ReadOnly); f <= int(formats::WriteFailure::Other); ++f) {
-        outcomes.push_back(formats::WriteOutcome::Failed(formats::WriteFailure(f), "/docs/a.pdf", "Input/output error"));
+        outcomes.push_back(
+            formats::WriteOutcome::Failed(formats::WriteFailure(f), "/docs/a.pdf", "Input/output error"));
         outcomes.push_back(outcomes.back());
         outcomes.back().folder = "/docs";
     }
@@ -280,8 +287,9 @@ TEST(Translations, EveryFailedWriteIsReportedInGermanWithItsPlaceholdersKept) {
     EXPECT_EQ(FailureText(outcomes.back(), FileAction::Write, TranslateCoreText),
               "\xE2\x80\x9E/docs/a.pdf\xE2\x80\x9C konnte nicht geschrieben werden: Der Grund ist unbekannt.");
     formats::WriteOutcome readOnlyFolder = outcomes[2 * (int(formats::WriteFailure::ReadOnlyFolder) - 1) + 1];
-    EXPECT_EQ(FailureText(readOnlyFolder, FileAction::Move, TranslateCoreText),
-              "\xE2\x80\x9E/docs/a.pdf\xE2\x80\x9C konnte nicht verschoben werden: Der Ordner \xE2\x80\x9E/docs\xE2\x80\x9C "
-              "ist schreibgesch\xC3\xBCtzt.");
+    EXPECT_EQ(
+        FailureText(readOnlyFolder, FileAction::Move, TranslateCoreText),
+        "\xE2\x80\x9E/docs/a.pdf\xE2\x80\x9C konnte nicht verschoben werden: Der Ordner \xE2\x80\x9E/docs\xE2\x80\x9C "
+        "ist schreibgesch\xC3\xBCtzt.");
     language.apply("en");
 }

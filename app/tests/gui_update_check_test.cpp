@@ -1,6 +1,7 @@
 // The update check over real HTTPS: a python3 server on the loopback
 // interface with certificates that openssl makes for the test.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QSslCertificate>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
@@ -165,9 +165,9 @@ TEST(UpdateCheckOverHttps, YesOpensTheArchiveThenTellsWhatFollows) {
         StartupUpdateCheck check(prompter, opener, root, std::make_unique<QtHttpsFetcher>(server.ca()));
         check.start();
         ASSERT_TRUE(ProcessUntil([&] { return check.check().finished(); }, 6000));
-        EXPECT_EQ(prompter.questions,
-                  std::vector<std::string>{
-                      "New Morvel version available. Do you want to open your browser to download it?"});
+        EXPECT_EQ(
+            prompter.questions,
+            std::vector<std::string>{"New Morvel version available. Do you want to open your browser to download it?"});
         EXPECT_EQ(opener.opened, std::vector<std::string>{root + "morvel_lin.tar.gz"});
         const std::string expected =
             opens ? "After download is completed, please close Morvel and reinstall."

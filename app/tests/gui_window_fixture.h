@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <atomic>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "app/gui/document_list.h"
 #include "app/gui/folder_tree.h"
@@ -20,6 +20,7 @@
 #include "app/gui/organize_tab.h"
 #include "app/gui/run_status_bar.h"
 #include "app/tests/fake_prompter.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "testing/temp_dir.h"
 
@@ -101,7 +102,8 @@ struct WindowFixture {
     std::string Status() { return window->runStatusBar()->statusLabel()->text().toStdString(); }
     std::vector<std::string> Names() {
         std::vector<std::string> out;
-        for (int i = 0; i < List().topLevelItemCount(); ++i) out.push_back(DocumentList::nameOf(List().topLevelItem(i)));
+        for (int i = 0; i < List().topLevelItemCount(); ++i)
+            out.push_back(DocumentList::nameOf(List().topLevelItem(i)));
         return out;
     }
     void Select(std::initializer_list<const char*> names) {
@@ -109,7 +111,9 @@ struct WindowFixture {
         for (const char* n : names)
             if (QTreeWidgetItem* item = List().itemOfPath(List().currentFolder() + n)) item->setSelected(true);
     }
-    bool WaitIdle() { return WaitFor([this] { return !window->runStatusBar()->runBusy(); }); }
+    bool WaitIdle() {
+        return WaitFor([this] { return !window->runStatusBar()->runBusy(); });
+    }
 };
 
 }  // namespace app::testing

@@ -5,6 +5,7 @@
 // format, and the switch back restores every text. The choice is saved at
 // close. Also: the settings a first start leaves in config.ini.
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QButtonGroup>
@@ -24,7 +25,6 @@
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QTreeWidget>
-#include <gtest/gtest.h>
 
 #include <map>
 
@@ -98,8 +98,10 @@ Texts TextsOf(QWidget* window) {
         if (auto* tabs = qobject_cast<QTabWidget*>(w))
             for (int i = 0; i < tabs->count(); ++i) put("tab" + std::to_string(i), tabs->tabText(i));
         if (auto* tree = qobject_cast<QTreeWidget*>(w); tree && !tree->isHeaderHidden())
-            for (int i = 0; i < tree->columnCount(); ++i) put("column" + std::to_string(i), tree->headerItem()->text(i));
-        if (auto* table = qobject_cast<QTableView*>(w); table && table->model() && !table->horizontalHeader()->isHidden())
+            for (int i = 0; i < tree->columnCount(); ++i)
+                put("column" + std::to_string(i), tree->headerItem()->text(i));
+        if (auto* table = qobject_cast<QTableView*>(w);
+            table && table->model() && !table->horizontalHeader()->isHidden())
             for (int i = 0; i < table->model()->columnCount(); ++i)
                 put("column" + std::to_string(i), table->model()->headerData(i, Qt::Horizontal).toString());
     }
@@ -110,8 +112,9 @@ Texts TextsOf(QWidget* window) {
 
 // Texts that are the same in both languages: names, words German shares, signs.
 bool SameInBothLanguages(const QString& text) {
-    static const QStringList same = {"OK",     "Tags",   "Tags:",  "Morvel",    "PDF",     "Filter", "…", "+", "-",
-                                     "NULL",   "Morvel Version 1.0.1", "April", "August", "September", "November"};
+    static const QStringList same = {
+        "OK",    "Tags",   "Tags:",     "Morvel",  "PDF", "Filter", "…", "+", "-", "NULL", "Morvel Version 1.0.1",
+        "April", "August", "September", "November"};
     if (same.contains(text)) return true;
     if (QRegularExpression("^[0-9]+$").match(text).hasMatch()) return true;  // a year of the calendar
     // The filter's document types ("DOCX", "MP3"...).
@@ -180,7 +183,8 @@ TEST(WindowLanguage, GermanReachesEveryWindowAndEnglishComesBack) {
     QStringList stillEnglish;
     for (const auto& [where, text] : english) {
         const auto found = german.find(where);
-        if (found == german.end()) stillEnglish << QString::fromStdString(where) + ": " + text + " (gone)";
+        if (found == german.end())
+            stillEnglish << QString::fromStdString(where) + ": " + text + " (gone)";
         else if (found->second == text && !SameInBothLanguages(text))
             stillEnglish << QString::fromStdString(where) + ": " + text;
     }
@@ -216,7 +220,8 @@ TEST(WindowLanguage, GermanReachesEveryWindowAndEnglishComesBack) {
     w.session().catalog().AddFileToCatalog(f.root + "report.pdf", info);
     find.findChild<QLineEdit*>("searchEdit")->setText("report");
     find.search();
-    EXPECT_TRUE(QRegularExpression(R"(^1 Dokument\(e\) in \d+,\d+ Sekunden gefunden\.$)").match(f.Status().c_str()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(R"(^1 Dokument\(e\) in \d+,\d+ Sekunden gefunden\.$)").match(f.Status().c_str()).hasMatch())
         << f.Status();
 
     emit options.languageBox->activated(1);

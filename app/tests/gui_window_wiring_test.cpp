@@ -3,16 +3,16 @@
 // index, the Find tab finds them and leads back to the document, and a
 // rebuild locks the tag commands and empties the results.
 
+#include <gtest/gtest.h>
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
-#include <filesystem>
-#include <QLineEdit>
 #include <QTableView>
-#include <gtest/gtest.h>
+#include <filesystem>
 
 #include "app/gui/find_tab.h"
 #include "app/gui/pool_drag.h"
@@ -20,6 +20,7 @@
 #include "app/gui/result_model.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/tests/gui_window_fixture.h"
+#include "platform/file_moves.h"
 
 using namespace app;
 using app::testing::RebuildGate;
@@ -64,7 +65,8 @@ struct Wired : WindowFixture {
     // Puts the grid's cursor on a result and runs "Navigate to organizer".
     void NavigateFrom(const std::string& path) {
         for (int i = 0; i < Find().resultModel()->rowCount(); ++i)
-            if (Find().resultModel()->rowAt(i)->Path == path) Results().setCurrentIndex(Find().resultModel()->index(i, 0));
+            if (Find().resultModel()->rowAt(i)->Path == path)
+                Results().setCurrentIndex(Find().resultModel()->index(i, 0));
         // Ctrl+O on the grid, the way a user asks.
         Results().setFocus();
         QTest::keyClick(&Results(), Qt::Key_O, Qt::ControlModifier);

@@ -20,6 +20,7 @@
 #include "app/index/catalog_files.h"
 #include "bench/catalog_corpus.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
@@ -92,8 +93,10 @@ std::string Sha256Hex(const std::vector<uint8_t>& bytes) {
 // the sums of its files with the stage's.
 void ExpectGoldenFiles(const Catalog& c, const std::string& stage, const std::string& dir,
                        CatalogFileCache* cache = nullptr) {
-    if (cache) SaveCatalog(c, dir, *cache);
-    else SaveCatalog(c, dir);
+    if (cache)
+        SaveCatalog(c, dir, *cache);
+    else
+        SaveCatalog(c, dir);
     if (const char* out = std::getenv("MORVEL_WRITE_GOLDEN"); out && *out) {
         platform::ForceDirectories(std::string(out) + "/" + stage);
         SaveCatalog(c, std::string(out) + "/" + stage + "/");
@@ -135,7 +138,8 @@ TEST(CatalogFileBytes, BuiltLoadedAndChangedIndexKeepsItsBytes) {
             EXPECT_EQ(reloaded.GetMatches(path, false), loaded.GetMatches(path, false)) << path;
     }
     for (int t : {0, 7, 10, 49, 70, 4990})
-        EXPECT_EQ(reloaded.GetMatches(bench_corpus::TagName(t), true), loaded.GetMatches(bench_corpus::TagName(t), true));
+        EXPECT_EQ(reloaded.GetMatches(bench_corpus::TagName(t), true),
+                  loaded.GetMatches(bench_corpus::TagName(t), true));
     for (const char* g : {"category-0", "category-7", "other-0", "other-3", "nothing"})
         EXPECT_EQ(reloaded.FilesOfCategory(g), loaded.FilesOfCategory(g)) << g;
 }

@@ -4,8 +4,8 @@
 
 #include "app/index/catalog_file_cache.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
@@ -15,7 +15,9 @@
 #include "app/index/catalog_files.h"
 #include "app/index/index_compression.h"
 #include "bench/catalog_corpus.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
@@ -97,8 +99,8 @@ TEST(DeflateReusing, TakesOverExactlyTheUnchangedPiecesAndGivesTheFreshBytes) {
     EXPECT_TRUE(DeflateRawReusing({}, {}).empty());  // no sources, no streams
     for (const auto& c : cases) {
         const auto fresh = DeflateRaw({std::span<const uint8_t>(c.stream)})[0];
-        const auto out = DeflateRawReusing({std::span<const uint8_t>(c.stream)},
-                                           {{earlier[0].packed, &earlier[0].pieces}})[0];
+        const auto out =
+            DeflateRawReusing({std::span<const uint8_t>(c.stream)}, {{earlier[0].packed, &earlier[0].pieces}})[0];
         EXPECT_EQ(out.packed, fresh) << c.name;
         EXPECT_EQ(out.reused, UnchangedPieces(base, c.stream)) << c.name;
         EXPECT_EQ(out.reused + out.deflated, PieceCount(c.stream.size())) << c.name;
@@ -142,8 +144,8 @@ TEST(DeflateReusing, DamagedOrForeignEarlierBytesGiveTheFreshBytes) {
         {"piece 1 ending before it begins", fresh.packed, pieces([](auto& p) { std::swap(p[1].begin, p[1].end); }), 4},
         {"piece 4 beyond the end", fresh.packed, pieces([](auto& p) { p[4].end += 1000; }), 4},
         {"piece 0 as long as the file", fresh.packed, pieces([&](auto& p) { p[0].end = fresh.packed.size(); }), 4},
-        {"pieces of another stream", DeflateRaw({std::span<const uint8_t>(Text(4 * kPiece + 999, 3))})[0],
-         fresh.pieces, 0},
+        {"pieces of another stream", DeflateRaw({std::span<const uint8_t>(Text(4 * kPiece + 999, 3))})[0], fresh.pieces,
+         0},
         {"no pieces known", fresh.packed, {}, 0},
     };
     for (const auto& c : cases) {
@@ -277,7 +279,8 @@ TEST_F(CatalogFileCacheTest, ChangesTakeOverTheUnchangedPiecesAndGiveTheFreshFil
         {"the first document removed", [&](Catalog& x) { x.RemoveDocument(corpus.paths[0]); }},
         {"a tag given another category",
          [&](Catalog& x) {
-             x.SetCategoryOfTag([](const std::string& t) { return t == "tag-20" ? "moved" : bench_corpus::CategoryOfTag(t); });
+             x.SetCategoryOfTag(
+                 [](const std::string& t) { return t == "tag-20" ? "moved" : bench_corpus::CategoryOfTag(t); });
              Retag(x, corpus, 10);
          }},
     };

@@ -6,7 +6,9 @@
 
 #include "app/index/index_compression.h"
 #include "app/tests/catalog_test_access.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
@@ -69,7 +71,8 @@ TEST(IndexCompression, RawDeflateThatPythonInflates) {
         for (int t = 0; t < 10; ++t) tags += "tag" + std::to_string((d * 7 + t * 13) % 700) + ";";
         large.AddFileToCatalog("/docs/d" + std::to_string(d) + ".pdf", Doc(tags));
     }
-    for (const auto& stream : {Sample().Table(CatalogTable::TDoks).SaveToStream(), large.Table(CatalogTable::TMatch).SaveToStream()}) {
+    for (const auto& stream :
+         {Sample().Table(CatalogTable::TDoks).SaveToStream(), large.Table(CatalogTable::TMatch).SaveToStream()}) {
         TempDir dir;
         testing_support::WriteBytes(dir.file("t.dat"), Deflate(stream));
         testing_support::WriteBytes(dir.file("t.raw"), stream);
@@ -182,8 +185,16 @@ TEST(CatalogFiles, DamagedFilesGiveEmptyDefinedTablesAndEmptyTheTablesThatLinkTo
     } damages[] = {
         {"missing", [](const Bytes&, const std::string&) { return std::optional<Bytes>(); }},
         {"empty", [](const Bytes&, const std::string&) { return std::optional<Bytes>(Bytes{}); }},
-        {"wrong head", [](Bytes s, const std::string&) { s[0] = 'X'; return std::optional(Deflate(s)); }},
-        {"cut in a row", [](Bytes s, const std::string&) { s.erase(s.end() - std::min<long>(3, long(s.size())), s.end()); return std::optional(Deflate(s)); }},
+        {"wrong head",
+         [](Bytes s, const std::string&) {
+             s[0] = 'X';
+             return std::optional(Deflate(s));
+         }},
+        {"cut in a row",
+         [](Bytes s, const std::string&) {
+             s.erase(s.end() - std::min<long>(3, long(s.size())), s.end());
+             return std::optional(Deflate(s));
+         }},
         {"state 1 without 8",
          [](Bytes s, const std::string&) {
              for (int b : {0xFE, 0x01, 0, 0, 0, 0, 0xFF}) s.push_back(uint8_t(b));
@@ -194,7 +205,10 @@ TEST(CatalogFiles, DamagedFilesGiveEmptyDefinedTablesAndEmptyTheTablesThatLinkTo
              for (size_t i = 16; i < 20; ++i) s[i] = 0xFF;  // the first field name's length
              return std::optional(Deflate(s));
          }},
-        {"not deflate", [](const Bytes&, const std::string&) { return std::optional(Bytes{'h', 'e', 'l', 'l', 'o'}); }},
+        {"not deflate",
+         [](const Bytes&, const std::string&) {
+             return std::optional(Bytes{'h', 'e', 'l', 'l', 'o'});
+         }},
         {"deflate cut short",
          [](const Bytes& s, const std::string&) {
              Bytes p = Deflate(s);
@@ -209,7 +223,8 @@ TEST(CatalogFiles, DamagedFilesGiveEmptyDefinedTablesAndEmptyTheTablesThatLinkTo
          }},
         {"another table's stream",
          [&](const Bytes&, const std::string& table) {
-             return std::optional(Deflate(good.Table(table == "TGroups" ? CatalogTable::TTags : CatalogTable::TGroups).SaveToStream()));
+             return std::optional(
+                 Deflate(good.Table(table == "TGroups" ? CatalogTable::TTags : CatalogTable::TGroups).SaveToStream()));
          }},
     };
     for (const auto& damage : damages) {
@@ -233,21 +248,28 @@ TEST(CatalogFiles, DamagedFilesGiveEmptyDefinedTablesAndEmptyTheTablesThatLinkTo
             EXPECT_EQ(c.Table(id).Indexes().size(), fresh.Table(id).Indexes().size()) << what;
             // The links into it are gone; the others loaded as they were.
             const bool matchEmptied = table == "TDoks" || table == "TTags" || table == "TMatch";
-            EXPECT_EQ(c.Table(CatalogTable::TMatch).RecordCount(), matchEmptied ? 0u : good.Table(CatalogTable::TMatch).RecordCount()) << what;
+            EXPECT_EQ(c.Table(CatalogTable::TMatch).RecordCount(),
+                      matchEmptied ? 0u : good.Table(CatalogTable::TMatch).RecordCount())
+                << what;
             if (table != "TDoks") {
-                EXPECT_EQ(c.Table(CatalogTable::TDoks).SaveToStream(), good.Table(CatalogTable::TDoks).SaveToStream()) << what;
+                EXPECT_EQ(c.Table(CatalogTable::TDoks).SaveToStream(), good.Table(CatalogTable::TDoks).SaveToStream())
+                    << what;
             }
             if (table != "TGroups") {
-                EXPECT_EQ(c.Table(CatalogTable::TGroups).SaveToStream(), good.Table(CatalogTable::TGroups).SaveToStream()) << what;
+                EXPECT_EQ(c.Table(CatalogTable::TGroups).SaveToStream(),
+                          good.Table(CatalogTable::TGroups).SaveToStream())
+                    << what;
             }
             if (table == "TGroups") {
-                EXPECT_EQ(c.Table(CatalogTable::TTags).RecordCount(), good.Table(CatalogTable::TTags).RecordCount()) << what;
+                EXPECT_EQ(c.Table(CatalogTable::TTags).RecordCount(), good.Table(CatalogTable::TTags).RecordCount())
+                    << what;
                 c.Table(CatalogTable::TTags).ForEachRow([&](platform::RowId r) {
                     EXPECT_TRUE(c.Table(CatalogTable::TTags).IsNull(r, Catalog::tagGroupID)) << what;
                 });
                 EXPECT_EQ(c.FilesOfCategory("Colours"), "") << what;
             } else if (table != "TTags") {
-                EXPECT_EQ(c.Table(CatalogTable::TTags).SaveToStream(), good.Table(CatalogTable::TTags).SaveToStream()) << what;
+                EXPECT_EQ(c.Table(CatalogTable::TTags).SaveToStream(), good.Table(CatalogTable::TTags).SaveToStream())
+                    << what;
             }
             // Documents indexed afresh show only their own tags.
             c.AddFileToCatalog("/new.pdf", Doc("fresh"));

@@ -40,7 +40,9 @@ struct Fixture {
     }
     std::vector<std::string> Tags() const {
         std::vector<std::string> out;
-        c.Table(CatalogTable::TTags).ForEachRow([&](RowId r) { out.push_back(c.Table(CatalogTable::TTags).GetText(r, Catalog::tagTag)); });
+        c.Table(CatalogTable::TTags).ForEachRow([&](RowId r) {
+            out.push_back(c.Table(CatalogTable::TTags).GetText(r, Catalog::tagTag));
+        });
         return out;
     }
 };
@@ -72,11 +74,17 @@ TEST(CatalogTables, EachTableIsDefinedWithItsFieldsAndIndexes) {
           {"Moddatum", FieldType::String, 20, false}},
          "File"},
         {CatalogTable::TTags,
-         {{"ID", FieldType::AutoInc, 0, true}, {"Tag", FieldType::String, 500, true}, {"GroupID", FieldType::Integer, 0, false}},
+         {{"ID", FieldType::AutoInc, 0, true},
+          {"Tag", FieldType::String, 500, true},
+          {"GroupID", FieldType::Integer, 0, false}},
          "Tag"},
-        {CatalogTable::TGroups, {{"ID", FieldType::AutoInc, 0, true}, {"Group", FieldType::String, 500, true}}, "Group"},
+        {CatalogTable::TGroups,
+         {{"ID", FieldType::AutoInc, 0, true}, {"Group", FieldType::String, 500, true}},
+         "Group"},
         {CatalogTable::TMatch,
-         {{"ID", FieldType::AutoInc, 0, true}, {"File", FieldType::Integer, 0, true}, {"Tag", FieldType::Integer, 0, true}},
+         {{"ID", FieldType::AutoInc, 0, true},
+          {"File", FieldType::Integer, 0, true},
+          {"Tag", FieldType::Integer, 0, true}},
          ""},
     };
     for (const auto& c : cases) {
@@ -105,8 +113,18 @@ TEST(CatalogTables, EachTableIsDefinedWithItsFieldsAndIndexes) {
 
 TEST(CatalogTables, GroupsStreamOfOneCategoryAndOfAnEmptyTableByteForByte) {
     const auto head = Bytes({"BinBufDataSet", std::string_view("\x14\x02\x00", 3),
-                             std::string_view("\x02\x00\x00\x00" "ID" "\x02\x00\x00\x00" "ID" "\x00\x00\x0E\x00\x00", 17),
-                             std::string_view("\x05\x00\x00\x00" "Group" "\x05\x00\x00\x00" "Group" "\xF4\x01\x01\x00\x00", 23)});
+                             std::string_view("\x02\x00\x00\x00"
+                                              "ID"
+                                              "\x02\x00\x00\x00"
+                                              "ID"
+                                              "\x00\x00\x0E\x00\x00",
+                                              17),
+                             std::string_view("\x05\x00\x00\x00"
+                                              "Group"
+                                              "\x05\x00\x00\x00"
+                                              "Group"
+                                              "\xF4\x01\x01\x00\x00",
+                                              23)});
     ASSERT_EQ(head.size(), 56u);
 
     Fixture f;
@@ -121,7 +139,8 @@ TEST(CatalogTables, GroupsStreamOfOneCategoryAndOfAnEmptyTableByteForByte) {
     f.Add("/docs/a.pdf", "report");
     auto one = head;
     for (int b : {2, 0, 0, 0}) one.push_back(uint8_t(b));
-    for (int b : {0xFE, 0x04, 0, 0, 0, 0, 0x00, 1, 0, 0, 0, 4, 0, 0, 0, 0x57, 0x6F, 0x72, 0x6B}) one.push_back(uint8_t(b));
+    for (int b : {0xFE, 0x04, 0, 0, 0, 0, 0x00, 1, 0, 0, 0, 4, 0, 0, 0, 0x57, 0x6F, 0x72, 0x6B})
+        one.push_back(uint8_t(b));
     ASSERT_EQ(one.size(), 79u);
     EXPECT_EQ(f.c.Table(CatalogTable::TGroups).SaveToStream(), one);
 
@@ -149,7 +168,8 @@ TEST(CatalogTables, ANewCatalogIsAClearedOne) {
             EXPECT_EQ(c->DocumentCount(), round == 0 ? 0u : std::size(paths));
         }
         for (CatalogTable table : kCatalogTables)
-            EXPECT_EQ(fresh.Table(table).SaveToStream(), cleared.Table(table).SaveToStream()) << CatalogTableName(table);
+            EXPECT_EQ(fresh.Table(table).SaveToStream(), cleared.Table(table).SaveToStream())
+                << CatalogTableName(table);
         EXPECT_EQ(fresh.GetMatches("t", true), cleared.GetMatches("t", true));
         for (const char* p : paths)
             for (Catalog* c : {&fresh, &cleared}) c->AddFileToCatalog(p, Doc("t;u"));
@@ -168,15 +188,19 @@ TEST(CatalogTables, TagWithoutCategoryIsStoredWithTheNullBitOfGroupID) {
     f.Add("/d/x.pdf", "a;b");
     const auto stream = f.c.Table(CatalogTable::TTags).SaveToStream();
     // Rows after the head: tag a (GroupID null: bitmap 04, no value), tag b (bitmap 00, GroupID 1).
-    const std::vector<uint8_t> rows = {0xFE, 4, 0, 0, 0, 0, 0x04, 1, 0, 0, 0, 1, 0, 0, 0, 'a',
-                                       0xFE, 4, 1, 0, 0, 0, 0x00, 2, 0, 0, 0, 1, 0, 0, 0, 'b', 1, 0, 0, 0};
+    const std::vector<uint8_t> rows = {0xFE, 4, 0, 0, 0,    0, 0x04, 1, 0, 0, 0, 1, 0, 0,   0, 'a', 0xFE, 4,
+                                       1,    0, 0, 0, 0x00, 2, 0,    0, 0, 1, 0, 0, 0, 'b', 1, 0,   0,    0};
     ASSERT_GE(stream.size(), rows.size());
     EXPECT_EQ(std::vector<uint8_t>(stream.end() - long(rows.size()), stream.end()), rows);
 }
 
 TEST(CatalogTables, TextsAreCutAtTheirSizesAndFoundAgainByTheCutKey) {
-    const std::string longPath = "/" + std::string(998, 'p') + "\xC3\xA4" "-and-more.pdf";  // ä straddles byte 1000
-    const std::string longTag = std::string(499, 't') + "\xE2\x82\xAC" "tail";            // € straddles byte 500
+    const std::string longPath = "/" + std::string(998, 'p') +
+                                 "\xC3\xA4"
+                                 "-and-more.pdf";  // ä straddles byte 1000
+    const std::string longTag = std::string(499, 't') +
+                                "\xE2\x82\xAC"
+                                "tail";  // € straddles byte 500
     const std::string longCat = std::string(600, 'c');
     Fixture f;
     f.pool[longTag] = longCat;
@@ -203,11 +227,13 @@ TEST(CatalogTables, DatesOfANewRowComeFromTheRecordAndStay) {
     c.AddFileToCatalog("/a.pdf", Doc("", "D:20240115093000+01'00'", "2024-02-01T10:00:00Z"));
     c.AddFileToCatalog("/b.pdf", Doc("", "", "15.01.2024"));
     c.AddFileToCatalog("/a.pdf", Doc("", "D:20990101", "D:20990101"));  // an existing row keeps its dates
-    const auto a = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/a.pdf"), b = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/b.pdf");
+    const auto a = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/a.pdf"),
+               b = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/b.pdf");
     EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(a, Catalog::dokErstelldatum), "2024-01-15");
     EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(a, Catalog::dokModdatum), "2024-02-01");
     EXPECT_TRUE(c.Table(CatalogTable::TDoks).IsNull(b, Catalog::dokErstelldatum)) << "no date in the document: null";
-    EXPECT_FALSE(c.Table(CatalogTable::TDoks).IsNull(b, Catalog::dokModdatum)) << "a date that does not convert: empty text";
+    EXPECT_FALSE(c.Table(CatalogTable::TDoks).IsNull(b, Catalog::dokModdatum))
+        << "a date that does not convert: empty text";
     EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(b, Catalog::dokModdatum), "");
 }
 
@@ -227,13 +253,13 @@ TEST(CatalogMaintenance, TagTextsAreReadAsEveryTagTextIsRead) {
         std::string keywords;
         std::vector<std::string> tags;  // TTags rows in order of appending
     } cases[] = {
-        {"a;;b", {"a", "b"}},                 // two separators in a row: no empty tag
-        {"Tag;tag", {"Tag"}},                 // case duplicates in one document arrive as one
-        {"  b, a ", {"a", "b"}},              // the separator found in the text, pieces trimmed
+        {"a;;b", {"a", "b"}},     // two separators in a row: no empty tag
+        {"Tag;tag", {"Tag"}},     // case duplicates in one document arrive as one
+        {"  b, a ", {"a", "b"}},  // the separator found in the text, pieces trimmed
         {"one two", {"one", "two"}},
-        {"In progress;", {"In progress"}},    // a lone tag holding a space, as Morvel writes it
-        {"\"a;b\";c", {"a;b", "c"}},          // a quoted piece keeps its ";"
-        {"x,y;z", {"x,y", "z"}},              // ";" wins; the "," inside stays
+        {"In progress;", {"In progress"}},  // a lone tag holding a space, as Morvel writes it
+        {"\"a;b\";c", {"a;b", "c"}},        // a quoted piece keeps its ";"
+        {"x,y;z", {"x,y", "z"}},            // ";" wins; the "," inside stays
         {"", {}},
     };
     for (const auto& c : cases) {

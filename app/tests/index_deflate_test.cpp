@@ -138,36 +138,34 @@ TEST(IndexDeflate, ManyGeneratedInputsMatchZlib) {
         const size_t target = 1 + rng() % 200000;
         while (data.size() < target) {
             switch (rng() % 5) {
-            case 0: {
-                const auto r = IndexLikeRows(1 + rng() % 5000, rng());
-                data.insert(data.end(), r.begin(), r.end());
-                break;
-            }
-            case 1: {
-                const auto r = RandomBytes(1 + rng() % 3000, rng(), 2 + int(rng() % 255));
-                data.insert(data.end(), r.begin(), r.end());
-                break;
-            }
-            case 2:
-                if (!data.empty()) {
-                    const size_t from = rng() % data.size();
-                    const size_t len = std::min<size_t>(data.size() - from, 1 + rng() % 600);
-                    const Bytes copy(data.begin() + long(from), data.begin() + long(from + len));
-                    data.insert(data.end(), copy.begin(), copy.end());
+                case 0: {
+                    const auto r = IndexLikeRows(1 + rng() % 5000, rng());
+                    data.insert(data.end(), r.begin(), r.end());
+                    break;
                 }
-                break;
-            case 3:
-                data.insert(data.end(), 1 + rng() % 700, uint8_t(rng()));
-                break;
-            default: {
-                // Letter k about twice as likely as letter k + 1.
-                const size_t n = 1 + rng() % 20000;
-                for (size_t i = 0; i < n; ++i) {
-                    uint8_t c = 0;
-                    while (c < 40 && rng() % 2) ++c;
-                    data.push_back(uint8_t('A' + c));
+                case 1: {
+                    const auto r = RandomBytes(1 + rng() % 3000, rng(), 2 + int(rng() % 255));
+                    data.insert(data.end(), r.begin(), r.end());
+                    break;
                 }
-            }
+                case 2:
+                    if (!data.empty()) {
+                        const size_t from = rng() % data.size();
+                        const size_t len = std::min<size_t>(data.size() - from, 1 + rng() % 600);
+                        const Bytes copy(data.begin() + long(from), data.begin() + long(from + len));
+                        data.insert(data.end(), copy.begin(), copy.end());
+                    }
+                    break;
+                case 3: data.insert(data.end(), 1 + rng() % 700, uint8_t(rng())); break;
+                default: {
+                    // Letter k about twice as likely as letter k + 1.
+                    const size_t n = 1 + rng() % 20000;
+                    for (size_t i = 0; i < n; ++i) {
+                        uint8_t c = 0;
+                        while (c < 40 && rng() % 2) ++c;
+                        data.push_back(uint8_t('A' + c));
+                    }
+                }
             }
         }
         data.resize(target);

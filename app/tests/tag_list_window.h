@@ -3,8 +3,8 @@
 // one window, wired as the main window wires them, over a folder of scripted
 // documents (a file's content is its tag text, FakeDocuments).
 
-#include <QObject>
 #include <QListWidget>
+#include <QObject>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/text_codec.h"
 
 namespace formats {
@@ -15,21 +17,121 @@ const char* const rscantwriteid3 = "Cannot write ID3 tag information.";
 const char* const rsfiledoesntex2 = "File doesn`t exist or is not valid.";
 
 const std::vector<std::string>& Mp3GenreNames() {
-    static const std::vector<std::string> names = {
-        "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop", "Jazz", "Metal",
-        "New Age", "Oldies", "Other", "Pop", "R&B", "Rap", "Reggae", "Rock", "Techno", "Industrial",
-        "Alternative", "Ska", "Death Metal", "Pranks", "Soundtrack", "Euro-Techno", "Ambient", "Trip-Hop",
-        "Vocal", "Jazz+Funk", "Fusion", "Trance", "Classical", "Instrumental", "Acid", "House", "Game",
-        "Sound Clip", "Gospel", "Noise", "AlternRock", "Bass", "Soul", "Punk", "Space", "Meditative",
-        "Instrumental Pop", "Instrumental Rock", "Ethnic", "Gothic", "Darkwave", "Techno-Industrial",
-        "Electronic", "Pop-Folk", "Eurodance", "Dream", "Southern Rock", "Comedy", "Cult", "Gangsta",
-        "Top 40", "Christian Rap", "Pop/Funk", "Jungle", "Native American", "Cabaret", "New Wave",
-        "Psychedelic", "Rave", "Showtunes", "Trailer", "Lo-Fi", "Tribal", "Acid Punk", "Acid Jazz", "Polka",
-        "Retro", "Musical", "Rock & Roll", "Hard Rock", "Folk", "Folk/Rock", "National Folk", "Swing",
-        "Bebob", "Latin", "Revival", "Celtic", "Bluegrass", "Avantgarde", "Gothic Rock", "Progressive Rock",
-        "Psychedelic Rock", "Symphonic Rock", "Slow Rock", "Big Band", "Chorus", "Easy Listening",
-        "Acoustic", "Humour", "Speech", "Chanson", "Opera", "Chamber Music", "Sonata", "Symphony",
-        "Booty Bass", "Primus", "Porn Groove", "Satire", "Slow Jam", "Club", "Tango", "Samba", "Folklore"};
+    static const std::vector<std::string> names = {"Blues",
+                                                   "Classic Rock",
+                                                   "Country",
+                                                   "Dance",
+                                                   "Disco",
+                                                   "Funk",
+                                                   "Grunge",
+                                                   "Hip-Hop",
+                                                   "Jazz",
+                                                   "Metal",
+                                                   "New Age",
+                                                   "Oldies",
+                                                   "Other",
+                                                   "Pop",
+                                                   "R&B",
+                                                   "Rap",
+                                                   "Reggae",
+                                                   "Rock",
+                                                   "Techno",
+                                                   "Industrial",
+                                                   "Alternative",
+                                                   "Ska",
+                                                   "Death Metal",
+                                                   "Pranks",
+                                                   "Soundtrack",
+                                                   "Euro-Techno",
+                                                   "Ambient",
+                                                   "Trip-Hop",
+                                                   "Vocal",
+                                                   "Jazz+Funk",
+                                                   "Fusion",
+                                                   "Trance",
+                                                   "Classical",
+                                                   "Instrumental",
+                                                   "Acid",
+                                                   "House",
+                                                   "Game",
+                                                   "Sound Clip",
+                                                   "Gospel",
+                                                   "Noise",
+                                                   "AlternRock",
+                                                   "Bass",
+                                                   "Soul",
+                                                   "Punk",
+                                                   "Space",
+                                                   "Meditative",
+                                                   "Instrumental Pop",
+                                                   "Instrumental Rock",
+                                                   "Ethnic",
+                                                   "Gothic",
+                                                   "Darkwave",
+                                                   "Techno-Industrial",
+                                                   "Electronic",
+                                                   "Pop-Folk",
+                                                   "Eurodance",
+                                                   "Dream",
+                                                   "Southern Rock",
+                                                   "Comedy",
+                                                   "Cult",
+                                                   "Gangsta",
+                                                   "Top 40",
+                                                   "Christian Rap",
+                                                   "Pop/Funk",
+                                                   "Jungle",
+                                                   "Native American",
+                                                   "Cabaret",
+                                                   "New Wave",
+                                                   "Psychedelic",
+                                                   "Rave",
+                                                   "Showtunes",
+                                                   "Trailer",
+                                                   "Lo-Fi",
+                                                   "Tribal",
+                                                   "Acid Punk",
+                                                   "Acid Jazz",
+                                                   "Polka",
+                                                   "Retro",
+                                                   "Musical",
+                                                   "Rock & Roll",
+                                                   "Hard Rock",
+                                                   "Folk",
+                                                   "Folk/Rock",
+                                                   "National Folk",
+                                                   "Swing",
+                                                   "Bebob",
+                                                   "Latin",
+                                                   "Revival",
+                                                   "Celtic",
+                                                   "Bluegrass",
+                                                   "Avantgarde",
+                                                   "Gothic Rock",
+                                                   "Progressive Rock",
+                                                   "Psychedelic Rock",
+                                                   "Symphonic Rock",
+                                                   "Slow Rock",
+                                                   "Big Band",
+                                                   "Chorus",
+                                                   "Easy Listening",
+                                                   "Acoustic",
+                                                   "Humour",
+                                                   "Speech",
+                                                   "Chanson",
+                                                   "Opera",
+                                                   "Chamber Music",
+                                                   "Sonata",
+                                                   "Symphony",
+                                                   "Booty Bass",
+                                                   "Primus",
+                                                   "Porn Groove",
+                                                   "Satire",
+                                                   "Slow Jam",
+                                                   "Club",
+                                                   "Tango",
+                                                   "Samba",
+                                                   "Folklore"};
     return names;
 }
 
@@ -180,8 +282,7 @@ void TMP3Info::Save() {
 
     try {
         if (platform::IsReadOnly(filename_)) platform::SetReadOnly(filename_, false);
-    } catch (const platform::IoError&) {
-    }
+    } catch (const platform::IoError&) {}
     if (platform::IsReadOnly(filename_)) {
         saved_ = false;
         SetError(rscantwriteid3);
@@ -195,7 +296,8 @@ void TMP3Info::Save() {
         // Overwrite only what was read as a block: check it is still there.
         if (size < kId3BlockSize) throw platform::IoError("the tag block has vanished from", filename_);
         const auto tail = platform::ReadFileRange(filename_, uint64_t(size - kId3BlockSize), 3);
-        if (std::memcmp(tail.data(), "TAG", 3) != 0) throw platform::IoError("the tag block has vanished from", filename_);
+        if (std::memcmp(tail.data(), "TAG", 3) != 0)
+            throw platform::IoError("the tag block has vanished from", filename_);
         keep -= kId3BlockSize;
     }
     platform::AtomicFileWriter out(filename_);
@@ -218,8 +320,7 @@ void TMP3Info::RemoveID3() {
     }
     try {
         if (platform::IsReadOnly(filename_)) platform::SetReadOnly(filename_, false);
-    } catch (const platform::IoError&) {
-    }
+    } catch (const platform::IoError&) {}
     if (platform::IsReadOnly(filename_)) {
         SetError(rscantwriteid3);
         return;
@@ -247,7 +348,7 @@ void ReadMp3Info(Info& info, const std::string& FileName) {
     info.Title = mp3.Title();
 }
 
-WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info) {
+WriteOutcome WriteMp3Info(const std::string& FileName, const Info& info) {
     // A read-only file is no failure yet: Save clears the attribute first.
     if (WriteOutcome state = CheckFileInPlace(FileName); !state) return state;
     return CatchWriteFailures(FileName, [&] {
@@ -271,7 +372,5 @@ WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info) 
         return WriteOutcome::Failed(WriteFailure::Damaged, FileName, mp3.Error());
     });
 }
-
-bool WriteMp3Info(const std::string& FileName, const Info& info) { return WriteMp3InfoOutcome(FileName, info).ok(); }
 
 }  // namespace formats

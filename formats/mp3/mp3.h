@@ -97,8 +97,6 @@ void ReadMp3Info(Info& info, const std::string& FileName);
 // into the file's block, empty ones as empty: `info` is what ReadMp3Info read,
 // changed by the caller. Done when the block was
 // saved; otherwise the file is unchanged and the outcome says why.
-WriteOutcome WriteMp3InfoOutcome(const std::string& FileName, const Info& info);
-// The same as a bool: true when the block was saved.
-bool WriteMp3Info(const std::string& FileName, const Info& info);
+WriteOutcome WriteMp3Info(const std::string& FileName, const Info& info);
 
 }  // namespace formats

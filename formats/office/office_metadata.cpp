@@ -11,9 +11,7 @@
 #include "formats/office/office_xml.h"
 #include "formats/office/plain_package.h"
 #include "formats/tag_list.h"
-#include "platform/file_ops.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
+#include "platform/file_reading.h"
 #include "platform/text_compare.h"
 #include "platform/text_helpers.h"
 
@@ -28,17 +26,20 @@ struct FieldElement {
 
 // OOXML core properties, in the order the writer writes them.
 const FieldElement kDocxFields[] = {
-    {&Info::Keywords, "cp:keywords"},       {&Info::Author, "dc:creator"},
-    {&Info::Title, "dc:title"},             {&Info::Subject, "dc:subject"},
-    {&Info::Comments, "dc:description"},    {&Info::Category, "cp:category"},
+    {&Info::Keywords, "cp:keywords"},         {&Info::Author, "dc:creator"},       {&Info::Title, "dc:title"},
+    {&Info::Subject, "dc:subject"},           {&Info::Comments, "dc:description"}, {&Info::Category, "cp:category"},
     {&Info::CreationDate, "dcterms:created"},
 };
 constexpr const char* kDocxModified = "dcterms:modified";
 
 // OpenDocument elements besides the keywords. The author is read only.
 const FieldElement kOdfReadFields[] = {
-    {&Info::Title, "dc:title"},          {&Info::Author, "dc:creator"},   {&Info::Subject, "dc:subject"},
-    {&Info::Comments, "dc:description"}, {&Info::CreationDate, "meta:creation-date"}, {&Info::ModDate, "dc:date"},
+    {&Info::Title, "dc:title"},
+    {&Info::Author, "dc:creator"},
+    {&Info::Subject, "dc:subject"},
+    {&Info::Comments, "dc:description"},
+    {&Info::CreationDate, "meta:creation-date"},
+    {&Info::ModDate, "dc:date"},
 };
 // In the order the writer writes them (after the keywords).
 const FieldElement kOdfWriteFields[] = {
@@ -48,8 +49,6 @@ const FieldElement kOdfWriteFields[] = {
 };
 constexpr const char* kOdfKeyword = "meta:keyword";
 constexpr const char* kOdfMetaHolder = "office:meta";
-
-bool ChangeModifyDate(const platform::IniFile& Ini) { return Ini.Read(platform::settings::kChangeModifyDate); }
 
 bool IsBlank(std::string_view s) { return platform::Trim(s).empty(); }
 
@@ -114,8 +113,7 @@ void ReadDocxPart(Info& info, std::string_view bytes, const std::string& FileNam
     }
 }
 
-void ReadOdfPart(Info& info, std::string_view bytes, const std::string& FileName, bool ReadAll,
-                 const platform::IniFile& Ini) {
+void ReadOdfPart(Info& info, std::string_view bytes, const std::string& FileName, bool ReadAll, char separator) {
     const XmlPart part(bytes, FileName, kOdfMetadataPart);
     std::vector<std::string> keywords;
     for (pugi::xml_node n = part.Doc().first_child(); n; n = NextInDocumentOrder(n)) {
@@ -135,7 +133,7 @@ void ReadOdfPart(Info& info, std::string_view bytes, const std::string& FileName
             if (name == f.element) info.*(f.field) = TextContent(n);
     }
     // Each element is one tag, also a lone one whose text holds a space.
-    info.Keywords = TagTextOf(keywords, GetTagSeparator(Ini));
+    info.Keywords = TagTextOf(keywords, separator);
 }
 
 template <typename ReadPart>
@@ -143,7 +141,8 @@ void ReadPackageInfo(Info& info, std::span<const uint8_t> data, const std::strin
                      const char* partName, ReadPart readPart) {
     // A plain package gives its part without the zip library (see plain_package.h).
     std::string plain;
-    if (const PlainPart quick = ReadPlainPackagePart(data, partName, kMaxPartSize, plain); quick != PlainPart::NotPlain) {
+    if (const PlainPart quick = ReadPlainPackagePart(data, partName, kMaxPartSize, plain);
+        quick != PlainPart::NotPlain) {
         ClearInfo(info);
         info.FileType = fileType;
         if (quick == PlainPart::Read) readPart(plain);
@@ -165,17 +164,16 @@ std::string IsoDateTime(const platform::DateTime& t) {
 }
 
 // One package cycle of a writer: check the document, take its metadata part,
-// edit it and write the new package beside the document. `rewriteFailed`
-// tells whether it was the writing of the new package that failed.
+// edit it and write the new package beside the document.
 WriteOutcome WritePackagePart(const std::string& FileName, const platform::FileIdentity& readFrom, const char* partName,
                               bool openDocument, const std::function<std::string(std::string_view)>& edit,
-                              std::time_t now, bool& rewriteFailed) {
-    rewriteFailed = false;
+                              std::time_t now) {
     // Like a document that cannot be deleted, a read-only one is not rewritten.
     if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
     return CatchWriteFailures(FileName, [&] {
         const platform::MappedFile file(FileName);
-        if (readFrom.known() && file.identity() != readFrom) return WriteOutcome::Failed(WriteFailure::Changed, FileName);
+        if (readFrom.known() && file.identity() != readFrom)
+            return WriteOutcome::Failed(WriteFailure::Changed, FileName);
         std::unique_ptr<OfficePackage> package;
         int64_t index = -1;
         std::string newPart;
@@ -185,36 +183,27 @@ WriteOutcome WritePackagePart(const std::string& FileName, const platform::FileI
             if (index >= 0) newPart = edit(package->Read(uint64_t(index)));
         });
         if (index < 0) return WriteOutcome::Failed(WriteFailure::NoMetadata, FileName);
-        try {
-            RewritePackage(FileName, *package, uint64_t(index), newPart, openDocument, now, &file);
-        } catch (...) {
-            rewriteFailed = true;
-            throw;
-        }
+        RewritePackage(FileName, *package, uint64_t(index), newPart, openDocument, now, &file);
         return WriteOutcome::Done(FileName);
     });
 }
 
-WriteOutcome WriteDocxPackage(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                              const platform::Clock& clock, bool& rewriteFailed) {
-    if (ChangeModifyDate(Ini)) info.ModDate = DocxModifiedNow(clock);
-    return WritePackagePart(
-        FileName, info.ReadFrom, kDocxMetadataPart, false,
-        [&](std::string_view part) { return EditDocxCorePart(part, info, FileName); }, clock.now(), rewriteFailed);
-}
+// What the writer of one kind of package does its own way.
+struct PackageWriter {
+    const char* part;
+    bool openDocument;
+    std::string (*stamp)(const platform::Clock& clock);
+    std::string (*edit)(std::string_view part, const Info& info, const std::string& FileName);
+};
 
-WriteOutcome WriteOdfPackage(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                             const platform::Clock& clock, bool& rewriteFailed) {
-    if (ChangeModifyDate(Ini)) info.ModDate = OdfDateNow(clock);
+// Stamps the modification date when `options` ask for it, then writes the
+// fields of `info` into the package's metadata part.
+WriteOutcome WritePackageInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                              const platform::Clock& clock, const PackageWriter& writer) {
+    if (options.ChangeModifyDate) info.ModDate = writer.stamp(clock);
     return WritePackagePart(
-        FileName, info.ReadFrom, kOdfMetadataPart, true,
-        [&](std::string_view part) { return EditOdfMetaPart(part, info, FileName); }, clock.now(),
-        rewriteFailed);
-}
-
-bool ReportRewriteFailure(const WriteOutcome& outcome, bool rewriteFailed, const MessageCallback& onMessage) {
-    if (rewriteFailed && onMessage) onMessage(rserrorwhiletr);
-    return outcome.ok();
+        FileName, info.ReadFrom, writer.part, writer.openDocument,
+        [&](std::string_view part) { return writer.edit(part, info, FileName); }, clock.now());
 }
 
 }  // namespace
@@ -223,28 +212,28 @@ std::string DocxModifiedNow(const platform::Clock& clock) { return IsoDateTime(c
 
 std::string OdfDateNow(const platform::Clock& clock) { return IsoDateTime(clock.nowLocal()) + ".000"; }
 
-void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName, bool ReadAll,
-                      const platform::IniFile& Ini) {
-    (void)Ini;
+void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName,
+                      const ReadOptions& options) {
     ReadPackageInfo(info, package, FileName, ftOoxml, kDocxMetadataPart,
-                    [&](const std::string& part) { ReadDocxPart(info, part, FileName, ReadAll); });
+                    [&](const std::string& part) { ReadDocxPart(info, part, FileName, options.ReadAll); });
 }
 
-void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName, bool ReadAll,
-                     const platform::IniFile& Ini) {
-    ReadPackageInfo(info, package, FileName, ftOpenDocument, kOdfMetadataPart,
-                    [&](const std::string& part) { ReadOdfPart(info, part, FileName, ReadAll, Ini); });
+void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName,
+                     const ReadOptions& options) {
+    ReadPackageInfo(info, package, FileName, ftOpenDocument, kOdfMetadataPart, [&](const std::string& part) {
+        ReadOdfPart(info, part, FileName, options.ReadAll, options.Separator);
+    });
 }
 
-void ReadDocxInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
+void ReadDocxInfo(Info& info, const std::string& FileName, const ReadOptions& options) {
     const platform::MappedFile file(FileName);
-    file.parseUnchanged([&](std::span<const uint8_t> data) { ReadDocxInfoFrom(info, data, FileName, ReadAll, Ini); });
+    file.parseUnchanged([&](std::span<const uint8_t> data) { ReadDocxInfoFrom(info, data, FileName, options); });
     info.ReadFrom = file.identity();
 }
 
-void ReadOdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
+void ReadOdfInfo(Info& info, const std::string& FileName, const ReadOptions& options) {
     const platform::MappedFile file(FileName);
-    file.parseUnchanged([&](std::span<const uint8_t> data) { ReadOdfInfoFrom(info, data, FileName, ReadAll, Ini); });
+    file.parseUnchanged([&](std::span<const uint8_t> data) { ReadOdfInfoFrom(info, data, FileName, options); });
     info.ReadFrom = file.identity();
 }
 
@@ -260,8 +249,7 @@ std::string EditDocxCorePart(std::string_view bytes, const Info& info, const std
     return part.Serialize();
 }
 
-std::string EditOdfMetaPart(std::string_view bytes, const Info& info,
-                            const std::string& FileName) {
+std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const std::string& FileName) {
     XmlPart part(bytes, FileName, kOdfMetadataPart);
     pugi::xml_document& doc = part.Doc();
     OdfMetaHolder(doc);  // made now when missing, so that new elements follow it
@@ -279,8 +267,8 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info,
         }
     pugi::xml_node holder = anchor ? pugi::xml_node() : OdfMetaHolder(doc);
     for (const std::string& tag : tags) {
-        pugi::xml_node k = anchor ? anchor.parent().insert_child_before(kOdfKeyword, anchor)
-                                  : holder.append_child(kOdfKeyword);
+        pugi::xml_node k =
+            anchor ? anchor.parent().insert_child_before(kOdfKeyword, anchor) : holder.append_child(kOdfKeyword);
         SetTextContent(k, tag);
         DeclarePrefixIfMissing(k, "meta");
     }
@@ -297,30 +285,16 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info,
     return part.Serialize();
 }
 
-WriteOutcome WriteDocxInfoOutcome(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                                  const platform::Clock& clock) {
-    bool rewriteFailed = false;
-    return WriteDocxPackage(FileName, std::move(info), Ini, clock, rewriteFailed);
+WriteOutcome WriteDocxInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                           const platform::Clock& clock) {
+    return WritePackageInfo(FileName, std::move(info), options, clock,
+                            {kDocxMetadataPart, false, DocxModifiedNow, EditDocxCorePart});
 }
 
-WriteOutcome WriteOdfInfoOutcome(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                                 const platform::Clock& clock) {
-    bool rewriteFailed = false;
-    return WriteOdfPackage(FileName, std::move(info), Ini, clock, rewriteFailed);
-}
-
-bool WriteDocxInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                   const MessageCallback& onMessage, const platform::Clock& clock) {
-    bool rewriteFailed = false;
-    const WriteOutcome outcome = WriteDocxPackage(FileName, std::move(info), Ini, clock, rewriteFailed);
-    return ReportRewriteFailure(outcome, rewriteFailed, onMessage);
-}
-
-bool WriteOdfInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                  const MessageCallback& onMessage, const platform::Clock& clock) {
-    bool rewriteFailed = false;
-    const WriteOutcome outcome = WriteOdfPackage(FileName, std::move(info), Ini, clock, rewriteFailed);
-    return ReportRewriteFailure(outcome, rewriteFailed, onMessage);
+WriteOutcome WriteOdfInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                          const platform::Clock& clock) {
+    return WritePackageInfo(FileName, std::move(info), options, clock,
+                            {kOdfMetadataPart, true, OdfDateNow, EditOdfMetaPart});
 }
 
 }  // namespace formats

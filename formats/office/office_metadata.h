@@ -13,11 +13,9 @@
 #include <string_view>
 
 #include "formats/info.h"
-#include "formats/message_callback.h"
+#include "formats/options.h"
 #include "formats/write_outcome.h"
 #include "platform/clock.h"
-
-namespace platform { class IniFile; }
 
 namespace formats {
 
@@ -28,39 +26,31 @@ inline constexpr const char* kOdfMetadataPart = "meta.xml";
 // part; a package without one gives the reset record. A file that is not a
 // usable package raises before the record is touched; a damaged part raises
 // after the reset. With ReadAll false a reader stops at the keywords.
-void ReadDocxInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini);
-void ReadOdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini);
+void ReadDocxInfo(Info& info, const std::string& FileName, const ReadOptions& options);
+void ReadOdfInfo(Info& info, const std::string& FileName, const ReadOptions& options);
 
 // Write the fields of `info` into the document's metadata part, stamping the
-// time of `clock` as the modification date when "ChangeModifyDate" is on.
+// time of `clock` as the modification date when ChangeModifyDate is on.
 // Done when the document was replaced by its new package; otherwise the
 // document is unchanged and the outcome says why: not a usable package or a
 // damaged metadata part (Damaged), no metadata part (NoMetadata), read-only,
 // missing, a folder, or the new package could not be written.
-WriteOutcome WriteDocxInfoOutcome(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                                  const platform::Clock& clock);
-WriteOutcome WriteOdfInfoOutcome(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                                 const platform::Clock& clock);
-
-// The same as a bool: true when the document was rewritten. When the new
-// package could not be written `onMessage` also receives rserrorwhiletr.
-bool WriteDocxInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                   const MessageCallback& onMessage = {}, const platform::Clock& clock = platform::SystemClock());
-bool WriteOdfInfo(const std::string& FileName, Info info, const platform::IniFile& Ini,
-                  const MessageCallback& onMessage = {}, const platform::Clock& clock = platform::SystemClock());
+WriteOutcome WriteDocxInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                           const platform::Clock& clock = platform::SystemClock());
+WriteOutcome WriteOdfInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                          const platform::Clock& clock = platform::SystemClock());
 
 // The same readers over a package already in memory.
-void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName, bool ReadAll,
-                      const platform::IniFile& Ini);
-void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName, bool ReadAll,
-                     const platform::IniFile& Ini);
+void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName,
+                      const ReadOptions& options);
+void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName,
+                     const ReadOptions& options);
 
 // The metadata part `part` with the fields of `info` written into it (the
 // writers' edit, without the package). `info.ModDate` is taken as it is:
-// the writers stamp it first when "ChangeModifyDate" is on.
+// the writers stamp it first when ChangeModifyDate is on.
 std::string EditDocxCorePart(std::string_view part, const Info& info, const std::string& FileName);
-std::string EditOdfMetaPart(std::string_view part, const Info& info,
-                            const std::string& FileName);
+std::string EditOdfMetaPart(std::string_view part, const Info& info, const std::string& FileName);
 
 // The modification dates the writers stamp: OOXML in UTC with "Z"
 // ("2024-03-05T13:07:09Z"), OpenDocument in local time with milliseconds and

@@ -12,10 +12,10 @@
 
 #include "formats/format_error.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 
 namespace formats {
-
-const char* const rserrorwhiletr = "Error while trying to rewrite document.";
 
 namespace {
 
@@ -51,7 +51,7 @@ using ArchivePtr = std::unique_ptr<zip_t, ArchiveDiscard>;
 class PackageOutput {
 public:
     PackageOutput(std::string target, const platform::MappedFile* source)
-        : target_(std::move(target)), source_(source) {
+            : target_(std::move(target)), source_(source) {
         zip_error_init(&error_);
     }
     ~PackageOutput() { zip_error_fini(&error_); }
@@ -65,9 +65,10 @@ public:
             if (dynamic_cast<const platform::IoError*>(&e)) self->ioError_ = std::current_exception();
             // A bug of our own is no failure of the file: it goes on once libzip has returned.
             if (dynamic_cast<const std::logic_error*>(&e)) self->bug_ = std::current_exception();
-            zip_error_set(&self->error_, cmd == ZIP_SOURCE_BEGIN_WRITE ? ZIP_ER_TMPOPEN
-                                         : cmd == ZIP_SOURCE_COMMIT_WRITE ? ZIP_ER_RENAME
-                                                                          : ZIP_ER_WRITE,
+            zip_error_set(&self->error_,
+                          cmd == ZIP_SOURCE_BEGIN_WRITE    ? ZIP_ER_TMPOPEN
+                          : cmd == ZIP_SOURCE_COMMIT_WRITE ? ZIP_ER_RENAME
+                                                           : ZIP_ER_WRITE,
                           0);
             return -1;
         }
@@ -93,10 +94,8 @@ private:
                 // A new archive: nothing exists to be read.
                 zip_error_set(&error_, ZIP_ER_READ, ENOENT);
                 return -1;
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&error_, data, len);
-            case ZIP_SOURCE_FREE:
-                return 0;
+            case ZIP_SOURCE_ERROR: return zip_error_to_data(&error_, data, len);
+            case ZIP_SOURCE_FREE: return 0;
             case ZIP_SOURCE_BEGIN_WRITE:
                 writer_ = std::make_unique<platform::AtomicFileWriter>(target_);
                 pos_ = size_ = 0;
@@ -114,8 +113,7 @@ private:
                 pos_ = uint64_t(to);
                 return 0;
             }
-            case ZIP_SOURCE_TELL_WRITE:
-                return zip_int64_t(pos_);
+            case ZIP_SOURCE_TELL_WRITE: return zip_int64_t(pos_);
             case ZIP_SOURCE_COMMIT_WRITE:
                 if (!writer_) break;
                 if (source_) {
@@ -131,8 +129,7 @@ private:
             case ZIP_SOURCE_ROLLBACK_WRITE:
                 writer_.reset();  // the temporary file goes away
                 return 0;
-            default:
-                break;
+            default: break;
         }
         // Reading, and removing the document (libzip asks for that only when
         // an archive ends up empty), are not for this source.
@@ -177,9 +174,8 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
         if (!archive_) zip_source_free(src);
     }
     if (!archive_) {
-        const std::string text = zip_error_code_zip(&error) == ZIP_ER_EXISTS
-                                     ? "two entries have the same name"
-                                     : ZipErrorText(&error);
+        const std::string text =
+            zip_error_code_zip(&error) == ZIP_ER_EXISTS ? "two entries have the same name" : ZipErrorText(&error);
         zip_error_fini(&error);
         Fail("not a readable zip package (" + text + ")");
     }
@@ -206,8 +202,7 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
                 Fail("the entry '" + name + "' is encrypted");
             if ((st.valid & ZIP_STAT_SIZE) == 0) Fail("the entry '" + name + "' has no size");
             unpacked += std::min<uint64_t>(st.size, limit + 1);
-            if (unpacked > limit)
-                Fail("the package would unpack to more than " + std::to_string(limit) + " bytes");
+            if (unpacked > limit) Fail("the package would unpack to more than " + std::to_string(limit) + " bytes");
         }
     } catch (...) {
         zip_discard(archive_);
@@ -270,9 +265,9 @@ namespace {
 void CopyEntryDetails(zip_t* src, uint64_t from, zip_t* dst, uint64_t to, bool extraFields,
                       const OfficePackage& package) {
     auto fail = [&](const std::string& what) {
-        throw FormatError("cannot copy the " + what + " of '" + package.Name(from) + "' (" +
-                              ZipErrorText(zip_get_error(dst)) + ")",
-                          package.FileName());
+        throw FormatError(
+            "cannot copy the " + what + " of '" + package.Name(from) + "' (" + ZipErrorText(zip_get_error(dst)) + ")",
+            package.FileName());
     };
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
@@ -314,10 +309,9 @@ uint64_t AddEntry(zip_t* dst, const std::string& name, zip_source_t* source, con
 }
 
 // Adds bytes that live until the archive is closed.
-uint64_t AddBytes(zip_t* dst, const std::string& name, const std::string& bytes, zip_int32_t method,
-                  time_t mtime, const OfficePackage& package) {
-    const uint64_t index =
-        AddEntry(dst, name, zip_source_buffer(dst, bytes.data(), bytes.size(), 0), package);
+uint64_t AddBytes(zip_t* dst, const std::string& name, const std::string& bytes, zip_int32_t method, time_t mtime,
+                  const OfficePackage& package) {
+    const uint64_t index = AddEntry(dst, name, zip_source_buffer(dst, bytes.data(), bytes.size(), 0), package);
     if (zip_set_file_compression(dst, index, method, 0) != 0 || zip_file_set_mtime(dst, index, mtime, 0) != 0)
         throw FormatError("cannot describe '" + name + "' (" + ZipErrorText(zip_get_error(dst)) + ")",
                           package.FileName());

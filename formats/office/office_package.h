@@ -16,12 +16,11 @@
 
 struct zip;
 
-namespace platform { class MappedFile; }
+namespace platform {
+class MappedFile;
+}
 
 namespace formats {
-
-// The one message of the office module.
-extern const char* const rserrorwhiletr;  // "Error while trying to rewrite document."
 
 // The most a metadata part (or any entry read into memory) may unpack to.
 inline constexpr uint64_t kMaxPartSize = 16u << 20;
@@ -57,7 +56,9 @@ public:
     // more than `maxSize` bytes.
     std::string Read(uint64_t index, uint64_t maxSize = kMaxPartSize) const;
 
-    struct zip* Archive() const { return archive_; }
+    struct zip* Archive() const {
+        return archive_;
+    }
 
 private:
     [[noreturn]] void Fail(const std::string& message) const;

@@ -33,8 +33,8 @@ const std::pair<const char*, const char*> kKnownNamespaces[] = {
 XmlPart::XmlPart(std::string_view bytes, const std::string& fileName, const std::string& partName) {
     const pugi::xml_parse_result r = doc_.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_auto);
     if (!r)
-        throw FormatError("the part '" + partName + "' is not well-formed XML (" + r.description() +
-                              " at byte " + std::to_string(r.offset) + ")",
+        throw FormatError("the part '" + partName + "' is not well-formed XML (" + r.description() + " at byte " +
+                              std::to_string(r.offset) + ")",
                           fileName);
     if (!doc_.document_element()) throw FormatError("the part '" + partName + "' holds no element", fileName);
     encoding_ = r.encoding;
@@ -46,8 +46,10 @@ XmlPart::XmlPart(std::string_view bytes, const std::string& fileName, const std:
         const size_t end = rest.find("?>");
         if (rest.starts_with("<?xml") && end != std::string_view::npos) {
             size_t stop = end + 2;
-            if (rest.substr(stop, 2) == "\r\n") stop += 2;
-            else if (rest.substr(stop, 1) == "\n") stop += 1;
+            if (rest.substr(stop, 2) == "\r\n")
+                stop += 2;
+            else if (rest.substr(stop, 1) == "\n")
+                stop += 1;
             declaration_ = rest.substr(0, stop);
         }
     }
@@ -55,8 +57,7 @@ XmlPart::XmlPart(std::string_view bytes, const std::string& fileName, const std:
 
 std::string XmlPart::Serialize() const {
     StringWriter w;
-    doc_.save(w, "", pugi::format_raw | pugi::format_no_declaration | (bom_ ? pugi::format_write_bom : 0u),
-              encoding_);
+    doc_.save(w, "", pugi::format_raw | pugi::format_no_declaration | (bom_ ? pugi::format_write_bom : 0u), encoding_);
     if (!declaration_.empty()) {
         const size_t start = w.out.starts_with("\xEF\xBB\xBF") ? 3 : 0;
         const size_t end = w.out.find("?>", start);

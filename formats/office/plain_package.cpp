@@ -201,8 +201,8 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
         Require(same || describedAfter);
     }
 
-    const auto found = std::find_if(list.begin(), list.end(),
-                                     [&](const Entry& e) { return EqualIgnoringAsciiCase(e.name, wanted); });
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const Entry& e) { return EqualIgnoringAsciiCase(e.name, wanted); });
     if (found == list.end()) return PlainPart::Missing;
     const Entry& e = *found;
     Require(e.size <= maxSize);

@@ -31,9 +31,9 @@
 namespace formats {
 
 enum class PlainPart {
-    Read,     // `part` holds the entry's bytes
-    Missing,  // a plain package without such an entry
-    NotPlain, // open the package through the zip library instead
+    Read,      // `part` holds the entry's bytes
+    Missing,   // a plain package without such an entry
+    NotPlain,  // open the package through the zip library instead
 };
 
 // The first entry whose name equals `name` (ASCII letters without regard to

@@ -75,9 +75,11 @@ struct CipherCtx {
 
 // AES-CBC with a key of 16 or 32 bytes; `padding` selects PKCS#7. `c` is a
 // context to use (and reuse), or a fresh one when null.
-bool AesCbc(bool encrypt, std::string_view key, std::string_view iv, std::string_view in, bool padding, std::string& out,
-            CipherCtx* c = nullptr) {
-    const EVP_CIPHER* cipher = key.size() == 32 ? Algorithm().aes256cbc : key.size() == 16 ? Algorithm().aes128cbc : nullptr;
+bool AesCbc(bool encrypt, std::string_view key, std::string_view iv, std::string_view in, bool padding,
+            std::string& out, CipherCtx* c = nullptr) {
+    const EVP_CIPHER* cipher = key.size() == 32   ? Algorithm().aes256cbc
+                               : key.size() == 16 ? Algorithm().aes128cbc
+                                                  : nullptr;
     if (!cipher || iv.size() != 16) return false;
     CipherCtx own;
     if (!c) c = &own;
@@ -89,7 +91,8 @@ bool AesCbc(bool encrypt, std::string_view key, std::string_view iv, std::string
     out.resize(in.size() + 32);
     int n1 = 0, n2 = 0;
     auto* o = reinterpret_cast<unsigned char*>(out.data());
-    if (EVP_CipherUpdate(c->ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()), int(in.size())) != 1) return false;
+    if (EVP_CipherUpdate(c->ctx, o, &n1, reinterpret_cast<const unsigned char*>(in.data()), int(in.size())) != 1)
+        return false;
     if (EVP_CipherFinal_ex(c->ctx, o + n1, &n2) != 1) return false;
     out.resize(size_t(n1 + n2));
     return true;
@@ -206,21 +209,19 @@ PdfSecurity ReadPdfSecurity(PdfBytes d, const PdfDict& dict) {
     s.OE = DictString(d, dict, "/OE").value_or("");
     s.UE = DictString(d, dict, "/UE").value_or("");
     s.P = int32_t(uint32_t(DictInteger(d, dict, "/P").value_or(0)));
-    if (const DictEntry* e = dict.Find("/EncryptMetadata")) s.EncryptMetadata = ValueText(d, *e).substr(0, 5) != "false";
+    if (const DictEntry* e = dict.Find("/EncryptMetadata"))
+        s.EncryptMetadata = ValueText(d, *e).substr(0, 5) != "false";
     if (s.Filter != "/Standard") return s;
     bool knownStr = true, knownStm = true;
     switch (s.V) {
         case 1:
-        case 2:
-            s.StringMethod = s.StreamMethod = PdfCryptKey::cmRC4;
-            break;
+        case 2: s.StringMethod = s.StreamMethod = PdfCryptKey::cmRC4; break;
         case 4:
         case 5:
             s.StringMethod = MethodOfFilter(d, dict, DictName(d, dict, "/StrF").value_or("/Identity"), knownStr);
             s.StreamMethod = MethodOfFilter(d, dict, DictName(d, dict, "/StmF").value_or("/Identity"), knownStm);
             break;
-        default:
-            return s;
+        default: return s;
     }
     s.Supported = knownStr && knownStm && s.R >= 2 && s.R <= 6;
     return s;
@@ -281,7 +282,8 @@ std::string ObjectKey(const PdfCryptKey& key, int32_t method, int32_t num, int32
 
 }  // namespace
 
-bool PdfDecrypt(const PdfCryptKey& key, int32_t method, int32_t num, int32_t gen, std::string_view in, std::string& out) {
+bool PdfDecrypt(const PdfCryptKey& key, int32_t method, int32_t num, int32_t gen, std::string_view in,
+                std::string& out) {
     if (method == PdfCryptKey::cmNone) {
         out.assign(in);
         return true;

@@ -35,7 +35,8 @@ PdfCryptKey DeriveEmptyUserKey(const PdfSecurity& security, std::string_view fir
 
 // Decrypts / encrypts the bytes of a string or stream of object (num, gen).
 // Decryption gives nullopt-like failure as false (damaged padding, short data).
-bool PdfDecrypt(const PdfCryptKey& key, int32_t method, int32_t num, int32_t gen, std::string_view in, std::string& out);
+bool PdfDecrypt(const PdfCryptKey& key, int32_t method, int32_t num, int32_t gen, std::string_view in,
+                std::string& out);
 std::string PdfEncrypt(const PdfCryptKey& key, int32_t method, int32_t num, int32_t gen, std::string_view in);
 
 // RC4 with `key` over `data` (encryption and decryption are the same).

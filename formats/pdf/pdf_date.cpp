@@ -114,8 +114,10 @@ std::string ToPdfDate(std::string_view text) {
     if (p->Fields >= 5) out += Two(p->Hour) + Two(p->Minute);
     if (p->Fields >= 6) out += Two(p->Second);
     if (p->Fields >= 5) {
-        if (p->Zone == 'Z') out += "Z";
-        else if (p->Zone) out += std::string(1, p->Zone) + Two(p->ZoneHour) + "'" + Two(p->ZoneMinute) + "'";
+        if (p->Zone == 'Z')
+            out += "Z";
+        else if (p->Zone)
+            out += std::string(1, p->Zone) + Two(p->ZoneHour) + "'" + Two(p->ZoneMinute) + "'";
     }
     return out;
 }
@@ -130,8 +132,10 @@ std::string ToXmpDate(std::string_view text) {
     if (p->Fields >= 5) {
         out += "T" + Two(p->Hour) + ":" + Two(p->Minute);
         if (p->Fields >= 6) out += ":" + Two(p->Second);
-        if (p->Zone == 'Z') out += "Z";
-        else if (p->Zone) out += std::string(1, p->Zone) + Two(p->ZoneHour) + ":" + Two(p->ZoneMinute);
+        if (p->Zone == 'Z')
+            out += "Z";
+        else if (p->Zone)
+            out += std::string(1, p->Zone) + Two(p->ZoneHour) + ":" + Two(p->ZoneMinute);
     }
     return out;
 }

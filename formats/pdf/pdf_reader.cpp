@@ -14,8 +14,7 @@
 #include "formats/pdf/pdf_xmp.h"
 #include "formats/pdf/pdf_xref_stream.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
+#include "platform/file_reading.h"
 
 namespace formats {
 
@@ -28,8 +27,8 @@ constexpr int kMaxLoadDepth = 8;
 // Keys of a trailer that an update sets itself or that belong only to a
 // cross-reference stream.
 bool IsOwnTrailerKey(const std::string& k) {
-    static const char* const keys[] = {"/Root", "/Info", "/ID", "/Size", "/Prev", "/Type", "/W",
-                                       "/Index", "/Filter", "/DecodeParms", "/Length", "/XRefStm"};
+    static const char* const keys[] = {"/Root", "/Info",  "/ID",     "/Size",        "/Prev",   "/Type",
+                                       "/W",    "/Index", "/Filter", "/DecodeParms", "/Length", "/XRefStm"};
     return std::find(std::begin(keys), std::end(keys), k) != std::end(keys);
 }
 
@@ -112,8 +111,10 @@ void TakeTrailer(PdfReadState& s, const PdfDict& dict, bool newest, Trailer& t) 
     if (!newest) return;
     if (const DictEntry* e = dict.Find("/Encrypt")) {
         t.HasEncrypt = true;
-        if (auto r = DictRef(d, dict, "/Encrypt")) t.Encrypt = *r;
-        else t.EncryptDict = e->ValueStart;
+        if (auto r = DictRef(d, dict, "/Encrypt"))
+            t.Encrypt = *r;
+        else
+            t.EncryptDict = e->ValueStart;
     }
     if (auto prev = DictInteger(d, dict, "/Prev"); prev && *prev >= 0 && *prev <= INT32_MAX)
         info.PrevXRef = int32_t(*prev);
@@ -138,8 +139,8 @@ bool ReadCrossReferences(PdfReadState& s, Trailer& t, bool& classic) {
             s.Cur = cur;
             if (!ParseClassicSection(s) || !ReadPdfDict(d, s.DictStart, d.size(), dict)) return !newest;
             if (newest) classic = true;
-            if (auto stm = DictInteger(d, dict, "/XRefStm"); stm && *stm > 0 && uint64_t(*stm) < d.size() &&
-                                                                visited.insert(*stm).second) {
+            if (auto stm = DictInteger(d, dict, "/XRefStm");
+                stm && *stm > 0 && uint64_t(*stm) < d.size() && visited.insert(*stm).second) {
                 size_t at = size_t(*stm);
                 int32_t num, gen;
                 if (ParseNumber(d, at, num) && ParseNumber(d, at, gen)) {
@@ -351,8 +352,8 @@ StreamPredictor ReadStreamPredictor(PdfBytes d, const PdfDict& dict) {
 
 // Decrypts (unless the metadata stays in the clear), inflates and undoes a
 // PNG predictor.
-bool DecodeStreamData(const PdfReadState& s, const PdfObject& obj, bool decrypt, bool flate,
-                      StreamPredictor predictor, PdfStreamData& out) {
+bool DecodeStreamData(const PdfReadState& s, const PdfObject& obj, bool decrypt, bool flate, StreamPredictor predictor,
+                      PdfStreamData& out) {
     const PdfBytes d = s.Data;
     std::string_view raw = TextAt(d, out.DataStart, out.DataStart + out.Length);
     std::string decrypted;
@@ -500,11 +501,11 @@ XmpValues ReadCatalogAndXmp(PdfReadState& s) {
 }
 
 // Info dictionary: it wins in a file with a classic cross-reference table;
-// with a stream and "XML_Prio" on, it only fills what XMP lacks.
+// with a stream and XmlPrio on, it only fills what XMP lacks.
 void ApplyInfoDictionary(PdfReadState& s, bool classic) {
     Info fromDictionary;
     if (!ReadInfoDictionary(s, fromDictionary)) return;
-    const bool fillOnly = !classic && s.Ini.Read(platform::settings::kXmlPrio);
+    const bool fillOnly = !classic && s.XmlPrio;
     for (const PdfInfoField& f : kPdfInfoFields)
         if (IsReadField(s, f)) Assign(s.info.*f.Field, fromDictionary.*f.Field, fillOnly);
 }
@@ -534,7 +535,7 @@ void ParseAll(PdfReadState& s) {
 
 }  // namespace
 
-void ParsePdfInfo(Info& info, PdfBytes data, bool ReadAll, const platform::IniFile& Ini) {
+void ParsePdfInfo(Info& info, PdfBytes data, const ReadOptions& options) {
     ClearInfo(info);
     info.FileType = ftPdf;
     info.XRefEntries.clear();
@@ -545,11 +546,11 @@ void ParsePdfInfo(Info& info, PdfBytes data, bool ReadAll, const platform::IniFi
             i.XRefEntries.shrink_to_fit();
         }
     } release{info};
-    PdfReadState s(info, data, ReadAll, Ini);
+    PdfReadState s(info, data, options);
     ParseAll(s);
 }
 
-void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const platform::IniFile& Ini) {
+void ReadPdfInfo(Info& info, const std::string& FileName, const ReadOptions& options) {
     // The size is checked on the file as it is opened.
     std::optional<platform::MappedFile> file;
     try {
@@ -561,7 +562,7 @@ void ReadPdfInfo(Info& info, const std::string& FileName, bool ReadAll, const pl
         throw FormatError("a PDF file of 2 GiB or more cannot be read", FileName);
     }
     try {
-        file->parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, ReadAll, Ini); });
+        file->parseUnchanged([&](PdfBytes data) { ParsePdfInfo(info, data, options); });
     } catch (const FormatError& e) {
         throw FormatError(e.message(), FileName, e.offset());
     }

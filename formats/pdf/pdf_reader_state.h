@@ -9,22 +9,26 @@
 #include <vector>
 
 #include "formats/info.h"
+#include "formats/options.h"
 #include "formats/pdf/pdf_syntax.h"
-
-namespace platform { class IniFile; }
 
 namespace formats {
 
 struct PdfReadState {
-    PdfReadState(Info& record, PdfBytes data, bool readAll, const platform::IniFile& ini)
-        : info(record), Data(data), ReadAll(readAll), Ini(ini) {}
+    PdfReadState(Info& record, PdfBytes data, const ReadOptions& options)
+            : info(record),
+              Data(data),
+              ReadAll(options.ReadAll),
+              XmlPrio(options.XmlPrio),
+              Separator(options.Separator) {}
 
     Info& info;
     PdfBytes Data;
     size_t Cur = 0;
     size_t DictStart = 0;
     bool ReadAll;
-    const platform::IniFile& Ini;
+    bool XmlPrio;
+    char Separator;
     // (first object number, count) of the cross-reference stream read last.
     std::vector<std::pair<int32_t, int32_t>> Subsections;
     // Object number -> index of its newest entry in info.XRefEntries.

@@ -6,7 +6,7 @@
 
 #include "formats/format_error.h"
 #include "formats/pdf/pdf_text.h"
-#include "platform/file_ops.h"
+#include "platform/safe_replace.h"
 
 namespace formats {
 
@@ -14,11 +14,23 @@ namespace {
 
 bool IsNameEnd(uint8_t b) {
     switch (b) {
-        case ' ': case '\n': case '\r': case '\t': case '\f': case 0:
-        case '/': case '[': case ']': case '<': case '>': case '(': case ')': case '{': case '}': case '%':
-            return true;
-        default:
-            return false;
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t':
+        case '\f':
+        case 0:
+        case '/':
+        case '[':
+        case ']':
+        case '<':
+        case '>':
+        case '(':
+        case ')':
+        case '{':
+        case '}':
+        case '%': return true;
+        default: return false;
     }
 }
 

@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace platform { class AtomicFileWriter; }
+namespace platform {
+class AtomicFileWriter;
+}
 
 namespace formats {
 

@@ -20,10 +20,17 @@ bool IsPdfWhite(uint8_t b) { return b == 0 || b == 9 || b == 10 || b == 12 || b 
 
 bool IsPdfDelimiter(uint8_t b) {
     switch (b) {
-        case '(': case ')': case '<': case '>': case '[': case ']': case '{': case '}': case '/': case '%':
-            return true;
-        default:
-            return false;
+        case '(':
+        case ')':
+        case '<':
+        case '>':
+        case '[':
+        case ']':
+        case '{':
+        case '}':
+        case '/':
+        case '%': return true;
+        default: return false;
     }
 }
 
@@ -64,7 +71,8 @@ bool ReadLiteralString(PdfBytes d, size_t& cur, size_t end, std::string& bytes) 
                 default:
                     if (b >= '0' && b <= '7') {
                         int v = b - '0';
-                        for (int k = 0; k < 2 && at < end && d[at] >= '0' && d[at] <= '7'; ++k) v = v * 8 + (d[at++] - '0');
+                        for (int k = 0; k < 2 && at < end && d[at] >= '0' && d[at] <= '7'; ++k)
+                            v = v * 8 + (d[at++] - '0');
                         bytes.push_back(char(v & 0xFF));
                     } else {
                         bytes.push_back(char(b));  // "\(", "\)", "\\" and unknown escapes
@@ -305,7 +313,10 @@ std::string MapPdfStrings(std::string_view text, const std::function<std::string
                 out += '(';
                 for (char c : mapped) {
                     if (c == '\\' || c == '(' || c == ')') out += '\\';
-                    if (c == '\r') { out += "\\r"; continue; }
+                    if (c == '\r') {
+                        out += "\\r";
+                        continue;
+                    }
                     out.push_back(c);
                 }
                 out += ')';

@@ -11,9 +11,8 @@
 #include "formats/pdf/pdf_text.h"
 #include "formats/pdf/xmp_packet.h"
 #include "formats/tag_list.h"
-#include "platform/file_ops.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/text_helpers.h"
 
 namespace formats {
@@ -82,7 +81,8 @@ XmpUpdate XmpUpdateOf(const Info& info, const std::string& modXmp) {
 // info.XRefSize. False when a new stream is needed but the catalog is unknown.
 bool PlaceXmpPacket(PdfBytes original, Info& info, const XmpUpdate& u, PdfUpdate& update, std::string& newPacket,
                     int32_t& metaObj, std::optional<bool> holdsSignature) {
-    if (info.XmpInPlace && PacketUnchanged(original, info) && !(holdsSignature ? *holdsSignature : IsSigned(original))) {
+    if (info.XmpInPlace && PacketUnchanged(original, info) &&
+        !(holdsSignature ? *holdsSignature : IsSigned(original))) {
         if (auto merged = MergeXmpPacket(info.XmpPacket, u, size_t(info.XmpLength))) {
             update.PatchOffset = info.XmpOffset;
             update.Patch = std::move(*merged);
@@ -130,9 +130,10 @@ void AppendedObjects::InfoDictionary(int32_t infoGen, const std::string& creatio
                     PdfLiteralString(EncryptString(info_.InfoObj, infoGen, Utf8ToPdfText(value))) + "\r\n";
     }
     if (!info_.InfoKeys.empty()) {
-        out_ += info_.Encrypted ? MapPdfStrings(info_.InfoKeys,
-                                                [&](const std::string& s) { return EncryptString(info_.InfoObj, infoGen, s); })
-                                : info_.InfoKeys;
+        out_ += info_.Encrypted
+                    ? MapPdfStrings(info_.InfoKeys,
+                                    [&](const std::string& s) { return EncryptString(info_.InfoObj, infoGen, s); })
+                    : info_.InfoKeys;
     }
     out_ += ">>\r\nendobj\r\n";
 }
@@ -147,10 +148,11 @@ bool AppendedObjects::MetadataAndCatalog(int32_t metaObj, const std::string& pac
     std::string catalog = CatalogWithMetadata(info_.RootDict, metaObj);
     if (catalog.empty()) return false;
     if (info_.Encrypted)
-        catalog = MapPdfStrings(catalog, [&](const std::string& s) { return EncryptString(info_.RootObj, info_.RootGen, s); });
+        catalog = MapPdfStrings(catalog,
+                                [&](const std::string& s) { return EncryptString(info_.RootObj, info_.RootGen, s); });
     Begin(info_.RootObj, info_.RootGen);
-    out_ += std::to_string(info_.RootObj) + " " + std::to_string(info_.RootGen) + " obj\r\n" + catalog +
-            "\r\nendobj\r\n";
+    out_ +=
+        std::to_string(info_.RootObj) + " " + std::to_string(info_.RootGen) + " obj\r\n" + catalog + "\r\nendobj\r\n";
     return true;
 }
 
@@ -177,11 +179,11 @@ void AppendedObjects::CrossReferenceAndTrailer(int32_t infoGen) {
 
 }  // namespace
 
-PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now,
+PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const WriteOptions& options, const platform::DateTime& now,
                          std::optional<bool> holdsSignature) {
     PdfUpdate update;
     if (!CanUpdate(original, info)) return update;
-    const bool stamp = Ini.Read(platform::settings::kChangeModifyDate);
+    const bool stamp = options.ChangeModifyDate;
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
     const std::string modPdf = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);
@@ -205,8 +207,8 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& 
     return update;
 }
 
-WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
-                                 const platform::Clock& clock) {
+WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const WriteOptions& options,
+                          const platform::Clock& clock) {
     if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
     if (!info.IsPdf) return WriteOutcome::Failed(WriteFailure::Damaged, FileName, "not a PDF file");
     if (info.Encrypted && !info.Crypt.Derived) return WriteOutcome::Failed(WriteFailure::Encrypted, FileName);
@@ -223,13 +225,14 @@ WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, 
                                          : std::nullopt;
         PdfUpdate update;
         file.parseUnchanged(
-            [&](PdfBytes data) { update = BuildPdfUpdate(data, info, Ini, clock.nowLocal(), holdsSignature); });
+            [&](PdfBytes data) { update = BuildPdfUpdate(data, info, options, clock.nowLocal(), holdsSignature); });
         if (!update.Ok) {
             // No object number left for the new objects, or a structure the
             // update cannot point to.
             const bool full = info.XRefSize > INT32_MAX - 2;
-            return WriteOutcome::Failed(full ? WriteFailure::TooLarge : WriteFailure::Damaged, FileName,
-                                        full ? "no object number left" : "the document's structure cannot take an update");
+            return WriteOutcome::Failed(
+                full ? WriteFailure::TooLarge : WriteFailure::Damaged, FileName,
+                full ? "no object number left" : "the document's structure cannot take an update");
         }
         platform::AtomicFileWriter w(FileName);
         w.replaceOnlyUnchanged(file.identity());
@@ -245,11 +248,6 @@ WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, 
         w.commit();
         return WriteOutcome::Done(FileName);
     });
-}
-
-bool WritePdfInfo(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
-                  const platform::Clock& clock) {
-    return WritePdfInfoOutcome(FileName, info, Ini, clock).ok();
 }
 
 }  // namespace formats

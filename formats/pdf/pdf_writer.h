@@ -11,45 +11,40 @@
 #include <string_view>
 
 #include "formats/info.h"
+#include "formats/options.h"
 #include "formats/pdf/pdf_scan.h"
 #include "formats/write_outcome.h"
 #include "platform/clock.h"
-
-namespace platform { class IniFile; }
 
 namespace formats {
 
 // The changes of one write: bytes replaced in place and bytes appended.
 struct PdfUpdate {
-    bool Ok = false;          // false: the document must not be written
+    bool Ok = false;           // false: the document must not be written
     int64_t PatchOffset = -1;  // -1: no bytes are replaced
     std::string Patch;
     std::string Appended;
 };
 
 // Builds the changes for the file `original` that `info` was read from,
-// stamping `now` (local time) as the modification date when the settings ask
+// stamping `now` (local time) as the modification date when `options` ask
 // for it. Nothing is written here. `holdsSignature` tells whether the file
 // holds a signature's byte ranges, when the caller found that out already
 // (by reading the file a piece at a time rather than touching every page of
 // a mapped one); otherwise `original` is searched.
-PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const platform::IniFile& Ini, const platform::DateTime& now,
+PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const WriteOptions& options, const platform::DateTime& now,
                          std::optional<bool> holdsSignature = std::nullopt);
 
 // The key of a signature's byte ranges, which never move once signed.
 inline constexpr std::string_view kSignatureRangesKey = "/ByteRange";
 
 // Writes `info` into the PDF file it was read from, stamping the time of
-// `clock` when the settings ask for it. Done when the file was replaced by
+// `clock` when `options` ask for it. Done when the file was replaced by
 // its new version; otherwise the file is byte for byte as it was and the
 // outcome says why: not a PDF or the record lacks what an update needs
 // (Damaged), an encrypted document's key is unknown (Encrypted), the file is
 // read-only, missing, a folder, changed since it was read, or writing failed.
-WriteOutcome WritePdfInfoOutcome(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
-                                 const platform::Clock& clock);
-
-// The same as a bool: true when the file was replaced by its new version.
-bool WritePdfInfo(const std::string& FileName, const Info& info, const platform::IniFile& Ini,
-                  const platform::Clock& clock = platform::SystemClock());
+WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const WriteOptions& options,
+                          const platform::Clock& clock = platform::SystemClock());
 
 }  // namespace formats

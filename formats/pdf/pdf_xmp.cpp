@@ -2,7 +2,6 @@
 
 #include "formats/pdf/pdf_reader_state.h"
 #include "formats/pdf/pdf_xref_stream.h"
-#include "formats/tag_list.h"
 
 namespace formats {
 
@@ -38,21 +37,23 @@ void ParseXmp(PdfReadState& s, XmpValues& values) {
         info.XmpLength = int32_t(data.Length);
         if (!decoded) return;
         text.assign(data.Decoded.begin(), data.Decoded.end());
-        const bool encrypted = info.Encrypted && info.Crypt.EncryptMetadata &&
-                               info.Crypt.StreamMethod != PdfCryptKey::cmNone;
+        const bool encrypted =
+            info.Encrypted && info.Crypt.EncryptMetadata && info.Crypt.StreamMethod != PdfCryptKey::cmNone;
         const size_t zero = text.find('\0');
         if (zero != std::string::npos) text.resize(zero);
-        info.XmpInPlace = !data.Filtered && !encrypted && data.LengthChecked && zero == std::string::npos &&
-                          data.Length > 0;
+        info.XmpInPlace =
+            !data.Filtered && !encrypted && data.LengthChecked && zero == std::string::npos && data.Length > 0;
     } else if (!ScanForPacket(s, text)) {
         info.HasXmpPacket = false;
         info.XmpOffset = -1;
         return;
     }
-    values = ParseXmpPacket(text, GetTagSeparator(s.Ini), s.ReadAll);
+    values = ParseXmpPacket(text, s.Separator, s.ReadAll);
     info.HasXmpPacket = values.Found;
-    if (values.Found) info.XmpPacket = std::move(text);
-    else info.XmpInPlace = false;
+    if (values.Found)
+        info.XmpPacket = std::move(text);
+    else
+        info.XmpInPlace = false;
 }
 
 }  // namespace formats

@@ -174,8 +174,8 @@ size_t UnpredictRows(uint8_t* data, int32_t columns, size_t length) {
     while (in < length) {
         const uint8_t type = data[in++];
         const size_t n = std::min(cols, length - in);
-        uint8_t* row = data + out;           // restored bytes go here
-        const uint8_t* src = data + in;      // never behind `row`
+        uint8_t* row = data + out;       // restored bytes go here
+        const uint8_t* src = data + in;  // never behind `row`
         const uint8_t* above = firstRow ? nullptr : row - cols;
         for (size_t i = 0; i < n; ++i) {
             const uint8_t left = i > 0 ? row[i - 1] : 0;

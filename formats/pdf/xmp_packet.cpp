@@ -138,8 +138,10 @@ Found FindProperty(const std::vector<pugi::xml_node>& descs, const char* uri, st
         for (pugi::xml_attribute a = d.first_attribute(); a; a = a.next_attribute())
             if (IsAttr(d, a, uri, local)) return {d, {}, a};
         for (pugi::xml_node c = d.first_child(); c; c = c.next_sibling())
-            if (Is(c, kRdf, "Description")) continue;
-            else if (Is(c, uri, local)) return {d, c, {}};
+            if (Is(c, kRdf, "Description"))
+                continue;
+            else if (Is(c, uri, local))
+                return {d, c, {}};
     }
     return {};
 }
@@ -183,7 +185,8 @@ std::string AltText(const Found& f) {
         if (pugi::xml_node box = Container(f.Element)) {
             const auto items = Items(box);
             for (pugi::xml_node li : items)
-                if (std::string_view(li.attribute("xml:lang").value()) == "x-default") return platform::TrimmedCopy(TextOf(li));
+                if (std::string_view(li.attribute("xml:lang").value()) == "x-default")
+                    return platform::TrimmedCopy(TextOf(li));
             return items.empty() ? std::string() : platform::TrimmedCopy(TextOf(items.front()));
         }
     return platform::TrimmedCopy(ValuesOf(f).front());
@@ -249,8 +252,10 @@ std::string PrefixFor(pugi::xml_node desc, const char* uri, const char* preferre
 
 void RemoveAll(std::vector<pugi::xml_node>& descs, const char* uri, const char* local) {
     while (Found f = FindProperty(descs, uri, local)) {
-        if (f.Attribute) f.Description.remove_attribute(f.Attribute);
-        else f.Description.remove_child(f.Element);
+        if (f.Attribute)
+            f.Description.remove_attribute(f.Attribute);
+        else
+            f.Description.remove_child(f.Element);
     }
 }
 
@@ -382,7 +387,8 @@ std::optional<std::string> MergeXmpPacket(std::string_view packet, const XmpUpda
     auto one = [&](const std::string& s) { return s.empty() ? none : std::vector<std::string>{s}; };
     SetArray(descs, "title", "Alt", one(u.Title), AltText(FindProperty(descs, kDc, "title")) == u.Title);
     SetArray(descs, "creator", "Seq", one(u.Author), SimpleText(FindProperty(descs, kDc, "creator")) == u.Author);
-    SetArray(descs, "description", "Alt", one(u.Subject), AltText(FindProperty(descs, kDc, "description")) == u.Subject);
+    SetArray(descs, "description", "Alt", one(u.Subject),
+             AltText(FindProperty(descs, kDc, "description")) == u.Subject);
     SetSimple(descs, kXmp, "xmp", "CreateDate", u.CreateDate);
     SetSimple(descs, kXmp, "xmp", "ModifyDate", u.ModifyDate);
     SetSimple(descs, kXmp, "xmp", "CreatorTool", u.Creator);

@@ -25,9 +25,13 @@ TEST(Mp3Interop, ExiftoolReadsWhatMetatoolWrote) {
         const bool hadBlock = std::string(before.end() - 128, before.end() - 125) == "TAG";
 
         const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(f) +
-                                  " 'Keywords=Stra\xC3\x9F" "e;caf\xC3\xA9' 'Title=Neuer Titel'");
+                                  " 'Keywords=Stra\xC3\x9F"
+                                  "e;caf\xC3\xA9' 'Title=Neuer Titel'");
         ASSERT_EQ(r.exitCode, 0) << fixture;
-        EXPECT_EQ(Exif("-ID3v1:Comment", f), "Stra\xC3\x9F" "e;caf\xC3\xA9\n") << fixture;
+        EXPECT_EQ(Exif("-ID3v1:Comment", f),
+                  "Stra\xC3\x9F"
+                  "e;caf\xC3\xA9\n")
+            << fixture;
         EXPECT_EQ(Exif("-ID3v1:Title", f), "Neuer Titel\n") << fixture;
 
         const auto after = ReadBytes(f);
@@ -37,7 +41,9 @@ TEST(Mp3Interop, ExiftoolReadsWhatMetatoolWrote) {
 
         const auto read = RunCommand(std::string(MORVEL_METATOOL) + " read " + ShellQuote(f));
         EXPECT_NE(read.output.find("FileType=4\n"), std::string::npos);
-        EXPECT_NE(read.output.find("Keywords=Stra\xC3\x9F" "e;caf\xC3\xA9\n"), std::string::npos);
+        EXPECT_NE(read.output.find("Keywords=Stra\xC3\x9F"
+                                   "e;caf\xC3\xA9\n"),
+                  std::string::npos);
     }
 }
 
@@ -45,6 +51,8 @@ TEST(Metatool, ExitCodes) {
     TempDir dir;
     const std::string f = CopyFixture(kData, "short.mp3", dir);
     EXPECT_EQ(RunCommand(std::string(MORVEL_METATOOL) + " read " + dir.file("x.unknown") + " 2>/dev/null").exitCode, 2);
-    EXPECT_EQ(RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(f) + " Keywords=a 2>/dev/null").exitCode, 1);
-    EXPECT_EQ(RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(f) + " Bogus=a 2>/dev/null").exitCode, 2);
+    EXPECT_EQ(RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(f) + " Keywords=a 2>/dev/null").exitCode,
+              1);
+    EXPECT_EQ(RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(f) + " Bogus=a 2>/dev/null").exitCode,
+              2);
 }

@@ -29,7 +29,10 @@ TEST(Mp3Read, FieldsOfTheFixtures) {
     } cases[] = {
         {"v11-track-zero-padded.mp3", "Song", "Artist", "Album", "1999", "old;tags"},
         // ISO-8859-1 bytes come back as UTF-8; trailing blanks are dropped
-        {"latin1-space-padded.mp3", "M\xC3\xBCller", "Ren\xC3\xA9" "e", "", "2001", "caf\xC3\xA9;b\xC3\xA4r"},
+        {"latin1-space-padded.mp3", "M\xC3\xBCller",
+         "Ren\xC3\xA9"
+         "e",
+         "", "2001", "caf\xC3\xA9;b\xC3\xA4r"},
         {"no-tag.mp3", "", "", "", "", ""},
         {"short.mp3", "", "", "", "", ""},
     };
@@ -75,8 +78,10 @@ TEST(Mp3Read, GenreAndValidity) {
     for (const char* name : {"folder.mp3", "pipe.mp3"}) {
         TempDir dir;
         const std::string path = dir.file(name);
-        if (name[0] == 'f') platform::ForceDirectories(path);
-        else ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        if (name[0] == 'f')
+            platform::ForceDirectories(path);
+        else
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
         error.clear();
         c.SetFilename(path);
         EXPECT_FALSE(c.Valid()) << name;
@@ -100,7 +105,7 @@ TEST(Mp3Write, AppendsOnceThenOverwritesInPlace) {
     Info info;
     info.Keywords = "alpha;beta";
     info.Title = "A title";
-    ASSERT_TRUE(WriteMp3Info(f, info));
+    ASSERT_TRUE(WriteMp3Info(f, info).ok());
     auto bytes = ReadBytes(f);
     EXPECT_EQ(bytes.size(), audio.size() + 128);
     EXPECT_TRUE(std::equal(audio.begin(), audio.end(), bytes.begin()));
@@ -110,7 +115,7 @@ TEST(Mp3Write, AppendsOnceThenOverwritesInPlace) {
 
     info.Keywords = "gamma";
     info.Title.clear();  // an emptied title is written empty
-    ASSERT_TRUE(WriteMp3Info(f, info));
+    ASSERT_TRUE(WriteMp3Info(f, info).ok());
     EXPECT_EQ(ReadBytes(f).size(), audio.size() + 128);
     Info back;
     ReadMp3Info(back, f);
@@ -124,7 +129,7 @@ TEST(Mp3Write, RemovingTheLastTagWritesAnEmptyComment) {
     Info info;
     ReadMp3Info(info, f);
     info.Keywords.clear();
-    ASSERT_TRUE(WriteMp3Info(f, info));
+    ASSERT_TRUE(WriteMp3Info(f, info).ok());
     Info back;
     ReadMp3Info(back, f);
     EXPECT_EQ(back.Keywords, "");
@@ -137,7 +142,7 @@ TEST(Mp3Write, KeepsTheTrackNumberOfAVersion11Block) {
     Info info;
     ReadMp3Info(info, f);
     info.Keywords = std::string(40, 'k');
-    ASSERT_TRUE(WriteMp3Info(f, info));
+    ASSERT_TRUE(WriteMp3Info(f, info).ok());
     const auto block = Block(f);
     EXPECT_EQ(block[125], 0);
     EXPECT_EQ(block[126], 7);
@@ -171,7 +176,7 @@ TEST(Mp3Write, TextIsLatin1WhenItFitsElseUtf8CutAtACharacter) {
     for (const auto& c : cases) {
         Info info;
         info.Keywords = c.keywords;
-        ASSERT_TRUE(WriteMp3Info(f, info));
+        ASSERT_TRUE(WriteMp3Info(f, info).ok());
         const auto block = Block(f);
         std::string stored(block.begin() + 97, block.begin() + 127);
         stored = stored.substr(0, stored.find('\0'));
@@ -182,17 +187,17 @@ TEST(Mp3Write, TextIsLatin1WhenItFitsElseUtf8CutAtACharacter) {
     }
 }
 
-TEST(Mp3Write, FailuresWriteNothingAndReportFalse) {
+TEST(Mp3Write, FailuresWriteNothingAndReportAFailure) {
     TempDir dir;
     Info info;
     info.Keywords = "x";
-    EXPECT_FALSE(WriteMp3Info(dir.file("missing.mp3"), info));
+    EXPECT_FALSE(WriteMp3Info(dir.file("missing.mp3"), info).ok());
     EXPECT_FALSE(platform::PathExists(dir.file("missing.mp3")));
 
     // Shorter than a block: the block was never read, so nothing is written.
     const std::string shortFile = CopyFixture(kData, "short.mp3", dir);
     const auto before = ReadBytes(shortFile);
-    EXPECT_FALSE(WriteMp3Info(shortFile, info));
+    EXPECT_FALSE(WriteMp3Info(shortFile, info).ok());
     EXPECT_EQ(ReadBytes(shortFile), before);
 }
 
@@ -202,7 +207,7 @@ TEST(Mp3Write, ReadOnlyFileIsClearedAndWritten) {
     platform::SetReadOnly(f, true);
     Info info;
     info.Keywords = "ro";
-    EXPECT_TRUE(WriteMp3Info(f, info));
+    EXPECT_TRUE(WriteMp3Info(f, info).ok());
     EXPECT_FALSE(platform::IsReadOnly(f));
     Info back;
     ReadMp3Info(back, f);

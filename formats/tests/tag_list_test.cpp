@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "formats/info.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 
 using namespace formats;
 
@@ -34,8 +32,7 @@ TEST_P(TagListSplitJoin, SplitsSortsAndJoins) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TagListSplitJoin,
     ::testing::Values(
-        SplitCase{';', "", {}, ""},
-        SplitCase{';', "b;a;c", {"a", "b", "c"}, "a;b;c"},
+        SplitCase{';', "", {}, ""}, SplitCase{';', "b;a;c", {"a", "b", "c"}, "a;b;c"},
         // duplicates without regard to case: the first spelling stays
         SplitCase{';', "Art;art;ART", {"Art"}, "Art"},
         // pieces that differ by a leading space are different entries
@@ -43,8 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         // strict delimiter: spaces and commas stay inside entries
         SplitCase{';', "red wine,dry;beer", {"beer", "red wine,dry"}, "beer;red wine,dry"},
         // empty pieces: at most one empty entry, sorted first
-        SplitCase{';', "a;;b;", {"", "a", "b"}, ";a;b"},
-        SplitCase{';', ";", {""}, "\"\""},
+        SplitCase{';', "a;;b;", {"", "a", "b"}, ";a;b"}, SplitCase{';', ";", {""}, "\"\""},
         // quoting: a space-separated tag holding a space comes back whole
         SplitCase{' ', "\"red wine\" beer", {"beer", "red wine"}, "beer \"red wine\""},
         SplitCase{';', "\"say \"\"hi\"\"\";x", {"say \"hi\"", "x"}, "\"say \"\"hi\"\"\";x"},
@@ -66,20 +62,12 @@ TEST(TagList, AddRemoveAndFindIgnoreCase) {
     EXPECT_EQ(list.DelimitedText(), "apple");
 }
 
-TEST(TagSeparators, DetectAndSetting) {
+TEST(TagSeparators, Detect) {
     struct {
         const char* text;
         char expected;
     } detect[] = {{"", ';'}, {"one", ';'}, {"a b", ' '}, {"a,b c", ','}, {"a;b,c d", ';'}, {"a, b", ','}};
     for (const auto& c : detect) EXPECT_EQ(DetectSeparator(c.text), c.expected) << c.text;
-
-    platform::IniFile ini;
-    EXPECT_EQ(GetTagSeparator(ini), ';');
-    const std::pair<const char*, char> stored[] = {{"0", ','}, {"1", ';'}, {"2", ' '}, {"7", ';'}, {"x", ';'}};
-    for (const auto& [value, sep] : stored) {
-        ini.Store(platform::settings::kSeparator, value);
-        EXPECT_EQ(GetTagSeparator(ini), sep) << value;
-    }
 }
 
 TEST(TagSeparators, RemoveChar) {
@@ -181,7 +169,10 @@ TEST(TagTextOf, EveryTagSetReadsBackWithEverySeparator) {
         {"money,plan"},
         {"a;b"},
         {"say \"hi\""},
-        {"alpha", "beta gamma", "Stra\xC3\x9F" "e", "zeta"},
+        {"alpha", "beta gamma",
+         "Stra\xC3\x9F"
+         "e",
+         "zeta"},
         {"Smith, John", "Doe"},
         {"a;b", "c d", "e,f"},
         {"x", "\"quoted\""},
@@ -239,5 +230,6 @@ TEST(TypedTags, CutsAtTheSeparatorInForceAndEveryStrongerOne) {
         {"Work,\"Smith; John\"", ',', {"Work", "Smith; John"}},
         {"\"say \"\"hi\"\"\";x", ';', {"say \"hi\"", "x"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(TypedTags(c.typed, c.separator), c.tags) << c.typed << " '" << c.separator << "'";
+    for (const Case& c : cases)
+        EXPECT_EQ(TypedTags(c.typed, c.separator), c.tags) << c.typed << " '" << c.separator << "'";
 }

@@ -20,10 +20,10 @@ TEST(WriteOutcome, ErrorNumbersNameTheirFailure) {
         int err;
         WriteFailure failure;
     } cases[] = {
-        {EACCES, WriteFailure::ReadOnly}, {EPERM, WriteFailure::ReadOnly},    {EROFS, WriteFailure::ReadOnly},
-        {ENOENT, WriteFailure::Vanished}, {ENOTDIR, WriteFailure::Vanished},  {ENOSPC, WriteFailure::DiskFull},
-        {EDQUOT, WriteFailure::DiskFull}, {EFBIG, WriteFailure::TooLarge},    {EISDIR, WriteFailure::NotAFile},
-        {EEXIST, WriteFailure::Exists},   {ENOTEMPTY, WriteFailure::Exists},  {ENAMETOOLONG, WriteFailure::BadName},
+        {EACCES, WriteFailure::ReadOnly}, {EPERM, WriteFailure::ReadOnly},   {EROFS, WriteFailure::ReadOnly},
+        {ENOENT, WriteFailure::Vanished}, {ENOTDIR, WriteFailure::Vanished}, {ENOSPC, WriteFailure::DiskFull},
+        {EDQUOT, WriteFailure::DiskFull}, {EFBIG, WriteFailure::TooLarge},   {EISDIR, WriteFailure::NotAFile},
+        {EEXIST, WriteFailure::Exists},   {ENOTEMPTY, WriteFailure::Exists}, {ENAMETOOLONG, WriteFailure::BadName},
         {EIO, WriteFailure::Other},       {0, WriteFailure::Other},
     };
     for (const auto& c : cases) EXPECT_EQ(FailureOfErrno(c.err), c.failure) << c.err;
@@ -62,8 +62,7 @@ TEST(WriteOutcome, WhatAWriterOrAReaderRaisesBecomesTheOutcome) {
         {"memory", [] { throw std::bad_alloc(); }, WriteFailure::TooLarge, WriteFailure::TooLarge},
         {"system_error", [] { throw std::system_error(EROFS, std::generic_category()); }, WriteFailure::ReadOnly,
          WriteFailure::Damaged},
-        {"runtime_error", [] { throw std::runtime_error("zip said no"); }, WriteFailure::Other,
-         WriteFailure::Damaged},
+        {"runtime_error", [] { throw std::runtime_error("zip said no"); }, WriteFailure::Other, WriteFailure::Damaged},
         {"changed", [&] { throw platform::FileChangedError(file); }, WriteFailure::Changed, WriteFailure::Changed},
         {"gone", [&] { throw platform::IoError("cannot open", file, ENOENT); }, WriteFailure::Vanished,
          WriteFailure::Vanished},
@@ -127,9 +126,7 @@ TEST(WriteOutcome, ARefusingFolderIsToldFromARefusingFile) {
 }
 
 TEST(WriteOutcome, BugsAreNotTurnedIntoFailuresOfTheFile) {
-    const auto raising = [](auto exception) {
-        return [exception]() -> WriteOutcome { throw exception; };
-    };
+    const auto raising = [](auto exception) { return [exception]() -> WriteOutcome { throw exception; }; };
     EXPECT_THROW(CatchWriteFailures("f", raising(std::logic_error("bug"))), std::logic_error);
     EXPECT_THROW(CatchWriteFailures("f", raising(std::out_of_range("index"))), std::out_of_range);
     EXPECT_THROW(CatchWriteFailures("f", raising(std::bad_function_call())), std::bad_function_call);

@@ -16,6 +16,8 @@
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_text.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/text_helpers.h"
 
 namespace imagemeta {
@@ -59,8 +61,10 @@ TImgInfo::TImgInfo() = default;
 TImgInfo::~TImgInfo() = default;
 
 void TImgInfo::AddWarning(const std::string& msg) {
-    if (Warnings.size() < kMaxWarnings) Warnings.push_back(msg);
-    else if (Warnings.size() == kMaxWarnings) Warnings.push_back("Further warnings were not recorded.");
+    if (Warnings.size() < kMaxWarnings)
+        Warnings.push_back(msg);
+    else if (Warnings.size() == kMaxWarnings)
+        Warnings.push_back("Further warnings were not recorded.");
 }
 
 void TImgInfo::Error(const std::string& msg) const { throw EImgMeta(msg); }
@@ -165,7 +169,8 @@ void TImgInfo::ReadExifBlock(std::span<const uint8_t> block, TImgFormat format) 
 void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
     const JpegLayout layout = WalkJpegSegments(data);
     if (layout.StrayBytes) AddWarning("Unexpected bytes between JPEG segments were skipped.");
-    if (layout.Truncated) AddWarning(Format("JPEG segment $FF%.2x runs past the end of the file.", {layout.TruncatedCode}));
+    if (layout.Truncated)
+        AddWarning(Format("JPEG segment $FF%.2x runs past the end of the file.", {layout.TruncatedCode}));
     if (layout.TooManySegments) AddWarning("Too many JPEG segments; the rest was not read.");
     for (size_t i = 0; i < layout.Segments.size(); ++i) {
         const JpegSegment& seg = layout.Segments[i];
@@ -231,8 +236,7 @@ void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
                     loaded_.Comment = i;
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     loaded_.Valid = true;
@@ -337,11 +341,11 @@ private:
 };
 
 JpegMerge::JpegMerge(TImgInfo& img, std::span<const uint8_t> source, bool loadedSource)
-    : img_(img),
-      loaded_(img.loaded_),
-      source_(source),
-      layout_(WalkSource(img, source)),
-      same_(loadedSource && loaded_.Valid && loaded_.SourceSize == source.size()) {}
+        : img_(img),
+          loaded_(img.loaded_),
+          source_(source),
+          layout_(WalkSource(img, source)),
+          same_(loadedSource && loaded_.Valid && loaded_.SourceSize == source.size()) {}
 
 JpegLayout JpegMerge::WalkSource(const TImgInfo& img, std::span<const uint8_t> source) {
     if (source.size() < 2 || source[0] != 0xFF || source[1] != 0xD8) img.Error(rsjpegsegmentmarkerexpected);
@@ -409,8 +413,10 @@ void JpegMerge::Replace(const JpegSegment& seg, SegmentWriter write) {
     (this->*write)(made);
     const std::span<const uint8_t> m(made.data());
     const std::span<const uint8_t> asRead = source_.subspan(seg.Marker, seg.End - seg.Marker);
-    if (std::equal(m.begin(), m.end(), asRead.begin(), asRead.end())) Copy(seg);
-    else out_.bytes(m);
+    if (std::equal(m.begin(), m.end(), asRead.begin(), asRead.end()))
+        Copy(seg);
+    else
+        out_.bytes(m);
 }
 
 // A block of a kind the containers hold that is not the one they were loaded
@@ -429,8 +435,10 @@ void JpegMerge::MergeSegment(size_t i) {
             if (kinds & (mdkExif | mdkExifNoMakerNotes)) MergeExif(i, seg);
             break;
         case SegmentKind::Xmp:
-            if (kinds & mdkXmp) MergeXmp(i, seg);
-            else Copy(seg);
+            if (kinds & mdkXmp)
+                MergeXmp(i, seg);
+            else
+                Copy(seg);
             break;
         case SegmentKind::Iptc:
             if (kinds & mdkIptc) MergeIptc(i, seg);
@@ -468,8 +476,10 @@ void JpegMerge::MergeExif(size_t i, const JpegSegment& seg) {
 void JpegMerge::MergeXmp(size_t i, const JpegSegment& seg) {
     if (Loaded(loaded_.Xmp, i)) {
         if (!img_.HasXmp()) return;
-        if (img_.XMPData->Packet == img_.XMPData->LoadedPacket) Copy(seg);
-        else Replace(seg, &JpegMerge::WriteXmp);
+        if (img_.XMPData->Packet == img_.XMPData->LoadedPacket)
+            Copy(seg);
+        else
+            Replace(seg, &JpegMerge::WriteXmp);
     } else {
         KeepUnlessOursReplaces(seg, img_.HasXmp());
     }
@@ -480,8 +490,10 @@ void JpegMerge::MergeIptc(size_t i, const JpegSegment& seg) {
         const TIptcData* iptc = img_.IptcData.get();
         if (!iptc) return;
         // Emptied of tags and resources, the block goes.
-        if (!iptc->Changed()) Copy(seg);
-        else if (iptc->TagCount() > 0 || iptc->ImageResourceBlockCount() > 0) Replace(seg, &JpegMerge::WriteIptc);
+        if (!iptc->Changed())
+            Copy(seg);
+        else if (iptc->TagCount() > 0 || iptc->ImageResourceBlockCount() > 0)
+            Replace(seg, &JpegMerge::WriteIptc);
     } else {
         KeepUnlessOursReplaces(seg, img_.HasIptc());
     }
@@ -489,8 +501,10 @@ void JpegMerge::MergeIptc(size_t i, const JpegSegment& seg) {
 
 void JpegMerge::MergeComment(size_t i, const JpegSegment& seg) {
     if (Loaded(loaded_.Comment, i)) {
-        if (img_.Comment == loaded_.CommentText) Copy(seg);
-        else if (img_.HasComment()) WriteComment(out_);
+        if (img_.Comment == loaded_.CommentText)
+            Copy(seg);
+        else if (img_.HasComment())
+            WriteComment(out_);
     } else {
         KeepUnlessOursReplaces(seg, img_.HasComment());
     }

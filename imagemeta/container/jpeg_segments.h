@@ -14,13 +14,13 @@
 namespace imagemeta {
 
 struct JpegSegment {
-    size_t Start = 0;          // first byte after the previous segment (fill bytes included)
-    size_t Marker = 0;         // position of the FF before the code
+    size_t Start = 0;   // first byte after the previous segment (fill bytes included)
+    size_t Marker = 0;  // position of the FF before the code
     uint8_t Code = 0;
     bool HasLength = false;
     size_t PayloadStart = 0;
     size_t PayloadLength = 0;
-    size_t End = 0;            // first byte after the segment
+    size_t End = 0;  // first byte after the segment
 
     std::span<const uint8_t> Payload(std::span<const uint8_t> data) const {
         return data.subspan(PayloadStart, PayloadLength);

@@ -51,11 +51,12 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     img.LoadFromFile(FileName);
     info.ReadFrom = img.LoadedFrom;
     if (!img.HasExif()) return;
-    if (const TTag* comment = img.ExifData->TagByName("UserComment")) info.Keywords = platform::Trim(comment->GetAsString());
+    if (const TTag* comment = img.ExifData->TagByName("UserComment"))
+        info.Keywords = platform::Trim(comment->GetAsString());
 }
 
-formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords,
-                                              const platform::FileIdentity& readFrom) {
+formats::WriteOutcome WriteJpgKeywords(const std::string& FileName, const std::string& Keywords,
+                                       const platform::FileIdentity& readFrom) {
     if (formats::WriteOutcome state = formats::CheckFileWritable(FileName); !state) return state;
     // Another program's version is not Morvel's to judge, damaged or not.
     auto changed = [&](const platform::FileIdentity& now) { return readFrom.known() && now != readFrom; };
@@ -73,12 +74,6 @@ formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const
         if (changed(img.LoadedFrom)) return formats::WriteOutcome::Failed(formats::WriteFailure::Changed, FileName);
         return SaveOutcome(img, FileName);
     });
-}
-
-bool WriteJpgKeywords(const std::string& FileName, const std::string& Keywords) {
-    TImgInfo img;
-    LoadWithUserComment(img, FileName, Keywords);
-    return formats::CatchWriteFailures(FileName, [&] { return SaveOutcome(img, FileName); }).ok();
 }
 
 }  // namespace imagemeta

@@ -20,11 +20,7 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName);
 // a TIFF picture (NotSupported), more than a segment holds (TooLarge), changed
 // by another program since it was read as `readFrom` (Changed), or the save
 // failed.
-formats::WriteOutcome WriteJpgKeywordsOutcome(const std::string& FileName, const std::string& Keywords,
-                                              const platform::FileIdentity& readFrom = {});
-
-// The same as a bool: false when the save failed (the file is then
-// unchanged); errors of the load and of the tag pass through.
-bool WriteJpgKeywords(const std::string& FileName, const std::string& Keywords);
+formats::WriteOutcome WriteJpgKeywords(const std::string& FileName, const std::string& Keywords,
+                                       const platform::FileIdentity& readFrom = {});
 
 }  // namespace imagemeta

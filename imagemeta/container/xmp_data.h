@@ -11,7 +11,9 @@
 
 #include "imagemeta/container/metadata_rw.h"
 
-namespace pugi { class xml_document; }
+namespace pugi {
+class xml_document;
+}
 
 namespace imagemeta {
 

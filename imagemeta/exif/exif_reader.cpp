@@ -135,15 +135,15 @@ void TBasicExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
         } else if (stream.contains(uint64_t(TiffStart) + rec.DataValue, size)) {
             value = stream.bytesAt(uint64_t(TiffStart) + rec.DataValue, size);
         } else {
-            LogWarning(Format("Value of tag $%.4x in directory $%.4x lies outside the EXIF data.",
-                              {rec.TagID, directory}));
+            LogWarning(
+                Format("Value of tag $%.4x in directory $%.4x lies outside the EXIF data.", {rec.TagID, directory}));
             p += 12;
             continue;
         }
         const int index = ReadTag(stream, rec, value, directory);
         if (rec.DataType == ttIFD) {
-            const bool followed = index >= 0 && FollowsSubIFDTags() &&
-                                  dynamic_cast<TSubIFDTag*>(Exif().Tags(index)) != nullptr;
+            const bool followed =
+                index >= 0 && FollowsSubIFDTags() && dynamic_cast<TSubIFDTag*>(Exif().Tags(index)) != nullptr;
             if (!followed && uint64_t(TiffStart) + rec.DataValue < stream.size())
                 ReadIFDAt(stream, rec.DataValue, rec.TagID, p);
         }
@@ -163,8 +163,7 @@ void TBasicExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
     }
 }
 
-int TBasicExifReader::ReadTag(ByteReader&, const IfdRecord& entry, std::span<const uint8_t> value,
-                              uint16_t directory) {
+int TBasicExifReader::ReadTag(ByteReader&, const IfdRecord& entry, std::span<const uint8_t> value, uint16_t directory) {
     const TagId id = MakeTagID(directory, entry.TagID);
     const TTagDef* def = FindTagDef(id);
     TTagDef temporary;
@@ -210,9 +209,12 @@ bool TExifReader::ReadTiffHeader(ByteReader& stream, bool& bigEndian) {
     TiffStart = int64_t(stream.pos());
     if (stream.remaining() < 8) return false;
     const auto h = stream.bytes(8);
-    if (h[0] == 'M' && h[1] == 'M') BigEndian = true;
-    else if (h[0] == 'I' && h[1] == 'I') BigEndian = false;
-    else return false;
+    if (h[0] == 'M' && h[1] == 'M')
+        BigEndian = true;
+    else if (h[0] == 'I' && h[1] == 'I')
+        BigEndian = false;
+    else
+        return false;
     bigEndian = BigEndian;
     const platform::Endian e = BigEndian ? platform::Endian::Big : platform::Endian::Little;
     stream.setEndian(e);
@@ -274,22 +276,12 @@ int TExifReader::ReadTag(ByteReader& stream, const IfdRecord& entry, std::span<c
     if (auto* offsetTag = dynamic_cast<TOffsetTag*>(tag)) offsetTag->OffsetBase = TiffStart;
     switch (tag->TagID) {
         case MakeTagID(dirIFD0, 0x010F):
-        case MakeTagID(dirExif, 0x010F):
-            Make = tag->GetAsString();
-            break;
+        case MakeTagID(dirExif, 0x010F): Make = tag->GetAsString(); break;
         case MakeTagID(dirIFD0, 0x0110):
-        case MakeTagID(dirExif, 0x0110):
-            Model = tag->GetAsString();
-            break;
-        case MakeTagID(dirIFD1, 0x0201):
-            ThumbnailPos = TiffStart + int64_t(uint32_t(tag->GetAsInteger()));
-            break;
-        case MakeTagID(dirIFD1, 0x0202):
-            ThumbnailLen = tag->GetAsInteger();
-            break;
-        case MakeTagID(dirExif, 0x9000):
-            ExifVersion.assign(value.begin(), value.end());
-            break;
+        case MakeTagID(dirExif, 0x0110): Model = tag->GetAsString(); break;
+        case MakeTagID(dirIFD1, 0x0201): ThumbnailPos = TiffStart + int64_t(uint32_t(tag->GetAsInteger())); break;
+        case MakeTagID(dirIFD1, 0x0202): ThumbnailLen = tag->GetAsInteger(); break;
+        case MakeTagID(dirExif, 0x9000): ExifVersion.assign(value.begin(), value.end()); break;
         case MakeTagID(dirExif, 0x9286):
             if (TUserCommentTag::IsJisEncoded(value)) LogWarning("JIS-encoded user comment is not supported.");
             break;
@@ -303,8 +295,7 @@ int TExifReader::ReadTag(ByteReader& stream, const IfdRecord& entry, std::span<c
                 reader->ReadFromStream(stream, ImgFormat);
             }
             break;
-        default:
-            break;
+        default: break;
     }
     if (dynamic_cast<TSubIFDTag*>(tag)) ReadIFDAt(stream, uint32_t(tag->GetAsInteger()), entry.TagID, entry.Position);
     return index;
@@ -314,7 +305,7 @@ int TExifReader::ReadTag(ByteReader& stream, const IfdRecord& entry, std::span<c
 
 TMakerNoteReader::TMakerNoteReader(TImgInfo& imgInfo, int64_t tiffStart, const std::string& make,
                                    const std::string& model, const std::string& exifVersion, bool bigEndian)
-    : TBasicExifReader(imgInfo), ExifVersion(exifVersion), Make(make), Model(model) {
+        : TBasicExifReader(imgInfo), ExifVersion(exifVersion), Make(make), Model(model) {
     TiffStart = tiffStart;
     BigEndian = bigEndian;
 }

@@ -90,9 +90,8 @@ protected:
 
 class TMakerNoteReader;
 using MakerNoteReaderFactory = std::unique_ptr<TMakerNoteReader> (*)(TImgInfo& imgInfo, int64_t tiffStart,
-                                                                    const std::string& make,
-                                                                    const std::string& model,
-                                                                    const std::string& exifVersion, bool bigEndian);
+                                                                     const std::string& make, const std::string& model,
+                                                                     const std::string& exifVersion, bool bigEndian);
 
 // Reads maker notes of the cameras it knows into directory 927C. Its errors
 // only add warnings. Without definitions (as in this system) it reads

@@ -62,8 +62,7 @@ const char* const lkFlash =
     "77:On; red-eye reduction, return not detected,79:On, red-eye reduction, return detected,"
     "80:Off; red-eye reduction,88:Auto; did not fire; red-eye reduction,89:Auto; fired; red-eye reduction,"
     "93:Auto; fired; red-eye reduction; return not detected,95:Auto; fired; red-eye reduction, return detected";
-const char* const lkColorSpace =
-    "0:sBW,1:sRGB,2:Adobe RGB,65533:Wide Gamut RGB,65534:ICC Profile,65535:Uncalibrated";
+const char* const lkColorSpace = "0:sBW,1:sRGB,2:Adobe RGB,65533:Wide Gamut RGB,65534:ICC Profile,65535:Uncalibrated";
 const char* const lkFocalPlaneResolutionUnit = "1:None,2:inches,3:cm,4:mm,5:um";
 const char* const lkSensingMethod =
     "1:Not defined,2:One-chip color area,3:Two-chip color area,4:Three-chip color area,"
@@ -119,7 +118,8 @@ const Row kRows[] = {
     {dirIFD0, 0x0101, "ImageLength", ttLong, 1, "Image height", "", "", nullptr, false},
     {dirIFD0, 0x0102, "BitsPerSample", ttShort, 1, "Bits per sample", "", "", nullptr, false},
     {dirIFD0, 0x0103, "Compression", ttShort, 1, "Compression", lkCompression, "", nullptr, false},
-    {dirIFD0, 0x0106, "PhotometricInterpretation", ttShort, 1, "Photometric interpretation", lkPhotometric, "", nullptr, false},
+    {dirIFD0, 0x0106, "PhotometricInterpretation", ttShort, 1, "Photometric interpretation", lkPhotometric, "", nullptr,
+     false},
     {dirIFD0, 0x0107, "Thresholding", ttShort, 1, "Thresholding", lkThresholding, "", nullptr, false},
     {dirIFD0, 0x0108, "CellWidth", ttShort, 1, "Cell width", "", "", nullptr, false},
     {dirIFD0, 0x0109, "CellHeight", ttShort, 1, "Cell height", "", "", nullptr, false},
@@ -227,13 +227,15 @@ const Row kRows[] = {
     {dirExif, 0x9010, "OffsetTime", ttAscii, 1, "Time zone for date/time", "", "", nullptr, false},
     {dirExif, 0x9011, "OffsetTimeOriginal", ttAscii, 1, "Time zone for date/time original", "", "", nullptr, false},
     {dirExif, 0x9012, "OffsetTimeDigitized", ttAscii, 1, "Time zone for date/time digitized", "", "", nullptr, false},
-    {dirExif, 0x9101, "ComponentsConfiguration", ttUndefined, 1, "Components configuration", "", "", C<TComponentsConfigTag>, true},
+    {dirExif, 0x9101, "ComponentsConfiguration", ttUndefined, 1, "Components configuration", "", "",
+     C<TComponentsConfigTag>, true},
     {dirExif, 0x9102, "CompressedBitsPerPixel", ttRational, 1, "Compressed bits per pixel", "", "", nullptr, false},
     {dirExif, 0x9201, "ShutterSpeedValue", ttSRational, 1, "Shutter speed value", "", "", C<TShutterSpeedTag>, false},
     {dirExif, 0x9202, "ApertureValue", ttRational, 1, "Aperture value", "", fmtAperture, C<TApertureTag>, false},
     {dirExif, 0x9203, "BrightnessValue", ttSRational, 1, "Brightness value", "", "", nullptr, false},
     {dirExif, 0x9204, "ExposureBiasValue", ttSRational, 1, "Exposure bias value", "", "", nullptr, false},
-    {dirExif, 0x9205, "MaxApertureValue", ttRational, 1, "Maximum aperture value", "", fmtAperture, C<TApertureTag>, false},
+    {dirExif, 0x9205, "MaxApertureValue", ttRational, 1, "Maximum aperture value", "", fmtAperture, C<TApertureTag>,
+     false},
     {dirExif, 0x9206, "SubjectDistance", ttRational, 1, "Subject distance", "", "", nullptr, false},
     {dirExif, 0x9207, "MeteringMode", ttShort, 1, "Metering mode", lkMeteringMode, "", nullptr, false},
     {dirExif, 0x9208, "LightSource", ttShort, 1, "Light source", lkLightSource, "", nullptr, false},
@@ -246,8 +248,10 @@ const Row kRows[] = {
     {dirExif, 0x927C, "MakerNote", ttUndefined, 1, "Maker note", "", "", C<TMakerNoteTag>, true},
     {dirExif, 0x9286, "UserComment", ttUndefined, 1, "User comment", "", "", C<TUserCommentTag>, false},
     {dirExif, 0x9290, "SubSecTime", ttAscii, 1, "Fractional seconds of date/time", "", "", nullptr, false},
-    {dirExif, 0x9291, "SubSecTimeOriginal", ttAscii, 1, "Fractional seconds of date/time original", "", "", nullptr, false},
-    {dirExif, 0x9292, "SubSecTimeDigitized", ttAscii, 1, "Fractional seconds of date/time digitized", "", "", nullptr, false},
+    {dirExif, 0x9291, "SubSecTimeOriginal", ttAscii, 1, "Fractional seconds of date/time original", "", "", nullptr,
+     false},
+    {dirExif, 0x9292, "SubSecTimeDigitized", ttAscii, 1, "Fractional seconds of date/time digitized", "", "", nullptr,
+     false},
     {dirExif, 0x9400, "Temperature", ttRational, 1, "Temperature", "", "", nullptr, false},
     {dirExif, 0x9401, "Humidity", ttRational, 1, "Humidity", "", "", nullptr, false},
     {dirExif, 0x9402, "Pressure", ttRational, 1, "Pressure", "", "", nullptr, false},
@@ -264,7 +268,8 @@ const Row kRows[] = {
     {dirExif, 0xA20C, "SpatialFrequencyResponse", ttUndefined, 1, "Spatial frequency response", "", "", nullptr, false},
     {dirExif, 0xA20E, "FocalPlaneXResolution", ttRational, 1, "Focal plane x resolution", "", "%2:f", nullptr, false},
     {dirExif, 0xA20F, "FocalPlaneYResolution", ttRational, 1, "Focal plane y resolution", "", "%2:f", nullptr, false},
-    {dirExif, 0xA210, "FocalPlaneResolutionUnit", ttShort, 1, "Focal plane resolution unit", lkFocalPlaneResolutionUnit, "", nullptr, false},
+    {dirExif, 0xA210, "FocalPlaneResolutionUnit", ttShort, 1, "Focal plane resolution unit", lkFocalPlaneResolutionUnit,
+     "", nullptr, false},
     {dirExif, 0xA211, "ImageNumber", ttUndefined, 1, "Image number", "", "", nullptr, false},
     {dirExif, 0xA212, "SecurityClassification", ttAscii, 1, "Security classification", "", "", nullptr, false},
     {dirExif, 0xA213, "ImageHistory", ttUndefined, 1, "Image history", "", "", nullptr, false},
@@ -285,7 +290,8 @@ const Row kRows[] = {
     {dirExif, 0xA409, "Saturation", ttShort, 1, "Saturation", lkContrast, "", nullptr, false},
     {dirExif, 0xA40A, "Sharpness", ttShort, 1, "Sharpness", lkSharpness, "", nullptr, false},
     {dirExif, 0xA40B, "DeviceSettingDescription", ttUndefined, 1, "Device setting description", "", "", nullptr, false},
-    {dirExif, 0xA40C, "SubjectDistanceRange", ttShort, 1, "Subject distance range", lkSubjectDistanceRange, "", nullptr, false},
+    {dirExif, 0xA40C, "SubjectDistanceRange", ttShort, 1, "Subject distance range", lkSubjectDistanceRange, "", nullptr,
+     false},
     {dirExif, 0xA420, "ImageUniqueID", ttAscii, 1, "Unique image ID", "", "", nullptr, false},
     {dirExif, 0xA430, "OwnerName", ttAscii, 1, "Owner name", "", "", nullptr, false},
     {dirExif, 0xA431, "SerialNumber", ttAscii, 1, "Serial number", "", "", nullptr, false},
@@ -313,16 +319,23 @@ const Row kRows[] = {
     {dirGps, 0x000D, "GPSSpeed", ttRational, 1, "GPS speed", "", "", nullptr, false},
     {dirGps, 0x000E, "GPSTrackRef", ttAscii, 2, "GPS track reference", lkDirectionRef, "", nullptr, false},
     {dirGps, 0x000F, "GPSTrack", ttRational, 1, "GPS track", "", "", nullptr, false},
-    {dirGps, 0x0010, "GPSImageDirectionRef", ttAscii, 2, "GPS image direction reference", lkDirectionRef, "", nullptr, false},
+    {dirGps, 0x0010, "GPSImageDirectionRef", ttAscii, 2, "GPS image direction reference", lkDirectionRef, "", nullptr,
+     false},
     {dirGps, 0x0011, "GPSImageDirection", ttRational, 1, "GPS image direction", "", "", nullptr, false},
     {dirGps, 0x0012, "GPSMapDatum", ttAscii, 1, "GPS map datum", "", "", nullptr, false},
-    {dirGps, 0x0013, "GPSDestLatitudeRef", ttAscii, 2, "GPS destination latitude reference", lkLatitudeRef, "", nullptr, false},
-    {dirGps, 0x0014, "GPSDestLatitude", ttRational, 3, "GPS destination latitude", "", fmtGpsPosition, C<TGPSPositionTag>, false},
-    {dirGps, 0x0015, "GPSDestLongitudeRef", ttAscii, 2, "GPS destination longitude reference", lkLongitudeRef, "", nullptr, false},
-    {dirGps, 0x0016, "GPSDestLongitude", ttRational, 3, "GPS destination longitude", "", fmtGpsPosition, C<TGPSPositionTag>, false},
-    {dirGps, 0x0017, "GPSDestBearingRef", ttAscii, 2, "GPS destination bearing reference", lkDirectionRef, "", nullptr, false},
+    {dirGps, 0x0013, "GPSDestLatitudeRef", ttAscii, 2, "GPS destination latitude reference", lkLatitudeRef, "", nullptr,
+     false},
+    {dirGps, 0x0014, "GPSDestLatitude", ttRational, 3, "GPS destination latitude", "", fmtGpsPosition,
+     C<TGPSPositionTag>, false},
+    {dirGps, 0x0015, "GPSDestLongitudeRef", ttAscii, 2, "GPS destination longitude reference", lkLongitudeRef, "",
+     nullptr, false},
+    {dirGps, 0x0016, "GPSDestLongitude", ttRational, 3, "GPS destination longitude", "", fmtGpsPosition,
+     C<TGPSPositionTag>, false},
+    {dirGps, 0x0017, "GPSDestBearingRef", ttAscii, 2, "GPS destination bearing reference", lkDirectionRef, "", nullptr,
+     false},
     {dirGps, 0x0018, "GPSDestBearing", ttRational, 1, "GPS destination bearing", "", "", nullptr, false},
-    {dirGps, 0x0019, "GPSDestDistanceRef", ttAscii, 2, "GPS destination distance reference", lkDistanceRef, "", nullptr, false},
+    {dirGps, 0x0019, "GPSDestDistanceRef", ttAscii, 2, "GPS destination distance reference", lkDistanceRef, "", nullptr,
+     false},
     {dirGps, 0x001A, "GPSDestDistance", ttRational, 1, "GPS destination distance", "", "", nullptr, false},
     {dirGps, 0x001B, "GPSProcessingMode", ttUndefined, 1, "GPS processing mode", "", "", nullptr, false},
     {dirGps, 0x001C, "GPSAreaInformation", ttUndefined, 1, "Area information", "", "", nullptr, false},
@@ -343,9 +356,7 @@ TTagDefList* BuildTable() {
             case ttByte:
                 list->AddByteTag(id, r.name, r.count, r.description, r.lookup, r.format, r.tagClass, r.flag);
                 break;
-            case ttAscii:
-                list->AddStringTag(id, r.name, r.count, r.description, r.lookup, r.tagClass, r.flag);
-                break;
+            case ttAscii: list->AddStringTag(id, r.name, r.count, r.description, r.lookup, r.tagClass, r.flag); break;
             case ttShort:
                 list->AddUShortTag(id, r.name, r.count, r.description, r.lookup, r.format, r.tagClass, r.flag);
                 break;
@@ -364,8 +375,7 @@ TTagDefList* BuildTable() {
             case ttSRational:
                 list->AddSRationalTag(id, r.name, r.count, r.description, r.lookup, r.format, r.tagClass, r.flag);
                 break;
-            default:
-                list->AddTag(id, r.name, r.type, r.count, r.description, r.lookup, r.format, r.tagClass, r.flag);
+            default: list->AddTag(id, r.name, r.type, r.count, r.description, r.lookup, r.format, r.tagClass, r.flag);
         }
     }
     return list;

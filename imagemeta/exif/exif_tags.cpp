@@ -24,9 +24,7 @@ std::string_view Tail(std::span<const uint8_t> raw, size_t from) {
 
 // ---- TUserCommentTag ----
 
-bool TUserCommentTag::IsJisEncoded(std::span<const uint8_t> raw) {
-    return platform::StartsWith(raw, "JIS");
-}
+bool TUserCommentTag::IsJisEncoded(std::span<const uint8_t> raw) { return platform::StartsWith(raw, "JIS"); }
 
 std::string TUserCommentTag::GetAsString() const {
     static const uint8_t zeros[8] = {};
@@ -150,15 +148,14 @@ DateSerial TDateTimeTag::GetAsDateTime() const {
     for (int i = 0; i < 6; ++i)
         if (!platform::ReadDigits(text, at[i], len[i], parts[i])) return 0;
     DateSerial d = 0, t = 0;
-    if (!TryEncodeDate(parts[0], parts[1], parts[2], d) || !TryEncodeTime(parts[3], parts[4], parts[5], 0, t))
-        return 0;
+    if (!TryEncodeDate(parts[0], parts[1], parts[2], d) || !TryEncodeTime(parts[3], parts[4], parts[5], 0, t)) return 0;
     return d + (d < 0 ? -t : t);
 }
 
 void TDateTimeTag::SetAsDateTime(DateSerial value) {
     const DateTimeParts p = DecodeDateTime(value);
-    TStringTag::SetAsString(Format("%.4d:%.2d:%.2d %.2d:%.2d:%.2d",
-                                   {p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second}));
+    TStringTag::SetAsString(
+        Format("%.4d:%.2d:%.2d %.2d:%.2d:%.2d", {p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second}));
 }
 
 std::string TDateTimeTag::DisplayPattern() const {

@@ -110,8 +110,8 @@ void TExifWriter::WriteTag(ByteWriter& stream, std::vector<uint8_t>& valueArea, 
         stream.bytes(EntryWithValue(e, tag->TagNumber(), tag->TagType, count, {tag->RawData.data(), size}));
     } else {
         AlignEven(valueArea);
-        stream.bytes(EntryWithOffset(e, tag->TagNumber(), tag->TagType, count,
-                                     valueAreaOffset + uint32_t(valueArea.size())));
+        stream.bytes(
+            EntryWithOffset(e, tag->TagNumber(), tag->TagType, count, valueAreaOffset + uint32_t(valueArea.size())));
         valueArea.insert(valueArea.end(), tag->RawData.begin(), tag->RawData.begin() + size);
     }
 }
@@ -128,8 +128,7 @@ void TExifWriter::WriteIFD(ByteWriter& stream, std::vector<int64_t>& pendingPoin
             !WrittenShape(tag, count, size))
             continue;
         // Without thumbnail bytes, IFD1 names none.
-        if (directory == dirIFD1 && !thumbnail && (tag->TagNumber() == 0x0201 || tag->TagNumber() == 0x0202))
-            continue;
+        if (directory == dirIFD1 && !thumbnail && (tag->TagNumber() == 0x0201 || tag->TagNumber() == 0x0202)) continue;
         tags.push_back(tag);
     }
     std::stable_sort(tags.begin(), tags.end(),
@@ -147,7 +146,8 @@ void TExifWriter::WriteIFD(ByteWriter& stream, std::vector<int64_t>& pendingPoin
     for (TTag* tag : tags) {
         if (tag->TagID == MakeTagID(dirIFD1, 0x0201)) tag->SetAsInteger(int32_t(thumbnailOffset));
         if (tag->TagID == MakeTagID(dirIFD1, 0x0202)) tag->SetAsInteger(int32_t(exif.ThumbnailByteCount()));
-        if (IsPointer(tag) && tag->TagID != MakeTagID(dirExif, 0x927C)) pendingPointers.push_back(int64_t(stream.size()));
+        if (IsPointer(tag) && tag->TagID != MakeTagID(dirExif, 0x927C))
+            pendingPointers.push_back(int64_t(stream.size()));
         WriteTag(stream, valueArea, valueAreaOffset, tag);
     }
     AlignEven(valueArea);
@@ -165,8 +165,8 @@ bool TExifWriter::HasIFD1() const {
     if (exif.HasThumbnail()) return true;
     for (int i = 0; i < exif.TagCount(); ++i) {
         const TTag* tag = exif.Tags(i);
-        if (DirectoryOf(tag->TagID) == dirIFD1 && IsWritableTag(tag) && tag->HasData() &&
-            tag->TagNumber() != 0x0201 && tag->TagNumber() != 0x0202)
+        if (DirectoryOf(tag->TagID) == dirIFD1 && IsWritableTag(tag) && tag->HasData() && tag->TagNumber() != 0x0201 &&
+            tag->TagNumber() != 0x0202)
             return true;
     }
     return false;
@@ -216,9 +216,9 @@ namespace {
 struct PlannedEntry {
     uint16_t number = 0;
     EntryBytes bytes{};
-    const TTag* tag = nullptr;   // set for a changed or new entry
-    int64_t original = -1;       // offset of the entry as read
-    int child = -1;              // directory a pointer leads to
+    const TTag* tag = nullptr;  // set for a changed or new entry
+    int64_t original = -1;      // offset of the entry as read
+    int child = -1;             // directory a pointer leads to
     uint32_t finalOffset = 0;
 };
 
@@ -241,8 +241,7 @@ bool WritableTag(const TTag* tag) {
 // the end, then points every pointer at its directory's place.
 class SourceBlockUpdate {
 public:
-    SourceBlockUpdate(TExifData& exif, Endian e)
-        : exif_(exif), src_(*exif.Source), block_(src_.Block, e), out_(e) {
+    SourceBlockUpdate(TExifData& exif, Endian e) : exif_(exif), src_(*exif.Source), block_(src_.Block, e), out_(e) {
         out_.bytes(src_.Block);
     }
 
@@ -384,8 +383,10 @@ void SourceBlockUpdate::PlanDirectories() {
         if (dirs_.count(number) || number == dirMakerNote) continue;
         PlannedDirectory& dir = dirs_[number];
         const auto found = src_.Directories.find(number);
-        if (found != src_.Directories.end()) PlanEntriesAsRead(found->second, dir);
-        else dir.rewrite = true;
+        if (found != src_.Directories.end())
+            PlanEntriesAsRead(found->second, dir);
+        else
+            dir.rewrite = true;
         PlanAddedEntries(number, dir);
         for (const PlannedEntry& entry : dir.entries)
             if (entry.child >= 0 && entry.child != number) work.push_back(uint16_t(entry.child));

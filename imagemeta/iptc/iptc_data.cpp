@@ -4,8 +4,8 @@
 
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/format_settings.h"
-#include "imagemeta/utils/value_text.h"
 #include "imagemeta/utils/value_helpers.h"
+#include "imagemeta/utils/value_text.h"
 #include "platform/text_codec.h"
 #include "platform/text_compare.h"
 
@@ -187,8 +187,10 @@ std::string TIptcCodedCharacterSetTag::GetAsString() const {
     std::string out;
     for (char c : stored) {
         if (!out.empty()) out.push_back(' ');
-        if (c == '\x1B') out += "ESC";
-        else out.push_back(c);
+        if (c == '\x1B')
+            out += "ESC";
+        else
+            out.push_back(c);
     }
     return out;
 }
@@ -200,8 +202,10 @@ void TIptcCodedCharacterSetTag::SetAsString(const std::string& value) {
 std::string TIptcMultiStringTag::GetAsString() const {
     std::string out;
     for (char c : TStringTag::GetAsString()) {
-        if (c == kValueSeparator) out += kMultiValueSeparator;
-        else out.push_back(c);
+        if (c == kValueSeparator)
+            out += kMultiValueSeparator;
+        else
+            out.push_back(c);
     }
     return out;
 }

@@ -229,8 +229,10 @@ void TIPTCWriter::WriteIptcImageResource(ByteWriter& stream, const std::string& 
             if (!WasReadAsTag(d.ID)) buffer.bytes(d.Bytes);  // datasets no tag holds stay
             continue;
         }
-        if (!iptc.TagChanged(*tag)) buffer.bytes(d.Bytes);
-        else if (first) WriteTag(buffer, *tag);
+        if (!iptc.TagChanged(*tag))
+            buffer.bytes(d.Bytes);
+        else if (first)
+            WriteTag(buffer, *tag);
     }
     for (int i = 0; i < iptc.TagCount(); ++i)
         if (!stored.count(iptc.TagByIndex(i)->TagID)) WriteTag(buffer, *iptc.TagByIndex(i));

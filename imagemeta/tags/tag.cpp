@@ -88,9 +88,7 @@ void TTag::RaiseNamed(const char* text) const { throw EImgMeta(Format(text, {Nam
 double TTag::GetAsFloat() const { RaiseNamed("Tag \"%s\" does not return a float value"); }
 std::vector<double> TTag::GetAsFloatArray() const { RaiseNamed("Tag \"%s\" does not return a float array."); }
 int32_t TTag::GetAsInteger() const { RaiseNamed("Tag \"%s\" does not return an integer"); }
-std::vector<int32_t> TTag::GetAsIntegerArray() const {
-    RaiseNamed("Tag \"%s\" does not return an integer array.");
-}
+std::vector<int32_t> TTag::GetAsIntegerArray() const { RaiseNamed("Tag \"%s\" does not return an integer array."); }
 TRationalValue TTag::GetAsRational() const { RaiseNamed("Tag \"%s\" does not return a rational value"); }
 std::vector<TRationalValue> TTag::GetAsRationalArray() const {
     RaiseNamed("Tag \"%s\" does not return a rational array.");
@@ -120,25 +118,14 @@ bool TIntegerTag::ReadItem(int i, int32_t& value) const {
     switch (TagType) {
         case ttByte:
         case ttAscii:
-        case ttUndefined:
-            value = p[0];
-            return true;
-        case ttSByte:
-            value = int8_t(p[0]);
-            return true;
-        case ttShort:
-            value = platform::LoadU16(p, e);
-            return true;
-        case ttSShort:
-            value = int16_t(platform::LoadU16(p, e));
-            return true;
+        case ttUndefined: value = p[0]; return true;
+        case ttSByte: value = int8_t(p[0]); return true;
+        case ttShort: value = platform::LoadU16(p, e); return true;
+        case ttSShort: value = int16_t(platform::LoadU16(p, e)); return true;
         case ttLong:
         case ttSLong:
-        case ttIFD:
-            value = int32_t(platform::LoadU32(p, e));
-            return true;
-        default:
-            return false;
+        case ttIFD: value = int32_t(platform::LoadU32(p, e)); return true;
+        default: return false;
     }
 }
 
@@ -156,12 +143,27 @@ void TIntegerTag::WriteItem(int i, int32_t value, bool checkRange) {
     }
     uint8_t* p = RawData.data() + size_t(i) * size;
     switch (TagType) {
-        case ttByte: check(0, 255); p[0] = uint8_t(value); break;
-        case ttSByte: check(-128, 127); p[0] = uint8_t(value); break;
-        case ttShort: check(0, 65535); platform::StoreU16(p, uint16_t(value), e); break;
-        case ttSShort: check(-32768, 32767); platform::StoreU16(p, uint16_t(value), e); break;
+        case ttByte:
+            check(0, 255);
+            p[0] = uint8_t(value);
+            break;
+        case ttSByte:
+            check(-128, 127);
+            p[0] = uint8_t(value);
+            break;
+        case ttShort:
+            check(0, 65535);
+            platform::StoreU16(p, uint16_t(value), e);
+            break;
+        case ttSShort:
+            check(-32768, 32767);
+            platform::StoreU16(p, uint16_t(value), e);
+            break;
         case ttLong:
-        case ttIFD: check(0, INT32_MAX); platform::StoreU32(p, uint32_t(value), e); break;
+        case ttIFD:
+            check(0, INT32_MAX);
+            platform::StoreU32(p, uint32_t(value), e);
+            break;
         case ttSLong: platform::StoreU32(p, uint32_t(value), e); break;
         default: throw EImgMeta("TagType not allowed for TIntegerTag");
     }
@@ -231,9 +233,12 @@ std::string TIntegerTag::GetAsString() const {
         std::string text;
         const std::string& fmt = EntryOr(formats, size_t(i));
         const std::string& lookup = EntryOr(lookups, size_t(i));
-        if (!fmt.empty()) text = Format(fmt, {v}, ExifFormatSettings());
-        else if (!lookup.empty()) text = ValueOfLookupKey(std::to_string(v), lookup, SameIntegerText);
-        else text = std::to_string(v);
+        if (!fmt.empty())
+            text = Format(fmt, {v}, ExifFormatSettings());
+        else if (!lookup.empty())
+            text = ValueOfLookupKey(std::to_string(v), lookup, SameIntegerText);
+        else
+            text = std::to_string(v);
         if (i > 0) out.push_back(ListSeparator);
         out += text;
     }
@@ -409,10 +414,14 @@ std::string TFloatTag::GetAsString() const {
         if (IsNearInteger(v)) v = std::round(v);
         std::string text;
         const std::string& fmt = EntryOr(formats, size_t(i));
-        if (!fmt.empty()) text = Format(fmt, {r.Numerator, r.Denominator, v}, fs);
-        else if (r.Numerator == 0) text = "0";
-        else if (r.Denominator == 1 || r.Denominator == -1) text = std::to_string(int64_t(r.Numerator) * r.Denominator);
-        else text = GeneralFloatText(v, 15, fs);
+        if (!fmt.empty())
+            text = Format(fmt, {r.Numerator, r.Denominator, v}, fs);
+        else if (r.Numerator == 0)
+            text = "0";
+        else if (r.Denominator == 1 || r.Denominator == -1)
+            text = std::to_string(int64_t(r.Numerator) * r.Denominator);
+        else
+            text = GeneralFloatText(v, 15, fs);
         if (i > 0) out.push_back(ListSeparator);
         out += text;
     }

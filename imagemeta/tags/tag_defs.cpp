@@ -11,22 +11,17 @@ uint32_t TagElementSize(TTagType type) {
         case ttByte:
         case ttAscii:
         case ttSByte:
-        case ttUndefined:
-            return 1;
+        case ttUndefined: return 1;
         case ttShort:
-        case ttSShort:
-            return 2;
+        case ttSShort: return 2;
         case ttLong:
         case ttSLong:
         case ttFloat:
-        case ttIFD:
-            return 4;
+        case ttIFD: return 4;
         case ttRational:
         case ttSRational:
-        case ttDouble:
-            return 8;
-        default:
-            return 0;
+        case ttDouble: return 8;
+        default: return 0;
     }
 }
 
@@ -87,19 +82,13 @@ TagFactory TagFactoryOfType(TTagType type) {
         case ttLong:
         case ttSByte:
         case ttSShort:
-        case ttSLong:
-            return &NewTagOf<TIntegerTag>;
-        case ttAscii:
-            return &NewTagOf<TStringTag>;
+        case ttSLong: return &NewTagOf<TIntegerTag>;
+        case ttAscii: return &NewTagOf<TStringTag>;
         case ttRational:
-        case ttSRational:
-            return &NewTagOf<TFloatTag>;
-        case ttUndefined:
-            return &NewTagOf<TBinaryTag>;
-        case ttIFD:
-            return &NewTagOf<TSubIFDTag>;
-        default:
-            return nullptr;
+        case ttSRational: return &NewTagOf<TFloatTag>;
+        case ttUndefined: return &NewTagOf<TBinaryTag>;
+        case ttIFD: return &NewTagOf<TSubIFDTag>;
+        default: return nullptr;
     }
 }
 
@@ -139,11 +128,11 @@ TTagDef* TTagDefList::AddTag(TagId id, const std::string& name, TTagType type, u
     return items_.back().get();
 }
 
-#define MORVEL_TYPED_ADDER(Fn, Type)                                                                            \
-    TTagDef* TTagDefList::Fn(TagId id, const std::string& name, uint16_t count, const std::string& description, \
+#define MORVEL_TYPED_ADDER(Fn, Type)                                                                               \
+    TTagDef* TTagDefList::Fn(TagId id, const std::string& name, uint16_t count, const std::string& description,    \
                              const std::string& lookupTable, const std::string& formatString, TagFactory tagClass, \
-                             bool flag) {                                                                        \
-        return AddTag(id, name, Type, count, description, lookupTable, formatString, tagClass, flag);          \
+                             bool flag) {                                                                          \
+        return AddTag(id, name, Type, count, description, lookupTable, formatString, tagClass, flag);              \
     }
 MORVEL_TYPED_ADDER(AddByteTag, ttByte)
 MORVEL_TYPED_ADDER(AddUShortTag, ttShort)
@@ -154,9 +143,8 @@ MORVEL_TYPED_ADDER(AddSLongTag, ttSLong)
 MORVEL_TYPED_ADDER(AddSRationalTag, ttSRational)
 #undef MORVEL_TYPED_ADDER
 
-TTagDef* TTagDefList::AddStringTag(TagId id, const std::string& name, uint16_t count,
-                                   const std::string& description, const std::string& lookupTable,
-                                   TagFactory tagClass, bool flag) {
+TTagDef* TTagDefList::AddStringTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
+                                   const std::string& lookupTable, TagFactory tagClass, bool flag) {
     return AddTag(id, name, ttAscii, count, description, lookupTable, "", tagClass, flag);
 }
 

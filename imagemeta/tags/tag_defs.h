@@ -120,9 +120,8 @@ public:
 
     // Appends a row; without a class the class of its type is taken. Types
     // without a class (0, FLOAT, DOUBLE, above 13) raise EImgMeta.
-    TTagDef* AddTag(TagId id, const std::string& name, TTagType type, uint16_t count,
-                    const std::string& description, const std::string& lookupTable,
-                    const std::string& formatString, TagFactory tagClass, bool flag);
+    TTagDef* AddTag(TagId id, const std::string& name, TTagType type, uint16_t count, const std::string& description,
+                    const std::string& lookupTable, const std::string& formatString, TagFactory tagClass, bool flag);
     TTagDef* AddByteTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
                         const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
                         bool flag);

@@ -7,9 +7,7 @@ int TTagList::Add(std::unique_ptr<TTag> tag) {
     return int(items_.size()) - 1;
 }
 
-void TTagList::Insert(int index, std::unique_ptr<TTag> tag) {
-    items_.insert(items_.begin() + index, std::move(tag));
-}
+void TTagList::Insert(int index, std::unique_ptr<TTag> tag) { items_.insert(items_.begin() + index, std::move(tag)); }
 
 void TTagList::Delete(int index) { items_.erase(items_.begin() + index); }
 

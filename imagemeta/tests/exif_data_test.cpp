@@ -5,11 +5,11 @@
 
 #include <map>
 
+#include "image_test_support.h"
 #include "imagemeta/exif/exif_data.h"
 #include "imagemeta/exif/exif_tag_table.h"
 #include "imagemeta/exif/exif_tags.h"
 #include "imagemeta/utils/errors.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 

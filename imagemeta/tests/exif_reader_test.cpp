@@ -5,12 +5,12 @@
 
 #include <chrono>
 
+#include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_reader.h"
 #include "imagemeta/exif/exif_tags.h"
 #include "imagemeta/exif/exif_writer.h"
 #include "imagemeta/utils/errors.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 using imagemeta_test::TiffBuilder;
@@ -147,8 +147,8 @@ TEST_P(RoundTrip, AddedTagsGoIntoRewrittenDirectories) {
     exif->AddTagByName("MakerNote")->SetRawData(std::vector<uint8_t>(40, 7));
     const auto block = WriteBlock(info);
     auto back = ReadBlock(block);
-    back->ExifData->AddTagByName("Artist")->SetAsString("Someone");                 // into IFD0
-    back->ExifData->AddTagByName("UserComment")->SetAsString("  new");             // into Exif
+    back->ExifData->AddTagByName("Artist")->SetAsString("Someone");                             // into IFD0
+    back->ExifData->AddTagByName("UserComment")->SetAsString("  new");                          // into Exif
     back->ExifData->AddTagByName("GPSLatitude")->SetAsRationalArray({{1, 1}, {2, 1}, {3, 1}});  // new GPS
     back->ExifData->TagList.Delete(back->ExifData->IndexOfTagName("Make"));
     const auto changed = WriteBlock(*back);
@@ -163,8 +163,10 @@ TEST_P(RoundTrip, AddedTagsGoIntoRewrittenDirectories) {
     const TTag* note = again->ExifData->TagByName("MakerNote");
     EXPECT_EQ(note->RawData, std::vector<uint8_t>(40, 7));
     const TTag* oldNote = back->ExifData->TagByName("MakerNote");
-    EXPECT_EQ(platform::LoadU32(&changed[size_t(note->EntryOffset) + 8], GetParam() ? platform::Endian::Big : platform::Endian::Little),
-              platform::LoadU32(&block[size_t(oldNote->EntryOffset) + 8], GetParam() ? platform::Endian::Big : platform::Endian::Little));
+    EXPECT_EQ(platform::LoadU32(&changed[size_t(note->EntryOffset) + 8],
+                                GetParam() ? platform::Endian::Big : platform::Endian::Little),
+              platform::LoadU32(&block[size_t(oldNote->EntryOffset) + 8],
+                                GetParam() ? platform::Endian::Big : platform::Endian::Little));
 }
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, RoundTrip, ::testing::Values(false, true),
@@ -186,9 +188,10 @@ TEST(ExifReader, SignatureAndHeader) {
     auto o = TBasicMetadataReader::MakeStream(other);
     EXPECT_FALSE(TExifReader::IsExifSignature(o));
     EXPECT_EQ(o.pos(), 0u);
-    for (const std::vector<uint8_t>& bad : std::vector<std::vector<uint8_t>>{
-             {'I', 'M', 42, 0, 8, 0, 0, 0}, {'I', 'I', 43, 0, 8, 0, 0, 0}, {'I', 'I', 42, 0, 99, 0, 0, 0},
-             {'I', 'I', 42}}) {
+    for (const std::vector<uint8_t>& bad : std::vector<std::vector<uint8_t>>{{'I', 'M', 42, 0, 8, 0, 0, 0},
+                                                                             {'I', 'I', 43, 0, 8, 0, 0, 0},
+                                                                             {'I', 'I', 42, 0, 99, 0, 0, 0},
+                                                                             {'I', 'I', 42}}) {
         auto r = ReadBlock(bad);
         EXPECT_EQ(r->ExifData, nullptr);
     }
@@ -231,15 +234,15 @@ TEST(ExifReader, ThumbnailDirectoryOfAtMostTenEntries) {
 TEST(ExifReader, UnusualEntries) {
     TiffBuilder b(false);
     b.header().u16(9);
-    b.entry(0x0112, ttShort, 1, 3);                       // Orientation
-    b.entry(0, 0, 0, 0);                                  // all zero: skipped
-    b.entry(0x0131, 14, 1, 0);                            // type 14: warning
-    b.entry(0x1234, ttShort, 1, 7);                       // unknown SHORT
-    b.entry(0x1235, ttDouble, 1, 0);                      // unknown DOUBLE, value at 0: kept raw
-    b.entry(0x920A, ttShort, 1, 50);                      // a row of another directory: unknown here
-    b.entry(0x013B, ttAscii, 0, 0);                       // count 0: no tag
-    b.entry(0, 0, 1, 0);                                  // tag 0, type 0, count 1: the end
-    b.entry(0x0110, ttAscii, 2, 'Y');                     // never read
+    b.entry(0x0112, ttShort, 1, 3);    // Orientation
+    b.entry(0, 0, 0, 0);               // all zero: skipped
+    b.entry(0x0131, 14, 1, 0);         // type 14: warning
+    b.entry(0x1234, ttShort, 1, 7);    // unknown SHORT
+    b.entry(0x1235, ttDouble, 1, 0);   // unknown DOUBLE, value at 0: kept raw
+    b.entry(0x920A, ttShort, 1, 50);   // a row of another directory: unknown here
+    b.entry(0x013B, ttAscii, 0, 0);    // count 0: no tag
+    b.entry(0, 0, 1, 0);               // tag 0, type 0, count 1: the end
+    b.entry(0x0110, ttAscii, 2, 'Y');  // never read
     b.u32(0);
     auto info = ReadBlock(b.bytes);
     const TExifData& e = *info->ExifData;
@@ -305,12 +308,12 @@ TEST(ExifReader, CyclesEnd) {
 TEST(ExifReader, OffsetsAndCountsOutsideTheBlock) {
     TiffBuilder b(true);
     b.header().u16(5);
-    b.entry(0x010E, ttAscii, 100, 1000);                  // value past the end
-    b.entry(0x0111, ttLong, 0xFFFFFFFF, 8);               // absurd count
-    b.entry(0x8769, ttLong, 1, 0x7FFFFFF0);               // directory past the end
-    b.entry(0x0131, ttAscii, 0x40000001, 0);              // count whose size wraps in 32 bits
-    b.entry(0x010F, ttAscii, 5, 8 + 2 + 60 + 4);          // fits
-    b.u32(0x7FFFFFFF);                                    // IFD1 past the end
+    b.entry(0x010E, ttAscii, 100, 1000);          // value past the end
+    b.entry(0x0111, ttLong, 0xFFFFFFFF, 8);       // absurd count
+    b.entry(0x8769, ttLong, 1, 0x7FFFFFF0);       // directory past the end
+    b.entry(0x0131, ttAscii, 0x40000001, 0);      // count whose size wraps in 32 bits
+    b.entry(0x010F, ttAscii, 5, 8 + 2 + 60 + 4);  // fits
+    b.u32(0x7FFFFFFF);                            // IFD1 past the end
     b.raw("Make");
     b.u8(0);
     const auto start = std::chrono::steady_clock::now();
@@ -374,7 +377,7 @@ TEST(ExifReader, MakerNoteStaysRawAndJisCommentWarns) {
     TiffBuilder b(false);
     b.header().u16(1).entry(0x8769, ttLong, 1, 26).u32(0);
     b.u16(2).entry(0x927C, ttUndefined, 6, 56).entry(0x9286, ttUndefined, 10, 62).u32(0);
-    b.raw({1, 0, 0x02, 0x01, 3, 0});   // looks like a directory, is not read as one
+    b.raw({1, 0, 0x02, 0x01, 3, 0});  // looks like a directory, is not read as one
     b.raw(std::string("JIS\0\0\0\0\0\x30\x21", 10));
     auto info = ReadBlock(b.bytes);
     const TTag* note = info->ExifData->TagByName("MakerNote");

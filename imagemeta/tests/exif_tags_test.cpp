@@ -53,14 +53,14 @@ TEST(UserComment, ReadingOtherCodes) {
         std::string text;
     } cases[] = {
         {std::string("\0\0\0\0\0\0\0\0abc\0\0", 13), "abc"},
-        {std::string("\0\0\0\0\0\0\0\0caf\xE9", 12), "caf\xC3\xA9"},                  // ANSI code page
-        {std::string("ASCII\0\0\0caf\xC3\xA9", 13), "caf\xC3\xA9"},                  // UTF-8 kept
-        {std::string("ASCII\0\0\0caf\xE9 \x80", 14), "caf\xC3\xA9 \xE2\x82\xAC"},    // Windows-1252
+        {std::string("\0\0\0\0\0\0\0\0caf\xE9", 12), "caf\xC3\xA9"},               // ANSI code page
+        {std::string("ASCII\0\0\0caf\xC3\xA9", 13), "caf\xC3\xA9"},                // UTF-8 kept
+        {std::string("ASCII\0\0\0caf\xE9 \x80", 14), "caf\xC3\xA9 \xE2\x82\xAC"},  // Windows-1252
         {std::string("ASCII\0\0\0", 8), ""},
         {std::string("ASCII"), ""},
-        {std::string("Unicode\0a\0", 10), ""},                                       // other letter case
-        {std::string("JIS\0\0\0\0\0\x30\x21", 10), ""},                              // not supported: no text
-        {std::string("UNICODE\0a\0b\0c", 13), "ab"},                                 // odd last byte dropped
+        {std::string("Unicode\0a\0", 10), ""},           // other letter case
+        {std::string("JIS\0\0\0\0\0\x30\x21", 10), ""},  // not supported: no text
+        {std::string("UNICODE\0a\0b\0c", 13), "ab"},     // odd last byte dropped
         {std::string("xyz"), ""},
     };
     for (const auto& c : cases) {
@@ -94,8 +94,10 @@ TEST(VersionAndComponents, Texts) {
         const char* text;
         std::vector<uint8_t> bytes;
         const char* back;
-    } cases[] = {{"YCbCr", {1, 2, 3, 0}, "YCbCr"}, {"Y Cb Cr", {1, 2, 3, 0}, "YCbCr"},
-                 {"RGB", {4, 5, 6, 0}, "RGB"},     {"RGBRGB", {4, 5, 6, 4}, "RGBR"},
+    } cases[] = {{"YCbCr", {1, 2, 3, 0}, "YCbCr"},
+                 {"Y Cb Cr", {1, 2, 3, 0}, "YCbCr"},
+                 {"RGB", {4, 5, 6, 0}, "RGB"},
+                 {"RGBRGB", {4, 5, 6, 4}, "RGBR"},
                  {"Xy Cb", {2, 0, 0, 0}, "Cb"}};
     for (const auto& c : cases) {
         auto tag = TagFor("ComponentsConfiguration");
@@ -108,7 +110,9 @@ TEST(VersionAndComponents, Texts) {
 TEST(XPTag, LittleEndianUtf16WhateverTheOrder) {
     auto tag = TagFor("XPKeywords", true);
     tag->SetRawData(Raw(std::string("a\0\xE4\0b\0\0\0", 8)));
-    EXPECT_EQ(tag->GetAsString(), std::string("a\xC3\xA4" "b\0", 5));
+    EXPECT_EQ(tag->GetAsString(), std::string("a\xC3\xA4"
+                                              "b\0",
+                                              5));
 }
 
 TEST(DateTimeTag, ReadAndWrite) {
@@ -116,8 +120,10 @@ TEST(DateTimeTag, ReadAndWrite) {
     const struct {
         const char* stored;
         const char* shown;
-    } cases[] = {{"2023:07:14 09:05:00", "2023-07-14 09:05:00"}, {"2023:07:14", "2023-07-14 00:00:00"},
-                 {"2023:07:14 09", "0000-00-00 00:00:00"},    {"2023:02:30 09:05:00", "0000-00-00 00:00:00"},
+    } cases[] = {{"2023:07:14 09:05:00", "2023-07-14 09:05:00"},
+                 {"2023:07:14", "2023-07-14 00:00:00"},
+                 {"2023:07:14 09", "0000-00-00 00:00:00"},
+                 {"2023:02:30 09:05:00", "0000-00-00 00:00:00"},
                  {"    :  :     :  :  ", "0000-00-00 00:00:00"}};
     for (const auto& c : cases) {
         tag->SetRawData(Raw(std::string(c.stored) + '\0'));

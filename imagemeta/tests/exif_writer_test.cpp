@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_writer.h"
 #include "imagemeta/utils/errors.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 using imagemeta_test::TiffBuilder;
@@ -31,24 +31,22 @@ TEST(ExifWriter, UserCommentOnlyLittleEndianByteForByte) {
     TImgInfo info;
     info.CreateExifData(false)->AddTagByName("UserComment")->SetAsString("  kw");
     ASSERT_EQ(info.ExifData->TagCount(), 2);
-    const std::vector<uint8_t> expected = Bytes({
-        0xFF, 0xE1, 0x00, 0x40, 'E', 'x', 'i', 'f', 0, 0,
-        'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,
-        0x01, 0x00, 0x69, 0x87, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 26, 0x00, 0x00, 0x00, 0, 0, 0, 0,
-        0x01, 0x00, 0x86, 0x92, 0x07, 0x00, 12, 0x00, 0x00, 0x00, 44, 0x00, 0x00, 0x00, 0, 0, 0, 0,
-        'A', 'S', 'C', 'I', 'I', 0, 0, 0, ' ', ' ', 'k', 'w'});
+    const std::vector<uint8_t> expected =
+        Bytes({0xFF, 0xE1, 0x00, 0x40, 'E',  'x',  'i',  'f',  0,    0,    'I',  'I',  0x2A, 0x00, 0x08, 0x00, 0x00,
+               0x00, 0x01, 0x00, 0x69, 0x87, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 26,   0x00, 0x00, 0x00, 0,    0,
+               0,    0,    0x01, 0x00, 0x86, 0x92, 0x07, 0x00, 12,   0x00, 0x00, 0x00, 44,   0x00, 0x00, 0x00, 0,
+               0,    0,    0,    'A',  'S',  'C',  'I',  'I',  0,    0,    0,    ' ',  ' ',  'k',  'w'});
     EXPECT_EQ(WriteSegment(info), expected);
 }
 
 TEST(ExifWriter, UserCommentOnlyBigEndianByteForByte) {
     TImgInfo info;
     info.CreateExifData(true)->AddTagByName("UserComment")->SetAsString("  kw");
-    const std::vector<uint8_t> expected = Bytes({
-        0xFF, 0xE1, 0x00, 0x40, 'E', 'x', 'i', 'f', 0, 0,
-        'M', 'M', 0x00, 0x2A, 0x00, 0x00, 0x00, 0x08,
-        0x00, 0x01, 0x87, 0x69, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 26, 0, 0, 0, 0,
-        0x00, 0x01, 0x92, 0x86, 0x00, 0x07, 0x00, 0x00, 0x00, 12, 0x00, 0x00, 0x00, 44, 0, 0, 0, 0,
-        'A', 'S', 'C', 'I', 'I', 0, 0, 0, ' ', ' ', 'k', 'w'});
+    const std::vector<uint8_t> expected =
+        Bytes({0xFF, 0xE1, 0x00, 0x40, 'E',  'x',  'i',  'f',  0,    0,    'M',  'M',  0x00, 0x2A, 0x00, 0x00, 0x00,
+               0x08, 0x00, 0x01, 0x87, 0x69, 0x00, 0x04, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 26,   0,    0,
+               0,    0,    0x00, 0x01, 0x92, 0x86, 0x00, 0x07, 0x00, 0x00, 0x00, 12,   0x00, 0x00, 0x00, 44,   0,
+               0,    0,    0,    'A',  'S',  'C',  'I',  'I',  0,    0,    0,    ' ',  ' ',  'k',  'w'});
     EXPECT_EQ(WriteSegment(info), expected);
 }
 
@@ -63,12 +61,12 @@ std::vector<uint16_t> EntryNumbers(const std::vector<uint8_t>& seg, size_t dirAt
 TEST(ExifWriter, EntriesInTagNumberOrderWithoutVolatileOrEmptyTags) {
     TImgInfo info;
     TExifData* exif = info.CreateExifData(false);
-    exif->AddTagByName("ColorSpace")->SetAsInteger(1);          // A001
-    exif->AddTagByName("UserComment")->SetAsString("x");        // 9286
-    exif->AddTagByName("ExposureProgram")->SetAsInteger(2);     // 8822
-    exif->AddTagByName("Contrast");                             // no data
+    exif->AddTagByName("ColorSpace")->SetAsInteger(1);       // A001
+    exif->AddTagByName("UserComment")->SetAsString("x");     // 9286
+    exif->AddTagByName("ExposureProgram")->SetAsInteger(2);  // 8822
+    exif->AddTagByName("Contrast");                          // no data
     exif->AddTagByName("Saturation")->SetAsInteger(0);
-    exif->TagByName("Saturation")->Options |= toVolatile;       // computed, never written
+    exif->TagByName("Saturation")->Options |= toVolatile;  // computed, never written
     const auto seg = WriteSegment(info);
     EXPECT_EQ(EntryNumbers(seg, 8), std::vector<uint16_t>{0x8769});
     EXPECT_EQ(EntryNumbers(seg, 26), (std::vector<uint16_t>{0x8822, 0x9286, 0xA001}));
@@ -77,8 +75,8 @@ TEST(ExifWriter, EntriesInTagNumberOrderWithoutVolatileOrEmptyTags) {
 TEST(ExifWriter, FourBytesStandInTheEntryFiveGoToTheValueArea) {
     TImgInfo info;
     TExifData* exif = info.CreateExifData(false);
-    exif->AddTagByName("Software")->SetAsString("abc");   // 4 bytes with its zero
-    exif->AddTagByName("Artist")->SetAsString("abcd");    // 5 bytes
+    exif->AddTagByName("Software")->SetAsString("abc");  // 4 bytes with its zero
+    exif->AddTagByName("Artist")->SetAsString("abcd");   // 5 bytes
     const auto seg = WriteSegment(info);
     const uint8_t* ifd0 = seg.data() + 18;
     ASSERT_EQ(ifd0[0], 2);
@@ -93,10 +91,10 @@ TEST(ExifWriter, FourBytesStandInTheEntryFiveGoToTheValueArea) {
 TEST(ExifWriter, ValuesAndDirectoriesStartAtEvenOffsets) {
     TImgInfo info;
     TExifData* exif = info.CreateExifData(true);
-    exif->AddTagByName("Artist")->SetAsString("odd");              // 4 bytes, inline
-    exif->AddTagByName("ImageDescription")->SetAsString("five");   // 5 bytes
-    exif->AddTagByName("Copyright")->SetAsString("seven!");        // 7 bytes
-    exif->AddTagByName("UserComment")->SetAsString("  a");         // 11 bytes
+    exif->AddTagByName("Artist")->SetAsString("odd");             // 4 bytes, inline
+    exif->AddTagByName("ImageDescription")->SetAsString("five");  // 5 bytes
+    exif->AddTagByName("Copyright")->SetAsString("seven!");       // 7 bytes
+    exif->AddTagByName("UserComment")->SetAsString("  a");        // 11 bytes
     exif->AddTagByName("GPSLatitude")->SetAsFloat(48.5);
     const auto seg = WriteSegment(info);
     TImgInfo back;

@@ -28,8 +28,10 @@ public:
         return *this;
     }
     TiffBuilder& u16(uint16_t v) {
-        if (big_) bytes.insert(bytes.end(), {uint8_t(v >> 8), uint8_t(v)});
-        else bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
+        if (big_)
+            bytes.insert(bytes.end(), {uint8_t(v >> 8), uint8_t(v)});
+        else
+            bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
         return *this;
     }
     TiffBuilder& u32(uint32_t v) {

@@ -30,8 +30,13 @@ TEST(ImgInfo, DetectsFormats) {
         std::vector<uint8_t> head;
         TImgFormat format;
     } cases[] = {
-        {{0xFF, 0xD8, 0xFF, 0xE0}, ifJpeg}, {{'I', 'I', 0x2A, 0x00}, ifTiff}, {{'M', 'M', 0x00, 0x2A}, ifTiff},
-        {{'I', 'I', 0x00, 0x2A}, ifUnknown}, {{'%', 'P', 'D', 'F'}, ifUnknown}, {{0xFF}, ifUnknown}, {{}, ifUnknown},
+        {{0xFF, 0xD8, 0xFF, 0xE0}, ifJpeg},
+        {{'I', 'I', 0x2A, 0x00}, ifTiff},
+        {{'M', 'M', 0x00, 0x2A}, ifTiff},
+        {{'I', 'I', 0x00, 0x2A}, ifUnknown},
+        {{'%', 'P', 'D', 'F'}, ifUnknown},
+        {{0xFF}, ifUnknown},
+        {{}, ifUnknown},
     };
     for (const auto& c : cases) EXPECT_EQ(TImgInfo::DetectImageFormat(c.head), c.format);
 }

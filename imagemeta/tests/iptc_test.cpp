@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/iptc/iptc_data.h"
 #include "imagemeta/iptc/iptc_rw.h"
 #include "imagemeta/utils/errors.h"
 #include "platform/clock.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 using namespace imagemeta_test;
@@ -46,10 +46,15 @@ TEST(IptcTags, MultipleValues) {
     EXPECT_EQ(keywords->Count, 1);
     keywords->AddString("a");
     keywords->AddString("b");
-    EXPECT_EQ(Raw(*keywords), std::string("a\x01" "b\0", 4));
+    EXPECT_EQ(Raw(*keywords), std::string("a\x01"
+                                          "b\0",
+                                          4));
     EXPECT_EQ(keywords->GetAsString(), "a, b");
     keywords->SetAsString("a, b, c");
-    EXPECT_EQ(Raw(*keywords), std::string("a\x01" "b\x01" "c\0", 6));
+    EXPECT_EQ(Raw(*keywords), std::string("a\x01"
+                                          "b\x01"
+                                          "c\0",
+                                          6));
     keywords->SetAsString(std::string(70, 'x'));
     EXPECT_EQ(keywords->GetAsString(), std::string(64, 'x'));
     // Cut at a character boundary: 63 letters and a two-byte letter.
@@ -67,12 +72,15 @@ TEST(IptcTags, CharacterSetUrgencyDatesAndTimes) {
     set->SetAsString("utf8");
     EXPECT_EQ(Raw(*set), std::string("\x1B%G\0", 4));
     EXPECT_EQ(set->GetAsString(), "UTF8");
-    set->SetAsString("\x1B" "AB");
+    set->SetAsString(
+        "\x1B"
+        "AB");
     EXPECT_EQ(set->GetAsString(), "ESC A B");
 
     auto urgency = IptcTag(2, 10);
     for (const char* bad : {"10", "x", "-1"})
-        EXPECT_EQ(ErrorOf([&] { urgency->SetAsString(bad); }), "Tag \"Urgency\" can only contain one numeric character 0..9");
+        EXPECT_EQ(ErrorOf([&] { urgency->SetAsString(bad); }),
+                  "Tag \"Urgency\" can only contain one numeric character 0..9");
     urgency->SetAsString("5");
     EXPECT_EQ(urgency->GetAsString(), "5");
     urgency->SetAsString("");
@@ -166,8 +174,8 @@ TEST(App13, ReadsDatasetsAndWritesThemAgain) {
 
     // Written from the tags: no pad byte inside a dataset, the block padded to even.
     info->IptcData->TagByIndex(1)->SetAsString("y");
-    const Bytes expected = App13Payload(
-        {ResourceBlock(1028, "", Concat({Dataset(2, 25, "a"), Dataset(2, 25, "b"), Dataset(2, 5, "y")}))});
+    const Bytes expected =
+        App13Payload({ResourceBlock(1028, "", Concat({Dataset(2, 25, "a"), Dataset(2, 25, "b"), Dataset(2, 5, "y")}))});
     EXPECT_EQ(WriteApp13(*info), expected);
     EXPECT_EQ(ReadApp13(expected)->IptcData->TagByIndex(1)->GetAsString(), "y");
 }
@@ -206,28 +214,36 @@ TEST(App13, RepeatedDatasetsAndDatasetsWithoutTags) {
     EXPECT_EQ(d.TagByIndex(2)->GetAsInteger(), 4);
     // A change of one tag keeps every other dataset as it was, also those no tag holds.
     d.TagByIndex(1)->SetAsString("k1, k2, k3");
-    const Bytes expected = Concat({Dataset(1, 0, std::string("\0\4", 2)), Dataset(2, 5, "first"), Dataset(2, 25, "k1"),
-                                   Dataset(2, 25, "k2"), Dataset(2, 25, "k3"), Dataset(2, 221, "unknown"),
-                                   Dataset(2, 5, "second"), Dataset(3, 10, "record 3"),
-                                   Dataset(2, 0, std::string("\0\4", 2))});
+    const Bytes expected =
+        Concat({Dataset(1, 0, std::string("\0\4", 2)), Dataset(2, 5, "first"), Dataset(2, 25, "k1"),
+                Dataset(2, 25, "k2"), Dataset(2, 25, "k3"), Dataset(2, 221, "unknown"), Dataset(2, 5, "second"),
+                Dataset(3, 10, "record 3"), Dataset(2, 0, std::string("\0\4", 2))});
     EXPECT_EQ(WriteApp13(*info), App13Payload({ResourceBlock(1028, "", expected)}));
 }
 
 TEST(App13, UnchangedValuesGoBackByteForByte) {
     // A single-byte code page, a time with its own zone, a date IIM allows
     // but the date type cannot hold, a keyword longer than its maximum.
-    const Bytes iptc = Concat({Dataset(2, 25, "Stra\xDF" "e"), Dataset(2, 60, "030405+0930"), Dataset(2, 55, "20230000"),
+    const Bytes iptc = Concat({Dataset(2, 25,
+                                       "Stra\xDF"
+                                       "e"),
+                               Dataset(2, 60, "030405+0930"), Dataset(2, 55, "20230000"),
                                Dataset(2, 25, std::string(80, 'k')), Dataset(2, 5, "caf\xE9")});
     auto info = ReadApp13(App13Payload({ResourceBlock(1028, "", iptc)}));
     TIptcData& d = *info->IptcData;
-    EXPECT_EQ(d.TagByIndex(0)->GetAsString(), "Stra\xC3\x9F" "e, " + std::string(64, 'k'));
+    EXPECT_EQ(d.TagByIndex(0)->GetAsString(),
+              "Stra\xC3\x9F"
+              "e, " +
+                  std::string(64, 'k'));
     EXPECT_EQ(d.TagByIndex(1)->GetAsString(), "03:04:05");
     TTag* name = d.TagByID(IptcTagID(2, 5));
     EXPECT_EQ(name->GetAsString(), "caf\xC3\xA9");
     name->SetAsString("Caf\xC3\xA9");  // only this tag changes: written in UTF-8
-    const Bytes expected = Concat({Dataset(2, 25, "Stra\xDF" "e"), Dataset(2, 60, "030405+0930"),
-                                   Dataset(2, 55, "20230000"), Dataset(2, 25, std::string(80, 'k')),
-                                   Dataset(2, 5, "Caf\xC3\xA9")});
+    const Bytes expected = Concat({Dataset(2, 25,
+                                           "Stra\xDF"
+                                           "e"),
+                                   Dataset(2, 60, "030405+0930"), Dataset(2, 55, "20230000"),
+                                   Dataset(2, 25, std::string(80, 'k')), Dataset(2, 5, "Caf\xC3\xA9")});
     const Bytes written = WriteApp13(*info);
     EXPECT_EQ(written, App13Payload({ResourceBlock(1028, "", expected)}));
     // Saving again and again changes nothing more.

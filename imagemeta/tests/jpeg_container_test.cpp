@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/container/jpeg_segments.h"
 #include "imagemeta/container/xmp_data.h"
@@ -11,7 +12,6 @@
 #include "imagemeta/iptc/iptc_data.h"
 #include "imagemeta/utils/errors.h"
 #include "testing/temp_dir.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 using namespace imagemeta_test;
@@ -58,7 +58,7 @@ TEST(JpegWalk, FillBytesStrayBytesAndShortLengths) {
     EXPECT_EQ(layout.Segments[0].Marker, 5u);
     EXPECT_EQ(layout.Segments[1].Code, 0xFE);
     EXPECT_EQ(layout.Segments[2].PayloadLength, 0u);  // length 1: the length field only
-    EXPECT_FALSE(layout.Segments[3].HasLength);      // RST0 stands alone
+    EXPECT_FALSE(layout.Segments[3].HasLength);       // RST0 stands alone
     EXPECT_TRUE(layout.StrayBytes);
     EXPECT_EQ(layout.TailCode, 0xDA);
     EXPECT_EQ(jpeg.size() - layout.TailStart, ScanAndEnd("tail").size());
@@ -75,10 +75,10 @@ TEST(JpegWalk, EndsOfData) {
         Bytes jpeg;
         bool truncated;
     } cases[] = {
-        {Jpeg({kJfif, Bytes{0xFF, 0xFF}}), false},              // ends inside fill bytes
-        {Jpeg({kJfif, Bytes{0xFF, 0xE1, 0x00}}), true},         // a length cut off
+        {Jpeg({kJfif, Bytes{0xFF, 0xFF}}), false},                   // ends inside fill bytes
+        {Jpeg({kJfif, Bytes{0xFF, 0xE1, 0x00}}), true},              // a length cut off
         {Jpeg({kJfif, Bytes{0xFF, 0xE1, 0x40, 0x00, 1, 2}}), true},  // a length past the end
-        {Jpeg({kJfif, Bytes{0, 0, 0}}), false},                 // stray bytes to the end
+        {Jpeg({kJfif, Bytes{0, 0, 0}}), false},                      // stray bytes to the end
         {Jpeg({}), false},
     };
     for (const auto& c : cases) {
@@ -99,8 +99,8 @@ TEST(JpegWalk, EndsOfData) {
 
 TEST(JpegRead, WhatEachSegmentGives) {
     const Bytes jfxx = Segment(0xE0, Bytes{'J', 'F', 'X', 'X', 0, 0x10, 0xFF, 0xD8, 0xFF, 0xD9});
-    const Bytes jpeg = Jpeg({kJfif, jfxx, ExifSegment("  a;b"), Segment(0xFE, {}), Segment(0xFE, ToBytes("second")),
-                             kFrame, ScanAndEnd()});
+    const Bytes jpeg = Jpeg(
+        {kJfif, jfxx, ExifSegment("  a;b"), Segment(0xFE, {}), Segment(0xFE, ToBytes("second")), kFrame, ScanAndEnd()});
     auto info = Loaded(jpeg);
     EXPECT_EQ(info->ImgFormat, ifJpeg);
     EXPECT_EQ(info->HeaderSegment, Bytes(kJfif.begin() + 4, kJfif.end()));
@@ -182,9 +182,9 @@ TEST(JpegSave, SegmentsNoContainerChangedStayInTheirPlace) {
     TExifWriter writer(*info);
     platform::ByteWriter exif;
     writer.WriteToStream(exif, ifJpeg);
-    const Bytes expected = Jpeg({kJfif, jfxx, exif.data(), icc, extended, secondExif, resourcesOnly,
-                                 notPhotoshop, Segment(0xFE, ToBytes("ONE")), comment2, adobe, kTables, kFrame,
-                                 Bytes{0xFF, 0xFF}, ScanAndEnd("data after the end of image")});
+    const Bytes expected = Jpeg({kJfif, jfxx, exif.data(), icc, extended, secondExif, resourcesOnly, notPhotoshop,
+                                 Segment(0xFE, ToBytes("ONE")), comment2, adobe, kTables, kFrame, Bytes{0xFF, 0xFF},
+                                 ScanAndEnd("data after the end of image")});
     EXPECT_EQ(saved, expected);
 }
 

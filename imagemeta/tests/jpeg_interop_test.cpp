@@ -113,25 +113,29 @@ TEST_P(JpegInterop, TagsWrittenByMetatoolAndNothingElseChanged) {
     EXPECT_EQ(ReadBytes(f), after) << "a second write of the same tags changed the file";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, JpegInterop,
-    ::testing::Values(Case{"jpeg-jfif-only.jpg", "alpha;beta"},
-                      Case{"jpeg-jfif-300dpi.jpg", "alpha;beta"},
-                      Case{"jpeg-exif-le-gps-thumbnail.jpg", "alpha;beta"},
-                      Case{"jpeg-exif-le-gps-thumbnail.jpg", "Stra\xC3\x9F" "e;caf\xC3\xA9"},
-                      Case{"jpeg-exif-be-iptc-xmp-comment.jpg", "Stra\xC3\x9F" "e;caf\xC3\xA9"},
-                      Case{"jpeg-exif-be-makernote.jpg", "a longer list;of tags;than the camera's comment had room for"},
-                      Case{"jpeg-progressive-icc-comment.jpg", "alpha;beta"},
-                      Case{"jpeg-iptc-latin1-unusual.jpg", "alpha;beta"},
-                      Case{"jpeg-jfif2-exif-iptc-xmp.jpg", "alpha;beta"},
-                      Case{"jpeg-extended-xmp-fill-trailer.jpg", "alpha;beta"},
-                      Case{"jpeg-app13-not-photoshop.jpg", ""}),
-    [](const auto& param) {
-        std::string name = param.param.fixture;
-        name = name.substr(5, name.size() - 9);
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name + "_" + std::to_string(param.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, JpegInterop,
+                         ::testing::Values(Case{"jpeg-jfif-only.jpg", "alpha;beta"},
+                                           Case{"jpeg-jfif-300dpi.jpg", "alpha;beta"},
+                                           Case{"jpeg-exif-le-gps-thumbnail.jpg", "alpha;beta"},
+                                           Case{"jpeg-exif-le-gps-thumbnail.jpg",
+                                                "Stra\xC3\x9F"
+                                                "e;caf\xC3\xA9"},
+                                           Case{"jpeg-exif-be-iptc-xmp-comment.jpg",
+                                                "Stra\xC3\x9F"
+                                                "e;caf\xC3\xA9"},
+                                           Case{"jpeg-exif-be-makernote.jpg",
+                                                "a longer list;of tags;than the camera's comment had room for"},
+                                           Case{"jpeg-progressive-icc-comment.jpg", "alpha;beta"},
+                                           Case{"jpeg-iptc-latin1-unusual.jpg", "alpha;beta"},
+                                           Case{"jpeg-jfif2-exif-iptc-xmp.jpg", "alpha;beta"},
+                                           Case{"jpeg-extended-xmp-fill-trailer.jpg", "alpha;beta"},
+                                           Case{"jpeg-app13-not-photoshop.jpg", ""}),
+                         [](const auto& param) {
+                             std::string name = param.param.fixture;
+                             name = name.substr(5, name.size() - 9);
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name + "_" + std::to_string(param.index);
+                         });
 
 TEST(JpegJfifInterop, AFirstExifBlockKeepsTheJfifDensity) {
     ASSERT_TRUE(HaveTool("exiftool") && HaveTool("identify") && HaveTool("convert"))

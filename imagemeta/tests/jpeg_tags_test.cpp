@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/container/jpeg_tags.h"
 #include "imagemeta/utils/errors.h"
 #include "testing/temp_dir.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 using namespace imagemeta_test;
@@ -43,14 +43,18 @@ TEST(JpegTags, WriteAndReadBack) {
     } cases[] = {
         {"jpeg-jfif-only.jpg", "alpha;beta", "alpha;beta"},
         {"jpeg-exif-le-gps-thumbnail.jpg", "alpha;beta", "alpha;beta"},
-        {"jpeg-exif-be-iptc-xmp-comment.jpg", "Stra\xC3\x9F" "e;caf\xC3\xA9", "Stra\xC3\x9F" "e;caf\xC3\xA9"},
+        {"jpeg-exif-be-iptc-xmp-comment.jpg",
+         "Stra\xC3\x9F"
+         "e;caf\xC3\xA9",
+         "Stra\xC3\x9F"
+         "e;caf\xC3\xA9"},
         {"jpeg-exif-le-gps-thumbnail.jpg", "", ""},
         {"jpeg-exif-le-gps-thumbnail.jpg", " padded ;\t", "padded ;"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         const std::string f = CopyFixture(kData, c.fixture, dir);
-        EXPECT_TRUE(WriteJpgKeywords(f, c.tags));
+        EXPECT_TRUE(WriteJpgKeywords(f, c.tags).ok());
         EXPECT_EQ(Keywords(f), c.read) << c.fixture;
         TImgInfo info;
         info.LoadFromFile(f);
@@ -64,7 +68,7 @@ TEST(JpegTags, WriteAndReadBack) {
 TEST(JpegTags, APictureWithoutExifGetsAMinimalLittleEndianBlock) {
     TempDir dir;
     const std::string f = CopyFixture(kData, "jpeg-jfif-only.jpg", dir);
-    ASSERT_TRUE(WriteJpgKeywords(f, "alpha;beta"));
+    ASSERT_TRUE(WriteJpgKeywords(f, "alpha;beta").ok());
     TImgInfo info;
     info.LoadFromFile(f);
     ASSERT_TRUE(info.HasExif());
@@ -85,29 +89,30 @@ TEST(JpegTags, APictureWithoutExifGetsAMinimalLittleEndianBlock) {
 TEST(JpegTags, AJisCommentReadsAsNoTagsAndIsReplaced) {
     TempDir dir;
     TImgInfo base;
-    base.CreateExifData(true)->AddTagByName("UserComment")->SetRawData(
-        ToBytes(std::string("JIS\0\0\0\0\0\x1B$B\x30\x21", 13)));
+    base.CreateExifData(true)
+        ->AddTagByName("UserComment")
+        ->SetRawData(ToBytes(std::string("JIS\0\0\0\0\0\x1B$B\x30\x21", 13)));
     const std::string f = dir.file("jis.jpg");
     WriteBytes(f, ReadBytes(kData + "/jpeg-jfif-only.jpg"));
     base.SaveToFile(f, f);
     EXPECT_EQ(Keywords(f), "");
-    EXPECT_TRUE(WriteJpgKeywords(f, "tag"));
+    EXPECT_TRUE(WriteJpgKeywords(f, "tag").ok());
     EXPECT_EQ(Keywords(f), "tag");
 }
 
-TEST(JpegTags, FailuresOfTheSaveGiveFalse) {
+TEST(JpegTags, FailuresOfTheSaveAreReported) {
     TempDir dir;
     const std::string readOnly = CopyFixture(kData, "jpeg-exif-le-gps-thumbnail.jpg", dir);
     const Bytes before = ReadBytes(readOnly);
     platform::SetReadOnly(readOnly, true);
-    EXPECT_FALSE(WriteJpgKeywords(readOnly, "x"));
+    EXPECT_FALSE(WriteJpgKeywords(readOnly, "x").ok());
     EXPECT_EQ(ReadBytes(readOnly), before);
     platform::SetReadOnly(readOnly, false);
 
     const std::string tiff = CopyFixture(kData, "tiff-le-exif-gps-interop.tif", dir, "tiff.jpg");
     const Bytes tiffBytes = ReadBytes(tiff);
     EXPECT_EQ(Keywords(tiff), "alpha;beta");
-    EXPECT_FALSE(WriteJpgKeywords(tiff, "x"));
+    EXPECT_FALSE(WriteJpgKeywords(tiff, "x").ok());
     EXPECT_EQ(ReadBytes(tiff), tiffBytes);
 
     // A picture cut off inside a segment reads what is there, but is not written.
@@ -115,13 +120,13 @@ TEST(JpegTags, FailuresOfTheSaveGiveFalse) {
     const Bytes whole = ReadBytes(kData + "/jpeg-exif-le-gps-thumbnail.jpg");
     WriteBytes(cut, Bytes(whole.begin(), whole.begin() + 300));
     EXPECT_EQ(Keywords(cut), "");
-    EXPECT_FALSE(WriteJpgKeywords(cut, "x"));
+    EXPECT_FALSE(WriteJpgKeywords(cut, "x").ok());
     EXPECT_EQ(ReadBytes(cut), Bytes(whole.begin(), whole.begin() + 300));
 
     // A segment too large for its field: the save fails, the file stays.
     const std::string big = CopyFixture(kData, "jpeg-exif-le-gps-thumbnail.jpg", dir, "big.jpg");
     const Bytes bigBefore = ReadBytes(big);
-    EXPECT_FALSE(WriteJpgKeywords(big, std::string(70000, 'k')));
+    EXPECT_FALSE(WriteJpgKeywords(big, std::string(70000, 'k')).ok());
     EXPECT_EQ(ReadBytes(big), bigBefore);
 }
 
@@ -139,12 +144,15 @@ TEST(JpegTags, LoadErrorsPassThrough) {
             EXPECT_STREQ(e.what(), "Unknown image format.");
         }
         EXPECT_EQ(info.FileType, 3);
-        EXPECT_THROW(WriteJpgKeywords(f, "x"), EImgMeta);
+        // The writer's load fails the same way: the write fails with its error.
+        const formats::WriteOutcome written = WriteJpgKeywords(f, "x");
+        EXPECT_EQ(written.failure, formats::WriteFailure::Damaged) << f;
+        EXPECT_EQ(written.detail, "Unknown image format.") << f;
     }
-    EXPECT_THROW(WriteJpgKeywords(dir.file("missing.jpg"), "x"), EImgMeta);
+    EXPECT_EQ(WriteJpgKeywords(dir.file("missing.jpg"), "x").failure, formats::WriteFailure::Vanished);
     // A damaged IPTC block makes the picture unreadable with a clear error.
-    const Bytes damaged = Jpeg({Segment(0xED, App13Payload({ResourceBlock(1028, "", Bytes{0x1D, 2, 5, 0, 1, 'x'})})),
-                                ScanAndEnd()});
+    const Bytes damaged =
+        Jpeg({Segment(0xED, App13Payload({ResourceBlock(1028, "", Bytes{0x1D, 2, 5, 0, 1, 'x'})})), ScanAndEnd()});
     WriteBytes(dir.file("damaged.jpg"), damaged);
     EXPECT_THROW(Keywords(dir.file("damaged.jpg")), EImgMetaReader);
 }

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
+#include "image_test_support.h"
 #include "imagemeta/tags/tag.h"
 #include "imagemeta/tags/tag_list.h"
 #include "imagemeta/utils/errors.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 using imagemeta_test::ErrorOf;
@@ -20,9 +20,9 @@ TEST(TagDefs, GroupsFromIdentifiers) {
     const struct {
         TagId id;
         TTagGroup group;
-    } cases[] = {{0x00000132, tgUnknown}, {0x00010132, tgExifPrimary}, {0x00020132, tgExifThumbnail},
-                 {0x87699286, tgExifSub}, {0x88250001, tgExifGps},     {0xA0050001, tgExifInterop},
-                 {0x927C0001, tgExifMakerNote}, {0x10000001, tgUnknown}, {0x83BB0219, tgUnknown}};
+    } cases[] = {{0x00000132, tgUnknown},       {0x00010132, tgExifPrimary}, {0x00020132, tgExifThumbnail},
+                 {0x87699286, tgExifSub},       {0x88250001, tgExifGps},     {0xA0050001, tgExifInterop},
+                 {0x927C0001, tgExifMakerNote}, {0x10000001, tgUnknown},     {0x83BB0219, tgUnknown}};
     for (const auto& c : cases) EXPECT_EQ(list.GetGroupOfTagID(c.id), c.group) << std::hex << c.id;
     list.AddBinaryTag(0x927C1000, "Sub", 1, "", "", "", nullptr, false);
     EXPECT_EQ(list.GetGroupOfTagID(0x10000001), tgExifMakerNote);
@@ -120,8 +120,8 @@ TEST(IntegerTag, RangesOnStore) {
     const struct {
         TTagType type;
         int32_t ok, bad;
-    } cases[] = {{ttByte, 255, -1}, {ttSByte, -128, 128}, {ttShort, 65535, 65536},
-                 {ttSShort, -32768, 32768}, {ttLong, 0, -1}};
+    } cases[] = {
+        {ttByte, 255, -1}, {ttSByte, -128, 128}, {ttShort, 65535, 65536}, {ttSShort, -32768, 32768}, {ttLong, 0, -1}};
     for (const auto& c : cases) {
         auto t = MakeTag(c.type);
         EXPECT_NO_THROW(t->SetAsInteger(c.ok)) << int(c.type);
@@ -211,8 +211,7 @@ TEST(FloatTag, RationalsAndFloats) {
     auto longTag = MakeTag<TFloatTag>(ttLong, {9, 0, 0, 0});
     EXPECT_EQ(longTag->GetAsFloat(), 9.0);
     EXPECT_EQ(ErrorOf([&] { longTag->SetAsFloat(1); }), "TagType not allowed for TFloatTag \"T\"");
-    EXPECT_EQ(ErrorOf([&] { MakeTag<TFloatTag>(ttShort, {1, 0})->GetAsFloat(); }),
-              "TagType not allowed for TFloatTag");
+    EXPECT_EQ(ErrorOf([&] { MakeTag<TFloatTag>(ttShort, {1, 0})->GetAsFloat(); }), "TagType not allowed for TFloatTag");
 }
 
 TEST(FloatTag, SignsAndIntegers) {
@@ -236,8 +235,8 @@ TEST(FloatTag, TextParse) {
     const struct {
         const char* text;
         std::vector<TRationalValue> values;
-    } cases[] = {{"72 dpi", {{72, 1}}}, {"1/3", {{1, 3}}}, {"2.8", {{14, 5}}}, {"1/2, 0.25", {{1, 2}, {1, 4}}},
-                 {"1e2", {{100, 1}}}, {"2,", {{2, 1}, {0, 1}}}};
+    } cases[] = {{"72 dpi", {{72, 1}}},           {"1/3", {{1, 3}}},   {"2.8", {{14, 5}}},
+                 {"1/2, 0.25", {{1, 2}, {1, 4}}}, {"1e2", {{100, 1}}}, {"2,", {{2, 1}, {0, 1}}}};
     for (const auto& c : cases) {
         tag->SetAsString(c.text);
         EXPECT_EQ(tag->GetAsRationalArray(), c.values) << c.text;

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#include "image_test_support.h"
 #include "imagemeta/utils/date_time.h"
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_helpers.h"
 #include "platform/clock.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 
@@ -43,13 +43,17 @@ TEST(Texts, SplitCountAndWordSpaces) {
     EXPECT_EQ(Split("a,b, c", ", "), (std::vector<std::string>{"a,b", "c"}));
     EXPECT_EQ(Split("a|b|", "|"), (std::vector<std::string>{"a", "b", ""}));
     EXPECT_EQ(Split("|", "|"), (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(Split("a\x01" "b", "\x01"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Split("a\x01"
+                    "b",
+                    "\x01"),
+              (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(CountChar(',', "a,b,,c"), 3);
     const struct {
         const char* in;
         const char* out;
-    } words[] = {{"XResolution", "X Resolution"}, {"ISOSpeed", "ISO Speed"}, {"YCbCr", "Y Cb Cr"},
-                 {"ISO", "ISO"},                 {"AB", "AB"},              {"Focal Length", "Focal Length"}};
+    } words[] = {
+        {"XResolution", "X Resolution"}, {"ISOSpeed", "ISO Speed"}, {"YCbCr", "Y Cb Cr"}, {"ISO", "ISO"}, {"AB", "AB"},
+        {"Focal Length", "Focal Length"}};
     for (const auto& w : words) EXPECT_EQ(InsertWordSpaces(w.in), w.out) << w.in;
     const std::vector<uint8_t> bytes = {'a', 'b', 'c'};
     EXPECT_EQ(PosInBytes("bc", bytes), 1);
@@ -64,10 +68,20 @@ TEST(Rational, FromFloat) {
         double x;
         int32_t num, den;
     } cases[] = {
-        {0.5, 1, 2},       {0.1, 1, 10},         {1.0 / 3, 1, 3},    {-0.75, -3, 4},
-        {123.456, 15432, 125}, {M_PI, 103993, 33102}, {0, 0, 1},     {1e-10, 0, 1},
-        {3e-10, 1, 2147483647}, {-3e-10, -1, 2147483647}, {72, 72, 1}, {-2.8, -14, 5},
-        {2147483647.0, 2147483647, 1}, {-2147483648.0, INT32_MIN, 1},
+        {0.5, 1, 2},
+        {0.1, 1, 10},
+        {1.0 / 3, 1, 3},
+        {-0.75, -3, 4},
+        {123.456, 15432, 125},
+        {M_PI, 103993, 33102},
+        {0, 0, 1},
+        {1e-10, 0, 1},
+        {3e-10, 1, 2147483647},
+        {-3e-10, -1, 2147483647},
+        {72, 72, 1},
+        {-2.8, -14, 5},
+        {2147483647.0, 2147483647, 1},
+        {-2147483648.0, INT32_MIN, 1},
     };
     for (const auto& c : cases) {
         const TRationalValue r = FloatToRational(c.x, 1e-9);
@@ -152,9 +166,9 @@ TEST(JpegSize, FromTheFrameHeader) {
         {0xFF, 0xD8},
         {0xFF, 0xD9, 0xFF, 0xC0, 0, 11, 8, 0, 2, 0, 2},
         {0xFF, 0xD8, 0xFF, 0xD9, 0, 0},
-        {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 1, 2},     // length past the end
-        {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0},         // frame cut short
-        {0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0xFF, 0xC0},    // zero length does not loop
+        {0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF, 1, 2},  // length past the end
+        {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0},       // frame cut short
+        {0xFF, 0xD8, 0xFF, 0xE0, 0, 0, 0xFF, 0xC0},  // zero length does not loop
     };
     for (const auto& b : bad) {
         platform::ByteReader r(b);
@@ -195,8 +209,8 @@ TEST(DateTime, FormatAndScanByPattern) {
     EXPECT_DOUBLE_EQ(ScanDateTime("yyyy-mm-dd hh:nn:ss", "2023-07-14 09:05:00", ExifFormatSettings()), dt);
     EXPECT_DOUBLE_EQ(ScanDateTime("yyyy-mm-dd hh:nn:ss", "2023-7-14 9:5:0 ", ExifFormatSettings()), dt);
     EXPECT_DOUBLE_EQ(ScanDateTime("hh:nn:ss", "09:05:00", ExifFormatSettings()), EncodeTime(9, 5, 0, 0));
-    for (const char* bad : {"2023-02-30 00:00:00", "2023-07-14", "2023/07/14 09:05:00", "2023-07-14 25:00:00",
-                            "2023-07-14 09:05:00x"})
+    for (const char* bad :
+         {"2023-02-30 00:00:00", "2023-07-14", "2023/07/14 09:05:00", "2023-07-14 25:00:00", "2023-07-14 09:05:00x"})
         EXPECT_THROW(ScanDateTime("yyyy-mm-dd hh:nn:ss", bad, ExifFormatSettings()), EImgMetaConversion) << bad;
     const DateTimeParts p = DecodeDateTime(EncodeDate(1900, 3, 1) + EncodeTime(23, 59, 59, 999));
     EXPECT_EQ(p.Year, 1900);

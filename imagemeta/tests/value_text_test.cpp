@@ -103,10 +103,20 @@ TEST(ValueText, IntegerAndFloatTexts) {
         bool ok;
         int32_t value;
     } ints[] = {
-        {"12", true, 12},   {" -7", true, -7},     {"+3", true, 3},    {"$1F", true, 31},
-        {"0x10", true, 16}, {"01", true, 1},       {"", false, 0},     {"1 ", false, 0},
-        {"1.5", false, 0},  {"2147483647", true, INT32_MAX}, {"-2147483648", true, INT32_MIN},
-        {"2147483648", false, 0}, {"abc", false, 0}, {"--1", false, 0},
+        {"12", true, 12},
+        {" -7", true, -7},
+        {"+3", true, 3},
+        {"$1F", true, 31},
+        {"0x10", true, 16},
+        {"01", true, 1},
+        {"", false, 0},
+        {"1 ", false, 0},
+        {"1.5", false, 0},
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"abc", false, 0},
+        {"--1", false, 0},
     };
     for (const auto& c : ints) {
         int32_t v = 0;
@@ -120,9 +130,9 @@ TEST(ValueText, IntegerAndFloatTexts) {
         bool ok;
         double value;
     } floats[] = {
-        {"2.8", true, 2.8}, {"-0.5", true, -0.5}, {"+1", true, 1}, {".5", true, 0.5}, {"12.", true, 12},
-        {"1e3", true, 1000}, {"1E-2", true, 0.01}, {"1,5", false, 0}, {"", false, 0}, {".", false, 0},
-        {"1e", false, 0}, {"x", false, 0},
+        {"2.8", true, 2.8}, {"-0.5", true, -0.5}, {"+1", true, 1},      {".5", true, 0.5},
+        {"12.", true, 12},  {"1e3", true, 1000},  {"1E-2", true, 0.01}, {"1,5", false, 0},
+        {"", false, 0},     {".", false, 0},      {"1e", false, 0},     {"x", false, 0},
     };
     for (const auto& c : floats) {
         double v = 0;

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/container/xmp_data.h"
 #include "imagemeta/utils/errors.h"
-#include "image_test_support.h"
 
 using namespace imagemeta;
 using namespace imagemeta_test;
@@ -41,7 +41,7 @@ std::unique_ptr<TXMPData> Load(const std::string& packet) {
 TEST(Xmp, LinesOfTheDescriptions) {
     const auto xmp = Load(kPacket);
     const std::vector<std::string> expected = {
-        "rdf:about=", "xmlns:dc=http://purl.org/dc/elements/1.1/", "dc:format=image/jpeg",
+        "rdf:about=",       "xmlns:dc=http://purl.org/dc/elements/1.1/", "dc:format=image/jpeg",
         "rdf:about=second", "xmlns:dc=http://purl.org/dc/elements/1.1/", "dc:format=image/jpeg"};
     EXPECT_EQ(xmp->Lines, expected);
     EXPECT_TRUE(Load("<rdf:RDF xmlns:rdf='x'><rdf:Description a='1'/></rdf:RDF>")->Lines.empty());
@@ -50,8 +50,9 @@ TEST(Xmp, LinesOfTheDescriptions) {
 TEST(Xmp, APacketNestedAsDeepAsASegmentAllowsIsReadOnASmallStack) {
     // 9000 levels fill one APP1 segment; a worker thread may have far less
     // stack than the main thread.
-    std::string deep = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
-                       "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description a='1'>";
+    std::string deep =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description a='1'>";
     deep += "<p>";
     for (int i = 0; i < 9000; ++i) deep += "<a>";
     deep += "x";

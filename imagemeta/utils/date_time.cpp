@@ -110,9 +110,9 @@ std::string Pad(int v, size_t width) {
 // One element of a date-time pattern.
 struct PatternToken {
     enum Kind { Literal, DateSeparator, TimeSeparator, Field } kind = Literal;
-    char field = 0;      // y, m, d, h, n, s, z (lower case)
-    size_t length = 0;   // letters in the run
-    std::string text;    // for literals
+    char field = 0;     // y, m, d, h, n, s, z (lower case)
+    size_t length = 0;  // letters in the run
+    std::string text;   // for literals
 };
 
 std::vector<PatternToken> Tokenize(std::string_view pattern) {
@@ -206,8 +206,14 @@ DateSerial ScanDateTime(std::string_view pattern, std::string_view text, const F
                         hasDate = true;
                         break;
                     }
-                    case 'm': month = number(2); hasDate = true; break;
-                    case 'd': day = number(2); hasDate = true; break;
+                    case 'm':
+                        month = number(2);
+                        hasDate = true;
+                        break;
+                    case 'd':
+                        day = number(2);
+                        hasDate = true;
+                        break;
                     case 'h': hour = number(2); break;
                     case 'n': minute = number(2); break;
                     case 's': second = number(2); break;

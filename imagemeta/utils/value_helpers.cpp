@@ -62,8 +62,8 @@ namespace {
 
 // Walks a lookup table; `byKey` compares keys with `searched` and returns the
 // text, otherwise texts are compared and the key returned.
-bool WalkLookup(const std::string& searched, const std::string& table, const LookupCompare& compare,
-                bool byKey, std::string& found) {
+bool WalkLookup(const std::string& searched, const std::string& table, const LookupCompare& compare, bool byKey,
+                std::string& found) {
     if (table.empty()) return false;
     std::string key, text;
     bool inKey = true;
@@ -287,7 +287,8 @@ DateSerial IptcTextToDate(std::string_view text) {
 
 DateSerial IptcTextToTime(std::string_view text) {
     int h = 0, n = 0, s = 0;
-    if (text.size() < 6 || !ReadDigits(text, 0, 2, h) || !ReadDigits(text, 2, 2, n) || !ReadDigits(text, 4, 2, s)) return 0;
+    if (text.size() < 6 || !ReadDigits(text, 0, 2, h) || !ReadDigits(text, 2, 2, n) || !ReadDigits(text, 4, 2, s))
+        return 0;
     DateSerial result = 0;
     return TryEncodeTime(h, n, s, 0, result) ? result : 0;
 }

@@ -82,9 +82,12 @@ void RoundSignificant(double v, int precision, std::string& digits, int& exponen
 }
 
 bool SpecialFloat(double v, std::string& out) {
-    if (std::isnan(v)) out = "Nan";
-    else if (std::isinf(v)) out = v > 0 ? "Inf" : "-Inf";
-    else return false;
+    if (std::isnan(v))
+        out = "Nan";
+    else if (std::isinf(v))
+        out = v > 0 ? "Inf" : "-Inf";
+    else
+        return false;
     return true;
 }
 
@@ -142,7 +145,6 @@ std::string ScientificText(double v, int precision, const FormatSettings& fs) {
 }
 
 }  // namespace
-
 
 std::string FixedFloatText(double value, int decimals, const FormatSettings& settings) {
     return FixedText(value, decimals, settings, false);

@@ -67,5 +67,4 @@ bool TryParseInt32(std::string_view text, int32_t& value);
 // digits with an optional fraction, optional exponent; nothing may follow.
 bool TryParseDouble(std::string_view text, double& value, char decimalSeparator = '.');
 
-
 }  // namespace imagemeta

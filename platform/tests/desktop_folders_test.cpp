@@ -15,7 +15,8 @@ TEST(DesktopFolders, DocumentsFolderOfTheUserDirsList) {
         const char* expected;
     } cases[] = {
         {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", "/home/anna/Documents/"},
-        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "/home/anna/Dokumente/"},
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+         "/home/anna/Dokumente/"},
         {"XDG_DOCUMENTS_DIR=\"/srv/papers\"", "/srv/papers/"},
         {"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"\"\n", "/home/anna/My \"Docs\"/"},
         {"  XDG_DOCUMENTS_DIR=\"$HOME/A\"\r\n", "/home/anna/A/"},

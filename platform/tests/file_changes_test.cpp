@@ -15,7 +15,11 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/file_listing.h"
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "testing/temp_dir.h"
 #include "testing/unprivileged.h"
 
@@ -136,8 +140,9 @@ TEST(FileChanges, AFileChangedWhileItIsReadIsAReadFailureNeverACrash) {
         bool changedError;  // FileChangedError; otherwise, for a change, IoError with ENOENT
     };
     const Expect cases[] = {
-        {Change::None, false},          {Change::CutToNothing, true}, {Change::CutToHalf, true},
-        {Change::RewrittenInPlace, true}, {Change::Replaced, true},  {Change::Removed, false},
+        {Change::None, false},     {Change::CutToNothing, true},
+        {Change::CutToHalf, true}, {Change::RewrittenInPlace, true},
+        {Change::Replaced, true},  {Change::Removed, false},
     };
     // Several MiB are mapped; a small file is read into memory.
     for (const size_t size : {size_t(6) << 20, size_t(100000)}) {
@@ -273,7 +278,9 @@ TEST(FileChanges, AReplacementHappensOnlyOverTheFileItWasMadeFrom) {
         Change change;
         bool changedError;  // FileChangedError; otherwise IoError with ENOENT
     } cases[] = {
-        {Change::RewrittenInPlace, true}, {Change::Replaced, true}, {Change::CutToHalf, true},
+        {Change::RewrittenInPlace, true},
+        {Change::Replaced, true},
+        {Change::CutToHalf, true},
         {Change::Removed, false},
     };
     for (const auto& c : cases) {
@@ -302,8 +309,8 @@ TEST(FileChanges, AReplacementHappensOnlyOverTheFileItWasMadeFrom) {
         } else if (c.change == Change::RewrittenInPlace) {
             EXPECT_EQ(testing_support::ReadText(path).substr(0, 7), "changed");
         }
-        EXPECT_EQ(NamesIn(dir.path()), c.change == Change::Removed ? std::vector<std::string>{}
-                                                                   : std::vector<std::string>{"report.docx"});
+        EXPECT_EQ(NamesIn(dir.path()),
+                  c.change == Change::Removed ? std::vector<std::string>{} : std::vector<std::string>{"report.docx"});
     }
     TempDir dir;
     const std::string path = dir.file("report.docx");
@@ -338,8 +345,7 @@ TEST(TemporaryFiles, OnlyThoseWhoseWriterIsGoneAreRemoved) {
     const std::string stale = TemporaryName("a.pdf", gone);
     const std::string mine = TemporaryName("b.pdf", ::getpid());
     const std::string locked = TemporaryName("c.pdf", gone, "0123456789");  // a writer elsewhere holds its lock
-    const std::vector<std::string> others = {"a.pdf", ".a.pdf.tmp", ".a.pdf.~morvel-x-abcdefghij.tmp",
-                                             ".a.pdf.part"};
+    const std::vector<std::string> others = {"a.pdf", ".a.pdf.tmp", ".a.pdf.~morvel-x-abcdefghij.tmp", ".a.pdf.part"};
     for (const auto& n : {stale, mine, locked}) Plant(dir.file(n), "half a document");
     for (const auto& n : others) Plant(dir.file(n), "not ours");
     const int held = ::open(dir.file(locked).c_str(), O_RDONLY);
@@ -387,10 +393,10 @@ TEST(TemporaryFiles, TheFirstWriteInAFolderAndARebuildsListingRemoveStaleOnes) {
 
 namespace {
 
-
 // A folder on another file system than `here`, or "" when there is none.
 std::string OtherFileSystem(const TempDir& here) {
-    struct stat shm {}, tmp {};
+    struct stat shm {
+    }, tmp{};
     if (::stat("/dev/shm", &shm) != 0 || ::stat(here.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev) return {};
     return MakeUniqueDirectory("/dev/shm", "morvel-test-");
 }
@@ -403,7 +409,11 @@ TEST(MoveAcrossFileSystems, ASourceThatCannotGoLeavesBothPlacesAsTheyWere) {
     if (other.empty()) GTEST_SKIP() << "/dev/shm is not another file system here";
     struct RemoveOther {
         std::string p;
-        ~RemoveOther() { try { RemoveTree(p); } catch (...) {} }
+        ~RemoveOther() {
+            try {
+                RemoveTree(p);
+            } catch (...) {}
+        }
     } cleanup{other};
     const std::string from = here.file("src/doc.pdf");
     ForceDirectories(here.file("src"));
@@ -428,7 +438,8 @@ TEST(MoveAcrossFileSystems, ASourceThatCannotGoLeavesBothPlacesAsTheyWere) {
     // A source that refuses only when it is removed (immutable): the copy is
     // taken back and a file it replaced put back.
     testing_support::WriteText(other + "/doc.pdf", "the target's own document");
-    if (!testing_support::SetImmutable(from, true)) GTEST_SKIP() << "no immutable files here (root on ext4 or the like needed)";
+    if (!testing_support::SetImmutable(from, true))
+        GTEST_SKIP() << "no immutable files here (root on ext4 or the like needed)";
     try {
         MoveFile(from, other + "/doc.pdf");
         ADD_FAILURE() << "moved";

@@ -1,13 +1,17 @@
 #include "platform/file_ops.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 
 #include "platform/byte_reader.h"
 #include "platform/clock.h"
+#include "platform/file_listing.h"
+#include "platform/file_moves.h"
+#include "platform/file_reading.h"
+#include "platform/safe_replace.h"
 #include "platform/text_compare.h"
 #include "testing/temp_dir.h"
 
@@ -55,7 +59,7 @@ TEST(AtomicFileWriter, WriteAtPatchesEarlierBytes) {
     {
         AtomicFileWriter w(doc);
         w.writeAt(0, AsBytes("....body"));
-        w.writeAt(0, AsBytes("HEAD"));   // back to patch the header
+        w.writeAt(0, AsBytes("HEAD"));  // back to patch the header
         w.writeAt(8, AsBytes("-end"));
         EXPECT_EQ(w.written(), 12u);
         w.commit();
@@ -114,7 +118,8 @@ TEST(FileOps, ListFilesByMasks) {
         testing_support::WriteText(dir.file(n), "x");
     auto list = [&](bool rec) {
         std::vector<std::string> out;
-        for (const auto& p : ListFiles(dir.path(), {"*.pdf", "*.docx"}, rec)) out.push_back(p.substr(dir.path().size() + 1));
+        for (const auto& p : ListFiles(dir.path(), {"*.pdf", "*.docx"}, rec))
+            out.push_back(p.substr(dir.path().size() + 1));
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -136,7 +141,8 @@ TEST(FileOps, ListFilesFollowsLinksAndListsRegularFilesOnly) {
     ASSERT_EQ(::mkfifo(dir.file("pipe.pdf").c_str(), 0600), 0);
     for (const bool recursive : {false, true}) {
         std::vector<std::string> out;
-        for (const auto& p : ListFiles(dir.path(), {"*.pdf"}, recursive)) out.push_back(p.substr(dir.path().size() + 1));
+        for (const auto& p : ListFiles(dir.path(), {"*.pdf"}, recursive))
+            out.push_back(p.substr(dir.path().size() + 1));
         std::sort(out.begin(), out.end());
         // The folder reached twice (itself and through its link) is listed once, under whichever name came first.
         if (recursive) {
@@ -159,8 +165,10 @@ TEST(FileOps, ListFilesSortedHandsOutEveryFileInTheOrderOfTheirPaths) {
         {"\xC3\xA4/b.pdf", "a/z.pdf", "a/a.pdf", "\xC3\xA4/z.pdf", "\xC3\xA4.pdf", "a.pdf", "b/a.pdf"},
         {"A/y.pdf", "a/x.pdf", "A/x.pdf", "a/y.pdf", "B.pdf", "b.pdf", "b/a.pdf"},
         {"bad\xC3/x.pdf", "bad\xC3.pdf", "bad\xC3x/y.pdf", "bad\xE2\x82/q/y.pdf", "bad\xE2\x82.pdf", "bad/x.pdf"},
-        {"\xC3\x9F/a.pdf", "ss/b.pdf", "st.pdf", "s.pdf", "\xC3\x9F" "a/c.pdf", "sr/d.pdf", "\xC3\xBF/e.pdf",
-         "y/f.pdf", "\xC5\x81/g.pdf", "l/h.pdf", "\xC5\x82/i.pdf"},
+        {"\xC3\x9F/a.pdf", "ss/b.pdf", "st.pdf", "s.pdf",
+         "\xC3\x9F"
+         "a/c.pdf",
+         "sr/d.pdf", "\xC3\xBF/e.pdf", "y/f.pdf", "\xC5\x81/g.pdf", "l/h.pdf", "\xC5\x82/i.pdf"},
         {"one.pdf"},
         {},
     };
@@ -176,12 +184,13 @@ TEST(FileOps, ListFilesSortedHandsOutEveryFileInTheOrderOfTheirPaths) {
             SortTexts(want);
             std::vector<std::string> got;
             int calls = 0;
-            ListFilesSorted(dir.path(), {"*.pdf"}, recursive, StaleTemporaries::Keep, [&](std::vector<std::string>& files) {
-                EXPECT_FALSE(files.empty());
-                ++calls;
-                for (std::string& f : files) got.push_back(std::move(f));
-                return true;
-            });
+            ListFilesSorted(dir.path(), {"*.pdf"}, recursive, StaleTemporaries::Keep,
+                            [&](std::vector<std::string>& files) {
+                                EXPECT_FALSE(files.empty());
+                                ++calls;
+                                for (std::string& f : files) got.push_back(std::move(f));
+                                return true;
+                            });
             EXPECT_EQ(got, want) << (tree.empty() ? "" : tree[0]) << (recursive ? " recursive" : "");
             EXPECT_LE(calls, int(want.size()));
         }
@@ -228,8 +237,14 @@ TEST(FileOps, FileContainsFindsATextAcrossItsReads) {
         size_t at;  // where the text starts; SIZE_MAX: nowhere
         size_t size;
     } cases[] = {
-        {0, 100}, {90, 100}, {piece - 3, 3 * piece}, {piece - key.size(), 2 * piece}, {piece, 2 * piece},
-        {2 * piece - 1 - key.size(), 2 * piece}, {SIZE_MAX, 3 * piece}, {SIZE_MAX, 0},
+        {0, 100},
+        {90, 100},
+        {piece - 3, 3 * piece},
+        {piece - key.size(), 2 * piece},
+        {piece, 2 * piece},
+        {2 * piece - 1 - key.size(), 2 * piece},
+        {SIZE_MAX, 3 * piece},
+        {SIZE_MAX, 0},
     };
     for (const Case& c : cases) {
         std::string bytes(c.size, 'x');

@@ -38,10 +38,10 @@ TEST(IniFile, TypedReadsFallBackToTheirDefaults) {
         const char* key;
         bool def, expected;
     } bools[] = {
-        {"Backup", true, false},  // the word true reads as false
-        {"A", false, true},   {"B", false, true},  // first character '1'
-        {"C", true, false},   {"D", true, true},   // empty: the default
-        {"D", false, false},  {"Missing", true, true},
+        {"Backup", true, false},                      // the word true reads as false
+        {"A", false, true},      {"B", false, true},  // first character '1'
+        {"C", true, false},      {"D", true, true},   // empty: the default
+        {"D", false, false},     {"Missing", true, true},
     };
     for (const auto& c : bools) EXPECT_EQ(ini.ReadBool("Prompts", c.key, c.def), c.expected) << c.key;
     EXPECT_EQ(ini.ReadInteger("Prompts", "Separator", 1), 1);  // letters: the default
@@ -90,8 +90,10 @@ TEST(IniFile, AppDataDirFollowsXdgDataHome) {
     EXPECT_EQ(platform::AppDataDirFor("morvel"), "/tmp/xdg-test/morvel/");
     setenv("XDG_DATA_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
     EXPECT_NE(platform::AppDataDirFor("morvel").find("/.local/share/morvel/"), std::string::npos);
-    if (old) setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
+    if (old)
+        setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
 }
 
 // Every key of the table, read as a missing file, an empty file, an empty
@@ -153,7 +155,7 @@ TEST(SettingsTable, AValueThatWouldBreakTheFileIsRefused) {
     const std::string before = "[Dateien]\nVerzeichnis=/docs/\n\n[Prompts]\nSeparator=1\n";
     IniFile ini = FromText(dir, before);
     for (const std::string& bad : {std::string("Docs\n[Prompts]\nSeparator=0"), std::string("a\rb"),
-                                  std::string("a\0b", 3), std::string("\n")}) {
+                                   std::string("a\0b", 3), std::string("\n")}) {
         EXPECT_FALSE(keys::IsStorableText(bad));
         EXPECT_THROW(ini.Write(keys::kRootFolder, bad), std::invalid_argument);
         EXPECT_THROW(ini.WriteString("Default", "BackupPath", bad), std::invalid_argument);

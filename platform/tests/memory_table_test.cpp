@@ -33,8 +33,14 @@ RowId Add(MemoryTable& t, const std::string& name, std::optional<int32_t> ref = 
 // Builds table streams by hand, little-endian.
 struct StreamBuilder {
     std::vector<uint8_t> b;
-    StreamBuilder& raw(std::string_view s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-    StreamBuilder& u8(uint8_t v) { b.push_back(v); return *this; }
+    StreamBuilder& raw(std::string_view s) {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    StreamBuilder& u8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
     StreamBuilder& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
     StreamBuilder& i32(int32_t v) {
         uint32_t u;
@@ -94,8 +100,10 @@ TEST(MemoryTable, TextsAreCutToTheirSizeWithoutSplittingACharacter) {
     } cases[] = {
         {"12345678", "12345678"},
         {"123456789", "12345678"},
-        {"1234567\xC3\xA4", "1234567"},          // ä would need bytes 8 and 9
-        {"123456\xE2\x82\xAC" "x", "123456"},   // € would need bytes 7 to 9
+        {"1234567\xC3\xA4", "1234567"},  // ä would need bytes 8 and 9
+        {"123456\xE2\x82\xAC"
+         "x",
+         "123456"},  // € would need bytes 7 to 9
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -185,8 +193,10 @@ TEST(MemoryTable, LookupsAgreeWithAScanThroughManyChanges) {
             t.Append(std::move(r));
         } else if (op < 8) {
             const RowId row = rows[rng() % rows.size()];
-            if (rng() % 2) t.SetField(row, 1, FieldValue::Of(names[rng() % names.size()]));
-            else t.SetField(row, 2, randomRef());
+            if (rng() % 2)
+                t.SetField(row, 1, FieldValue::Of(names[rng() % names.size()]));
+            else
+                t.SetField(row, 2, randomRef());
         } else {
             t.Delete(rows[rng() % rows.size()]);
         }
@@ -394,7 +404,8 @@ TEST(MemoryTable, RefusesRequiredNullsAndDuplicateUniqueKeys) {
 
 TEST(MemoryTable, SaveAndLoadKeepRowsKeysCountersAndNulls) {
     MemoryTable t = Sample();
-    for (const char* n : {"a", "b", "c", "d", "e"}) Add(t, n, n[0] == 'c' ? std::nullopt : std::optional(int32_t(n[0])));
+    for (const char* n : {"a", "b", "c", "d", "e"})
+        Add(t, n, n[0] == 'c' ? std::nullopt : std::optional(int32_t(n[0])));
     t.Delete(*t.Locate(1, "b"));
     t.Delete(*t.Locate(1, "e"));
     const auto bytes = t.SaveToStream();
@@ -430,11 +441,7 @@ TEST(MemoryTable, ChangeLogOfUnchangedRowsSurvivesARoundTrip) {
     t.Delete(*t.Locate(1, "two"));
     EXPECT_EQ(t.DeletedLogSize(), 1u);
 
-    const auto expected = StreamBuilder::Head(3)
-                              .row(1, 0, 1, "one")
-                              .row(8, 0, 1, "uno")
-                              .row(2, 1, 2, "two")
-                              .b;
+    const auto expected = StreamBuilder::Head(3).row(1, 0, 1, "one").row(8, 0, 1, "uno").row(2, 1, 2, "two").b;
     EXPECT_EQ(t.SaveToStream(), expected);
     MemoryTable u;
     u.LoadFromStream(expected);
@@ -461,7 +468,12 @@ TEST(MemoryTable, DamagedStreamsAreRefusedAndLeaveTheTableAsItWas) {
         {"field name runs past the end", B().raw("BinBufDataSet").u8(20).u16(1).i32(1000).raw("ID").b},
         {"negative name length", B().raw("BinBufDataSet").u8(20).u16(1).i32(-2).b},
         {"cut in the descriptors", B().raw("BinBufDataSet").u8(20).u16(3).field("ID", 0, 14).b},
-        {"cut in a row", [&] { auto b = good().b; b.resize(b.size() - 2); return b; }()},
+        {"cut in a row",
+         [&] {
+             auto b = good().b;
+             b.resize(b.size() - 2);
+             return b;
+         }()},
         {"negative text length", B::Head(3).u8(0xFE).u8(4).i32(0).u8(4).i32(1).i32(-1).b},
         {"text longer than its field", B::Head(3).row(4, 0, 1, "123456789").b},
         {"state 1 without 8", B::Head(3).row(1, 0, 1, "one").b},
@@ -553,9 +565,7 @@ TEST(MemoryTable, KeyLookupFollowsKeysOutOfOrderFarAndGone) {
 namespace {
 
 // What a reader of Sample()'s table asks: its fields ("Name" required), only appended rows.
-StreamExpectations SampleExpectations() {
-    return {Sample().Fields(), true};
-}
+StreamExpectations SampleExpectations() { return {Sample().Fields(), true}; }
 
 // Streams that the generic reader accepts and a reader with expectations refuses.
 struct ExpectationCase {
@@ -575,8 +585,19 @@ std::vector<ExpectationCase> StreamsAgainstExpectations() {
     return {
         {"another field's name", head({{"ID", 0, 14}, {"Nome", 8, 1}, {"Ref", 0, 3}}).b},
         {"another display name",
-         B().raw("BinBufDataSet").u8(20).u16(3).field("ID", 0, 14).text("Name").text("Nome").u16(8).u16(1).u8(0)
-             .field("Ref", 0, 3).i32(3).b, true},
+         B().raw("BinBufDataSet")
+             .u8(20)
+             .u16(3)
+             .field("ID", 0, 14)
+             .text("Name")
+             .text("Nome")
+             .u16(8)
+             .u16(1)
+             .u8(0)
+             .field("Ref", 0, 3)
+             .i32(3)
+             .b,
+         true},
         {"another size", head({{"ID", 0, 14}, {"Name", 9, 1}, {"Ref", 0, 3}}).b},
         {"another type", head({{"ID", 0, 14}, {"Name", 8, 1}, {"Ref", 0, 14}}).b},
         {"a field more", head({{"ID", 0, 14}, {"Name", 8, 1}, {"Ref", 0, 3}, {"X", 0, 3}}).b},
@@ -617,8 +638,16 @@ TEST(MemoryTable, APieceAtATimeCheckAgreesWithTheReader) {
     std::vector<ExpectationCase> cases = StreamsAgainstExpectations();
     cases.push_back({"good", B::Head(3).row(4, 0, 1, "one").row(4, 3, 5, "five").b});
     cases.push_back({"no rows", B::Head(1).b});
-    cases.push_back({"cut in the head", [] { auto b = B::Head(3).b; b.resize(b.size() - 3); return b; }()});
-    cases.push_back({"cut in a row", [] { auto b = B::Head(3).row(4, 0, 1, "one").b; b.pop_back(); return b; }()});
+    cases.push_back({"cut in the head", [] {
+                         auto b = B::Head(3).b;
+                         b.resize(b.size() - 3);
+                         return b;
+                     }()});
+    cases.push_back({"cut in a row", [] {
+                         auto b = B::Head(3).row(4, 0, 1, "one").b;
+                         b.pop_back();
+                         return b;
+                     }()});
     cases.push_back({"byte after the rows", B::Head(3).row(4, 0, 1, "one").u8(0).b});
     cases.push_back({"null key", B::Head(3).u8(0xFE).u8(4).i32(0).u8(0x05).text("one").b});
     cases.push_back({"text longer than its field", B::Head(3).row(4, 0, 1, "123456789").b});

@@ -20,7 +20,9 @@ TEST(TextCodec, Utf16BothByteOrdersWithSurrogates) {
     EXPECT_EQ(bom, (std::vector<uint8_t>{0xFE, 0xFF, 0x00, 0x48}));
     // A lone surrogate and an odd last byte do not throw.
     const uint8_t lone[] = {0x00, 0xD8, 0x41, 0x00, 0x42};
-    EXPECT_EQ(Utf16ToUtf8(lone, Endian::Little), "\xEF\xBF\xBD" "A");
+    EXPECT_EQ(Utf16ToUtf8(lone, Endian::Little),
+              "\xEF\xBF\xBD"
+              "A");
 }
 
 TEST(TextCodec, SingleByteCodePages) {
@@ -31,7 +33,7 @@ TEST(TextCodec, SingleByteCodePages) {
         {"\xE4\xF6\xFC\xDF", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F", "\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x9F"},
         {"\x80", "\xC2\x80", "\xE2\x82\xAC"},  // euro sign only in Windows-1252
         {"\x93x\x94", "\xC2\x93x\xC2\x94", "\xE2\x80\x9Cx\xE2\x80\x9D"},
-        {"\x81", "\xC2\x81", "\xC2\x81"},      // unassigned in Windows-1252
+        {"\x81", "\xC2\x81", "\xC2\x81"},  // unassigned in Windows-1252
         {"plain", "plain", "plain"},
     };
     for (const auto& c : cases) {
@@ -47,10 +49,14 @@ TEST(TextCodec, SingleByteCodePages) {
 TEST(TextCodec, Utf8ValidityAndPrefix) {
     EXPECT_TRUE(IsValidUtf8("a\xC3\xA4"));
     EXPECT_FALSE(IsValidUtf8("\xE4"));
-    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));          // overlong
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // surrogate
-    EXPECT_EQ(DecodeUtf8("a\xFF" "b"), (std::u32string{U'a', 0xFFFD, U'b'}));
-    const std::string s = "ab\xE2\x82\xAC" "c";  // a b € c
+    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));      // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // surrogate
+    EXPECT_EQ(DecodeUtf8("a\xFF"
+                         "b"),
+              (std::u32string{U'a', 0xFFFD, U'b'}));
+    const std::string s =
+        "ab\xE2\x82\xAC"
+        "c";  // a b € c
     EXPECT_EQ(Utf8Prefix(s, 2), "ab");
     EXPECT_EQ(Utf8Prefix(s, 3), "ab");
     EXPECT_EQ(Utf8Prefix(s, 4), "ab");
@@ -63,10 +69,13 @@ TEST(TextCompare, IgnoresCaseAndSortsAccentsBesideTheirLetters) {
     EXPECT_EQ(CompareText("\xC3\x84pfel", "\xC3\xA4PFEL"), 0);  // Äpfel / äPFEL
     EXPECT_NE(CompareText("\xC3\xA4pfel", "apfel"), 0);
     EXPECT_LT(CompareText("apfel", "\xC3\xA4pfel"), 0);
-    EXPECT_LT(CompareText("\xC3\xA4pfel", "birne"), 0);         // ä before b
+    EXPECT_LT(CompareText("\xC3\xA4pfel", "birne"), 0);  // ä before b
     EXPECT_LT(CompareText("a", "ab"), 0);
     EXPECT_LT(CompareText("Zebra", "zeppelin"), 0);
-    EXPECT_EQ(FoldCase("\xC3\x9C" "BER"), "\xC3\xBC" "ber");
+    EXPECT_EQ(FoldCase("\xC3\x9C"
+                       "BER"),
+              "\xC3\xBC"
+              "ber");
 }
 
 TEST(TextCompare, CompareKeysSortAsCompareTextDoes) {
@@ -88,8 +97,9 @@ TEST(TextCompare, SortTextsGivesTheOrderOfCompareText) {
     // Texts that share long beginnings, end early, differ in case or accents,
     // repeat, are empty or hold a zero byte: SortTexts must give what a sort
     // by CompareText (ties in byte order) gives.
-    const std::vector<std::string> pieces = {"a", "A", "b", "\xC3\xA4", "\xC3\x84", "e", "\xC3\xA9", "z", "/", "-",
-                                             "0", "9", " ", "\x01", "folder-", "document-", "\xC3\x9F", "ss"};
+    const std::vector<std::string> pieces = {"a",        "A",    "b",       "\xC3\xA4",  "\xC3\x84", "e",
+                                             "\xC3\xA9", "z",    "/",       "-",         "0",        "9",
+                                             " ",        "\x01", "folder-", "document-", "\xC3\x9F", "ss"};
     std::mt19937 rng(11);
     auto reference = [](std::vector<std::string> v) {
         std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
@@ -129,12 +139,12 @@ TEST(TextHelpers, ReadDigitsTakesExactlyTheDigitsOfTheField) {
         bool ok;
         int value;
     } cases[] = {
-        {"20240229", 0, 4, true, 2024}, {"20240229", 4, 2, true, 2}, {"20240229", 6, 2, true, 29},
-        {"2024", 2, 3, false, -1},      // past the end
-        {"2024", 5, 1, false, -1},      // start past the end
-        {" 024", 0, 4, false, -1},      // no blanks
-        {"+024", 0, 4, false, -1},      // no sign
-        {"$1F0", 0, 4, false, -1},      // no hexadecimal
+        {"20240229", 0, 4, true, 2024}, {"20240229", 4, 2, true, 2},
+        {"20240229", 6, 2, true, 29},   {"2024", 2, 3, false, -1},  // past the end
+        {"2024", 5, 1, false, -1},                                  // start past the end
+        {" 024", 0, 4, false, -1},                                  // no blanks
+        {"+024", 0, 4, false, -1},                                  // no sign
+        {"$1F0", 0, 4, false, -1},                                  // no hexadecimal
         {"12a4", 0, 4, false, -1},
     };
     for (const auto& c : cases) {
@@ -159,8 +169,8 @@ TEST(TextHelpers, ZeroPaddedAndStartsWith) {
 // letters without regard to case.
 TEST(TextCompare, NaturalOrderComparesNumbersByValue) {
     const std::vector<std::string> sorted = {
-        "2023-1", "2023-2", "2023-10", "Archiv", "Ärger", "scan", "Scan 2", "Scan 10", "Year1", "Year2", "year2",
-        "Year10", "Year19", "Year100", "Year0100a", "Zeta",
+        "2023-1", "2023-2", "2023-10", "Archiv", "Ärger",  "scan",    "Scan 2",    "Scan 10",
+        "Year1",  "Year2",  "year2",   "Year10", "Year19", "Year100", "Year0100a", "Zeta",
     };
     for (size_t i = 0; i + 1 < sorted.size(); ++i) {
         EXPECT_TRUE(platform::NaturalSortsBefore(sorted[i], sorted[i + 1])) << sorted[i] << " < " << sorted[i + 1];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/tests/office/office_test_support.h"
+#include "platform/file_listing.h"
 #include "testing/temp_dir.h"
 
 using namespace testing_support;
@@ -35,12 +36,13 @@ bool IsOdf(const std::string& file) { return platform::ExtractFileExt(file).subs
 
 // Entry names in order, then the testzip result, then the first entry's method.
 std::string PythonZipReport(const std::string& file) {
-    return RunCommand("python3 -c 'import sys, zipfile\n"
-                      "z = zipfile.ZipFile(sys.argv[1])\n"
-                      "print(\"\\n\".join(i.filename for i in z.infolist()))\n"
-                      "print(\"testzip:\", z.testzip())\n"
-                      "print(\"first:\", z.infolist()[0].filename, z.infolist()[0].compress_type)' " +
-                      ShellQuote(file))
+    return RunCommand(
+               "python3 -c 'import sys, zipfile\n"
+               "z = zipfile.ZipFile(sys.argv[1])\n"
+               "print(\"\\n\".join(i.filename for i in z.infolist()))\n"
+               "print(\"testzip:\", z.testzip())\n"
+               "print(\"first:\", z.infolist()[0].filename, z.infolist()[0].compress_type)' " +
+               ShellQuote(file))
         .output;
 }
 
@@ -50,15 +52,16 @@ std::string Exif(const std::string& tags, const std::string& file) {
 }
 
 void RequireTools() {
-    for (const char* tool : {"unzip", "python3", "exiftool"}) ASSERT_TRUE(HaveTool(tool)) << tool << " is missing: run scripts/deps";
+    for (const char* tool : {"unzip", "python3", "exiftool"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << " is missing: run scripts/deps";
 }
 
 }  // namespace
 
 TEST(OfficeInterop, OtherReadersSeeWhatMetatoolWrote) {
     RequireTools();
-    for (const char* fixture : {"w3cdtf-dates.docx", "namespaces-per-element.xlsx", "plain.pptx", "several-keywords.odt",
-                                "plain.ods", "plain.odp", "plain.odg"}) {
+    for (const char* fixture : {"w3cdtf-dates.docx", "namespaces-per-element.xlsx", "plain.pptx",
+                                "several-keywords.odt", "plain.ods", "plain.odp", "plain.odg"}) {
         Workplace s;
         const std::string f = CopyFixture(kData, fixture, s.dir);
         const std::string before = PythonZipReport(f);
@@ -88,11 +91,15 @@ TEST(OfficeInterop, SeveralKeywordElementsKeepEveryTagThroughAReadAndAWrite) {
     RequireTools();
     Workplace s;
     const std::string f = CopyFixture(kData, "several-keywords.odt", s.dir);
-    const std::string tags = "alpha;beta gamma;Stra\xC3\x9F" "e";
+    const std::string tags =
+        "alpha;beta gamma;Stra\xC3\x9F"
+        "e";
     EXPECT_NE(s.Metatool("read", f).output.find("Keywords=" + tags + "\n"), std::string::npos);
     ASSERT_EQ(s.Metatool("write", f, {"Title=Only the title"}).exitCode, 0);
     EXPECT_NE(s.Metatool("read", f).output.find("Keywords=" + tags + "\n"), std::string::npos);
-    EXPECT_EQ(Exif("-Keyword", f), "alpha\nbeta gamma\nStra\xC3\x9F" "e\n");
+    EXPECT_EQ(Exif("-Keyword", f),
+              "alpha\nbeta gamma\nStra\xC3\x9F"
+              "e\n");
     EXPECT_EQ(Exif("-Title", f), "Only the title\n");
 }
 
@@ -113,9 +120,10 @@ TEST(OfficeInterop, NestedKeywordElementsAreWrittenFlatForEveryReader) {
 
 TEST(OfficeInterop, DamagedAndHostilePackagesChangeNothingAndLeaveNothing) {
     RequireTools();
-    for (const char* fixture : {"zip-slip-dotdot.docx", "zip-slip-backslash.docx", "zip-slip-absolute.odt",
-                                "symlink-entry.odt", "zip-bomb.docx", "not-a-zip.docx", "truncated.docx",
-                                "crc-mismatch.docx", "huge-core-part.docx", "malformed-core.docx", "malformed-meta.odt"}) {
+    for (const char* fixture :
+         {"zip-slip-dotdot.docx", "zip-slip-backslash.docx", "zip-slip-absolute.odt", "symlink-entry.odt",
+          "zip-bomb.docx", "not-a-zip.docx", "truncated.docx", "crc-mismatch.docx", "huge-core-part.docx",
+          "malformed-core.docx", "malformed-meta.odt"}) {
         Workplace s;
         const std::string f = CopyFixture(kData, fixture, s.dir);
         const auto before = ReadBytes(f);
@@ -124,7 +132,8 @@ TEST(OfficeInterop, DamagedAndHostilePackagesChangeNothingAndLeaveNothing) {
         EXPECT_EQ(s.Metatool("write", f, {"Keywords=x"}).exitCode, 1) << fixture;
         EXPECT_EQ(ReadBytes(f), before) << fixture;
         EXPECT_EQ(s.RootContents(), std::vector<std::string>{}) << fixture;
-        EXPECT_EQ(platform::ListFiles(s.dir.path(), {"*"}, false).size(), 2u) << fixture << ": only the copy and config.ini";
+        EXPECT_EQ(platform::ListFiles(s.dir.path(), {"*"}, false).size(), 2u)
+            << fixture << ": only the copy and config.ini";
         EXPECT_FALSE(platform::PathExists(s.dir.file("evil.txt")) || platform::PathExists("/tmp/evil.txt")) << fixture;
     }
 }

@@ -5,11 +5,11 @@
 
 #include "formats/format_error.h"
 #include "formats/office/office_package.h"
+#include "formats/tag_list.h"
 #include "formats/tests/office/office_test_support.h"
 #include "platform/clock.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 #include "testing/file_size_limit.h"
 
 using namespace formats;
@@ -27,33 +27,36 @@ const platform::FixedClock kClock(kNow, 60);
 
 class OfficeMetadata : public ::testing::Test {
 protected:
-
     static bool IsOdf(const std::string& file) {
         const std::string ext = platform::ExtractFileExt(file);
         return ext.size() == 4 && ext[1] == 'o';
     }
-    static void Read(Info& info, const std::string& path, const platform::IniFile& ini = {}, bool readAll = true) {
-        if (IsOdf(path)) ReadOdfInfo(info, path, readAll, ini);
-        else ReadDocxInfo(info, path, readAll, ini);
+    static void Read(Info& info, const std::string& path, const ReadOptions& options = {}) {
+        if (IsOdf(path))
+            ReadOdfInfo(info, path, options);
+        else
+            ReadDocxInfo(info, path, options);
     }
-    static Info ReadBack(const std::string& path, const platform::IniFile& ini = {}) {
+    static Info ReadBack(const std::string& path, const ReadOptions& options = {}) {
         Info info;
-        Read(info, path, ini);
+        Read(info, path, options);
         return info;
     }
-    static bool Write(const std::string& path, const Info& info, const platform::IniFile& ini = {},
-                      const MessageCallback& onMessage = {}) {
-        return IsOdf(path) ? WriteOdfInfo(path, info, ini, onMessage, kClock)
-                           : WriteDocxInfo(path, info, ini, onMessage, kClock);
+    static WriteOutcome Write(const std::string& path, const Info& info, const WriteOptions& options = {}) {
+        return IsOdf(path) ? WriteOdfInfo(path, info, options, kClock) : WriteDocxInfo(path, info, options, kClock);
     }
     static std::string Part(const std::string& path) {
         return ReadEntry(path, IsOdf(path) ? kOdfMetadataPart : kDocxMetadataPart);
     }
-    static platform::IniFile Ini(int separator, bool changeModifyDate = true) {
-        platform::IniFile ini;
-        ini.Write(platform::settings::kSeparator, separator);
-        ini.Write(platform::settings::kChangeModifyDate, changeModifyDate);
-        return ini;
+    static ReadOptions Separated(char separator) {
+        ReadOptions options;
+        options.Separator = separator;
+        return options;
+    }
+    static WriteOptions Stamping(bool changeModifyDate) {
+        WriteOptions options;
+        options.ChangeModifyDate = changeModifyDate;
+        return options;
     }
 };
 
@@ -65,9 +68,13 @@ TEST_F(OfficeMetadata, ReadsWhatOfficeToolsWrote) {
         int32_t fileType;
         const char *title, *author, *subject, *keywords, *created, *modified, *comments, *category;
     } cases[] = {
-        {"several-keywords.odt", 2, "Quarterly report", "Erika Muster", "Finance", "alpha;beta gamma;Stra\xC3\x9F" "e",
+        {"several-keywords.odt", 2, "Quarterly report", "Erika Muster", "Finance",
+         "alpha;beta gamma;Stra\xC3\x9F"
+         "e",
          "2023-09-30T10:15:00", "2023-10-01T08:00:00", "Numbers for Q3", ""},
-        {"libreoffice.docx", 1, "Quarterly report", "Erika Muster", "Finance", "alpha beta gamma Stra\xC3\x9F" "e",
+        {"libreoffice.docx", 1, "Quarterly report", "Erika Muster", "Finance",
+         "alpha beta gamma Stra\xC3\x9F"
+         "e",
          "2023-09-30T10:15:00Z", "2023-10-01T08:00:00Z", "Numbers for Q3", ""},
         {"w3cdtf-dates.docx", 1, "Travel notes", "Max Mustermann", "Trips", "travel;Berlin;2023",
          "2023-05-01T09:30:00Z", "2023-05-02T17:45:00Z", "First draft", "Private"},
@@ -98,21 +105,30 @@ TEST_F(OfficeMetadata, ReadsWhatOfficeToolsWrote) {
 
 TEST_F(OfficeMetadata, SeveralKeywordElementsAreJoinedWithTheTagSeparator) {
     const std::string file = kData + "/several-keywords.odt";
-    const char* expected[] = {"alpha,beta gamma,Stra\xC3\x9F" "e", "alpha;beta gamma;Stra\xC3\x9F" "e",
-                              "alpha \"beta gamma\" Stra\xC3\x9F" "e"};
+    const char* expected[] = {
+        "alpha,beta gamma,Stra\xC3\x9F"
+        "e",
+        "alpha;beta gamma;Stra\xC3\x9F"
+        "e",
+        "alpha \"beta gamma\" Stra\xC3\x9F"
+        "e"};
     for (int separator = 0; separator < 3; ++separator)
-        EXPECT_EQ(ReadBack(file, Ini(separator)).Keywords, expected[separator]) << separator;
+        EXPECT_EQ(ReadBack(file, Separated(kTagSeparators[separator])).Keywords, expected[separator]) << separator;
     Info first;
-    Read(first, file, {}, false);
+    ReadOptions keywordsOnly;
+    keywordsOnly.ReadAll = false;
+    Read(first, file, keywordsOnly);
     EXPECT_EQ(first.Keywords, "alpha");
 }
 
 TEST_F(OfficeMetadata, ReadingStopsAfterTheKeywordsWhenNotAllIsWanted) {
     Info info;
-    ReadDocxInfo(info, kData + "/w3cdtf-dates.docx", false, {});
+    ReadOptions keywordsOnly;
+    keywordsOnly.ReadAll = false;
+    ReadDocxInfo(info, kData + "/w3cdtf-dates.docx", keywordsOnly);
     EXPECT_EQ(info.Keywords, "travel;Berlin;2023");
-    EXPECT_EQ(info.Title, "Travel notes");   // stands before the keywords
-    EXPECT_EQ(info.Category, "");             // stands after them
+    EXPECT_EQ(info.Title, "Travel notes");  // stands before the keywords
+    EXPECT_EQ(info.Category, "");           // stands after them
 }
 
 TEST_F(OfficeMetadata, APackageWithoutItsPartReadsAsTheResetRecord) {
@@ -130,11 +146,12 @@ TEST_F(OfficeMetadata, BadInputRaisesAndKeepsOrResetsTheRecordByWhereItFails) {
         const char* file;
         bool resetFirst;  // the package opened; its part is what failed
     } cases[] = {
-        {"not-a-zip.docx", false},      {"truncated.docx", false},       {"zip-slip-dotdot.docx", false},
-        {"empty-file.docx", false},     {"duplicate-meta-entry.odt", false},
-        {"zip-slip-absolute.odt", false}, {"symlink-entry.odt", false},  {"zip-bomb.docx", false},
-        {"malformed-core.docx", true},  {"malformed-meta.odt", true},    {"crc-mismatch.docx", true},
-        {"huge-core-part.docx", true},
+        {"not-a-zip.docx", false},           {"truncated.docx", false},
+        {"zip-slip-dotdot.docx", false},     {"empty-file.docx", false},
+        {"duplicate-meta-entry.odt", false}, {"zip-slip-absolute.odt", false},
+        {"symlink-entry.odt", false},        {"zip-bomb.docx", false},
+        {"malformed-core.docx", true},       {"malformed-meta.odt", true},
+        {"crc-mismatch.docx", true},         {"huge-core-part.docx", true},
     };
     for (const Case& c : cases) {
         Info info;
@@ -156,9 +173,9 @@ TEST_F(OfficeMetadata, WrittenTagsAndTitleReadBackAndNothingElseMoves) {
         Info info = ReadBack(doc);
         info.Keywords = "neu;zwei W\xC3\xB6rter;drei";
         info.Title = "Neuer Titel";
-        std::string message;
-        ASSERT_TRUE(Write(doc, info, {}, [&](const std::string& m) { message = m; })) << fixture;
-        EXPECT_EQ(message, "");
+        const WriteOutcome outcome = Write(doc, info);
+        ASSERT_TRUE(outcome.ok()) << fixture;
+        EXPECT_EQ(outcome.detail, "");
 
         const Info back = ReadBack(doc);
         EXPECT_EQ(back.Keywords, "neu;zwei W\xC3\xB6rter;drei") << fixture;
@@ -188,8 +205,10 @@ TEST_F(OfficeMetadata, EveryKeywordSurvivesAReadAndAWrite) {
     const std::string doc = CopyFixture(kData, "several-keywords.odt", dir);
     Info info = ReadBack(doc);
     info.Keywords += ";delta";
-    ASSERT_TRUE(Write(doc, info));
-    EXPECT_EQ(ReadBack(doc).Keywords, "alpha;beta gamma;Stra\xC3\x9F" "e;delta");
+    ASSERT_TRUE(Write(doc, info).ok());
+    EXPECT_EQ(ReadBack(doc).Keywords,
+              "alpha;beta gamma;Stra\xC3\x9F"
+              "e;delta");
     const std::string meta = Part(doc);
     EXPECT_EQ(Count(meta, "<meta:keyword>"), 4u) << meta;
     EXPECT_NE(meta.find("<meta:keyword>alpha</meta:keyword><meta:keyword>beta gamma</meta:keyword>"),
@@ -205,7 +224,7 @@ TEST_F(OfficeMetadata, RemovingTheLastTagEmptiesTheKeywords) {
         Info info = ReadBack(doc);
         info.Keywords.clear();
         info.Author.clear();
-        ASSERT_TRUE(Write(doc, info)) << fixture;
+        ASSERT_TRUE(Write(doc, info).ok()) << fixture;
         const Info back = ReadBack(doc);
         EXPECT_EQ(back.Keywords, "") << fixture;
         const std::string part = Part(doc);
@@ -237,54 +256,57 @@ TEST_F(OfficeMetadata, TheModificationDateFollowsTheSetting) {
         TempDir dir;
         const std::string doc = CopyFixture(kData, c.file, dir);
         const Info info = ReadBack(doc);
-        ASSERT_TRUE(Write(doc, info, Ini(1, c.change))) << c.file;
+        ASSERT_TRUE(Write(doc, info, Stamping(c.change)).ok()) << c.file;
         EXPECT_NE(Part(doc).find(c.element), std::string::npos) << c.file << "\n" << Part(doc);
     }
 }
 
 TEST_F(OfficeMetadata, AWriterThatCannotWriteLeavesTheDocumentAsItWas) {
-    struct Case {
-        const char* file;
-        bool readOnly;
-    } cases[] = {
-        {"no-core-part.docx", false},   {"no-meta-part.odt", false},     {"not-a-zip.docx", false},
-        {"empty-file.docx", false},     {"duplicate-meta-entry.odt", false},
-        {"truncated.docx", false},      {"zip-slip-dotdot.docx", false}, {"zip-slip-absolute.odt", false},
-        {"symlink-entry.odt", false},   {"zip-bomb.docx", false},        {"malformed-core.docx", false},
-        {"malformed-meta.odt", false},  {"crc-mismatch.docx", false},    {"huge-core-part.docx", false},
-        {"libreoffice.docx", true},     {"several-keywords.odt", true},
+    // Each with the failure its write reports; the read-only ones are made read-only.
+    constexpr WriteFailure kDamaged = WriteFailure::Damaged, kNoPart = WriteFailure::NoMetadata,
+                           kReadOnly = WriteFailure::ReadOnly;
+    const std::pair<const char*, WriteFailure> cases[] = {
+        {"no-core-part.docx", kNoPart},      {"no-meta-part.odt", kNoPart},          {"not-a-zip.docx", kDamaged},
+        {"empty-file.docx", kDamaged},       {"duplicate-meta-entry.odt", kDamaged}, {"truncated.docx", kDamaged},
+        {"zip-slip-dotdot.docx", kDamaged},  {"zip-slip-absolute.odt", kDamaged},    {"symlink-entry.odt", kDamaged},
+        {"zip-bomb.docx", kDamaged},         {"malformed-core.docx", kDamaged},      {"malformed-meta.odt", kDamaged},
+        {"crc-mismatch.docx", kDamaged},     {"huge-core-part.docx", kDamaged},      {"libreoffice.docx", kReadOnly},
+        {"several-keywords.odt", kReadOnly},
     };
-    for (const Case& c : cases) {
+    for (const auto& [file, why] : cases) {
         TempDir dir;
-        const std::string doc = CopyFixture(kData, c.file, dir);
-        if (c.readOnly) platform::SetReadOnly(doc, true);
+        const std::string doc = CopyFixture(kData, file, dir);
+        if (why == kReadOnly) platform::SetReadOnly(doc, true);
         const auto before = ReadBytes(doc);
         Info info;
-        info.FileType = IsOdf(c.file) ? 2 : 1;
+        info.FileType = IsOdf(file) ? 2 : 1;
         info.Keywords = "x";
-        std::string message;
-        EXPECT_FALSE(Write(doc, info, {}, [&](const std::string& m) { message = m; })) << c.file;
-        EXPECT_EQ(message, "") << c.file;
-        EXPECT_EQ(ReadBytes(doc), before) << c.file;
-        EXPECT_EQ(platform::ListFiles(dir.path(), {"*"}, true).size(), 1u) << c.file;
+        // The failure comes before a new package is written, and says why.
+        const WriteOutcome outcome = Write(doc, info);
+        EXPECT_FALSE(outcome.ok()) << file;
+        EXPECT_EQ(outcome.failure, why) << file;
+        EXPECT_EQ(outcome.file, doc) << file;
+        EXPECT_EQ(ReadBytes(doc), before) << file;
+        EXPECT_EQ(platform::ListFiles(dir.path(), {"*"}, true).size(), 1u) << file;
     }
 }
 
-TEST_F(OfficeMetadata, AFailedRewriteShowsItsMessageAndKeepsTheDocument) {
+TEST_F(OfficeMetadata, AFailedRewriteIsReportedAndKeepsTheDocument) {
     TempDir dir;
     const std::string doc = CopyFixture(kData, "libreoffice.docx", dir);
     const auto before = ReadBytes(doc);
     Info info = ReadBack(doc);
     info.Keywords = "x";
-    std::vector<std::string> messages;
-    bool result = true;
+    WriteOutcome outcome;
     {
         // The new package cannot grow past 1000 bytes: its writing fails half-way.
         const testing_support::FileSizeLimit limit(1000);
-        result = WriteDocxInfo(doc, info, {}, [&](const std::string& m) { messages.push_back(m); });
+        outcome = WriteDocxInfo(doc, info, WriteOptions{});
     }
-    EXPECT_FALSE(result);
-    EXPECT_EQ(messages, std::vector<std::string>{"Error while trying to rewrite document."});
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_EQ(outcome.failure, WriteFailure::TooLarge);
+    EXPECT_EQ(outcome.file, doc);
+    EXPECT_NE(outcome.detail, "");
     EXPECT_EQ(ReadBytes(doc), before);
     EXPECT_EQ(platform::ListFiles(dir.path(), {"*"}, true).size(), 1u);
 }
@@ -304,9 +326,11 @@ TEST_F(OfficeMetadata, DocxFieldsGoInPlaceOrAtTheEndInWriteOrder) {
         const char* expected;
     } cases[] = {
         {"<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\" xmlns:xsi=\"x\"/>",
-         "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\" xmlns:xsi=\"x\"><cp:keywords>k</cp:keywords>"
+         "<cp:coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\" xmlns:dcterms=\"t\" "
+         "xmlns:xsi=\"x\"><cp:keywords>k</cp:keywords>"
          "<dc:creator>a</dc:creator><dc:title>t</dc:title><dc:subject>s</dc:subject><dc:description>c</dc:description>"
-         "<cp:category>g</cp:category><dcterms:created xsi:type=\"dcterms:W3CDTF\">2020-01-01T00:00:00Z</dcterms:created>"
+         "<cp:category>g</cp:category><dcterms:created "
+         "xsi:type=\"dcterms:W3CDTF\">2020-01-01T00:00:00Z</dcterms:created>"
          "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">2021-01-01T00:00:00Z</dcterms:modified></cp:coreProperties>"},
         // In place, attributes kept, other elements untouched.
         {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<cp:coreProperties xmlns:cp=\"c\" "
@@ -343,8 +367,9 @@ TEST_F(OfficeMetadata, OdfKeywordsAreOneElementPerTag) {
         const char* expected;
     } cases[] = {
         // All old keywords go; the new ones stand where the first stood.
-        {1, "x; y ;;z", "<office:meta><dc:language>en</dc:language><meta:keyword>a</meta:keyword><meta:generator/>"
-                        "<meta:keyword>b</meta:keyword></office:meta>",
+        {1, "x; y ;;z",
+         "<office:meta><dc:language>en</dc:language><meta:keyword>a</meta:keyword><meta:generator/>"
+         "<meta:keyword>b</meta:keyword></office:meta>",
          "<office:meta><dc:language>en</dc:language><meta:keyword>x</meta:keyword><meta:keyword>y</meta:keyword>"
          "<meta:keyword>z</meta:keyword><meta:generator/></office:meta>"},
         // A single element holding every tag, as older writers left it.
@@ -361,8 +386,7 @@ TEST_F(OfficeMetadata, OdfKeywordsAreOneElementPerTag) {
     for (const Case& c : cases) {
         Info info;
         info.Keywords = c.keywords;
-        const std::string out =
-            EditOdfMetaPart(head + c.part + "</office:document-meta>", info, "d.odt");
+        const std::string out = EditOdfMetaPart(head + c.part + "</office:document-meta>", info, "d.odt");
         EXPECT_EQ(out, head + c.expected + "</office:document-meta>") << c.keywords;
     }
 }

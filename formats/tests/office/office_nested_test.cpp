@@ -11,7 +11,6 @@
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
 #include "formats/tests/office/office_test_support.h"
-#include "platform/ini_file.h"
 
 using namespace formats;
 using namespace office_test;
@@ -20,10 +19,10 @@ using testing_support::TempDir;
 
 namespace {
 
-platform::IniFile SemicolonIni() {
-    platform::IniFile ini;
-    ini.Write(platform::settings::kSeparator, 1);
-    return ini;
+ReadOptions SemicolonOptions() {
+    ReadOptions options;
+    options.Separator = ';';
+    return options;
 }
 
 bool WellFormed(const std::string& xml) {
@@ -72,9 +71,10 @@ TEST(OfficeNestedElements, TheRawPartIsEditedWithoutFreedNodes) {
 
     // A part whose document element is itself a keyword keeps it: only what
     // lies below it is the metadata.
-    const std::string odd = EditOdfMetaPart("<meta:keyword xmlns:meta=\"m\"><meta:keyword>a</meta:keyword>"
-                                            "<meta:keyword>b</meta:keyword></meta:keyword>",
-                                            info, "d.odt");
+    const std::string odd = EditOdfMetaPart(
+        "<meta:keyword xmlns:meta=\"m\"><meta:keyword>a</meta:keyword>"
+        "<meta:keyword>b</meta:keyword></meta:keyword>",
+        info, "d.odt");
     EXPECT_TRUE(WellFormed(odd)) << odd;
     EXPECT_EQ(Count(odd, "<office:meta"), 1u) << odd;
     EXPECT_EQ(Count(odd, "<meta:keyword>x</meta:keyword><meta:keyword>y</meta:keyword>"), 1u) << odd;
@@ -83,16 +83,16 @@ TEST(OfficeNestedElements, TheRawPartIsEditedWithoutFreedNodes) {
 TEST(OfficeNestedElements, ANestedKeywordPackageIsReadWrittenAndReadAgain) {
     TempDir dir;
     const std::string doc = CopyFixture(kData, "nested-keywords.odt", dir);
-    const platform::IniFile ini = SemicolonIni();
+    const ReadOptions options = SemicolonOptions();
     Info info;
-    ReadOdfInfo(info, doc, true, ini);
+    ReadOdfInfo(info, doc, options);
     // Every keyword element counts, each with all the text inside it.
     EXPECT_EQ(info.Keywords, "outerinner;inner;deep\n   twin;deep\n   twin;deep;twin;plain");
     EXPECT_EQ(info.Title, "Nested");
 
-    ASSERT_TRUE(WriteOdfInfo(doc, info, ini, {}));
+    ASSERT_TRUE(WriteOdfInfo(doc, info, WriteOptions{}).ok());
     Info again;
-    ReadOdfInfo(again, doc, true, ini);
+    ReadOdfInfo(again, doc, options);
     EXPECT_EQ(again.Keywords, info.Keywords);
     EXPECT_EQ(again.Title, "Nested");
     const std::string meta = ReadEntry(doc, kOdfMetadataPart);
@@ -103,8 +103,8 @@ TEST(OfficeNestedElements, ANestedKeywordPackageIsReadWrittenAndReadAgain) {
 
     // A record read from the new version writes over it.
     again.Keywords = "one;two";
-    ASSERT_TRUE(WriteOdfInfo(doc, again, ini, {}));
-    ReadOdfInfo(again, doc, true, ini);
+    ASSERT_TRUE(WriteOdfInfo(doc, again, WriteOptions{}).ok());
+    ReadOdfInfo(again, doc, options);
     EXPECT_EQ(again.Keywords, "one;two");
     EXPECT_EQ(Count(ReadEntry(doc, kOdfMetadataPart), "<meta:keyword>"), 2u);
 }

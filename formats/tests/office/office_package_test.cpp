@@ -4,7 +4,8 @@
 
 #include "formats/format_error.h"
 #include "formats/tests/office/office_test_support.h"
-#include "platform/file_ops.h"
+#include "platform/file_listing.h"
+#include "platform/file_reading.h"
 
 using namespace formats;
 using namespace office_test;
@@ -15,10 +16,20 @@ TEST(OfficePackage, EntryNamesThatLeaveTheFolderAreUnsafe) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"docProps/core.xml", true},  {"a/./b", true},          {"..a/b..", true},     {"dir/", true},
-        {"", false},                  {"/etc/passwd", false},   {"\\evil", false},     {"C:/x", false},
-        {"c:evil", false},            {"..", false},            {"../x", false},       {"a/../../x", false},
-        {"a\\..\\x", false},          {"a/..", false},
+        {"docProps/core.xml", true},
+        {"a/./b", true},
+        {"..a/b..", true},
+        {"dir/", true},
+        {"", false},
+        {"/etc/passwd", false},
+        {"\\evil", false},
+        {"C:/x", false},
+        {"c:evil", false},
+        {"..", false},
+        {"../x", false},
+        {"a/../../x", false},
+        {"a\\..\\x", false},
+        {"a/..", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
 }

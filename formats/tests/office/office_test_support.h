@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_ops.h"
+#include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
 namespace office_test {

@@ -10,8 +10,8 @@
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
 #include "formats/tests/office/office_test_support.h"
-#include "platform/file_ops.h"
-#include "platform/ini_file.h"
+#include "platform/file_listing.h"
+#include "platform/file_reading.h"
 
 using namespace formats;
 using namespace office_test;
@@ -58,7 +58,8 @@ PlainPart ExpectSameAsLibrary(std::span<const uint8_t> data, const char* name, c
 }
 
 std::vector<std::string> PackageFiles() {
-    std::vector<std::string> files = platform::ListFiles(kData, {"*.docx", "*.xlsx", "*.pptx", "*.odt", "*.ods", "*.odp", "*.odg"}, true);
+    std::vector<std::string> files =
+        platform::ListFiles(kData, {"*.docx", "*.xlsx", "*.pptx", "*.odt", "*.ods", "*.odp", "*.odg"}, true);
     for (const auto& f : platform::ListFiles(std::string(MORVEL_SOURCE_DIR) + "/fuzz/corpus/office", {"*"}, false))
         files.push_back(f);
     return files;
@@ -108,7 +109,8 @@ TEST(PlainPackage, EveryPackageOfTheTestsReadsAsTheZipLibraryReadsIt) {
     }
     // The packages written by office programs are plain: the quick road is taken.
     EXPECT_GE(read, 10);
-    for (const char* plain : {"libreoffice.docx", "plain.odg", "plain.odp", "plain.ods", "plain.pptx", "w3cdtf-dates.docx"}) {
+    for (const char* plain :
+         {"libreoffice.docx", "plain.odg", "plain.odp", "plain.ods", "plain.pptx", "w3cdtf-dates.docx"}) {
         const std::vector<uint8_t> bytes = platform::ReadWholeFile(kData + "/" + plain);
         std::string part;
         const char* name = std::string(plain).ends_with("x") ? kDocxMetadataPart : kOdfMetadataPart;
@@ -151,7 +153,11 @@ TEST(PlainPackage, AnythingUnusualIsLeftToTheZipLibrary) {
              b.insert(b.end(), {'P', 'P', 'K', 5});
          },
          PlainPart::Read},
-        {"a package comment", [](std::vector<uint8_t>& b) { Put16(b, b.size() - 2, 3); b.insert(b.end(), {'a', 'b', 'c'}); },
+        {"a package comment",
+         [](std::vector<uint8_t>& b) {
+             Put16(b, b.size() - 2, 3);
+             b.insert(b.end(), {'a', 'b', 'c'});
+         },
          PlainPart::Read},
         {"bytes after the package comment", [](std::vector<uint8_t>& b) { b.push_back('x'); }, PlainPart::NotPlain},
         {"a Zip64 locator before the end record",
@@ -161,8 +167,8 @@ TEST(PlainPackage, AnythingUnusualIsLeftToTheZipLibrary) {
              b.insert(b.begin() + long(end), locator.begin(), locator.end());
          },
          PlainPart::NotPlain},
-        {"the local time one second off", [&](std::vector<uint8_t>& b) { Put16(b, at.local + 10, U16(b, at.local + 10) ^ 1); },
-         PlainPart::NotPlain},
+        {"the local time one second off",
+         [&](std::vector<uint8_t>& b) { Put16(b, at.local + 10, U16(b, at.local + 10) ^ 1); }, PlainPart::NotPlain},
         {"the local CRC off", [&](std::vector<uint8_t>& b) { Put32(b, at.local + 14, U32(b, at.local + 14) ^ 1); },
          PlainPart::NotPlain},
         {"the CRC off in both headers",
@@ -186,7 +192,8 @@ TEST(PlainPackage, AnythingUnusualIsLeftToTheZipLibrary) {
              Put32(b, at.local + 22, 0);
          },
          PlainPart::NotPlain},
-        {"a newer version needed locally", [&](std::vector<uint8_t>& b) { Put16(b, at.local + 4, 63); }, PlainPart::NotPlain},
+        {"a newer version needed locally", [&](std::vector<uint8_t>& b) { Put16(b, at.local + 4, 63); },
+         PlainPart::NotPlain},
         {"encrypted", [&](std::vector<uint8_t>& b) { Put16(b, at.central + 8, U16(b, at.central + 8) | 1); },
          PlainPart::NotPlain},
         {"another compression method",
@@ -249,11 +256,11 @@ TEST(PlainPackage, ExtraFieldsMustSplitCleanlyAndNameNothingTheLibraryReads) {
         std::vector<uint8_t> extra;
         PlainPart expected;
     } cases[] = {
-        {{0x55, 0x54, 5, 0, 1, 2, 3, 4, 5}, PlainPart::Read},            // an extended time stamp
-        {{0x55, 0x54, 6, 0, 1, 2, 3, 4, 5}, PlainPart::NotPlain},        // longer than what is left
-        {{0x55, 0x54, 1, 0, 1, 0}, PlainPart::NotPlain},                 // a stray byte after the last
-        {{0x75, 0x70, 1, 0, 1}, PlainPart::NotPlain},                    // a UTF-8 name
-        {{0x01, 0x00, 0, 0}, PlainPart::NotPlain},                       // Zip64 sizes
+        {{0x55, 0x54, 5, 0, 1, 2, 3, 4, 5}, PlainPart::Read},      // an extended time stamp
+        {{0x55, 0x54, 6, 0, 1, 2, 3, 4, 5}, PlainPart::NotPlain},  // longer than what is left
+        {{0x55, 0x54, 1, 0, 1, 0}, PlainPart::NotPlain},           // a stray byte after the last
+        {{0x75, 0x70, 1, 0, 1}, PlainPart::NotPlain},              // a UTF-8 name
+        {{0x01, 0x00, 0, 0}, PlainPart::NotPlain},                 // Zip64 sizes
     };
     for (const Case& c : cases) {
         // The same extra field in both headers.
@@ -285,10 +292,9 @@ TEST(PlainPackage, TheReadersGiveTheSameRecordEitherWay) {
     std::string part;
     ASSERT_EQ(ReadPlainPackagePart(quick, kDocxMetadataPart, kMaxPartSize, part), PlainPart::Read);
     ASSERT_EQ(ReadPlainPackagePart(slow, kDocxMetadataPart, kMaxPartSize, part), PlainPart::NotPlain);
-    const platform::IniFile ini;
     Info a, b;
-    ReadDocxInfoFrom(a, quick, "q.docx", true, ini);
-    ReadDocxInfoFrom(b, slow, "s.docx", true, ini);
+    ReadDocxInfoFrom(a, quick, "q.docx", ReadOptions{});
+    ReadDocxInfoFrom(b, slow, "s.docx", ReadOptions{});
     EXPECT_EQ(a.Keywords, "a;b");
     EXPECT_EQ(a.Title, "T");
     EXPECT_EQ(a.Keywords, b.Keywords);

@@ -47,12 +47,23 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"classic.pdf", false},           {"xref-stream.pdf", true},        {"linearized.pdf", false},
-    {"linearized-objstm.pdf", true},  {"qdf.pdf", false},               {"encrypted-rc4.pdf", false},
-    {"encrypted-rc4-40.pdf", false},  {"encrypted-aes128.pdf", false},  {"encrypted-aes256.pdf", false},
-    {"encrypted-aes256-objstm.pdf", true}, {"exiftool-updated.pdf", false},
-    {"exiftool-updated-xref-stream.pdf", true}, {"xmp-compressed.pdf", false}, {"xmp-small.pdf", false},
-    {"pdfa.pdf", false},              {"signed.pdf", false},            {"no-info.pdf", false},
+    {"classic.pdf", false},
+    {"xref-stream.pdf", true},
+    {"linearized.pdf", false},
+    {"linearized-objstm.pdf", true},
+    {"qdf.pdf", false},
+    {"encrypted-rc4.pdf", false},
+    {"encrypted-rc4-40.pdf", false},
+    {"encrypted-aes128.pdf", false},
+    {"encrypted-aes256.pdf", false},
+    {"encrypted-aes256-objstm.pdf", true},
+    {"exiftool-updated.pdf", false},
+    {"exiftool-updated-xref-stream.pdf", true},
+    {"xmp-compressed.pdf", false},
+    {"xmp-small.pdf", false},
+    {"pdfa.pdf", false},
+    {"signed.pdf", false},
+    {"no-info.pdf", false},
 };
 
 }  // namespace
@@ -78,8 +89,10 @@ TEST(PdfInterop, XmlPrioPrefersTheXmpPacketOfStreamFiles) {
         const char* field;
         const char* info;
         const char* xmp;
-    } const names[] = {{"Title", "-PDF:Title", "-XMP-dc:Title"},           {"Author", "-PDF:Author", "-XMP-dc:Creator"},
-                       {"Subject", "-PDF:Subject", "-XMP-dc:Description"}, {"Creator", "-PDF:Creator", "-XMP-xmp:CreatorTool"},
+    } const names[] = {{"Title", "-PDF:Title", "-XMP-dc:Title"},
+                       {"Author", "-PDF:Author", "-XMP-dc:Creator"},
+                       {"Subject", "-PDF:Subject", "-XMP-dc:Description"},
+                       {"Creator", "-PDF:Creator", "-XMP-xmp:CreatorTool"},
                        {"Producer", "-PDF:Producer", "-XMP-pdf:Producer"}};
     for (const Fixture& f : kFixtures) {
         TempDir dir;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "bench/pdf_bench_files.h"
+#include "platform/file_moves.h"
 #include "testing/temp_dir.h"
 
 extern char** environ;
@@ -61,10 +62,14 @@ TEST(PdfReadRace, MetatoolReadsAFileSavedInPlaceMeanwhileWithoutASignal) {
         ASSERT_EQ(posix_spawn(&child, tool.c_str(), &quiet, nullptr, argv, environ), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (WIFSIGNALED(status)) signals.push_back(std::to_string(run) + ": " + ::strsignal(WTERMSIG(status)));
-        else if (WEXITSTATUS(status) == 0) ++read;
-        else if (WEXITSTATUS(status) == 1) ++failed;
-        else signals.push_back(std::to_string(run) + ": exit code " + std::to_string(WEXITSTATUS(status)));
+        if (WIFSIGNALED(status))
+            signals.push_back(std::to_string(run) + ": " + ::strsignal(WTERMSIG(status)));
+        else if (WEXITSTATUS(status) == 0)
+            ++read;
+        else if (WEXITSTATUS(status) == 1)
+            ++failed;
+        else
+            signals.push_back(std::to_string(run) + ": exit code " + std::to_string(WEXITSTATUS(status)));
     }
     posix_spawn_file_actions_destroy(&quiet);
     ::close(devNull);
@@ -72,6 +77,5 @@ TEST(PdfReadRace, MetatoolReadsAFileSavedInPlaceMeanwhileWithoutASignal) {
     ::waitpid(saver, nullptr, 0);
 
     EXPECT_TRUE(signals.empty()) << signals.size() << " runs ended otherwise, the first " << signals.front();
-    std::printf("2000 reads while the file was saved in place: %d read it, %d reported a read failure\n", read,
-                failed);
+    std::printf("2000 reads while the file was saved in place: %d read it, %d reported a read failure\n", read, failed);
 }

@@ -28,9 +28,9 @@ TEST(PdfReader, HeaderMayFollowFourBytesOfGarbage) {
 }
 
 TEST(PdfReader, OneClassicSection) {
-    const Info i = Read(WithInfo(
-        "<< /Title (T) /Author (A) /Subject (S) /Keywords (k1;k2) /Creator (C) /Producer (P)"
-        " /CreationDate (D:20200101120000+01'00') /ModDate (D:20210101120000Z) >>"));
+    const Info i =
+        Read(WithInfo("<< /Title (T) /Author (A) /Subject (S) /Keywords (k1;k2) /Creator (C) /Producer (P)"
+                      " /CreationDate (D:20200101120000+01'00') /ModDate (D:20210101120000Z) >>"));
     EXPECT_EQ(i.FileType, formats::ftPdf);
     EXPECT_EQ(i.XRefSize, 4);
     EXPECT_EQ(i.RootObj, 1);
@@ -70,8 +70,8 @@ TEST(PdfReader, InfoStrings) {
         {"a value that is no string", "<< /Title /Name >>", &Info::Title, ""},
     };
     for (const Case& c : cases) {
-        const std::string pdf = ClassicPdf({{1, kCatalog}, {2, kPages}, {3, c.dict}, {4, "(from object 4)"}},
-                                           "/Root 1 0 R /Info 3 0 R");
+        const std::string pdf =
+            ClassicPdf({{1, kCatalog}, {2, kPages}, {3, c.dict}, {4, "(from object 4)"}}, "/Root 1 0 R /Info 3 0 R");
         EXPECT_EQ(Read(pdf).*(c.field), c.expected) << c.name;
     }
 }
@@ -104,10 +104,12 @@ TEST(PdfReader, WholeChainOfSectionsNewestWins) {
         {"an update that names Info only in the older trailer",
          AppendUpdate(base, {{5, "<< /X 1 >>"}}, "/Size 6 /Root 1 0 R " + prev), "old", "kept author", 3, 6},
         {"an update that moves Info to a new object",
-         AppendUpdate(base, {{4, "<< /Title (moved) >>"}}, "/Size 5 /Root 1 0 R /Info 4 0 R " + prev), "moved", "", 4, 5},
+         AppendUpdate(base, {{4, "<< /Title (moved) >>"}}, "/Size 5 /Root 1 0 R /Info 4 0 R " + prev), "moved", "", 4,
+         5},
         {"a /Prev that loops back to the newest section",
          [&] {
-             std::string p = AppendUpdate(base, {{3, "<< /Title (loop) >>"}}, "/Size 4 /Root 1 0 R /Info 3 0 R /Prev 0000000000");
+             std::string p =
+                 AppendUpdate(base, {{3, "<< /Title (loop) >>"}}, "/Size 4 /Root 1 0 R /Info 3 0 R /Prev 0000000000");
              const size_t x = std::stoul(p.substr(p.rfind("startxref") + 10));
              const std::string self = std::to_string(x);
              p.replace(p.find("/Prev 0000000000") + 6, 10, std::string(10 - self.size(), '0') + self);
@@ -115,7 +117,8 @@ TEST(PdfReader, WholeChainOfSectionsNewestWins) {
          }(),
          "loop", "", 3, 4},
         {"a /Prev outside the file",
-         AppendUpdate(base, {{3, "<< /Title (new) >>"}}, "/Size 4 /Root 1 0 R /Info 3 0 R /Prev 99999999"), "new", "", 3, 4},
+         AppendUpdate(base, {{3, "<< /Title (new) >>"}}, "/Size 4 /Root 1 0 R /Info 3 0 R /Prev 99999999"), "new", "",
+         3, 4},
     };
     for (const Case& c : cases) {
         const Info i = Read(c.pdf);
@@ -140,18 +143,20 @@ TEST(PdfReader, NewestSectionWithOnlyTheFreeHeadIsWalkedPast) {
 TEST(PdfReader, HybridFileReadsTheObjectsOfItsStream) {
     // The table lists the Info object as free; the stream named by /XRefStm has it.
     std::map<int, size_t> at;
-    std::string pdf = ClassicPdf({{1, kCatalog}, {2, kPages}, {3, "<< /Title (from the stream) >>"}}, "/Root 1 0 R", &at);
+    std::string pdf =
+        ClassicPdf({{1, kCatalog}, {2, kPages}, {3, "<< /Title (from the stream) >>"}}, "/Root 1 0 R", &at);
     pdf = pdf.substr(0, pdf.find("xref\n"));
     std::string rows;
     for (int v : {1, 0, 0, 0}) rows.push_back(char(v));
     rows[1] = char(at[3] >> 8);
     rows[2] = char(at[3] & 0xFF);
     const size_t stm = pdf.size();
-    pdf += "9 0 obj\n<< /Type /XRef /W [1 2 1] /Index [3 1] /Size 10 /Length 4 >>\nstream\n" + rows + "\nendstream\nendobj\n";
+    pdf += "9 0 obj\n<< /Type /XRef /W [1 2 1] /Index [3 1] /Size 10 /Length 4 >>\nstream\n" + rows +
+           "\nendstream\nendobj\n";
     const size_t xref = pdf.size();
     pdf += "xref\n0 4\n0000000000 65535 f \n" + Digits10(at[1]) + " 00000 n \n" + Digits10(at[2]) +
-           " 00000 n \n0000000000 00001 f \ntrailer\n<< /Size 10 /Root 1 0 R /Info 3 0 R /XRefStm " + std::to_string(stm) +
-           " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+           " 00000 n \n0000000000 00001 f \ntrailer\n<< /Size 10 /Root 1 0 R /Info 3 0 R /XRefStm " +
+           std::to_string(stm) + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     const Info i = Read(pdf);
     EXPECT_EQ(i.Title, "from the stream");
     EXPECT_EQ(i.XRefSize, 10);
@@ -190,11 +195,24 @@ TEST(PdfReader, XmpPacketLocation) {
         bool has, inPlace;
         std::string dataBefore;  // the bytes just before the packet
     } cases[] = {
-        {"direct length", "<< /Type /Metadata /Length " + len + " >>\nstream\n" + packet + "\nendstream", {}, true, true, "stream\n"},
-        {"indirect length", "<< /Type /Metadata /Length 5 0 R >>\nstream\r\n" + packet + "\r\nendstream",
-         {{5, len}}, true, true, "stream\r\n"},
-        {"data that begins with a line break", "<< /Length " + std::to_string(packet.size() + 1) + " >>\nstream\n\n" + packet + "\nendstream",
-         {}, true, true, "stream\n"},
+        {"direct length",
+         "<< /Type /Metadata /Length " + len + " >>\nstream\n" + packet + "\nendstream",
+         {},
+         true,
+         true,
+         "stream\n"},
+        {"indirect length",
+         "<< /Type /Metadata /Length 5 0 R >>\nstream\r\n" + packet + "\r\nendstream",
+         {{5, len}},
+         true,
+         true,
+         "stream\r\n"},
+        {"data that begins with a line break",
+         "<< /Length " + std::to_string(packet.size() + 1) + " >>\nstream\n\n" + packet + "\nendstream",
+         {},
+         true,
+         true,
+         "stream\n"},
         {"compressed", Stream("/Type /Metadata /Filter /FlateDecode", Compress(packet)), {}, true, false, ""},
         {"wrong length", "<< /Length 10 >>\nstream\n" + packet + "\nendstream", {}, false, false, ""},
         {"no length", "<< /Type /Metadata >>\nstream\n" + packet + "\nendstream", {}, true, false, ""},
@@ -211,7 +229,8 @@ TEST(PdfReader, XmpPacketLocation) {
         if (c.inPlace) {
             // The data starts after the line end that follows "stream" and
             // "endstream" follows its /Length bytes.
-            EXPECT_EQ(pdf.substr(size_t(i.XmpOffset) - c.dataBefore.size(), c.dataBefore.size()), c.dataBefore) << c.name;
+            EXPECT_EQ(pdf.substr(size_t(i.XmpOffset) - c.dataBefore.size(), c.dataBefore.size()), c.dataBefore)
+                << c.name;
             const std::string after = pdf.substr(size_t(i.XmpOffset) + size_t(i.XmpLength), 11);
             EXPECT_TRUE(after == "\nendstream\n" || after == "\r\nendstream") << c.name << ": " << after;
         }
@@ -227,7 +246,8 @@ TEST(PdfReader, XmpFoundOnlyByScanningIsNotRewrittenInPlace) {
         "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/></x:xmpmeta><?xpacket end=\"w\"?>";
     // The catalog points to an object the table does not list.
-    const std::string pdf = ClassicPdf({{1, "<< /Type /Catalog /Metadata 9 0 R >>"}, {2, Stream("", packet)}}, "/Root 1 0 R");
+    const std::string pdf =
+        ClassicPdf({{1, "<< /Type /Catalog /Metadata 9 0 R >>"}, {2, Stream("", packet)}}, "/Root 1 0 R");
     const Info i = Read(pdf);
     EXPECT_TRUE(i.HasXmpPacket);
     EXPECT_FALSE(i.XmpInPlace);
@@ -237,15 +257,19 @@ TEST(PdfReader, RefusesFilesOf2GiB) {
     static const uint8_t byte = 0;
     Info info;
     // The size is checked before any byte is read.
-    EXPECT_THROW(formats::ParsePdfInfo(info, {&byte, size_t(1) << 31}, true, platform::IniFile()), formats::FormatError);
+    EXPECT_THROW(formats::ParsePdfInfo(info, {&byte, size_t(1) << 31}, formats::ReadOptions{}), formats::FormatError);
 }
 
 TEST(PdfReader, DamagedInputEndsQuickly) {
     const std::string good = WithInfo("<< /Title (T) /Author <FEFF0041> >>");
     std::vector<std::string> inputs = {
-        "", "%PDF", "%PDF-1.4\nstartxref\n", "%PDF-1.4\nstartxref\n999999\n%%EOF",
+        "",
+        "%PDF",
+        "%PDF-1.4\nstartxref\n",
+        "%PDF-1.4\nstartxref\n999999\n%%EOF",
         "%PDF-1.4\nxref\n0 999999999\ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF",
-        "%PDF-1.4\n1 0 obj << /Type /XRef /W [1 2 1] /Index [0 2000000000] /Length 4 >>\nstream\n\x01\x00\x09\x00\nendstream\nstartxref\n9\n%%EOF",
+        "%PDF-1.4\n1 0 obj << /Type /XRef /W [1 2 1] /Index [0 2000000000] /Length 4 "
+        ">>\nstream\n\x01\x00\x09\x00\nendstream\nstartxref\n9\n%%EOF",
         "%PDF-1.4\n1 0 obj << /W [1 4 4] /Length 99999999999 >>\nstream\nxx\nendstream\nstartxref\n9\n%%EOF",
         "%PDF-1.4\n1 0 obj << /Prev 9 /W [1 2 1] /Length 0 >>\nstream\n\nendstream\nstartxref\n9\n%%EOF",
         "%PDF-1.4\n1 0 obj << /Prev 9 /Filter /FlateDecode /Length 4 >>\nstream\nabcd\nendstream\nstartxref\n9\n%%EOF",

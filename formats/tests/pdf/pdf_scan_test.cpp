@@ -66,11 +66,11 @@ TEST(PdfScan, SearchText) {
         bool forward, found;
         size_t cursor;
     } cases[] = {
-        {15, 0, 0, "startxref", false, true, 12},       // three bytes past the occurrence
-        {10, 0, 0, "startxref", false, false, 0},       // its final byte lies after the cursor
-        {20, 0, 4, "startxref", false, false, 4},       // begins before the lower limit
-        {0, 5, 0, "startxref", true, true, 12},         // may run past the upper limit
-        {0, 3, 0, "startxref", true, false, 3},         // must start before it
+        {15, 0, 0, "startxref", false, true, 12},  // three bytes past the occurrence
+        {10, 0, 0, "startxref", false, false, 0},  // its final byte lies after the cursor
+        {20, 0, 4, "startxref", false, false, 4},  // begins before the lower limit
+        {0, 5, 0, "startxref", true, true, 12},    // may run past the upper limit
+        {0, 3, 0, "startxref", true, false, 3},    // must start before it
         {0, d.size(), 0, "%%EOF", true, true, d.size()},
         {0, d.size(), 0, "%%EOF\n", true, false, d.size()},  // would end past the data
         {0, 99, 0, "a longer text than the whole data is", true, false, 99},
@@ -91,12 +91,8 @@ TEST(PdfScan, ParseNumber) {
         int32_t value;
         size_t cursor;
     } cases[] = {
-        {" /1234 R", true, 1234, 6},
-        {" /Prev 5", false, 0, 2},
-        {" [1 2]", false, 0, 1},
-        {"-12", true, 12, 3},
-        {"2147483647", true, 2147483647, 10},
-        {"  \r\n", false, 0, 4},  // the end of the data
+        {" /1234 R", true, 1234, 6},          {" /Prev 5", false, 0, 2}, {" [1 2]", false, 0, 1}, {"-12", true, 12, 3},
+        {"2147483647", true, 2147483647, 10}, {"  \r\n", false, 0, 4},  // the end of the data
     };
     for (const Case& c : cases) {
         size_t cur = 0;
@@ -116,15 +112,11 @@ TEST(PdfScan, DecodeHexUtf16) {
     struct Case {
         std::string hex, utf8;
     } cases[] = {
-        {"FEFF00480069", "Hi"},
-        {"feff00480069", "Hi"},
-        {"4142434445", "ABCDE"},
-        {"FEFF00E4", "\xC3\xA4"},
-        {"E4", "\xC3\xA4"},
-        {"4", ""},
-        {"41 42\r\n43", "ABC"},
-        {"FEFFD83DDE00", "\xF0\x9F\x98\x80"},  // a surrogate pair
-        {"FEFF00410042004", "AB"},             // a final unpaired digit is ignored
+        {"FEFF00480069", "Hi"},    {"feff00480069", "Hi"},
+        {"4142434445", "ABCDE"},   {"FEFF00E4", "\xC3\xA4"},
+        {"E4", "\xC3\xA4"},        {"4", ""},
+        {"41 42\r\n43", "ABC"},    {"FEFFD83DDE00", "\xF0\x9F\x98\x80"},  // a surrogate pair
+        {"FEFF00410042004", "AB"},                                        // a final unpaired digit is ignored
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeHexUtf16(c.hex), c.utf8) << c.hex;
     EXPECT_THROW(DecodeHexUtf16("41G2"), FormatError);

@@ -10,15 +10,14 @@
 
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 
 namespace pdf_test {
 
 inline std::string Compress(const std::string& data) {
     uLongf n = compressBound(uLong(data.size()));
     std::string out(n, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()), 9);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(data.data()), uLong(data.size()),
+              9);
     out.resize(n);
     return out;
 }
@@ -71,10 +70,11 @@ inline std::string AppendUpdate(const std::string& base, const std::map<int, std
 }
 
 inline formats::Info Read(const std::string& pdf, bool xmlPrio = true, bool readAll = true) {
-    platform::IniFile ini;
-    ini.Write(platform::settings::kXmlPrio, xmlPrio);
+    formats::ReadOptions options;
+    options.XmlPrio = xmlPrio;
+    options.ReadAll = readAll;
     formats::Info info;
-    formats::ParsePdfInfo(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, readAll, ini);
+    formats::ParsePdfInfo(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, options);
     return info;
 }
 

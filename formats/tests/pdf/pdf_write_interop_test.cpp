@@ -39,14 +39,22 @@ struct Fixture {
 };
 
 const Fixture kFixtures[] = {
-    {"classic.pdf", true, false},           {"xref-stream.pdf", true, false},
-    {"linearized.pdf", true, false},        {"linearized-objstm.pdf", true, false},
-    {"qdf.pdf", true, false},               {"xmp-small.pdf", true, false},
-    {"xmp-compressed.pdf", true, false},    {"pdfa.pdf", true, true},
-    {"encrypted-rc4.pdf", true, false},     {"encrypted-rc4-40.pdf", true, false},
-    {"encrypted-aes128.pdf", true, false},  {"encrypted-aes256.pdf", true, false},
-    {"encrypted-aes256-objstm.pdf", true, false}, {"exiftool-updated.pdf", true, false},
-    {"exiftool-updated-xref-stream.pdf", true, false}, {"signed.pdf", true, false},
+    {"classic.pdf", true, false},
+    {"xref-stream.pdf", true, false},
+    {"linearized.pdf", true, false},
+    {"linearized-objstm.pdf", true, false},
+    {"qdf.pdf", true, false},
+    {"xmp-small.pdf", true, false},
+    {"xmp-compressed.pdf", true, false},
+    {"pdfa.pdf", true, true},
+    {"encrypted-rc4.pdf", true, false},
+    {"encrypted-rc4-40.pdf", true, false},
+    {"encrypted-aes128.pdf", true, false},
+    {"encrypted-aes256.pdf", true, false},
+    {"encrypted-aes256-objstm.pdf", true, false},
+    {"exiftool-updated.pdf", true, false},
+    {"exiftool-updated-xref-stream.pdf", true, false},
+    {"signed.pdf", true, false},
     {"no-info.pdf", false, false},
 };
 
@@ -69,7 +77,8 @@ class PdfWriteInterop : public ::testing::TestWithParam<Fixture> {};
 }  // namespace
 
 TEST_P(PdfWriteInterop, TwoWritesKeepTheDocumentValid) {
-    for (const char* tool : {"qpdf", "pdfinfo", "exiftool"}) ASSERT_TRUE(HaveTool(tool)) << tool << ": run scripts/deps";
+    for (const char* tool : {"qpdf", "pdfinfo", "exiftool"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << ": run scripts/deps";
     {
         const Fixture& f = GetParam();
         TempDir dir;
@@ -79,7 +88,8 @@ TEST_P(PdfWriteInterop, TwoWritesKeepTheDocumentValid) {
         // What the record holds: where Info and XMP disagree, the setting
         // "XML_Prio" (on) chose XMP's value, which both carry after a write.
         const auto record = MetatoolRead(path);
-        const std::string pdfaBefore = RunCommand("exiftool -s3 -XMP-pdfaid:Part " + ShellQuote(path) + " 2>/dev/null").output;
+        const std::string pdfaBefore =
+            RunCommand("exiftool -s3 -XMP-pdfaid:Part " + ShellQuote(path) + " 2>/dev/null").output;
 
         const struct {
             const char* keywords;
@@ -105,14 +115,17 @@ TEST_P(PdfWriteInterop, TwoWritesKeepTheDocumentValid) {
             }
             const auto c0 = before.find("CreationDate"), c1 = after.find("CreationDate");
             EXPECT_EQ(c0 == before.end() ? "" : c0->second, c1 == after.end() ? "" : c1->second) << f.file;
-            const std::string subject = RunCommand("exiftool -s3 -XMP-dc:Subject " + ShellQuote(path) + " 2>/dev/null").output;
+            const std::string subject =
+                RunCommand("exiftool -s3 -XMP-dc:Subject " + ShellQuote(path) + " 2>/dev/null").output;
             EXPECT_EQ(subject, f.hasXmp ? std::string(w.tags) + "\n" : "") << f.file;
             if (f.hasXmp) {
-                EXPECT_EQ(RunCommand("exiftool -s3 -XMP-dc:Title " + ShellQuote(path) + " 2>/dev/null").output, std::string(w.title) + "\n")
+                EXPECT_EQ(RunCommand("exiftool -s3 -XMP-dc:Title " + ShellQuote(path) + " 2>/dev/null").output,
+                          std::string(w.title) + "\n")
                     << f.file;
             }
         }
-        EXPECT_EQ(RunCommand("exiftool -s3 -XMP-pdfaid:Part " + ShellQuote(path) + " 2>/dev/null").output, pdfaBefore) << f.file;
+        EXPECT_EQ(RunCommand("exiftool -s3 -XMP-pdfaid:Part " + ShellQuote(path) + " 2>/dev/null").output, pdfaBefore)
+            << f.file;
         if (f.pdfa) {
             EXPECT_EQ(pdfaBefore, "1\n");
         }
@@ -168,6 +181,6 @@ TEST(PdfWriteRefusal, RefusedDocumentsStayUntouched) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.output,
               "metatool: \"" + fake + "\" could not be written: the file is damaged or is not what its name says.\n");
-    EXPECT_EQ(ReadBytes(fake), std::vector<uint8_t>({'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', ',', ' ', 'n', 'o', ' ',
-                                                     'P', 'D', 'F', ' ', 'a', 't', ' ', 'a', 'l', 'l', '\n'}));
+    EXPECT_EQ(ReadBytes(fake), std::vector<uint8_t>({'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', ',', ' ', 'n', 'o',
+                                                     ' ', 'P', 'D', 'F', ' ', 'a', 't', ' ', 'a', 'l', 'l', '\n'}));
 }

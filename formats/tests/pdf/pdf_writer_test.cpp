@@ -7,7 +7,7 @@
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
 #include "formats/tests/pdf/pdf_test_util.h"
-#include "platform/settings_keys.h"
+#include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
 namespace {
@@ -15,11 +15,10 @@ namespace {
 using namespace formats;
 using namespace pdf_test;
 
-platform::IniFile Settings(bool stamp, int separator = 1) {
-    platform::IniFile ini;
-    ini.Write(platform::settings::kChangeModifyDate, stamp);
-    ini.Write(platform::settings::kSeparator, separator);
-    return ini;
+WriteOptions Options(bool stamp) {
+    WriteOptions options;
+    options.ChangeModifyDate = stamp;
+    return options;
 }
 
 PdfBytes B(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
@@ -41,7 +40,7 @@ const platform::DateTime kNow{2024, 1, 2, 3, 4, 5, 330};
 TEST(PdfWriter, TheExampleUpdateByteForByte) {
     Info i = Example();
     i.Title = "x";
-    const PdfUpdate u = BuildPdfUpdate(B(std::string(1000, ' ')), i, Settings(false), kNow);
+    const PdfUpdate u = BuildPdfUpdate(B(std::string(1000, ' ')), i, Options(false), kNow);
     ASSERT_TRUE(u.Ok);
     EXPECT_EQ(u.PatchOffset, -1);
     EXPECT_EQ(u.Appended,
@@ -56,32 +55,72 @@ TEST(PdfWriter, UpdateEdgeCases) {
         size_t fileSize;
         std::vector<std::string> contains;
     } cases[] = {
-        {"no Info dictionary yet: the next object number", [](Info& i) { i.InfoObj = -1; i.XRefSize = 12; i.Title = "t"; },
-         1000, {"\r\n12 0 obj\r\n", "/Info 12 0 R", "/Size 13\r\n", "xref\r\n12 1\r\n"}},
-        {"an existing Info object keeps number, generation and size", [](Info& i) { i.InfoObj = 5; i.InfoGen = 2; i.Title = "t"; },
-         1000, {"\r\n5 2 obj\r\n", "/Info 5 2 R", "/Size 8\r\n", "0000001002 00002 n\r\n"}},
-        {"parentheses and backslashes are escaped", [](Info& i) { i.Title = "a(b)\\c"; }, 1000, {"/Title (a\\(b\\)\\\\c)\r\n"}},
+        {"no Info dictionary yet: the next object number",
+         [](Info& i) {
+             i.InfoObj = -1;
+             i.XRefSize = 12;
+             i.Title = "t";
+         },
+         1000,
+         {"\r\n12 0 obj\r\n", "/Info 12 0 R", "/Size 13\r\n", "xref\r\n12 1\r\n"}},
+        {"an existing Info object keeps number, generation and size",
+         [](Info& i) {
+             i.InfoObj = 5;
+             i.InfoGen = 2;
+             i.Title = "t";
+         },
+         1000,
+         {"\r\n5 2 obj\r\n", "/Info 5 2 R", "/Size 8\r\n", "0000001002 00002 n\r\n"}},
+        {"parentheses and backslashes are escaped",
+         [](Info& i) { i.Title = "a(b)\\c"; },
+         1000,
+         {"/Title (a\\(b\\)\\\\c)\r\n"}},
         {"ISO-8859-1 letters are single bytes", [](Info& i) { i.Title = "B\xC3\xABr"; }, 1000, {"/Title (B\xEBr)\r\n"}},
-        {"other texts are UTF-16BE with byte-order mark", [](Info& i) { i.Author = "\xE6\x97\xA5"; }, 1000,
+        {"other texts are UTF-16BE with byte-order mark",
+         [](Info& i) { i.Author = "\xE6\x97\xA5"; },
+         1000,
          {std::string("/Author (\xFE\xFF\x65\xE5)\r\n", 15)}},
         {"dates in the D: form, also when they came from XMP",
-         [](Info& i) { i.CreationDate = "2020-05-06T07:08:09+05:30"; i.ModDate = "2021-01-01T00:00:00Z"; }, 1000,
+         [](Info& i) {
+             i.CreationDate = "2020-05-06T07:08:09+05:30";
+             i.ModDate = "2021-01-01T00:00:00Z";
+         },
+         1000,
          {"/CreationDate (D:20200506070809+05'30')\r\n", "/ModDate (D:20210101000000Z)\r\n"}},
-        {"six-digit offsets still have ten digits", [](Info& i) { i.Title = "t"; }, 123456,
+        {"six-digit offsets still have ten digits",
+         [](Info& i) { i.Title = "t"; },
+         123456,
          {"0000123458 00000 n\r\n", "startxref\r\n123493\r\n"}},
-        {"trailer entries are carried over", [](Info& i) { i.Title = "t"; i.TrailerKeys = "/Encrypt 9 0 R\r\n/Custom (x)\r\n"; },
-         1000, {"/Prev 900\r\n/Encrypt 9 0 R\r\n/Custom (x)\r\n>>\r\nstartxref"}},
-        {"unmanaged Info keys are carried over", [](Info& i) { i.Title = "t"; i.InfoKeys = "/Trapped /False\r\n"; }, 1000,
+        {"trailer entries are carried over",
+         [](Info& i) {
+             i.Title = "t";
+             i.TrailerKeys = "/Encrypt 9 0 R\r\n/Custom (x)\r\n";
+         },
+         1000,
+         {"/Prev 900\r\n/Encrypt 9 0 R\r\n/Custom (x)\r\n>>\r\nstartxref"}},
+        {"unmanaged Info keys are carried over",
+         [](Info& i) {
+             i.Title = "t";
+             i.InfoKeys = "/Trapped /False\r\n";
+         },
+         1000,
          {"/Title (t)\r\n/Trapped /False\r\n>>\r\nendobj"}},
-        {"keys in their order", [](Info& i) { i.Producer = "p"; i.Title = "t"; i.Keywords = "k"; }, 1000,
+        {"keys in their order",
+         [](Info& i) {
+             i.Producer = "p";
+             i.Title = "t";
+             i.Keywords = "k";
+         },
+         1000,
          {"<</Title (t)\r\n/Keywords (k)\r\n/Producer (p)\r\n>>"}},
     };
     for (const Case& c : cases) {
         Info i = Example();
         c.change(i);
-        const PdfUpdate u = BuildPdfUpdate(B(std::string(c.fileSize, ' ')), i, Settings(false), kNow);
+        const PdfUpdate u = BuildPdfUpdate(B(std::string(c.fileSize, ' ')), i, Options(false), kNow);
         ASSERT_TRUE(u.Ok) << c.name;
-        for (const std::string& part : c.contains) EXPECT_NE(u.Appended.find(part), std::string::npos) << c.name << ": " << part;
+        for (const std::string& part : c.contains)
+            EXPECT_NE(u.Appended.find(part), std::string::npos) << c.name << ": " << part;
     }
 }
 
@@ -99,7 +138,7 @@ TEST(PdfWriter, DateStamps) {
         EXPECT_EQ(PdfDateStamp(t), c.pdf);
         EXPECT_EQ(XmpDateStamp(t), c.xmp);
         Info i = Example();
-        const PdfUpdate u = BuildPdfUpdate(B(std::string(1000, ' ')), i, Settings(true), t);
+        const PdfUpdate u = BuildPdfUpdate(B(std::string(1000, ' ')), i, Options(true), t);
         EXPECT_NE(u.Appended.find("/ModDate (" + c.pdf + ")"), std::string::npos);
     }
     EXPECT_EQ(ToPdfDate("2020-05-06"), "D:20200506");
@@ -118,12 +157,16 @@ TEST(PdfWriter, RefusesWhatCannotBeUpdated) {
         {"no size", [](Info& i) { i.XRefSize = 0; }},
         {"changed since it was read", [](Info& i) { i.PdfFileSize = 999; }},
         {"encrypted without a key", [](Info& i) { i.Encrypted = true; }},
-        {"no object number left", [](Info& i) { i.XRefSize = INT32_MAX; i.InfoObj = -1; }},
+        {"no object number left",
+         [](Info& i) {
+             i.XRefSize = INT32_MAX;
+             i.InfoObj = -1;
+         }},
     };
     for (const Case& c : cases) {
         Info i = Example();
         c.change(i);
-        EXPECT_FALSE(BuildPdfUpdate(B(std::string(1000, ' ')), i, Settings(false), kNow).Ok) << c.name;
+        EXPECT_FALSE(BuildPdfUpdate(B(std::string(1000, ' ')), i, Options(false), kNow).Ok) << c.name;
     }
 }
 
@@ -141,7 +184,9 @@ std::string Packet(size_t padding, const std::string& extra = "") {
 std::string PdfWithPacket(const std::string& packet, std::string* catalog = nullptr) {
     const std::string cat = "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R /Lang (de) >>";
     if (catalog) *catalog = cat;
-    return ClassicPdf({{1, cat}, {2, "<< /Type /Pages /Kids [] /Count 0 >>"}, {3, "<< /Title (old) >>"},
+    return ClassicPdf({{1, cat},
+                       {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                       {3, "<< /Title (old) >>"},
                        {4, Stream("/Type /Metadata /Subtype /XML", packet)}},
                       "/Root 1 0 R /Info 3 0 R");
 }
@@ -154,14 +199,15 @@ TEST(PdfWriter, XmpRewrittenInPlace) {
     i.Keywords = "b;A;a;with blank";
     i.Title = "Tom & <Jerry>";
     i.Author = "";
-    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Settings(false), kNow);
+    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(false), kNow);
     ASSERT_TRUE(u.Ok);
     ASSERT_EQ(u.PatchOffset, i.XmpOffset);
     EXPECT_EQ(u.Patch.size(), packet.size()) << "the packet keeps its length";
     EXPECT_EQ(u.Patch.substr(u.Patch.size() - 19), "<?xpacket end=\"w\"?>");
-    for (const char* part : {"<rdf:li>A</rdf:li><rdf:li>b</rdf:li><rdf:li>with blank</rdf:li>", "pdfaid:part=\"2\"",
-                             "<xmpMM:DocumentID>uuid:1</xmpMM:DocumentID>", "<pdf:Keywords>b;A;a;with blank</pdf:Keywords>",
-                             "<rdf:li xml:lang=\"x-default\">Tom &amp; &lt;Jerry&gt;</rdf:li>"})
+    for (const char* part :
+         {"<rdf:li>A</rdf:li><rdf:li>b</rdf:li><rdf:li>with blank</rdf:li>", "pdfaid:part=\"2\"",
+          "<xmpMM:DocumentID>uuid:1</xmpMM:DocumentID>", "<pdf:Keywords>b;A;a;with blank</pdf:Keywords>",
+          "<rdf:li xml:lang=\"x-default\">Tom &amp; &lt;Jerry&gt;</rdf:li>"})
         EXPECT_NE(u.Patch.find(part), std::string::npos) << part;
     EXPECT_EQ(u.Patch.find("dc:creator"), std::string::npos);
     // Reading the patched file gives the new values back.
@@ -179,17 +225,17 @@ TEST(PdfWriter, XmpThatCannotBeRewrittenInPlaceGoesIntoANewStream) {
         std::string pdf;
     } cases[] = {
         {"it does not fit", PdfWithPacket(Packet(0))},
-        {"it is compressed",
-         ClassicPdf({{1, "<< /Type /Catalog /Metadata 4 0 R /Lang (de) >>"}, {3, "<< /Title (old) >>"},
-                     {4, Stream("/Type /Metadata /Filter /FlateDecode", Compress(Packet(4000)))}},
-                    "/Root 1 0 R /Info 3 0 R")},
+        {"it is compressed", ClassicPdf({{1, "<< /Type /Catalog /Metadata 4 0 R /Lang (de) >>"},
+                                         {3, "<< /Title (old) >>"},
+                                         {4, Stream("/Type /Metadata /Filter /FlateDecode", Compress(Packet(4000)))}},
+                                        "/Root 1 0 R /Info 3 0 R")},
         {"the document is signed", PdfWithPacket(Packet(4000, "<pdf:Note>/ByteRange [0 1 2 3]</pdf:Note>"))},
     };
     for (const Case& c : cases) {
         Info i = Read(c.pdf);
         ASSERT_TRUE(i.HasXmpPacket) << c.name;
         i.Keywords = "t1;t2 with a long text that makes the packet grow beyond its padding";
-        const PdfUpdate u = BuildPdfUpdate(B(c.pdf), i, Settings(false), kNow);
+        const PdfUpdate u = BuildPdfUpdate(B(c.pdf), i, Options(false), kNow);
         ASSERT_TRUE(u.Ok) << c.name;
         EXPECT_EQ(u.PatchOffset, -1) << c.name;
         for (const char* part : {"5 0 obj\r\n<</Type /Metadata /Subtype /XML /Length ", "1 0 obj\r\n<< /Type /Catalog",
@@ -214,23 +260,24 @@ TEST(PdfWriter, ASignatureTheCallerFoundDecidesAsTheSearchWould) {
         std::optional<bool> found;
         bool inPlace;
     } cases[] = {
-        {&plain, std::nullopt, true}, {&plain, false, true},     {&plain, true, false},
+        {&plain, std::nullopt, true},    {&plain, false, true},   {&plain, true, false},
         {&holding, std::nullopt, false}, {&holding, true, false},
     };
     for (const Case& c : cases) {
         Info i = Read(*c.pdf);
         i.Keywords = "k";
-        const PdfUpdate u = BuildPdfUpdate(B(*c.pdf), i, Settings(false), kNow, c.found);
+        const PdfUpdate u = BuildPdfUpdate(B(*c.pdf), i, Options(false), kNow, c.found);
         ASSERT_TRUE(u.Ok);
         EXPECT_EQ(u.PatchOffset >= 0, c.inPlace) << (c.pdf == &plain ? "plain " : "signed ") << c.found.has_value();
     }
 }
 
 TEST(PdfWriter, NoXmpPacketGetsNone) {
-    const std::string pdf = ClassicPdf({{1, "<< /Type /Catalog >>"}, {2, "<< /Title (x) >>"}}, "/Root 1 0 R /Info 2 0 R");
+    const std::string pdf =
+        ClassicPdf({{1, "<< /Type /Catalog >>"}, {2, "<< /Title (x) >>"}}, "/Root 1 0 R /Info 2 0 R");
     Info i = Read(pdf);
     i.Keywords = "a";
-    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Settings(true), kNow);
+    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(true), kNow);
     ASSERT_TRUE(u.Ok);
     EXPECT_EQ(u.Appended.find("Metadata"), std::string::npos);
 }
@@ -239,7 +286,7 @@ TEST(PdfWriter, ModDateWithoutStampIsKeptInBothPlaces) {
     const std::string pdf = PdfWithPacket(Packet(3000));
     Info i = Read(pdf);
     i.ModDate = "D:20200102030405+01'00'";
-    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Settings(false), kNow);
+    const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(false), kNow);
     EXPECT_NE(u.Patch.find("<xmp:ModifyDate>2020-01-02T03:04:05+01:00</xmp:ModifyDate>"), std::string::npos);
     EXPECT_NE(u.Appended.find("/ModDate (D:20200102030405+01'00')"), std::string::npos);
 }
@@ -248,15 +295,15 @@ TEST(PdfWriter, ModDateWithoutStampIsKeptInBothPlaces) {
 
 TEST(PdfWriter, EncryptedStringsStayReadable) {
     const std::string data = std::string(MORVEL_TEST_DATA) + "/pdf/";
-    for (const char* name : {"encrypted-rc4.pdf", "encrypted-rc4-40.pdf", "encrypted-aes128.pdf", "encrypted-aes256.pdf",
-                             "encrypted-aes256-objstm.pdf"}) {
+    for (const char* name : {"encrypted-rc4.pdf", "encrypted-rc4-40.pdf", "encrypted-aes128.pdf",
+                             "encrypted-aes256.pdf", "encrypted-aes256-objstm.pdf"}) {
         const auto bytes = platform::ReadWholeFile(data + name);
         const std::string pdf(bytes.begin(), bytes.end());
         Info i = Read(pdf);
         ASSERT_TRUE(i.Crypt.Derived) << name;
         i.Title = "Geheimer Titel \xE2\x82\xAC";
         i.Keywords = "x;y";
-        const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Settings(true), kNow);
+        const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(true), kNow);
         ASSERT_TRUE(u.Ok) << name;
         EXPECT_EQ(u.Appended.find("Geheimer"), std::string::npos) << name << ": strings are encrypted";
         EXPECT_NE(u.Appended.find("/Encrypt "), std::string::npos) << name;
@@ -283,30 +330,30 @@ TEST(PdfWriter, WritesTheFileAndLeavesItAloneOnFailure) {
     testing_support::TempDir dir;
     const std::string data = std::string(MORVEL_TEST_DATA) + "/pdf";
     const std::string f = testing_support::CopyFixture(data, "classic.pdf", dir);
-    platform::IniFile ini = Settings(true);
+    const WriteOptions options = Options(true);
     Info i;
-    ReadPdfInfo(i, f, true, ini);
+    ReadPdfInfo(i, f, ReadOptions{});
     const auto before = testing_support::ReadBytes(f);
 
-    // Read-only, changed since the read, not a PDF, vanished: false, untouched.
+    // Read-only, changed since the read, not a PDF, vanished: a failure, untouched.
     platform::SetReadOnly(f, true);
     i.Title = "new";
-    EXPECT_FALSE(WritePdfInfo(f, i, ini));
+    EXPECT_FALSE(WritePdfInfo(f, i, options).ok());
     platform::SetReadOnly(f, false);
     Info stale = i;
     stale.PdfFileSize += 1;
-    EXPECT_FALSE(WritePdfInfo(f, stale, ini));
+    EXPECT_FALSE(WritePdfInfo(f, stale, options).ok());
     Info notPdf = i;
     notPdf.IsPdf = false;
-    EXPECT_FALSE(WritePdfInfo(f, notPdf, ini));
+    EXPECT_FALSE(WritePdfInfo(f, notPdf, options).ok());
     EXPECT_EQ(testing_support::ReadBytes(f), before);
-    EXPECT_FALSE(WritePdfInfo(dir.file("missing.pdf"), i, ini));
+    EXPECT_FALSE(WritePdfInfo(dir.file("missing.pdf"), i, options).ok());
 
-    EXPECT_TRUE(WritePdfInfo(f, i, ini));
+    EXPECT_TRUE(WritePdfInfo(f, i, options).ok());
     const auto after = testing_support::ReadBytes(f);
     ASSERT_GT(after.size(), before.size());
     Info back;
-    ReadPdfInfo(back, f, true, ini);
+    ReadPdfInfo(back, f, ReadOptions{});
     EXPECT_EQ(back.Title, "new");
     // The original bytes are a prefix of the new file outside the packet.
     for (size_t k = 0; k < before.size(); ++k)

@@ -27,8 +27,7 @@ Parsed ParseStream(const std::string& dict, const std::string& data) {
     const std::string pdf = "%PDF-1.5\n" + std::string(40, '%') + "\n9 0 obj\n<< " + dict + " >>\nstream\n" + data +
                             "\nendstream\nendobj\n";
     Info info;
-    platform::IniFile ini;
-    PdfReadState s(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, true, ini);
+    PdfReadState s(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, ReadOptions{});
     s.DictStart = pdf.find("9 0") + 3;
     Parsed p;
     p.ok = ParseXRefStream(s);
@@ -50,25 +49,40 @@ TEST(PdfXRefStream, Rows) {
     } cases[] = {
         {"widths 1 2 1: in use, in an object stream, free", "/W [1 2 1]" + Len(rows3), rows3, {{0, 15, -1}, {1, 3, 5}}},
         {"a first width of 2 gives nothing", "/W [2 2 0]" + Len(rows3), rows3, {}},
-        {"a first width of 0 means type 1", "/W [0 2 1]" + Len(Bytes({0, 20, 0, 0, 21, 0})), Bytes({0, 20, 0, 0, 21, 0}),
+        {"a first width of 0 means type 1",
+         "/W [0 2 1]" + Len(Bytes({0, 20, 0, 0, 21, 0})),
+         Bytes({0, 20, 0, 0, 21, 0}),
          {{0, 20, -1}, {1, 21, -1}}},
-        {"several subsections", "/W [1 2 1] /Index [10 2 20 1]" + Len(Bytes({1, 0, 11, 0, 1, 0, 12, 0, 1, 0, 13, 0})),
-         Bytes({1, 0, 11, 0, 1, 0, 12, 0, 1, 0, 13, 0}), {{10, 11, -1}, {11, 12, -1}, {20, 13, -1}}},
+        {"several subsections",
+         "/W [1 2 1] /Index [10 2 20 1]" + Len(Bytes({1, 0, 11, 0, 1, 0, 12, 0, 1, 0, 13, 0})),
+         Bytes({1, 0, 11, 0, 1, 0, 12, 0, 1, 0, 13, 0}),
+         {{10, 11, -1}, {11, 12, -1}, {20, 13, -1}}},
         {"an incomplete /Index pair gives nothing", "/W [1 2 1] /Index [10 2 20]" + Len(rows3), rows3, {}},
-        {"counts beyond the data read only the rows there", "/W [1 2 1] /Index [0 1000000]" + Len(rows3), rows3,
+        {"counts beyond the data read only the rows there",
+         "/W [1 2 1] /Index [0 1000000]" + Len(rows3),
+         rows3,
          {{0, 15, -1}, {1, 3, 5}}},
         {"/Size limits the default subsection", "/W [1 2 1] /Size 1" + Len(rows3), rows3, {{0, 15, -1}}},
-        {"offsets outside the file give no entry", "/W [1 2 1]" + Len(Bytes({1, 0x7F, 0xFF, 0})), Bytes({1, 0x7F, 0xFF, 0}), {}},
+        {"offsets outside the file give no entry",
+         "/W [1 2 1]" + Len(Bytes({1, 0x7F, 0xFF, 0})),
+         Bytes({1, 0x7F, 0xFF, 0}),
+         {}},
         {"a length that is not whole rows gives nothing", "/W [1 2 1]" + Len(rows3 + "x"), rows3 + "x", {}},
-        {"compressed", "/W [1 2 1] /Filter /FlateDecode" + Len(Compress(rows3)), Compress(rows3), {{0, 15, -1}, {1, 3, 5}}},
-        {"a filter array", "/W [1 2 1] /Filter [/FlateDecode]" + Len(Compress(rows3)), Compress(rows3),
+        {"compressed",
+         "/W [1 2 1] /Filter /FlateDecode" + Len(Compress(rows3)),
+         Compress(rows3),
+         {{0, 15, -1}, {1, 3, 5}}},
+        {"a filter array",
+         "/W [1 2 1] /Filter [/FlateDecode]" + Len(Compress(rows3)),
+         Compress(rows3),
          {{0, 15, -1}, {1, 3, 5}}},
         {"another filter gives nothing", "/W [1 2 1] /Filter /LZWDecode" + Len(rows3), rows3, {}},
         {"/Length past the end of the file", "/W [1 2 1] /Length 999999", rows3, {}},
         {"predictor with /Predictor before /Columns",
          "/W [1 2 1] /Filter /FlateDecode /DecodeParms << /Predictor 12 /Columns 4 >>" +
              Len(Compress(Bytes({2, 1, 0, 15, 0, 2, 0, 0, 0, 0}))),
-         Compress(Bytes({2, 1, 0, 15, 0, 2, 0, 0, 0, 0})), {{0, 15, -1}, {1, 15, -1}}},
+         Compress(Bytes({2, 1, 0, 15, 0, 2, 0, 0, 0, 0})),
+         {{0, 15, -1}, {1, 15, -1}}},
     };
     for (const Case& c : cases) {
         const Parsed p = ParseStream(c.dict, c.data);
@@ -115,8 +129,7 @@ TEST(PdfXRefStream, ObjectStreams) {
     const std::string objstm = pdf_test::Stream("/Type /ObjStm /N 2 /First 10", content);
     const std::string pdf = pdf_test::ClassicPdf({{7, objstm}}, "/Root 1 0 R");
     Info info;
-    platform::IniFile ini;
-    PdfReadState s(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, true, ini);
+    PdfReadState s(info, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, ReadOptions{});
     XRefEntry in;
     in.ObjStart = int64_t(pdf.find("7 0 obj"));
     in.ObjNum = 7;
@@ -130,8 +143,8 @@ TEST(PdfXRefStream, ObjectStreams) {
     };
     compressed(5, 0);
     compressed(6, 1);
-    compressed(8, 2);   // an index of /N or above
-    compressed(9, 0);   // the pair at the index names another object
+    compressed(8, 2);  // an index of /N or above
+    compressed(9, 0);  // the pair at the index names another object
     std::string text;
     EXPECT_TRUE(ExtractFromObjStm(s, 5, text));
     EXPECT_EQ(text, "(twelve byte");

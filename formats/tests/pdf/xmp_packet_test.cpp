@@ -33,8 +33,9 @@ TEST(XmpPacket, Reading) {
          Packet("", "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Title </rdf:li></rdf:Alt></dc:title>"), ';',
          &XmpValues::Title, "Title"},
         {"the x-default alternative is taken",
-         Packet("", "<dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Titel</rdf:li><rdf:li xml:lang=\"x-default\">Title"
-                    "</rdf:li></rdf:Alt></dc:title>"),
+         Packet("",
+                "<dc:title><rdf:Alt><rdf:li xml:lang=\"de\">Titel</rdf:li><rdf:li xml:lang=\"x-default\">Title"
+                "</rdf:li></rdf:Alt></dc:title>"),
          ';', &XmpValues::Title, "Title"},
         {"a create date attribute, whole", Packet("xmp:CreateDate=\"2020-01-02T03:04:05+01:00\"", ""), ';',
          &XmpValues::CreationDate, "2020-01-02T03:04:05+01:00"},
@@ -42,9 +43,11 @@ TEST(XmpPacket, Reading) {
         {"a creator tool attribute", Packet("xmp:CreatorTool=\"Tool\"", ""), ';', &XmpValues::Creator, "Tool"},
         {"character references are decoded", Packet("", "<pdf:Producer>A &amp; B &lt;C&gt;</pdf:Producer>"), ';',
          &XmpValues::Producer, "A & B <C>"},
-        {"authors of a sequence", Packet("", "<dc:creator><rdf:Seq><rdf:li>A</rdf:li><rdf:li>B</rdf:li></rdf:Seq></dc:creator>"),
-         ';', &XmpValues::Author, "A, B"},
-        {"description", Packet("", "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Sub</rdf:li></rdf:Alt></dc:description>"),
+        {"authors of a sequence",
+         Packet("", "<dc:creator><rdf:Seq><rdf:li>A</rdf:li><rdf:li>B</rdf:li></rdf:Seq></dc:creator>"), ';',
+         &XmpValues::Author, "A, B"},
+        {"description",
+         Packet("", "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">Sub</rdf:li></rdf:Alt></dc:description>"),
          ';', &XmpValues::Subject, "Sub"},
         {"modify date element", Packet("", "<xmp:ModifyDate>2021-01-01</xmp:ModifyDate>"), ';', &XmpValues::ModDate,
          "2021-01-01"},
@@ -89,8 +92,8 @@ TEST(XmpPacket, ElementsNestedFarDeeperThanAnyWriterAreTakenAsDamage) {
         {"around the packet", nested(kDeep, "a", Packet("", kBag))},
         {"inside a property", Packet("", "<dc:title>" + nested(kDeep, "a", "x") + "</dc:title>" + kBag)},
         {"descriptions of another namespace", Packet("", nested(kDeep, "q:Description", "") + kBag)},
-        {"beside the RDF", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">" + nested(kDeep, "a", "") + rdfOpen +
-                               "</rdf:RDF></x:xmpmeta>"},
+        {"beside the RDF",
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">" + nested(kDeep, "a", "") + rdfOpen + "</rdf:RDF></x:xmpmeta>"},
         {"no RDF at all", nested(kDeep, "a", "")},
     };
     formats::XmpUpdate u;
