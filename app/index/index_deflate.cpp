@@ -271,8 +271,12 @@ uint32_t CommonLength(const uint8_t* a, const uint8_t* b) {
 // greatest common length with `scan` that is longer than `bestLength`, or
 // `bestLength` when none is. A length of at least `nice` ends the search.
 // Kept small and apart from the rest, so that its values stay in registers.
-[[gnu::noinline]] uint32_t SearchPlaces(const uint8_t* base, const uint8_t* scan, const uint32_t* places, uint32_t head,
-                                        uint32_t stop, uint32_t bestLength, uint32_t nice, uint32_t& matchStart) {
+// It starts on a cache line of its own: where its inner loop falls among the
+// lines otherwise moves with any change of the code before it, and that alone
+// changed the time of a save by a quarter.
+[[gnu::noinline, gnu::aligned(64)]] uint32_t SearchPlaces(const uint8_t* base, const uint8_t* scan,
+                                                          const uint32_t* places, uint32_t head, uint32_t stop,
+                                                          uint32_t bestLength, uint32_t nice, uint32_t& matchStart) {
     const uint16_t scanStart = Load16(scan);
     uint16_t scanEnd = Load16(scan + bestLength - 1);
     const uint8_t* endAt = base + bestLength - 1;  // where a place's bytes at bestLength - 1 are
