@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     }
 
     Info info;
-    info.FileType = -1;
+    info.FileType = app::kNoReader;
     try {
         app::ReadMetaData(file, info, app::ReadOptionsOf(ini));
     } catch (const std::exception& e) {

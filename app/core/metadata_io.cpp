@@ -21,8 +21,6 @@ std::string UpperExtension(const std::string& FileName) {
 
 namespace {
 
-constexpr int32_t kNoReader = -1;
-
 // The entry of kReadableExtensions for the file's extension, if any.
 const ReadableExtension* ReadableExtensionOf(const std::string& FileName) {
     const std::string ext = UpperExtension(FileName);

@@ -9,6 +9,7 @@
 // and record that in the index. The index therefore always holds what the
 // file holds, whatever the format could keep of what was written.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -80,7 +81,11 @@ formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::
                                     const formats::WriteOptions& options,
                                     const platform::Clock& clock = platform::SystemClock());
 
-// Reads a document's metadata into `info` (whose FileType is -1 on entry).
+// Info::FileType before a reader has filled the record: a read that leaves
+// it so found no reader, or none that could read the document.
+inline constexpr int32_t kNoReader = -1;
+
+// Reads a document's metadata into `info` (whose FileType is kNoReader on entry).
 using ReadDocumentFn = std::function<void(const std::string& FileName, formats::Info& info)>;
 // Writes `info` into the document and says how it went.
 using WriteDocumentFn = std::function<formats::WriteOutcome(const std::string& FileName, const formats::Info& info)>;

@@ -6,8 +6,6 @@ namespace app {
 
 namespace {
 
-constexpr int32_t kNoReader = -1;
-
 using formats::WriteFailure;
 using formats::WriteOutcome;
 
