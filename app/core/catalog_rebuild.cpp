@@ -52,16 +52,18 @@ using ReadFn = std::function<void(const std::string& Path, formats::Info& Info)>
 // What reading one document gave: only what the index records of it, so that
 // the documents read ahead of the index take little room.
 struct ReadOutcome {
+    std::string Path;
     DocumentEntry Entry;
     bool Failed = false;            // the reader raised a std::exception
     std::exception_ptr Unexpected;  // anything else it raised, passed on in list order
 };
 
-ReadOutcome ReadOne(const ReadFn& read, const std::string& path) {
+ReadOutcome ReadOne(const ReadFn& read, std::string path) {
     ReadOutcome r;
+    r.Path = std::move(path);
     try {
         formats::Info info;  // a fresh record: nothing of another document carries over
-        read(path, info);
+        read(r.Path, info);
         r.Entry = DocumentEntry::Of(info);
     } catch (const std::exception&) {
         r.Failed = true;
@@ -76,12 +78,14 @@ ReadOutcome ReadOne(const ReadFn& read, const std::string& path) {
 // documents in list order as it finds them; a reader claims a run of them at
 // a time, reads them and hands them over together; the caller takes every
 // document that is ready in one go. The readers run at most a window of
-// documents ahead of the caller, so the records waiting to be taken stay few.
-// The threads start as the first documents come.
+// documents ahead of the caller, so the records waiting to be taken stay few;
+// the window is wide enough that one slow document (a large file, a damaged
+// one that takes long to refuse) does not hold the other readers up before
+// it is read. The threads start as the first documents come.
 class ParallelReader {
 public:
     ParallelReader(ReadFn read, unsigned threads)
-            : read_(std::move(read)), wanted_(threads), window_(std::max<size_t>(64, size_t(threads) * 64)) {
+            : read_(std::move(read)), wanted_(threads), window_(std::max<size_t>(1024, size_t(threads) * 2048)) {
         slots_.resize(window_);
         ready_.assign(window_, 0);
     }
@@ -96,35 +100,35 @@ public:
         bool wake;
         {
             std::lock_guard lock(mutex_);
-            for (std::string& p : paths) paths_.push_back(std::move(p));
-            count = paths_.size();
+            for (std::string& p : paths) unclaimed_.push_back(std::move(p));
+            listedCount_ += paths.size();
+            count = listedCount_;
             wake = waiting_ > 0;
         }
         if (wake) workAdded_.notify_all();
         while (threads_.size() < std::min<size_t>(wanted_, count)) threads_.emplace_back([this] { Work(); });
     }
-    // The list is complete.
+    // The list is complete (the lister's thread only, after its last Add).
     void Finish() {
         {
             std::lock_guard lock(mutex_);
             listed_ = true;
         }
         workAdded_.notify_all();
+        documentRead_.notify_all();
     }
-    // Documents in the list so far (the lister's thread only).
-    size_t Count() const { return paths_.size(); }
-    // Document i of the list (the lister's thread only).
-    const std::string& Path(size_t i) const { return paths_[i]; }
 
+    enum class Taken { Some, AllDone, Cancelled };
     // The documents from number i on (i being the one after the last taken)
-    // that are read, moved into `out` in list order; none when i is not read
-    // yet. With `wait`, waits for document i first (the list must hold it);
-    // false when `cancelled` said so while it was still being read.
-    bool Take(size_t i, std::vector<ReadOutcome>& out, bool wait, const std::function<bool()>& cancelled) {
+    // that are read, moved into `out` in list order, after waiting for
+    // document i. AllDone when the list is complete and every document of it
+    // was taken; Cancelled when `cancelled` said so while document i was
+    // still being read (or listed).
+    Taken Take(size_t i, std::vector<ReadOutcome>& out, const std::function<bool()>& cancelled) {
         out.clear();
         std::unique_lock lock(mutex_);
         while (!ready_[i % window_]) {
-            if (!wait) return true;
+            if (listed_ && i >= listedCount_) return Taken::AllDone;
             ++callerWaiting_;
             const bool timedOut =
                 documentRead_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout;
@@ -133,10 +137,10 @@ public:
                 lock.unlock();
                 const bool stop = cancelled();
                 lock.lock();
-                if (stop) return false;
+                if (stop) return Taken::Cancelled;
             }
         }
-        for (size_t k = i; k < paths_.size() && ready_[k % window_]; ++k) {
+        for (size_t k = i; k < listedCount_ && ready_[k % window_]; ++k) {
             out.push_back(std::move(slots_[k % window_]));
             slots_[k % window_] = ReadOutcome{};
             ready_[k % window_] = 0;
@@ -149,10 +153,11 @@ public:
         taken_ += out.size();
         lock.unlock();
         if (wake) workAdded_.notify_all();
-        return true;
+        return Taken::Some;
     }
 
-    // No further document is started; the ones being read finish, and the threads end.
+    // No further document is started; the ones being read finish, and the
+    // threads end. Only after the lister's last call.
     void Stop() {
         stopping_ = true;
         {
@@ -169,7 +174,7 @@ private:
     static constexpr size_t kRun = 16;
 
     void Work() {
-        std::vector<const std::string*> claimed;
+        std::vector<std::string> claimed;
         std::vector<ReadOutcome> run;
         for (;;) {
             size_t first;
@@ -177,7 +182,7 @@ private:
                 std::unique_lock lock(mutex_);
                 for (;;) {
                     if (stop_) return;
-                    const bool more = next_ < paths_.size();
+                    const bool more = !unclaimed_.empty();
                     if (more && next_ < taken_ + window_) break;
                     if (!more && listed_) return;
                     ++waiting_;
@@ -185,16 +190,18 @@ private:
                     --waiting_;
                 }
                 first = next_;
-                const size_t count = std::min({kRun, paths_.size() - next_, taken_ + window_ - next_});
+                const size_t count = std::min({kRun, unclaimed_.size(), taken_ + window_ - next_});
                 next_ += count;
-                // The paths stay where they are while the list grows (a deque).
                 claimed.clear();
-                for (size_t k = 0; k < count; ++k) claimed.push_back(&paths_[first + k]);
+                for (size_t k = 0; k < count; ++k) {
+                    claimed.push_back(std::move(unclaimed_.front()));
+                    unclaimed_.pop_front();
+                }
             }
             run.clear();
-            for (const std::string* path : claimed) {
+            for (std::string& path : claimed) {
                 if (stopping_.load(std::memory_order_relaxed)) return;  // the rest of the run is not started
-                run.push_back(ReadOne(read_, *path));
+                run.push_back(ReadOne(read_, std::move(path)));
             }
             bool wake;
             {
@@ -212,15 +219,16 @@ private:
     const ReadFn read_;
     const size_t wanted_;
     const size_t window_;
-    std::vector<std::thread> threads_;   // the lister's thread only
+    std::vector<std::thread> threads_;   // the lister's thread only, then Stop
     std::atomic<bool> stopping_{false};  // Stop was called: a reader checks it between documents
 
-    std::mutex mutex_;  // guards everything below; the lister reads paths_ without it (only it changes the list)
+    std::mutex mutex_;  // guards everything below
     std::condition_variable documentRead_, workAdded_;
-    std::deque<std::string> paths_;
-    std::vector<ReadOutcome> slots_;  // document i waits in slot i % window_
+    std::deque<std::string> unclaimed_;  // listed, not yet claimed by a reader
+    std::vector<ReadOutcome> slots_;     // document i waits in slot i % window_
     std::vector<uint8_t> ready_;
     bool listed_ = false;
+    size_t listedCount_ = 0;    // documents listed so far
     size_t next_ = 0;           // the next document to claim
     size_t taken_ = 0;          // documents taken so far
     size_t freed_ = 0;          // slots freed since readers were last woken
@@ -291,46 +299,69 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const plat
         // One reader: the list first, then each document on this thread.
         std::vector<std::string> documents = ListCatalogFiles(Root, includeSubs);
         std::erase_if(documents, [&Root](const std::string& path) { return SkippedByRebuild(Root, path); });
-        for (const std::string& path : documents) {
-            ReadOutcome doc = ReadOne(read, path);
-            if (!recorder.Record(path, doc)) break;
+        for (std::string& path : documents) {
+            ReadOutcome doc = ReadOne(read, std::move(path));
+            if (!recorder.Record(doc.Path, doc)) break;
         }
     } else {
-        // The documents are read while the listing goes on: it hands them out
-        // in list order as soon as their place is certain, and between folders
-        // this thread records the ones that are read.
+        // The listing runs on a thread of its own and hands the documents out
+        // in list order as soon as their place is certain; the readers start
+        // on them at once, and this thread records them as they are read.
         ParallelReader reader(std::move(read), threads);
+        std::atomic<bool> listingStopped{false};
+        std::exception_ptr listingFailed;
+        std::thread lister([&] {
+            try {
+                platform::ListFilesSorted(
+                    Root, ReadableFileMasks(), includeSubs, platform::StaleTemporaries::Remove,
+                    [&](std::vector<std::string>& files) {
+                        std::erase_if(files, [&Root](const std::string& path) { return SkippedByRebuild(Root, path); });
+                        reader.Add(files);
+                        return !listingStopped.load(std::memory_order_relaxed);
+                    });
+            } catch (...) {
+                listingFailed = std::current_exception();
+            }
+            reader.Finish();
+        });
+        // The listing and the readers end before this frame does, whatever ends the run.
+        struct EndThreads {
+            std::atomic<bool>& listingStopped;
+            std::thread& lister;
+            ParallelReader& reader;
+            ~EndThreads() {
+                listingStopped = true;
+                if (lister.joinable()) lister.join();
+                reader.Stop();
+            }
+        } endThreads{listingStopped, lister, reader};
+
         std::vector<ReadOutcome> taken;
         size_t next = 0;  // the next document to record
-        bool ended = false;
-        auto recordTaken = [&] {
-            for (ReadOutcome& doc : taken) {
-                if (!recorder.Record(reader.Path(next++), doc)) {
-                    ended = true;
-                    return;
-                }
+        for (bool more = true; more;) {
+            switch (reader.Take(next, taken, callbacks.Cancelled)) {
+                case ParallelReader::Taken::Some:
+                    for (ReadOutcome& doc : taken) {
+                        ++next;
+                        if (!recorder.Record(doc.Path, doc)) {
+                            more = false;
+                            break;
+                        }
+                    }
+                    break;
+                case ParallelReader::Taken::Cancelled:
+                    result.Cancelled = true;
+                    more = false;
+                    break;
+                case ParallelReader::Taken::AllDone: more = false; break;
             }
-        };
-        platform::ListFilesSorted(
-            Root, ReadableFileMasks(), includeSubs, platform::StaleTemporaries::Remove,
-            [&](std::vector<std::string>& files) {
-                std::erase_if(files, [&Root](const std::string& path) { return SkippedByRebuild(Root, path); });
-                reader.Add(files);
-                if (next < reader.Count()) {
-                    reader.Take(next, taken, false, callbacks.Cancelled);
-                    recordTaken();
-                }
-                return !ended;
-            });
-        reader.Finish();
-        while (!ended && next < reader.Count()) {
-            if (!reader.Take(next, taken, true, callbacks.Cancelled)) {
-                result.Cancelled = true;
-                break;
-            }
-            recordTaken();
         }
-        reader.Stop();
+        if (!result.Cancelled) {
+            // The listing ended (AllDone waits for it); a listing that failed fails the run.
+            listingStopped = true;
+            lister.join();
+            if (listingFailed) std::rethrow_exception(listingFailed);
+        }
     }
     // Lookups and the order of the paths, built once the rows are in.
     if (!result.Cancelled) catalog.PrepareAfterFill();

@@ -235,9 +235,16 @@ bool OfficePackage::IsStored(uint64_t index) const {
 
 std::string OfficePackage::Read(uint64_t index, uint64_t maxSize) const {
     const std::string name = Name(index);
+    // A part that says it is larger than allowed fails before anything is
+    // inflated; one that says less is still held to the limit as it unpacks.
+    zip_stat_t st;
+    const bool sized = zip_stat_index(archive_, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE);
+    if (sized && st.size > maxSize)
+        Fail("the entry '" + name + "' unpacks to more than " + std::to_string(maxSize) + " bytes");
     zip_file_t* f = zip_fopen_index(archive_, index, 0);
     if (!f) Fail("cannot open the entry '" + name + "' (" + ZipErrorText(zip_get_error(archive_)) + ")");
     std::string out;
+    if (sized) out.reserve(size_t(st.size));
     char buf[65536];
     while (true) {
         const zip_int64_t n = zip_fread(f, buf, sizeof buf);

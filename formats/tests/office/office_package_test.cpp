@@ -85,6 +85,23 @@ TEST(OfficePackage, ReadingAnEntryChecksItsDataAndSize) {
     }
 }
 
+TEST(OfficePackage, AnEntryReadsUpToItsLimitAndNotOneByteMore) {
+    const auto bytes = PackageBytes({{"stored", "0123456789", true}, {"deflated", std::string(4000, 'x')}});
+    const OfficePackage package(bytes, "p.docx");
+    EXPECT_EQ(package.Read(0, 10), "0123456789");
+    EXPECT_EQ(package.Read(1, 4000), std::string(4000, 'x'));
+    for (const uint64_t index : {0u, 1u}) {
+        const uint64_t limit = index == 0 ? 9 : 3999;
+        try {
+            package.Read(index, limit);
+            ADD_FAILURE() << "entry " << index << " was read past its limit";
+        } catch (const FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("unpacks to more than " + std::to_string(limit)), std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 TEST(OfficePackage, FindsEntriesWithoutRegardToCase) {
     const auto bytes = PackageBytes({{"DocProps/Core.XML", "<x/>"}, {"b", "2"}});
     const OfficePackage package(bytes, "p.docx");
