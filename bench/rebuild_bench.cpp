@@ -1,9 +1,9 @@
 // The index rebuild over a tree of 50,000 real documents of every kind
 // (copies of the test fixtures under other names, one in 250 of them damaged),
 // generated once into a temporary folder: the sequential rebuild (one reader
-// on the calling thread), the parallel one (a reader per core), and the floor
+// on the calling thread), the parallel one (two readers per core), and the floor
 // beside them: the same listing and the same files read whole, each into a
-// buffer, on as many threads. The benchmark runs with TZ unset, as a desktop
+// buffer, on one thread per core. The benchmark runs with TZ unset, as a desktop
 // session starts the program (the C library then consults /etc/localtime for
 // every local-time conversion); it says so in its labels.
 //
@@ -354,7 +354,7 @@ void BM_Rebuild(benchmark::State& state) {
         state.counters["machine_speedup"] = MachineSpeedup();
         if (memory.sequential.peakMiB > 0) state.counters["peak_ratio"] = m.peakMiB / memory.sequential.peakMiB;
         if (memory.sequential.growthMiB > 0) state.counters["growth_ratio"] = m.growthMiB / memory.sequential.growthMiB;
-        state.SetLabel("parallel, " + std::to_string(Cores()) + " readers, " + TimeZoneNote());
+        state.SetLabel("parallel, " + std::to_string(app::AllCoresReaders()) + " readers, " + TimeZoneNote());
     }
 }
 

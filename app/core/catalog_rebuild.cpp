@@ -45,6 +45,12 @@ bool SkippedByRebuild(std::string_view Root, std::string_view Path) {
     return false;
 }
 
+unsigned AllCoresReaders() {
+    // Two readers per core: while one waits for the disk, the other parses,
+    // so a rebuild from a cold disk keeps the disk and the cores busy at once.
+    return std::min(kMaxReadersPerRebuild, 2 * std::max(1u, std::thread::hardware_concurrency()));
+}
+
 namespace {
 
 using ReadFn = std::function<void(const std::string& Path, formats::Info& Info)>;
@@ -239,7 +245,7 @@ private:
 
 unsigned ReaderThreads(int readers) {
     if (readers == 1) return 0;
-    return readers > 1 ? unsigned(readers) : std::max(1u, std::thread::hardware_concurrency());
+    return readers > 1 ? unsigned(readers) : AllCoresReaders();
 }
 
 // Records the documents in the catalog in list order, with the callbacks.

@@ -57,9 +57,13 @@ struct RebuildResult {
     bool Cancelled = false;
 };
 
-// Reading threads of a rebuild: 0 uses every core, 1 reads on the calling
-// thread alone (the sequential rebuild).
+// Reading threads of a rebuild: 0 uses every core (two readers per core, at
+// most kMaxReadersPerRebuild), 1 reads on the calling thread alone (the
+// sequential rebuild).
 inline constexpr int kAllCores = 0;
+inline constexpr unsigned kMaxReadersPerRebuild = 64;
+// The reading threads of a rebuild with kAllCores on this machine.
+unsigned AllCoresReaders();
 
 // Empties `catalog` and fills it from the documents below Root ([Prompts]
 // "Include_subs" of Settings, default true, decides on subfolders). A document
@@ -74,7 +78,7 @@ inline constexpr int kAllCores = 0;
 //   (the readers take the options made from it at the start), and nothing may
 //   write to it until BuildCatalog returns. BuildCatalog writes nothing to any
 //   settings.
-// - Documents are read on `Readers` threads (kAllCores: one per core) and enter
+// - Documents are read on `Readers` threads (kAllCores: two per core) and enter
 //   the catalog in list order, so keys, rows and the saved index files are the
 //   same, byte for byte, as those of a sequential run.
 // - When the run completes, the caller takes the tables in on its own thread
