@@ -1,7 +1,9 @@
 #include "platform/text_compare.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/text_codec.h"
 
@@ -153,20 +155,50 @@ struct SortItem {
     uint32_t index;
 };
 
+// Eight bytes of a text at a time: which hold a byte above 0x7F, which a zero byte.
+constexpr uint64_t kOnes = 0x0101010101010101ull, kHighBits = 0x8080808080808080ull;
+static_assert(std::endian::native == std::endian::little, "the chunks read eight bytes as a little-endian word");
+inline uint64_t Word(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+inline bool HasZeroByte(uint64_t w) { return ((w - kOnes) & ~w & kHighBits) != 0; }
+
+struct TextBytes {
+    bool ascii = true, zero = false;
+};
+TextBytes BytesOf(std::string_view t) {
+    TextBytes b;
+    size_t i = 0;
+    for (; i + 8 <= t.size(); i += 8) {
+        const uint64_t w = Word(t.data() + i);
+        b.ascii &= (w & kHighBits) == 0;
+        b.zero |= HasZeroByte(w);
+    }
+    for (; i < t.size(); ++i) {
+        b.ascii &= static_cast<unsigned char>(t[i]) < 0x80;
+        b.zero |= t[i] == '\0';
+    }
+    return b;
+}
+
 // The compare keys of the texts: an ASCII text's key is its lower case, read
 // from the text itself; any other text's key is made once.
 class SortKeys {
 public:
     explicit SortKeys(std::span<const std::string_view> texts) : texts_(texts), made_(texts.size()) {
         for (size_t i = 0; i < texts.size(); ++i) {
-            const bool ascii = std::all_of(texts[i].begin(), texts[i].end(),
-                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-            if (!ascii) {
+            const TextBytes bytes = BytesOf(texts[i]);
+            zero_ |= bytes.zero;
+            if (!bytes.ascii) {
                 made_[i] = uint32_t(keys_.size() + 1);
                 keys_.push_back(CompareKey(texts[i]));
             }
         }
     }
+    // A text holds a zero byte: compare keys do not order these texts.
+    bool zeroBytes() const { return zero_; }
     size_t Size(uint32_t i) const { return made_[i] ? keys_[made_[i] - 1].size() : texts_[i].size(); }
     uint8_t Byte(uint32_t i, size_t at) const {
         if (made_[i]) return uint8_t(keys_[made_[i] - 1][at]);
@@ -174,6 +206,18 @@ public:
         return uint8_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
     uint64_t ChunkAt(uint32_t i, size_t offset) const {
+        if (!made_[i]) {
+            // An ASCII text: its next eight bytes (zeros past its end) in lower
+            // case, the first of them the highest.
+            const std::string_view t = texts_[i];
+            char bytes[8] = {};
+            if (offset < t.size()) std::memcpy(bytes, t.data() + offset, std::min<size_t>(8, t.size() - offset));
+            const uint64_t w = Word(bytes);
+            // Every byte is below 0x80, so these sums carry into no other byte.
+            const uint64_t fromA = w + (0x80 - 'A') * kOnes, pastZ = w + (0x80 - 'Z' - 1) * kOnes;
+            const uint64_t upper = fromA & ~pastZ & kHighBits;
+            return __builtin_bswap64(w | (upper >> 2));
+        }
         const size_t size = Size(i);
         uint64_t v = 0;
         for (size_t k = 0; k < 8; ++k) v = (v << 8) | (offset + k < size ? Byte(i, offset + k) : 0u);
@@ -194,6 +238,7 @@ private:
     std::span<const std::string_view> texts_;
     std::vector<uint32_t> made_;  // 1 + the place of a made key; 0: the text's lower case
     std::vector<std::string> keys_;
+    bool zero_ = false;
 };
 
 // Sorts items[b, e), whose keys agree in their first `offset` bytes. An
@@ -243,12 +288,12 @@ std::vector<uint32_t> CompareTextOrder(std::span<const std::string_view> texts) 
     for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
     // Compare keys order texts without zero bytes only; with one, the texts
     // are compared themselves.
-    if (std::any_of(texts.begin(), texts.end(), [](std::string_view t) { return t.find('\0') != t.npos; })) {
+    const SortKeys keys(texts);
+    if (keys.zeroBytes()) {
         std::sort(order.begin(), order.end(),
                   [&](uint32_t a, uint32_t b) { return TextSortsBefore(texts[a], texts[b]); });
         return order;
     }
-    const SortKeys keys(texts);
     std::vector<SortItem> items(texts.size());
     for (size_t i = 0; i < items.size(); ++i) items[i] = {0, uint32_t(i)};
     SortRun(items, 0, items.size(), 0, keys);

@@ -95,11 +95,12 @@ TEST(TextCompare, CompareKeysSortAsCompareTextDoes) {
 
 TEST(TextCompare, SortTextsGivesTheOrderOfCompareText) {
     // Texts that share long beginnings, end early, differ in case or accents,
-    // repeat, are empty or hold a zero byte: SortTexts must give what a sort
+    // hold the characters next to the capitals, repeat, are empty or hold a zero byte: SortTexts must give what a sort
     // by CompareText (ties in byte order) gives.
-    const std::vector<std::string> pieces = {"a",        "A",    "b",       "\xC3\xA4",  "\xC3\x84", "e",
-                                             "\xC3\xA9", "z",    "/",       "-",         "0",        "9",
-                                             " ",        "\x01", "folder-", "document-", "\xC3\x9F", "ss"};
+    const std::vector<std::string> pieces = {"a", "A", "b", "\xC3\xA4", "\xC3\x84", "e", "\xC3\xA9", "z", "/", "-", "0",
+                                             "9", " ", "\x01", "folder-", "document-", "\xC3\x9F", "ss",
+                                             // around the capitals, where lower-casing starts and stops
+                                             "@", "Z", "[", "`", "{", "\x7F"};
     std::mt19937 rng(11);
     auto reference = [](std::vector<std::string> v) {
         std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
