@@ -301,6 +301,20 @@ std::vector<uint32_t> CompareTextOrder(std::span<const std::string_view> texts) 
     return order;
 }
 
+bool InTextOrder(std::span<const std::string_view> texts) {
+    for (size_t i = 1; i < texts.size(); ++i) {
+        const std::string_view a = texts[i - 1], b = texts[i];
+        // Bytes both begin with decide nothing: the comparison starts after
+        // the last ASCII character of those, where no character of several
+        // bytes can have begun.
+        const auto end = a.begin() + long(std::min(a.size(), b.size()));
+        size_t same = size_t(std::mismatch(a.begin(), end, b.begin()).first - a.begin());
+        while (same > 0 && static_cast<unsigned char>(a[same - 1]) >= 0x80) --same;
+        if (TextSortsBefore(b.substr(same), a.substr(same))) return false;
+    }
+    return true;
+}
+
 void SortTexts(std::vector<std::string_view>& texts) {
     const auto order = CompareTextOrder(texts);
     std::vector<std::string_view> sorted;

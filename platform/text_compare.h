@@ -34,6 +34,9 @@ void SortTexts(std::vector<std::string>& texts);
 void SortTexts(std::vector<std::string_view>& texts);
 // The places of the texts in that order.
 std::vector<uint32_t> CompareTextOrder(std::span<const std::string_view> texts);
+// True when the texts are in that order already (equal texts side by side
+// allowed): one look at each neighbour, past the bytes they share.
+bool InTextOrder(std::span<const std::string_view> texts);
 // Lower case of A..Z only, every other byte unchanged.
 std::string LowerAscii(std::string_view s);
 std::string UpperAscii(std::string_view s);

@@ -91,11 +91,9 @@ void Catalog::Clear() {
 void Catalog::PreparePathOrder() { pathOrder_.Build(TDoks, dokID, dokFile); }
 
 void Catalog::PrepareAfterFill() {
-    // The documents' table and its order beside the pairs.
-    const std::function<void()> jobs[] = {[&] {
-                                              TDoks.RebuildLookups();
-                                              PreparePathOrder();
-                                          },
+    // The documents' lookups, their order (which reads only their rows) and
+    // the other tables side by side.
+    const std::function<void()> jobs[] = {[&] { TDoks.RebuildLookups(); }, [&] { PreparePathOrder(); },
                                           [&] {
                                               TMatch.RebuildLookups();
                                               TTags.RebuildLookups();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <numeric>
 #include <string_view>
 
 #include "platform/fetch_ahead.h"
@@ -44,7 +45,15 @@ void PathOrder::Build(const MemoryTable& table, int keyField, int textField) {
         rows.push_back(r);
         texts.push_back(table.GetText(r, textField));
     });
-    const std::vector<uint32_t> order = platform::CompareTextOrder(texts);
+    // A rebuild records the documents in list order, and a load reads them
+    // back in it: then the order is there already.
+    std::vector<uint32_t> order;
+    if (platform::InTextOrder(texts)) {
+        order.resize(texts.size());
+        std::iota(order.begin(), order.end(), uint32_t(0));
+    } else {
+        order = platform::CompareTextOrder(texts);
+    }
     for (size_t i = 0; i < order.size(); ++i) {
         const uint32_t at = order[i];
         // Equal texts lie side by side in the order and share a rank.

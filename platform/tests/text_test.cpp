@@ -93,7 +93,7 @@ TEST(TextCompare, CompareKeysSortAsCompareTextDoes) {
             ASSERT_EQ(sign(CompareKey(a).compare(CompareKey(b))), sign(CompareText(a, b))) << a << " / " << b;
 }
 
-TEST(TextCompare, SortTextsGivesTheOrderOfCompareText) {
+TEST(TextCompare, SortTextsGivesTheOrderOfCompareTextAndInTextOrderKnowsIt) {
     // Texts that share long beginnings, end early, differ in case or accents,
     // hold the characters next to the capitals, repeat, are empty or hold a zero byte: SortTexts must give what a sort
     // by CompareText (ties in byte order) gives.
@@ -123,6 +123,17 @@ TEST(TextCompare, SortTextsGivesTheOrderOfCompareText) {
         const auto want = reference(texts);
         SortTexts(texts);
         ASSERT_EQ(texts, want) << "round " << round;
+        // The sorted list is in order; with two neighbours of different
+        // places swapped it is not.
+        std::vector<std::string_view> views(want.begin(), want.end());
+        ASSERT_TRUE(InTextOrder(views)) << "round " << round;
+        for (int swaps = 0; swaps < 20; ++swaps) {
+            const size_t i = rng() % (views.size() - 1);
+            if (!TextSortsBefore(views[i], views[i + 1])) continue;
+            std::swap(views[i], views[i + 1]);
+            ASSERT_FALSE(InTextOrder(views)) << "round " << round << ": " << views[i] << " | " << views[i + 1];
+            std::swap(views[i], views[i + 1]);
+        }
     }
 }
 
