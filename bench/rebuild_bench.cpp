@@ -14,7 +14,12 @@
 // Counters:
 //   docs_per_second  documents through the rebuild per second of wall time
 //   speedup          (parallel only) its documents per second over the sequential run's
-//   over_floor       (parallel and cold runs) its time over the floor's, listing included in both
+//   over_floor       (parallel and cold runs) its time over the floor's on a thread
+//                    per core, listing included in both; on the floors read on as
+//                    many threads as the rebuild has readers, the parallel run's
+//                    time over that floor's (warm)
+//   over_floor_as_many_threads  (cold run) its time over the cold floor on as many
+//                    threads as the rebuild has readers
 //   peak_rss_MB      peak resident memory of a forked child that runs one rebuild
 //                    (getrusage of the child through wait4: ru_maxrss), which
 //                    includes what the child shares with this process at the fork
@@ -318,6 +323,7 @@ unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 // Seconds per run of the earlier benchmarks, for the ratios of the later ones
 // (the benchmarks run in the order they are registered).
 double sequentialSeconds = 0, parallelSeconds = 0, floorSeconds = 0, coldFloorSeconds = 0;
+double coldFloorReadersSeconds = 0;  // the cold floor on as many threads as the rebuild's readers
 
 std::string TimeZoneNote() {
     return std::string(std::getenv("TZ") ? "TZ set" : "TZ unset") +
@@ -376,18 +382,25 @@ double FloorSecondsPerRun(benchmark::State& state, bool cold, const Read& read, 
     return seconds / std::max<double>(1, double(state.iterations()));
 }
 
-// The floor, warm or cold (range 0): the same files read whole on a thread per core.
+// The floor, warm or cold (range 0): the same files read whole, on a thread
+// per core (range 1 = 0: the floor the ratios are taken against), or on as
+// many threads as the parallel rebuild has readers (range 1 = 1).
 void BM_ReadWholeFloor(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
-    ReadWholeFiles(Cores());  // warm
+    const bool asManyAsReaders = state.range(1) != 0;
+    const unsigned threads = asManyAsReaders ? app::AllCoresReaders() : Cores();
+    ReadWholeFiles(threads);  // warm
     uint64_t bytes = 0;
     const double perRun = FloorSecondsPerRun(
-        state, cold, [] { return ReadWholeFiles(Cores()); }, bytes);
-    (cold ? coldFloorSeconds : floorSeconds) = perRun;
+        state, cold, [threads] { return ReadWholeFiles(threads); }, bytes);
+    if (!asManyAsReaders)
+        (cold ? coldFloorSeconds : floorSeconds) = perRun;
+    else if (cold)
+        coldFloorReadersSeconds = perRun;
     state.counters["MiB_read"] = double(bytes) / (1 << 20);
     state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
     if (!cold && parallelSeconds > 0) state.counters["over_floor"] = parallelSeconds / perRun;
-    state.SetLabel(std::string(cold ? "cold" : "warm") + " floor, " + std::to_string(Cores()) + " threads");
+    state.SetLabel(std::string(cold ? "cold" : "warm") + " floor, " + std::to_string(threads) + " threads");
 }
 
 // The byte ranges the readers read, per path below the tree's folder, from
@@ -484,6 +497,7 @@ void BM_RebuildCold(benchmark::State& state) {
     state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
     if (coldFloorSeconds > 0) state.counters["over_floor"] = perRun / coldFloorSeconds;
     if (coldNeededFloorSeconds > 0) state.counters["over_needed_floor"] = perRun / coldNeededFloorSeconds;
+    if (coldFloorReadersSeconds > 0) state.counters["over_floor_as_many_threads"] = perRun / coldFloorReadersSeconds;
     state.SetLabel("cold, parallel, " + TimeZoneNote());
 }
 
@@ -497,9 +511,11 @@ BENCHMARK(BM_Rebuild)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ReadWholeFloor)
-    ->ArgName("cold")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"cold", "as_many_threads_as_readers"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,9 +1,11 @@
 #include "platform/text_compare.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "platform/text_codec.h"
 
@@ -241,6 +243,32 @@ private:
     bool zero_ = false;
 };
 
+// Sorts items[b, e) by their chunks: a long run a byte at a time from the
+// lowest (a byte all of them share is passed over), a short one by comparison.
+void SortByChunk(std::vector<SortItem>& items, size_t b, size_t e) {
+    const size_t n = e - b;
+    if (n < 512) {
+        std::sort(items.begin() + long(b), items.begin() + long(e),
+                  [](const SortItem& x, const SortItem& y) { return x.chunk < y.chunk; });
+        return;
+    }
+    std::vector<std::array<uint32_t, 256>> counts(8);
+    for (size_t i = b; i < e; ++i)
+        for (size_t k = 0; k < 8; ++k) ++counts[k][(items[i].chunk >> (8 * k)) & 0xFF];
+    std::vector<SortItem> buffer(n);
+    SortItem* from = items.data() + b;
+    SortItem* to = buffer.data();
+    for (size_t k = 0; k < 8; ++k) {
+        std::array<uint32_t, 256>& count = counts[k];
+        if (std::any_of(count.begin(), count.end(), [n](uint32_t c) { return c == n; })) continue;
+        uint32_t at = 0;
+        for (uint32_t& c : count) at += std::exchange(c, at);
+        for (size_t i = 0; i < n; ++i) to[count[(from[i].chunk >> (8 * k)) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items.data() + b) std::copy(from, from + n, items.data() + b);
+}
+
 // Sorts items[b, e), whose keys agree in their first `offset` bytes. An
 // integer order of the padded chunks never contradicts the order of the keys
 // (a key that ends early pads with the lowest byte), so runs of equal chunks
@@ -269,8 +297,7 @@ void SortRun(std::vector<SortItem>& items, size_t b, size_t e, size_t offset, co
             offset += 8;
             continue;
         }
-        std::sort(items.begin() + long(b), items.begin() + long(e),
-                  [](const SortItem& x, const SortItem& y) { return x.chunk < y.chunk; });
+        SortByChunk(items, b, e);
         for (size_t run = b; run < e;) {
             size_t end = run + 1;
             while (end < e && items[end].chunk == items[run].chunk) ++end;
