@@ -5,8 +5,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "platform/fetch_ahead.h"
 #include "platform/text_codec.h"
 
 namespace platform {
@@ -201,6 +203,11 @@ public:
     }
     // A text holds a zero byte: compare keys do not order these texts.
     bool zeroBytes() const { return zero_; }
+    // Starts fetching the bytes of text i from `offset` on.
+    void Fetch(uint32_t i, size_t offset) const {
+        const std::string_view t = made_[i] ? std::string_view(keys_[made_[i] - 1]) : texts_[i];
+        if (offset < t.size()) platform::Fetch(t.data() + offset);
+    }
     size_t Size(uint32_t i) const { return made_[i] ? keys_[made_[i] - 1].size() : texts_[i].size(); }
     uint8_t Byte(uint32_t i, size_t at) const {
         if (made_[i]) return uint8_t(keys_[made_[i] - 1][at]);
@@ -282,10 +289,13 @@ void SortRun(std::vector<SortItem>& items, size_t b, size_t e, size_t offset, co
             return;
         }
         bool longer = false;
-        for (size_t i = b; i < e; ++i) {
-            items[i].chunk = keys.ChunkAt(items[i].index, offset);
-            longer |= keys.Size(items[i].index) > offset + 8;
-        }
+        FetchingAhead<kTextBytesAhead>(
+            e - b, [&](size_t i) { keys.Fetch(items[b + i].index, offset); },
+            [&](size_t i) {
+                SortItem& item = items[b + i];
+                item.chunk = keys.ChunkAt(item.index, offset);
+                longer |= keys.Size(item.index) > offset + 8;
+            });
         if (!longer) {
             std::sort(items.begin() + long(b), items.begin() + long(e), whole);
             return;
@@ -310,21 +320,24 @@ void SortRun(std::vector<SortItem>& items, size_t b, size_t e, size_t offset, co
 
 }  // namespace
 
-std::vector<uint32_t> CompareTextOrder(std::span<const std::string_view> texts) {
-    std::vector<uint32_t> order(texts.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-    // Compare keys order texts without zero bytes only; with one, the texts
-    // are compared themselves.
+std::optional<std::vector<uint32_t>> CompareKeyOrder(std::span<const std::string_view> texts) {
+    // Compare keys order texts without zero bytes only.
     const SortKeys keys(texts);
-    if (keys.zeroBytes()) {
-        std::sort(order.begin(), order.end(),
-                  [&](uint32_t a, uint32_t b) { return TextSortsBefore(texts[a], texts[b]); });
-        return order;
-    }
+    if (keys.zeroBytes()) return std::nullopt;
     std::vector<SortItem> items(texts.size());
     for (size_t i = 0; i < items.size(); ++i) items[i] = {0, uint32_t(i)};
     SortRun(items, 0, items.size(), 0, keys);
+    std::vector<uint32_t> order(texts.size());
     for (size_t i = 0; i < items.size(); ++i) order[i] = items[i].index;
+    return order;
+}
+
+std::vector<uint32_t> CompareTextOrder(std::span<const std::string_view> texts) {
+    if (std::optional<std::vector<uint32_t>> order = CompareKeyOrder(texts)) return std::move(*order);
+    // With a zero byte, the texts are compared themselves.
+    std::vector<uint32_t> order(texts.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return TextSortsBefore(texts[a], texts[b]); });
     return order;
 }
 

@@ -5,6 +5,7 @@
 // case-folded forms are equal.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ void SortTexts(std::vector<std::string>& texts);
 void SortTexts(std::vector<std::string_view>& texts);
 // The places of the texts in that order.
 std::vector<uint32_t> CompareTextOrder(std::span<const std::string_view> texts);
+// The same order when no text holds a zero byte (compare keys order only
+// those); nothing when one does.
+std::optional<std::vector<uint32_t>> CompareKeyOrder(std::span<const std::string_view> texts);
 // True when the texts are in that order already (equal texts side by side
 // allowed): one look at each neighbour, past the bytes they share.
 bool InTextOrder(std::span<const std::string_view> texts);

@@ -45,6 +45,8 @@ bool SkippedByRebuild(std::string_view Root, std::string_view Path) {
     return false;
 }
 
+size_t RebuildReadAhead(unsigned readers) { return std::max<size_t>(1024, size_t(readers) * 2048); }
+
 unsigned AllCoresReaders() {
     // Two readers per core: while one waits for the disk, the other parses,
     // so a rebuild from a cold disk keeps the disk and the cores busy at once.
@@ -84,14 +86,12 @@ ReadOutcome ReadOne(const ReadFn& read, std::string path) {
 // documents in list order as it finds them; a reader claims a run of them at
 // a time, reads them and hands them over together; the caller takes every
 // document that is ready in one go. The readers run at most a window of
-// documents ahead of the caller, so the records waiting to be taken stay few;
-// the window is wide enough that one slow document (a large file, a damaged
-// one that takes long to refuse) does not hold the other readers up before
-// it is read. The threads start as the first documents come.
+// documents ahead of the caller (RebuildReadAhead). The threads start as the
+// first documents come.
 class ParallelReader {
 public:
     ParallelReader(ReadFn read, unsigned threads)
-            : read_(std::move(read)), wanted_(threads), window_(std::max<size_t>(1024, size_t(threads) * 2048)) {
+            : read_(std::move(read)), wanted_(threads), window_(RebuildReadAhead(threads)) {
         slots_.resize(window_);
         ready_.assign(window_, 0);
     }

@@ -64,6 +64,11 @@ inline constexpr int kAllCores = 0;
 inline constexpr unsigned kMaxReadersPerRebuild = 64;
 // The reading threads of a rebuild with kAllCores on this machine.
 unsigned AllCoresReaders();
+// How many documents `readers` reading threads may read ahead of the one the
+// index takes next: wide enough that one slow document (a large file, a
+// damaged one that takes long to refuse) does not hold the others up, and a
+// bound on the records waiting to be taken.
+size_t RebuildReadAhead(unsigned readers);
 
 // Empties `catalog` and fills it from the documents below Root ([Prompts]
 // "Include_subs" of Settings, default true, decides on subfolders). A document

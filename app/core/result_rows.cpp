@@ -1,6 +1,7 @@
 #include "app/core/result_rows.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -8,6 +9,7 @@
 #include "app/core/text_template.h"
 #include "app/index/catalog_reads.h"
 #include "formats/tag_list.h"
+#include "platform/fetch_ahead.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -168,19 +170,21 @@ size_t PlacesOfRows(const std::vector<ResultRow>& rows, size_t column, std::vect
     // Texts without zero bytes: the order of CompareText, which folds only as
     // many bytes of each text as it takes to tell the rows apart (an ASCII
     // text is read as it is, in lower case).
-    const bool zeroBytes = std::any_of(rows.begin(), rows.end(), [&](const ResultRow& row) {
-        return row.Cells[column].find('\0') != std::string::npos;
-    });
-    if (!zeroBytes) {
+    {
         std::vector<std::string_view> texts(rows.size());
         for (size_t r = 0; r < rows.size(); ++r) texts[r] = text(r);
-        const std::vector<uint32_t> sorted = platform::CompareTextOrder(texts);
-        uint32_t rank = 0;
-        for (size_t i = 0; i < sorted.size(); ++i) {
-            if (i > 0 && texts[sorted[i]] != texts[sorted[i - 1]]) ++rank;
-            place[sorted[i]] = rank;
+        if (const std::optional<std::vector<uint32_t>> sorted = platform::CompareKeyOrder(texts)) {
+            const std::vector<uint32_t>& in = *sorted;
+            uint32_t rank = 0;
+            // Neighbours in the order lie anywhere in memory: their bytes are fetched ahead.
+            platform::FetchingAhead<platform::kTextBytesAhead>(
+                in.size(), [&](size_t i) { platform::Fetch(texts[in[i]].data()); },
+                [&](size_t i) {
+                    if (i > 0 && texts[in[i]] != texts[in[i - 1]]) ++rank;
+                    place[in[i]] = rank;
+                });
+            return size_t(rank) + 1;
         }
-        return size_t(rank) + 1;
     }
 
     std::vector<std::string> keys;

@@ -262,19 +262,21 @@ TEST_P(CatalogRebuildRun, CancelStopsAfterTheCurrentDocument) {
 // A cancelled run starts no further document: the readers stop where they
 // are, and none is still reading when BuildCatalog returns.
 TEST(CatalogRebuild, CancelStartsNoFurtherDocument) {
+    // More documents than the readers may read ahead of the index, so that
+    // however the threads are scheduled they cannot all be read before the cancel.
+    constexpr unsigned kReaders = 2;
+    const int documents = int(RebuildReadAhead(kReaders)) + 2000;
     TempDir dir;
     const std::string root = dir.path() + "/";
-    constexpr int kDocuments = 600;
-    for (int i = 0; i < kDocuments; ++i)
-        platform::CopyFileKeepTimes(kMp3 + "v11-track-zero-padded.mp3", root + "song" + std::to_string(i) + ".mp3");
+    for (int i = 0; i < documents; ++i) testing_support::WriteText(root + "song" + std::to_string(i) + ".mp3", "");
     platform::IniFile ini;
     std::atomic<int> started{0}, inRead{0};
     std::atomic<bool> cancel{false};
     RebuildCallbacks cb;
-    cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+    cb.ReadDocument = [&](const std::string&, formats::Info& info) {
         ++started;
         ++inRead;
-        ReadMetaData(path, info, ReadOptionsOf(ini));
+        info.Keywords = "song";
         --inRead;
     };
     cb.Progress = [&](const std::string&, int count) {
@@ -282,13 +284,13 @@ TEST(CatalogRebuild, CancelStartsNoFurtherDocument) {
     };
     cb.Cancelled = [&] { return cancel.load(); };
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, root, ini, cb, 4);
+    const RebuildResult r = BuildCatalog(c, root, ini, cb, int(kReaders));
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 10);
     EXPECT_EQ(c.DocumentCount(), 10u);
     EXPECT_EQ(inRead.load(), 0);
     const int afterReturn = started.load();
-    EXPECT_LT(afterReturn, kDocuments) << "the readers stop at the cancel, a bounded distance ahead";
+    EXPECT_LT(afterReturn, documents) << "the readers stop at the cancel, a bounded distance ahead";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(started.load(), afterReturn);
 }
