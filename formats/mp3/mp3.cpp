@@ -217,6 +217,7 @@ void TMP3Info::ReadTag() {
         year_.clear();
         track_ = 0;
         genreId_ = kGenreOther;
+        unlistedGenre_.reset();
         SetError(rswrongfilefor);
         return;
     }
@@ -227,7 +228,9 @@ void TMP3Info::ReadTag() {
     // ID3 v1.1: a zero byte before the last comment byte marks a track number.
     track_ = block[125] == 0 ? block[126] : 0;
     comment_ = DecodeField(&block[97], CommentWidth());
-    genreId_ = block[127] < Mp3GenreNames().size() ? block[127] : kGenreOther;
+    const bool listed = block[127] < Mp3GenreNames().size();
+    genreId_ = listed ? block[127] : kGenreOther;
+    unlistedGenre_ = listed ? std::nullopt : std::optional<uint8_t>(block[127]);
     genre_ = Mp3GenreNames()[genreId_];
     if (onChangeFile) onChangeFile(*this);
 }
@@ -255,6 +258,7 @@ void TMP3Info::SetComment(const std::string& v) {
 
 void TMP3Info::SetGenreID(uint8_t id) {
     genreId_ = id < Mp3GenreNames().size() ? id : kGenreOther;
+    unlistedGenre_.reset();
     genre_ = Mp3GenreNames()[genreId_];
     if (onChange) onChange(*this);
 }
@@ -278,7 +282,7 @@ void TMP3Info::Save() {
         block[125] = 0;
         block[126] = track_;
     }
-    block[127] = genreId_;
+    block[127] = unlistedGenre_.value_or(genreId_);
 
     try {
         if (platform::IsReadOnly(filename_)) platform::SetReadOnly(filename_, false);

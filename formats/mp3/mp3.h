@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ private:
     std::string filename_;
     std::string artist_, title_, album_, year_, comment_, genre_;
     uint8_t genreId_ = kGenreOther;
+    // The genre byte as read when it names no genre of the list (255 is "no
+    // genre"): GenreID shows it as 12, and a save writes it back as it was
+    // until the genre is set, so that writing a tag does not make "Other" of it.
+    std::optional<uint8_t> unlistedGenre_;
     uint8_t track_ = 0;
     bool valid_ = false;
     bool saved_ = false;

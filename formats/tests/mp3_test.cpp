@@ -152,6 +152,24 @@ TEST(Mp3Write, KeepsTheTrackNumberOfAVersion11Block) {
     EXPECT_EQ(back.Keywords, std::string(28, 'k'));
 }
 
+TEST(Mp3Write, AGenreByteOutsideTheListStaysUntilTheGenreIsSet) {
+    TempDir dir;
+    const std::string f = CopyFixture(kData, "latin1-space-padded.mp3", dir);
+    ASSERT_EQ(Block(f)[127], 255);  // no genre
+    Info info;
+    ReadMp3Info(info, f);
+    info.Keywords += ";more";
+    ASSERT_TRUE(WriteMp3Info(f, info).ok());
+    EXPECT_EQ(Block(f)[127], 255) << "writing a tag made a genre of 'no genre'";
+
+    TMP3Info m;
+    m.SetFilename(f);
+    EXPECT_EQ(m.GenreID(), kGenreOther);
+    m.SetGenreID(kGenreOther);
+    m.Save();
+    EXPECT_EQ(Block(f)[127], kGenreOther);
+}
+
 TEST(Mp3Write, TextIsLatin1WhenItFitsElseUtf8CutAtACharacter) {
     TempDir dir;
     const std::string f = CopyFixture(kData, "no-tag.mp3", dir);
