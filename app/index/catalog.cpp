@@ -374,8 +374,20 @@ void Catalog::RemoveTagsFromCatalog(const std::string& FileName, const formats::
 }
 
 void Catalog::ReindexDocument(const std::string& FileName, const formats::Info& Info) {
-    if (const auto doc = TDoks.Locate(dokFile, FileName)) WithdrawPairs(TDoks.GetInt(*doc, dokID));
-    AddFileToCatalog(FileName, Info);
+    const DocumentEntry entry = DocumentEntry::Of(Info);
+    if (const auto doc = TDoks.Locate(dokFile, FileName)) {
+        WithdrawPairs(TDoks.GetInt(*doc, dokID));
+        // The document was just read: its dates are those it holds now (a
+        // write stamps the modification date), not those of its first indexing.
+        auto setDate = [&](int field, const std::optional<std::string>& date) {
+            const FieldValue value = date ? FieldValue::Of(*date) : FieldValue{};
+            if (TDoks.IsNull(*doc, field) != !date || (date && TDoks.GetText(*doc, field) != *date))
+                TDoks.SetField(*doc, field, value);
+        };
+        setDate(dokErstelldatum, entry.Created);
+        setDate(dokModdatum, entry.Modified);
+    }
+    AddEntryToCatalog(FileName, entry);
 }
 
 std::vector<std::string> Catalog::TagsOfDocument(const std::string& FileName) const {

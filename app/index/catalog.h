@@ -149,7 +149,7 @@ public:
     void AddEntryToCatalog(const std::string& FileName, const DocumentEntry& Entry);
     // The document's tags in the index become those of Info.Keywords: the
     // pairs it had are withdrawn (a tag or category left without documents
-    // goes), then it is recorded anew. Its dates stay as first recorded.
+    // goes), then it is recorded anew, with the dates of Info.
     void ReindexDocument(const std::string& FileName, const formats::Info& Info);
     // Withdraws the listed tags from the document; a tag left without
     // documents goes, and so does a category left without tags.

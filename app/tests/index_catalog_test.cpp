@@ -237,6 +237,20 @@ TEST(CatalogTables, DatesOfANewRowComeFromTheRecordAndStay) {
     EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(b, Catalog::dokModdatum), "");
 }
 
+TEST(CatalogMaintenance, ADocumentReindexedAfterAWriteTakesTheDatesItHoldsNow) {
+    Catalog c;
+    c.AddFileToCatalog("/a.pdf", Doc("x", "D:20240115093000+01'00'", "D:20240201"));
+    c.AddFileToCatalog("/b.pdf", Doc("y", "D:20230101", "D:20230202"));
+    c.ReindexDocument("/a.pdf", Doc("x;z", "D:20240115093000+01'00'", "D:20261213164008-00'00'"));
+    EXPECT_EQ(c.DatesOfDocument("/a.pdf").Created, "2024-01-15");
+    EXPECT_EQ(c.DatesOfDocument("/a.pdf").Modified, "2026-12-13") << "the index kept the date of the first indexing";
+    EXPECT_EQ(c.GetMatches("/a.pdf", false), "x;z");
+    c.ReindexDocument("/b.pdf", Doc("y", "", "D:20230202"));  // the document no longer holds a creation date
+    const auto b = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/b.pdf");
+    EXPECT_TRUE(c.Table(CatalogTable::TDoks).IsNull(b, Catalog::dokErstelldatum));
+    EXPECT_EQ(c.DatesOfDocument("/b.pdf").Modified, "2023-02-02");
+}
+
 TEST(CatalogMaintenance, IndexingTwiceKeepsOneRowOfEach) {
     Fixture f;
     f.Add("/d/a.pdf", "x;y");
