@@ -451,25 +451,18 @@ void Deflater::BuildTree(Tree& tree, const TreeKind& kind, int& maxCodeOut) {
     AssignCodes(tree, maxCode, lengthCount_);
 }
 
-// Counts how the code lengths will be sent: runs of equal lengths as repeats.
-void Deflater::ScanTree(Tree& tree, int maxCode) {
+// Walks the code lengths of `tree` as they are sent: each run of equal
+// lengths once, as run(length, count, alone, previous length), `alone` when
+// the run is too short for a repeat code and its lengths go one by one.
+template <class Run>
+void ForEachLengthRun(const Tree& tree, int maxCode, Run&& run) {
     int prevLen = -1, nextLen = tree.len[0], count = 0, maxCount = 7, minCount = 4;
     if (nextLen == 0) maxCount = 138, minCount = 3;
-    tree.len[size_t(maxCode + 1)] = 0xffff;  // a guard
     for (int n = 0; n <= maxCode; ++n) {
         const int curLen = nextLen;
         nextLen = tree.len[size_t(n + 1)];
         if (++count < maxCount && curLen == nextLen) continue;
-        if (count < minCount) {
-            lengths_.freq[size_t(curLen)] = uint16_t(lengths_.freq[size_t(curLen)] + count);
-        } else if (curLen != 0) {
-            if (curLen != prevLen) ++lengths_.freq[size_t(curLen)];
-            ++lengths_.freq[kRep3To6];
-        } else if (count <= 10) {
-            ++lengths_.freq[kRepZero3To10];
-        } else {
-            ++lengths_.freq[kRepZero11To138];
-        }
+        run(curLen, count, count < minCount, prevLen);
         count = 0;
         prevLen = curLen;
         if (nextLen == 0)
@@ -481,19 +474,31 @@ void Deflater::ScanTree(Tree& tree, int maxCode) {
     }
 }
 
+// Counts how the code lengths will be sent: runs of equal lengths as repeats.
+void Deflater::ScanTree(Tree& tree, int maxCode) {
+    tree.len[size_t(maxCode + 1)] = 0xffff;  // a guard
+    ForEachLengthRun(tree, maxCode, [&](int len, int count, bool alone, int prevLen) {
+        if (alone) {
+            lengths_.freq[size_t(len)] = uint16_t(lengths_.freq[size_t(len)] + count);
+        } else if (len != 0) {
+            if (len != prevLen) ++lengths_.freq[size_t(len)];
+            ++lengths_.freq[kRep3To6];
+        } else if (count <= 10) {
+            ++lengths_.freq[kRepZero3To10];
+        } else {
+            ++lengths_.freq[kRepZero11To138];
+        }
+    });
+}
+
 void Deflater::SendTree(const Tree& tree, int maxCode) {
-    int prevLen = -1, nextLen = tree.len[0], count = 0, maxCount = 7, minCount = 4;
-    if (nextLen == 0) maxCount = 138, minCount = 3;
-    for (int n = 0; n <= maxCode; ++n) {
-        const int curLen = nextLen;
-        nextLen = tree.len[size_t(n + 1)];
-        if (++count < maxCount && curLen == nextLen) continue;
-        if (count < minCount) {
-            do SendCode(curLen, lengths_);
+    ForEachLengthRun(tree, maxCode, [&](int len, int count, bool alone, int prevLen) {
+        if (alone) {
+            do SendCode(len, lengths_);
             while (--count != 0);
-        } else if (curLen != 0) {
-            if (curLen != prevLen) {
-                SendCode(curLen, lengths_);
+        } else if (len != 0) {
+            if (len != prevLen) {
+                SendCode(len, lengths_);
                 --count;
             }
             SendCode(kRep3To6, lengths_);
@@ -505,15 +510,7 @@ void Deflater::SendTree(const Tree& tree, int maxCode) {
             SendCode(kRepZero11To138, lengths_);
             bits_->Put(unsigned(count - 11), 7);
         }
-        count = 0;
-        prevLen = curLen;
-        if (nextLen == 0)
-            maxCount = 138, minCount = 3;
-        else if (curLen == nextLen)
-            maxCount = 6, minCount = 3;
-        else
-            maxCount = 7, minCount = 4;
-    }
+    });
 }
 
 int Deflater::BuildBitLengthTree() {
