@@ -16,7 +16,7 @@ void CheckDataFileReplaceable(const std::string& path) {
 
 bool FileHoldsBytes(const std::string& path, std::string_view bytes) {
     try {
-        if (FileSizeOf(path) != int64_t(bytes.size()) || !FileExists(path)) return false;
+        // A larger file is refused by the read, a missing one or one that is no file too.
         const std::vector<uint8_t> held = ReadWholeFile(path, bytes.size());
         return held.size() == bytes.size() &&
                (bytes.empty() || std::memcmp(held.data(), bytes.data(), bytes.size()) == 0);
