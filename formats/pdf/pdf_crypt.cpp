@@ -175,6 +175,17 @@ std::string Hash2B(std::string_view password, std::string_view salt) {
     return std::string(reinterpret_cast<const char*>(k), 32);
 }
 
+// Whether /Perms, decrypted with `fileKey`, holds the marker "adb" and the
+// permissions of /P: a wrong key passes by chance once in 2^56.
+bool PermsMatch(const std::string& fileKey, const PdfSecurity& s) {
+    if (s.Perms.size() < 16) return false;
+    std::string plain;
+    if (!AesCbc(false, fileKey, std::string(16, '\0'), std::string_view(s.Perms).substr(0, 16), false, plain) ||
+        plain.size() != 16)
+        return false;
+    return plain.compare(9, 3, "adb") == 0 && plain.compare(0, 4, Le(uint32_t(s.P), 4)) == 0;
+}
+
 }  // namespace
 
 std::string Rc4(std::string_view key, std::string_view data) {
@@ -208,6 +219,7 @@ PdfSecurity ReadPdfSecurity(PdfBytes d, const PdfDict& dict) {
     s.U = DictString(d, dict, "/U").value_or("");
     s.OE = DictString(d, dict, "/OE").value_or("");
     s.UE = DictString(d, dict, "/UE").value_or("");
+    s.Perms = DictString(d, dict, "/Perms").value_or("");
     s.P = int32_t(uint32_t(DictInteger(d, dict, "/P").value_or(0)));
     if (const DictEntry* e = dict.Find("/EncryptMetadata"))
         s.EncryptMetadata = ValueText(d, *e).substr(0, 5) != "false";
@@ -236,13 +248,24 @@ PdfCryptKey DeriveEmptyUserKey(const PdfSecurity& s, std::string_view firstId) {
     if (s.R >= 5) {
         if (s.U.size() < 48 || s.UE.size() < 32) return key;
         const std::string_view u(s.U);
-        const std::string check = s.R == 5 ? Digest(Algorithm().sha256, u.substr(32, 8)) : Hash2B("", u.substr(32, 8));
-        if (check.size() < 32 || check.compare(0, 32, u.substr(0, 32)) != 0) return key;
-        const std::string inter = s.R == 5 ? Digest(Algorithm().sha256, u.substr(40, 8)) : Hash2B("", u.substr(40, 8));
+        const auto hash = [&](std::string_view salt) {
+            return s.R == 5 ? Digest(Algorithm().sha256, salt) : Hash2B("", salt);
+        };
+        // The key comes first: the permissions it decrypts name themselves
+        // ("adb") and repeat /P, which tells whether the empty password is the
+        // user password at the price of one slow hash instead of two. A file
+        // whose permissions do not check out is asked the long way, by the
+        // hash of the validation salt, as before.
+        const std::string inter = hash(u.substr(40, 8));
         std::string fileKey;
-        if (!AesCbc(false, inter, std::string(16, '\0'), std::string_view(s.UE).substr(0, 32), false, fileKey) ||
+        if (inter.size() < 32 ||
+            !AesCbc(false, inter, std::string(16, '\0'), std::string_view(s.UE).substr(0, 32), false, fileKey) ||
             fileKey.size() != 32)
             return key;
+        if (!PermsMatch(fileKey, s)) {
+            const std::string check = hash(u.substr(32, 8));
+            if (check.size() < 32 || check.compare(0, 32, u.substr(0, 32)) != 0) return key;
+        }
         key.Key = fileKey;
         key.Derived = true;
         return key;

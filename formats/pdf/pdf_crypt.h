@@ -19,6 +19,7 @@ struct PdfSecurity {
     int32_t R = 0;
     int32_t Length = 40;  // key length in bits
     std::string O, U, OE, UE;
+    std::string Perms;  // revisions 5 and 6: the permissions, encrypted with the file key
     int32_t P = 0;
     bool EncryptMetadata = true;
     int32_t StringMethod = PdfCryptKey::cmNone;

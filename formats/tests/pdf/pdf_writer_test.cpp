@@ -317,6 +317,41 @@ TEST(PdfWriter, EncryptedStringsStayReadable) {
     }
 }
 
+// AES-256 files: the permissions check the key; when they do not check out
+// (damaged, or written by a program that got them wrong) the user password is
+// checked the long way, and a file whose user password is not empty stays shut.
+TEST(PdfWriter, Aes256KeyIsCheckedWhenThePermissionsAreDamaged) {
+    const std::string data = std::string(MORVEL_TEST_DATA) + "/pdf/";
+    // Flips the first hex digit of the string after `key` in the encryption dictionary.
+    const auto damage = [](std::string pdf, const std::string& key) {
+        const size_t at = pdf.find(key + " <");
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at != std::string::npos) {
+            char& c = pdf[at + key.size() + 2];
+            c = c == '0' ? '1' : '0';
+        }
+        return pdf;
+    };
+    for (const char* name : {"encrypted-aes256.pdf", "encrypted-aes256-objstm.pdf"}) {
+        const auto bytes = platform::ReadWholeFile(data + name);
+        const std::string pdf(bytes.begin(), bytes.end());
+        const Info sound = Read(pdf);
+        ASSERT_TRUE(sound.Crypt.Derived) << name;
+        ASSERT_EQ(sound.Author, "J\xC3\xB6rg M\xC3\xBCller") << name;
+
+        const Info permsDamaged = Read(damage(pdf, "/Perms"));
+        EXPECT_TRUE(permsDamaged.Crypt.Derived) << name;
+        EXPECT_EQ(permsDamaged.Crypt.Key, sound.Crypt.Key) << name;
+        EXPECT_EQ(permsDamaged.Author, sound.Author) << name;
+
+        const Info bothDamaged = Read(damage(damage(pdf, "/Perms"), "/U"));
+        EXPECT_FALSE(bothDamaged.Crypt.Derived) << name;
+        EXPECT_EQ(bothDamaged.Author, "") << name;
+    }
+    const auto locked = platform::ReadWholeFile(data + "encrypted-user-password.pdf");
+    EXPECT_FALSE(Read(std::string(locked.begin(), locked.end())).Crypt.Derived);
+}
+
 TEST(PdfWriter, Rc4IsItsOwnInverse) {
     // RFC 6229 test vector: key 0102030405, first bytes of the key stream.
     const std::string ks = Rc4(std::string("\x01\x02\x03\x04\x05", 5), std::string(4, '\0'));
