@@ -344,6 +344,95 @@ const char* const kSkeleton =
     "</x:xmpmeta>\n"
     "<?xpacket end=\"w\"?>";
 
+// ---- reading ----
+
+// The properties a read takes, each found where FindProperty would find it.
+enum ReadProperty {
+    rpKeywords,
+    rpSubject,
+    rpTitle,
+    rpDescription,
+    rpCreator,
+    rpProducer,
+    rpTool,
+    rpCreated,
+    rpModified,
+    rpCount
+};
+
+struct ReadName {
+    const char* uri;
+    std::string_view local;
+};
+
+constexpr ReadName kReadNames[rpCount] = {
+    {kPdf, "Keywords"}, {kDc, "subject"},      {kDc, "title"},       {kDc, "description"}, {kDc, "creator"},
+    {kPdf, "Producer"}, {kXmp, "CreatorTool"}, {kXmp, "CreateDate"}, {kXmp, "ModifyDate"},
+};
+
+// The namespace bindings in force at an element, the nearest first: the
+// prefixes of a description and its properties are looked up here instead of
+// climbing the ancestors once per property and name.
+class Bindings {
+public:
+    explicit Bindings(pugi::xml_node at) {
+        for (pugi::xml_node n = at; n; n = n.parent())
+            if (n.type() == pugi::node_element) Add(n);
+    }
+    // The namespace of `prefix` on `owner`, an element standing where the
+    // bindings were taken or a child of it.
+    std::string_view Of(pugi::xml_node owner, std::string_view prefix, bool child) const {
+        if (child)
+            for (pugi::xml_attribute a = owner.first_attribute(); a; a = a.next_attribute())
+                if (BindsPrefix(a.name(), prefix)) return a.value();
+        for (const auto& [p, uri] : list_)
+            if (p == prefix) return uri;
+        return {};
+    }
+
+private:
+    void Add(pugi::xml_node n) {
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+            std::string_view name = a.name();
+            if (!name.starts_with("xmlns")) continue;
+            name.remove_prefix(5);
+            if (name.empty())
+                list_.emplace_back(std::string_view(), a.value());
+            else if (name[0] == ':')
+                list_.emplace_back(name.substr(1), a.value());
+        }
+    }
+    std::vector<std::pair<std::string_view, std::string_view>> list_;
+};
+
+int ReadPropertyOf(std::string_view uri, std::string_view local) {
+    for (int i = 0; i < rpCount; ++i)
+        if (kReadNames[i].local == local && uri == kReadNames[i].uri) return i;
+    return -1;
+}
+
+// One walk over the descriptions finds every property a read takes: for each,
+// its first place in the order of FindProperty (description by description,
+// attributes before elements).
+void FindReadProperties(const std::vector<pugi::xml_node>& descs, Found (&found)[rpCount]) {
+    for (pugi::xml_node d : descs) {
+        const Bindings bindings(d);
+        for (pugi::xml_attribute a = d.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view name = a.name();
+            const std::string_view prefix = PrefixOf(name);
+            if (prefix.empty() || prefix == "xmlns") continue;
+            const int i = ReadPropertyOf(bindings.Of(d, prefix, false), LocalOf(name));
+            if (i >= 0 && !found[i]) found[i] = {d, {}, a};
+        }
+        for (pugi::xml_node c = d.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element) continue;
+            const std::string_view name = c.name();
+            const int i = ReadPropertyOf(bindings.Of(c, PrefixOf(name), true), LocalOf(name));
+            if (i >= 0 && !found[i]) found[i] = {d, c, {}};
+        }
+    }
+}
+
 }  // namespace
 
 XmpValues ParseXmpPacket(std::string_view packet, char separator, bool readAll) {
@@ -354,17 +443,19 @@ XmpValues ParseXmpPacket(std::string_view packet, char separator, bool readAll) 
     v.Found = true;
     std::vector<pugi::xml_node> descs;
     Descriptions(p.Doc, descs);
-    v.Keywords = SimpleText(FindProperty(descs, kPdf, "Keywords"));
+    Found found[rpCount];
+    FindReadProperties(descs, found);
+    v.Keywords = SimpleText(found[rpKeywords]);
     if (v.Keywords.empty())
-        if (Found f = FindProperty(descs, kDc, "subject")) v.Keywords = TagTextOf(ValuesOf(f), separator);
+        if (const Found& f = found[rpSubject]) v.Keywords = TagTextOf(ValuesOf(f), separator);
     if (!readAll) return v;
-    v.Title = AltText(FindProperty(descs, kDc, "title"));
-    v.Subject = AltText(FindProperty(descs, kDc, "description"));
-    v.Author = SimpleText(FindProperty(descs, kDc, "creator"));
-    v.Producer = SimpleText(FindProperty(descs, kPdf, "Producer"));
-    v.Creator = SimpleText(FindProperty(descs, kXmp, "CreatorTool"));
-    v.CreationDate = platform::TrimmedCopy(SimpleText(FindProperty(descs, kXmp, "CreateDate")));
-    v.ModDate = platform::TrimmedCopy(SimpleText(FindProperty(descs, kXmp, "ModifyDate")));
+    v.Title = AltText(found[rpTitle]);
+    v.Subject = AltText(found[rpDescription]);
+    v.Author = SimpleText(found[rpCreator]);
+    v.Producer = SimpleText(found[rpProducer]);
+    v.Creator = SimpleText(found[rpTool]);
+    v.CreationDate = platform::TrimmedCopy(SimpleText(found[rpCreated]));
+    v.ModDate = platform::TrimmedCopy(SimpleText(found[rpModified]));
     return v;
 }
 

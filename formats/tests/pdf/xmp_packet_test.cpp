@@ -56,6 +56,20 @@ TEST(XmpPacket, Reading) {
          "<r:Description xmlns:d=\"http://purl.org/dc/elements/1.1/\"><d:title><r:Alt><r:li>T2</r:li></r:Alt></d:title>"
          "</r:Description></r:RDF></x:xmpmeta>",
          ';', &XmpValues::Title, "T2"},
+        {"a prefix bound on the property itself",
+         Packet("",
+                "<q:title xmlns:q=\"http://purl.org/dc/elements/1.1/\"><rdf:Alt><rdf:li>T3</rdf:li></rdf:Alt>"
+                "</q:title>"),
+         ';', &XmpValues::Title, "T3"},
+        {"a prefix bound to another namespace on the element is another property; the next description's counts",
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><rdf:Description><dc:title xmlns:dc=\"urn:other\">X"
+         "</dc:title></rdf:Description><rdf:Description><dc:title>Y</dc:title><dc:title>Z</dc:title>"
+         "</rdf:Description></rdf:RDF></x:xmpmeta>",
+         ';', &XmpValues::Title, "Y"},
+        {"in one description the attribute comes before the element",
+         Packet("xmp:CreatorTool=\"Attr\"", "<xmp:CreatorTool>Elem</xmp:CreatorTool>"), ';', &XmpValues::Creator,
+         "Attr"},
         {"a bag item without its end tag makes the packet unreadable",
          Packet("", "<dc:subject><rdf:Bag><rdf:li>one</rdf:Bag></dc:subject>"), ';', &XmpValues::Keywords, ""},
     };
