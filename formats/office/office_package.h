@@ -13,6 +13,7 @@
 #include <ctime>
 #include <span>
 #include <string>
+#include <string_view>
 
 struct zip;
 
@@ -32,7 +33,7 @@ inline constexpr uint64_t kMaxExpansion = 100;
 // True when an entry name stays inside the folder it would be unpacked to:
 // not empty, not absolute (no leading '/' or '\', no drive letter) and no
 // ".." piece between '/' or '\' separators.
-bool IsSafeEntryName(const std::string& name);
+bool IsSafeEntryName(std::string_view name);
 
 class OfficePackage {
 public:

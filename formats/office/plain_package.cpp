@@ -160,7 +160,7 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
         Require((e.flags & kFlagEncrypted) == 0 && (e.method == kMethodStore || e.method == kMethodDeflate));
         e.name = Text(name);
         // OfficePackage's own checks.
-        Require(IsSafeEntryName(std::string(e.name)));
+        Require(IsSafeEntryName(e.name));
         Require(!(madeBy >> 8 == kOsUnix && ((external >> 16) & kUnixTypeMask) == kUnixSymlink));
         unpacked += e.size;
         Require(unpacked <= unpackedLimit);

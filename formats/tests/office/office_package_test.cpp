@@ -16,20 +16,11 @@ TEST(OfficePackage, EntryNamesThatLeaveTheFolderAreUnsafe) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"docProps/core.xml", true},
-        {"a/./b", true},
-        {"..a/b..", true},
-        {"dir/", true},
-        {"", false},
-        {"/etc/passwd", false},
-        {"\\evil", false},
-        {"C:/x", false},
-        {"c:evil", false},
-        {"..", false},
-        {"../x", false},
-        {"a/../../x", false},
-        {"a\\..\\x", false},
-        {"a/..", false},
+        {"docProps/core.xml", true}, {"a/./b", true},     {"..a/b..", true},
+        {"a/.../b", true},           {"dir/", true},      {"", false},
+        {"/etc/passwd", false},      {"\\evil", false},   {"C:/x", false},
+        {"c:evil", false},           {"..", false},       {"../x", false},
+        {"a/../../x", false},        {"a\\..\\x", false}, {"a/..", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSafeEntryName(c.name), c.safe) << c.name;
 }
