@@ -100,7 +100,7 @@ std::string Describe(const FilterChoice& c) {
 }  // namespace
 
 TEST(FindRules, BatchedReadsOnOneAndSeveralThreadsGiveWhatTheOneRowReferenceGives) {
-    for (const auto [seed, documents] : {std::pair{1u, 300}, std::pair{2u, 900}, std::pair{3u, 9000}}) {
+    for (const auto& [seed, documents] : {std::pair{1u, 300}, std::pair{2u, 900}, std::pair{3u, 9000}}) {
         GeneratedIndex index(seed, documents);
         Catalog& c = index.c;
         std::mt19937 random(seed * 7919);
@@ -113,7 +113,7 @@ TEST(FindRules, BatchedReadsOnOneAndSeveralThreadsGiveWhatTheOneRowReferenceGive
                 ASSERT_EQ(batched.Show, reference.Show) << where << ": " << Describe(choice);
                 ASSERT_EQ(batched.Paths, reference.Paths) << where << ": " << Describe(choice);
             }
-            for (const std::string& S : {"Work", "tax", "a b", "/Sub/", "doc-1", ".PDF", "moved", "nowhere", ""})
+            for (const char* S : {"Work", "tax", "a b", "/Sub/", "doc-1", ".PDF", "moved", "nowhere", ""})
                 ASSERT_EQ(SearchTag(c, S), SearchTagOneByOne(c, S)) << where << ": " << S;
             Paths shown = index.paths;
             shown.push_back("/never/indexed.pdf");
