@@ -4,16 +4,6 @@
 
 namespace platform {
 
-uint16_t LoadU16(const uint8_t* p, Endian e) {
-    return e == Endian::Little ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : static_cast<uint16_t>((p[0] << 8) | p[1]);
-}
-
-uint32_t LoadU32(const uint8_t* p, Endian e) {
-    if (e == Endian::Little)
-        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
-}
-
 void StoreU16(uint8_t* p, uint16_t v, Endian e) {
     p[e == Endian::Little ? 0 : 1] = uint8_t(v);
     p[e == Endian::Little ? 1 : 0] = uint8_t(v >> 8);
@@ -32,8 +22,8 @@ void ByteReader::fail(const std::string& what, uint64_t offset) const {
     throw BoundsError(what, offset);
 }
 
-void ByteReader::need(uint64_t offset, uint64_t count) const {
-    if (!contains(offset, count)) fail("read of " + std::to_string(count) + " bytes past the end of the data", offset);
+void ByteReader::failPastEnd(uint64_t offset, uint64_t count) const {
+    fail("read of " + std::to_string(count) + " bytes past the end of the data", offset);
 }
 
 void ByteReader::seek(uint64_t offset) {
@@ -46,63 +36,14 @@ void ByteReader::skip(uint64_t count) {
     pos_ += static_cast<size_t>(count);
 }
 
-uint8_t ByteReader::u8() {
-    need(pos_, 1);
-    return data_[pos_++];
-}
-
-uint16_t ByteReader::u16As(Endian e) {
-    need(pos_, 2);
-    uint16_t v = LoadU16(data_.data() + pos_, e);
-    pos_ += 2;
-    return v;
-}
-
-uint32_t ByteReader::u32As(Endian e) {
-    need(pos_, 4);
-    uint32_t v = LoadU32(data_.data() + pos_, e);
-    pos_ += 4;
-    return v;
-}
-
-uint16_t ByteReader::u16() { return u16As(endian_); }
-uint32_t ByteReader::u32() { return u32As(endian_); }
-
 uint64_t ByteReader::u64() {
     uint64_t a = u32(), b = u32();
     return endian_ == Endian::Little ? (b << 32) | a : (a << 32) | b;
 }
 
-std::span<const uint8_t> ByteReader::bytes(uint64_t count) {
-    need(pos_, count);
-    auto s = data_.subspan(pos_, static_cast<size_t>(count));
-    pos_ += static_cast<size_t>(count);
-    return s;
-}
-
 std::string ByteReader::string(uint64_t count) {
     auto b = bytes(count);
     return std::string(reinterpret_cast<const char*>(b.data()), b.size());
-}
-
-uint8_t ByteReader::u8At(uint64_t offset) const {
-    need(offset, 1);
-    return data_[offset];
-}
-
-uint16_t ByteReader::u16At(uint64_t offset) const {
-    need(offset, 2);
-    return LoadU16(data_.data() + offset, endian_);
-}
-
-uint32_t ByteReader::u32At(uint64_t offset) const {
-    need(offset, 4);
-    return LoadU32(data_.data() + offset, endian_);
-}
-
-std::span<const uint8_t> ByteReader::bytesAt(uint64_t offset, uint64_t count) const {
-    need(offset, count);
-    return data_.subspan(static_cast<size_t>(offset), static_cast<size_t>(count));
 }
 
 ByteReader ByteReader::sub(uint64_t offset, uint64_t length) const {

@@ -26,6 +26,16 @@ private:
     uint64_t offset_;
 };
 
+// Decoding helpers for raw bytes already known to be in range.
+inline uint16_t LoadU16(const uint8_t* p, Endian e) {
+    return e == Endian::Little ? static_cast<uint16_t>(p[0] | (p[1] << 8)) : static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+inline uint32_t LoadU32(const uint8_t* p, Endian e) {
+    if (e == Endian::Little)
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
 class ByteReader {
 public:
     // Called with a description and the offset of the failed access; must throw.
@@ -49,9 +59,12 @@ public:
         return offset <= data_.size() && length <= data_.size() - offset;
     }
 
-    uint8_t u8();
-    uint16_t u16();
-    uint32_t u32();
+    uint8_t u8() {
+        need(pos_, 1);
+        return data_[pos_++];
+    }
+    uint16_t u16() { return u16As(endian_); }
+    uint32_t u32() { return u32As(endian_); }
     uint64_t u64();
     uint16_t u16le() { return u16As(Endian::Little); }
     uint16_t u16be() { return u16As(Endian::Big); }
@@ -61,14 +74,31 @@ public:
     int32_t i32() { return static_cast<int32_t>(u32()); }
 
     // Reads `count` bytes and returns a view into the data.
-    std::span<const uint8_t> bytes(uint64_t count);
+    std::span<const uint8_t> bytes(uint64_t count) {
+        need(pos_, count);
+        const auto s = data_.subspan(pos_, static_cast<size_t>(count));
+        pos_ += static_cast<size_t>(count);
+        return s;
+    }
     std::string string(uint64_t count);
 
     // Reads at an absolute offset without moving the cursor.
-    uint8_t u8At(uint64_t offset) const;
-    uint16_t u16At(uint64_t offset) const;
-    uint32_t u32At(uint64_t offset) const;
-    std::span<const uint8_t> bytesAt(uint64_t offset, uint64_t count) const;
+    uint8_t u8At(uint64_t offset) const {
+        need(offset, 1);
+        return data_[static_cast<size_t>(offset)];
+    }
+    uint16_t u16At(uint64_t offset) const {
+        need(offset, 2);
+        return LoadU16(data_.data() + offset, endian_);
+    }
+    uint32_t u32At(uint64_t offset) const {
+        need(offset, 4);
+        return LoadU32(data_.data() + offset, endian_);
+    }
+    std::span<const uint8_t> bytesAt(uint64_t offset, uint64_t count) const {
+        need(offset, count);
+        return data_.subspan(static_cast<size_t>(offset), static_cast<size_t>(count));
+    }
 
     // A reader over [offset, offset+length) of this one, same byte order and handler.
     ByteReader sub(uint64_t offset, uint64_t length) const;
@@ -76,9 +106,24 @@ public:
     [[noreturn]] void fail(const std::string& what, uint64_t offset) const;
 
 private:
-    uint16_t u16As(Endian e);
-    uint32_t u32As(Endian e);
-    void need(uint64_t offset, uint64_t count) const;
+    // The accessors above are inline: parsers call them for every field.
+    uint16_t u16As(Endian e) {
+        need(pos_, 2);
+        const uint16_t v = LoadU16(data_.data() + pos_, e);
+        pos_ += 2;
+        return v;
+    }
+    uint32_t u32As(Endian e) {
+        need(pos_, 4);
+        const uint32_t v = LoadU32(data_.data() + pos_, e);
+        pos_ += 4;
+        return v;
+    }
+    void need(uint64_t offset, uint64_t count) const {
+        if (!contains(offset, count)) [[unlikely]]
+            failPastEnd(offset, count);
+    }
+    [[noreturn]] void failPastEnd(uint64_t offset, uint64_t count) const;
 
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
@@ -86,9 +131,8 @@ private:
     ErrorHandler onError_;
 };
 
-// Decoding and encoding helpers for raw bytes already known to be in range.
-uint16_t LoadU16(const uint8_t* p, Endian e);
-uint32_t LoadU32(const uint8_t* p, Endian e);
+// Encoding helpers for raw bytes already known to be in range (the
+// decoding ones stand above ByteReader).
 void StoreU16(uint8_t* p, uint16_t v, Endian e);
 void StoreU32(uint8_t* p, uint32_t v, Endian e);
 
