@@ -1,6 +1,10 @@
 #include "platform/side_by_side.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -44,6 +48,15 @@ void RunInRanges(size_t count, size_t parts, const std::function<void(size_t par
     for (size_t p = 0; p < parts; ++p)
         jobs.push_back([&work, p, from = count * p / parts, to = count * (p + 1) / parts] { work(p, from, to); });
     RunSideBySide(jobs);
+}
+
+void LowerThisThreadsPriority(int steps) {
+    // On Linux the nice value that PRIO_PROCESS names by a thread's id is that thread's alone.
+    const id_t self = id_t(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, self);
+    if (now == -1 && errno != 0) return;
+    ::setpriority(PRIO_PROCESS, self, std::min(now + std::max(steps, 0), 19));
 }
 
 }  // namespace platform

@@ -16,4 +16,11 @@ void RunSideBySide(std::span<const std::function<void()>> jobs);
 // make [0, count), of nearly equal sizes, side by side as above.
 void RunInRanges(size_t count, size_t parts, const std::function<void(size_t part, size_t from, size_t to)>& work);
 
+// Lowers the scheduling priority of the calling thread alone by `steps` (its
+// nice value raised, at most to the lowest priority): for helpers that read
+// while another thread takes what they read, which then keeps up with them.
+// A thread cannot raise it again, so only threads that end with their work
+// call it. Does nothing where the system refuses.
+void LowerThisThreadsPriority(int steps);
+
 }  // namespace platform

@@ -17,6 +17,7 @@
 #include "platform/file_listing.h"
 #include "platform/ini_file.h"
 #include "platform/memory_settings.h"
+#include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -178,8 +179,14 @@ public:
 private:
     // Documents a reader claims at a time.
     static constexpr size_t kRun = 16;
+    // How far the readers' priority lies below the recording thread's.
+    static constexpr int kReaderNice = 5;
 
     void Work() {
+        // Below the thread that records what the readers read (and the lister
+        // and the window): otherwise it gets no more of a core than any one of
+        // the readers, falls behind them and finishes the run on its own.
+        platform::LowerThisThreadsPriority(kReaderNice);
         std::vector<std::string> claimed;
         std::vector<ReadOutcome> run;
         for (;;) {

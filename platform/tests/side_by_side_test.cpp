@@ -1,9 +1,12 @@
 #include "platform/side_by_side.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -47,4 +50,28 @@ TEST(SideBySide, RangesCoverEveryItemOnce) {
             for (size_t i = 0; i < count; ++i) EXPECT_EQ(seen[i], 1) << count << " in " << parts << " at " << i;
             EXPECT_EQ(partsRun, std::vector<int>(std::max<size_t>(parts, 1), 1)) << count << " in " << parts;
         }
+}
+
+TEST(SideBySide, APriorityLoweredOnOneThreadIsThatThreadsAlone) {
+    const auto niceOf = [](pid_t thread) {
+        errno = 0;
+        return ::getpriority(PRIO_PROCESS, id_t(thread));
+    };
+    const int mine = niceOf(::gettid());
+    int before = 0, after = 0, capped = 0;
+    std::thread helper([&] {
+        before = niceOf(::gettid());
+        platform::LowerThisThreadsPriority(3);
+        after = niceOf(::gettid());
+        platform::LowerThisThreadsPriority(100);
+        capped = niceOf(::gettid());
+    });
+    helper.join();
+    EXPECT_EQ(before, mine);
+    EXPECT_EQ(after, std::min(mine + 3, 19));
+    EXPECT_EQ(capped, 19);
+    EXPECT_EQ(niceOf(::gettid()), mine) << "the calling thread keeps its priority";
+    std::thread later([&] { after = niceOf(::gettid()); });
+    later.join();
+    EXPECT_EQ(after, mine) << "a new thread starts at the process's priority";
 }
