@@ -48,6 +48,11 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     formats::ClearInfo(info);
     info.FileType = formats::ftJpeg;
     TImgInfo img;
+    // The keywords are the EXIF user comment. The XMP packet and the comment
+    // segment are not parsed for them (neither can make the picture
+    // unreadable); IPTC is, since a picture whose IPTC data cannot be read is
+    // one the writer cannot load either.
+    img.MetadataKinds = mdkExif | mdkIptc;
     img.LoadFromFile(FileName);
     info.ReadFrom = img.LoadedFrom;
     if (!img.HasExif()) return;
