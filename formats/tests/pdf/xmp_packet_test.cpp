@@ -122,3 +122,34 @@ TEST(XmpPacket, ElementsNestedFarDeeperThanAnyWriterAreTakenAsDamage) {
     EXPECT_EQ(ParseXmpPacket(modest, ';', true).Keywords, "one;two words");
     EXPECT_TRUE(formats::MergeXmpPacket(modest, u, 0));
 }
+
+// The white space before the packet's end is dropped whatever its length and
+// its alignment, and nothing before it: not a byte above ' ', nor one of a
+// UTF-8 sequence.
+TEST(XmpPacket, PaddingBeforeTheEndIsDroppedAndNothingElse) {
+    const std::string head = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>";
+    const std::string body =
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\">" +
+        kBag + "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    formats::XmpUpdate u;
+    u.Tags = {"one", "two words"};
+    const std::string accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";  // 8 x U+00E9
+    for (const std::string last : {std::string("!"), accents, std::string("\x7F"), std::string("\x21")})
+        for (const size_t pad : {0, 1, 7, 8, 9, 15, 16, 17, 2051}) {
+            std::string padding;
+            for (size_t i = 0; i < pad; ++i) padding += " \n\t\r"[i % 4];
+            const std::string packet = head + body + last + padding + "<?xpacket end=\"w\"?>";
+            const std::string where =
+                "pad " + std::to_string(pad) + " after byte " + std::to_string(uint8_t(last.back()));
+            EXPECT_EQ(ParseXmpPacket(packet, ';', true).Keywords, "one;two words") << where;
+            const auto merged = formats::MergeXmpPacket(packet, u, packet.size());
+            ASSERT_TRUE(merged) << where;
+            EXPECT_EQ(merged->size(), packet.size()) << where;
+            const size_t kept = merged->find("</x:xmpmeta>" + last), end = merged->rfind("<?xpacket end");
+            ASSERT_NE(kept, std::string::npos) << where;
+            const size_t after = kept + 12 + last.size();
+            ASSERT_LE(after, end) << where;
+            EXPECT_EQ(merged->find_first_not_of(" \n", after), end) << where << ": padding only";
+        }
+}
