@@ -386,11 +386,25 @@ std::string UpperAscii(std::string_view s) {
     return out;
 }
 
+std::string_view TrimEnd(std::string_view s) {
+    // Eight bytes at a time while all of them are blank: some texts end in
+    // kilobytes of padding (an XMP packet before its end).
+    size_t e = s.size();
+    while (e >= 8) {
+        const uint64_t w = Word(s.data() + e - 8);
+        // A byte from 0x21 to 0x7F gets its top bit from the sum; one of 0x80
+        // or more has it already; a blank byte has it in neither.
+        if (((w + (0x7F - 0x20) * kOnes) | w) & kHighBits) break;
+        e -= 8;
+    }
+    while (e > 0 && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
+    return s.substr(0, e);
+}
+
 std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
-    return s.substr(b, e - b);
+    size_t b = 0;
+    while (b < s.size() && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
+    return TrimEnd(s.substr(b));
 }
 
 }  // namespace platform

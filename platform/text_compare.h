@@ -46,6 +46,8 @@ std::string LowerAscii(std::string_view s);
 std::string UpperAscii(std::string_view s);
 // Without leading and trailing spaces and control characters (bytes up to 0x20).
 std::string_view Trim(std::string_view s);
+// Without trailing spaces and control characters only.
+std::string_view TrimEnd(std::string_view s);
 inline std::string TrimmedCopy(std::string_view s) { return std::string(Trim(s)); }
 
 }  // namespace platform

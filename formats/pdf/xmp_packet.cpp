@@ -2,7 +2,6 @@
 
 #include <pugixml.hpp>
 
-#include <cstdint>
 #include <cstring>
 #include <sstream>
 
@@ -211,23 +210,6 @@ struct Parsed {
     bool Ok = false;
 };
 
-// `text` without the bytes up to ' ' at its end. Before its end a packet
-// holds kilobytes of padding: it is passed over eight bytes at a time.
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-    constexpr uint64_t kOnes = 0x0101010101010101u;
-    size_t n = text.size();
-    while (n >= 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + n - 8, 8);
-        // Some byte above ' ' (0x20): adding 0x5F sets the top bit of a byte
-        // from 0x21 to 0x7F; one of 0x80 or more has it set already.
-        if (((word + kOnes * (0x7F - ' ')) | word) & (kOnes * 0x80)) break;
-        n -= 8;
-    }
-    while (n > 0 && uint8_t(text[n - 1]) <= ' ') --n;
-    return text.substr(0, n);
-}
-
 void Split(std::string_view packet, Parsed& p) {
     size_t headEnd = 0;
     const size_t begin = packet.find("<?xpacket begin=");
@@ -244,7 +226,8 @@ void Split(std::string_view packet, Parsed& p) {
             tailEnd = e + 2;
         }
     }
-    const std::string_view middle = WithoutTrailingBlanks(packet.substr(headEnd, tailStart - headEnd));
+    // The padding before the end (kilobytes of white space) is no part of the XML.
+    const std::string_view middle = platform::TrimEnd(packet.substr(headEnd, tailStart - headEnd));
     p.Head.assign(packet.substr(0, headEnd));
     p.Tail.assign(packet.substr(tailStart, tailEnd - tailStart));
     p.After.assign(packet.substr(tailEnd));

@@ -142,6 +142,16 @@ TEST(TextCompare, TrimDropsSpacesAndControlCharactersAtBothEnds) {
         std::string_view in, out;
     } cases[] = {{"  a b \t\r\n", "a b"}, {"", ""}, {" \x01 ", ""}, {"\xC3\xA4 ", "\xC3\xA4"}, {"x", "x"}};
     for (const auto& c : cases) EXPECT_EQ(Trim(c.in), c.out) << c.in;
+    // Long blank runs are passed over a word at a time: every alignment, and
+    // nothing before them goes, a byte of a UTF-8 sequence or DEL neither.
+    for (const std::string last :
+         {"x", "\x7F", "\x21", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"})
+        for (const size_t blanks : {0, 1, 7, 8, 9, 16, 17, 2051}) {
+            std::string text = " \t" + last;
+            for (size_t i = 0; i < blanks; ++i) text += " \n\t\r\x01"[i % 5];
+            EXPECT_EQ(platform::TrimEnd(text), " \t" + last) << blanks;
+            EXPECT_EQ(Trim(text), last) << blanks;
+        }
 }
 
 TEST(TextHelpers, ReadDigitsTakesExactlyTheDigitsOfTheField) {
