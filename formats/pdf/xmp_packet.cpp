@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <optional>
+#include <span>
 #include <sstream>
 
 #include "formats/tag_list.h"
@@ -35,12 +37,20 @@ std::string_view LocalOf(std::string_view qname) {
     return c == std::string_view::npos ? qname : qname.substr(c + 1);
 }
 
-// True for the attribute that binds `prefix` ("xmlns:prefix", or "xmlns" for none).
-bool BindsPrefix(std::string_view attribute, std::string_view prefix) {
-    if (!attribute.starts_with("xmlns")) return false;
+// The prefix an attribute binds: "p" for "xmlns:p", the empty one for
+// "xmlns"; nothing for an attribute that binds none.
+std::optional<std::string_view> PrefixBoundBy(std::string_view attribute) {
+    if (!attribute.starts_with("xmlns")) return std::nullopt;
     attribute.remove_prefix(5);
-    if (prefix.empty()) return attribute.empty();
-    return attribute.size() == prefix.size() + 1 && attribute[0] == ':' && attribute.substr(1) == prefix;
+    if (attribute.empty()) return std::string_view();
+    if (attribute[0] != ':') return std::nullopt;
+    return attribute.substr(1);
+}
+
+// True for the attribute that binds `prefix`.
+bool BindsPrefix(std::string_view attribute, std::string_view prefix) {
+    const std::optional<std::string_view> bound = PrefixBoundBy(attribute);
+    return bound && *bound == prefix;
 }
 
 // The namespace URI bound to `prefix` where `node` stands: the value of the
@@ -69,12 +79,6 @@ size_t LastPlaceOf(std::string_view text, std::string_view what) {
 
 bool Is(pugi::xml_node n, const char* uri, std::string_view local) {
     return n.type() == pugi::node_element && LocalOf(n.name()) == local && NamespaceOf(n, PrefixOf(n.name())) == uri;
-}
-
-bool IsAttr(pugi::xml_node owner, pugi::xml_attribute a, const char* uri, std::string_view local) {
-    const std::string_view name = a.name();
-    if (PrefixOf(name).empty() || PrefixOf(name) == "xmlns") return false;
-    return LocalOf(name) == local && NamespaceOf(owner, PrefixOf(name)) == uri;
 }
 
 // The walks below go without recursion: a packet may nest elements as deep as
@@ -133,17 +137,70 @@ struct Found {
     explicit operator bool() const { return Element || Attribute; }
 };
 
-Found FindProperty(const std::vector<pugi::xml_node>& descs, const char* uri, std::string_view local) {
-    for (pugi::xml_node d : descs) {
-        for (pugi::xml_attribute a = d.first_attribute(); a; a = a.next_attribute())
-            if (IsAttr(d, a, uri, local)) return {d, {}, a};
-        for (pugi::xml_node c = d.first_child(); c; c = c.next_sibling())
-            if (Is(c, kRdf, "Description"))
-                continue;
-            else if (Is(c, uri, local))
-                return {d, c, {}};
+// The namespace bindings in force at an element, the nearest first: the
+// prefixes of a description and its properties are looked up here instead of
+// climbing the ancestors once per property and name.
+class Bindings {
+public:
+    explicit Bindings(pugi::xml_node at) {
+        for (pugi::xml_node n = at; n; n = n.parent())
+            if (n.type() == pugi::node_element)
+                for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+                    if (const std::optional<std::string_view> prefix = PrefixBoundBy(a.name()))
+                        list_.emplace_back(*prefix, a.value());
     }
-    return {};
+    // The namespace of `prefix` on `owner`, an element standing where the
+    // bindings were taken or a child of it.
+    std::string_view Of(pugi::xml_node owner, std::string_view prefix, bool child) const {
+        if (child)
+            for (pugi::xml_attribute a = owner.first_attribute(); a; a = a.next_attribute())
+                if (BindsPrefix(a.name(), prefix)) return a.value();
+        for (const auto& [p, uri] : list_)
+            if (p == prefix) return uri;
+        return {};
+    }
+
+private:
+    std::vector<std::pair<std::string_view, std::string_view>> list_;
+};
+
+struct PropertyName {
+    const char* uri;
+    std::string_view local;
+};
+
+// Finds each named property at its first place, in one walk over the
+// descriptions: description by description, its attributes before its
+// elements (a nested description is no property of the one around it).
+void FindProperties(const std::vector<pugi::xml_node>& descs, std::span<const PropertyName> names,
+                    std::span<Found> found) {
+    size_t missing = names.size();
+    const auto take = [&](std::string_view uri, std::string_view qname, const Found& place) {
+        const std::string_view local = LocalOf(qname);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (!found[i] && names[i].local == local && uri == names[i].uri) {
+                found[i] = place;
+                --missing;
+            }
+    };
+    for (pugi::xml_node d : descs) {
+        if (missing == 0) return;
+        const Bindings bindings(d);
+        for (pugi::xml_attribute a = d.first_attribute(); a; a = a.next_attribute()) {
+            const std::string_view prefix = PrefixOf(a.name());
+            if (prefix.empty() || prefix == "xmlns") continue;
+            take(bindings.Of(d, prefix, false), a.name(), {d, {}, a});
+        }
+        for (pugi::xml_node c = d.first_child(); c; c = c.next_sibling())
+            if (c.type() == pugi::node_element) take(bindings.Of(c, PrefixOf(c.name()), true), c.name(), {d, c, {}});
+    }
+}
+
+Found FindProperty(const std::vector<pugi::xml_node>& descs, const char* uri, std::string_view local) {
+    const PropertyName name{uri, local};
+    Found found;
+    FindProperties(descs, {&name, 1}, {&found, 1});
+    return found;
 }
 
 // All character data inside a node.
@@ -346,7 +403,7 @@ const char* const kSkeleton =
 
 // ---- reading ----
 
-// The properties a read takes, each found where FindProperty would find it.
+// The properties a read takes.
 enum ReadProperty {
     rpKeywords,
     rpSubject,
@@ -360,78 +417,10 @@ enum ReadProperty {
     rpCount
 };
 
-struct ReadName {
-    const char* uri;
-    std::string_view local;
-};
-
-constexpr ReadName kReadNames[rpCount] = {
+constexpr PropertyName kReadNames[rpCount] = {
     {kPdf, "Keywords"}, {kDc, "subject"},      {kDc, "title"},       {kDc, "description"}, {kDc, "creator"},
     {kPdf, "Producer"}, {kXmp, "CreatorTool"}, {kXmp, "CreateDate"}, {kXmp, "ModifyDate"},
 };
-
-// The namespace bindings in force at an element, the nearest first: the
-// prefixes of a description and its properties are looked up here instead of
-// climbing the ancestors once per property and name.
-class Bindings {
-public:
-    explicit Bindings(pugi::xml_node at) {
-        for (pugi::xml_node n = at; n; n = n.parent())
-            if (n.type() == pugi::node_element) Add(n);
-    }
-    // The namespace of `prefix` on `owner`, an element standing where the
-    // bindings were taken or a child of it.
-    std::string_view Of(pugi::xml_node owner, std::string_view prefix, bool child) const {
-        if (child)
-            for (pugi::xml_attribute a = owner.first_attribute(); a; a = a.next_attribute())
-                if (BindsPrefix(a.name(), prefix)) return a.value();
-        for (const auto& [p, uri] : list_)
-            if (p == prefix) return uri;
-        return {};
-    }
-
-private:
-    void Add(pugi::xml_node n) {
-        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
-            std::string_view name = a.name();
-            if (!name.starts_with("xmlns")) continue;
-            name.remove_prefix(5);
-            if (name.empty())
-                list_.emplace_back(std::string_view(), a.value());
-            else if (name[0] == ':')
-                list_.emplace_back(name.substr(1), a.value());
-        }
-    }
-    std::vector<std::pair<std::string_view, std::string_view>> list_;
-};
-
-int ReadPropertyOf(std::string_view uri, std::string_view local) {
-    for (int i = 0; i < rpCount; ++i)
-        if (kReadNames[i].local == local && uri == kReadNames[i].uri) return i;
-    return -1;
-}
-
-// One walk over the descriptions finds every property a read takes: for each,
-// its first place in the order of FindProperty (description by description,
-// attributes before elements).
-void FindReadProperties(const std::vector<pugi::xml_node>& descs, Found (&found)[rpCount]) {
-    for (pugi::xml_node d : descs) {
-        const Bindings bindings(d);
-        for (pugi::xml_attribute a = d.first_attribute(); a; a = a.next_attribute()) {
-            const std::string_view name = a.name();
-            const std::string_view prefix = PrefixOf(name);
-            if (prefix.empty() || prefix == "xmlns") continue;
-            const int i = ReadPropertyOf(bindings.Of(d, prefix, false), LocalOf(name));
-            if (i >= 0 && !found[i]) found[i] = {d, {}, a};
-        }
-        for (pugi::xml_node c = d.first_child(); c; c = c.next_sibling()) {
-            if (c.type() != pugi::node_element) continue;
-            const std::string_view name = c.name();
-            const int i = ReadPropertyOf(bindings.Of(c, PrefixOf(name), true), LocalOf(name));
-            if (i >= 0 && !found[i]) found[i] = {d, c, {}};
-        }
-    }
-}
 
 }  // namespace
 
@@ -444,7 +433,7 @@ XmpValues ParseXmpPacket(std::string_view packet, char separator, bool readAll) 
     std::vector<pugi::xml_node> descs;
     Descriptions(p.Doc, descs);
     Found found[rpCount];
-    FindReadProperties(descs, found);
+    FindProperties(descs, kReadNames, found);
     v.Keywords = SimpleText(found[rpKeywords]);
     if (v.Keywords.empty())
         if (const Found& f = found[rpSubject]) v.Keywords = TagTextOf(ValuesOf(f), separator);
