@@ -21,4 +21,12 @@ private:
     std::string message_;
 };
 
+// The document is protected by a password: its content (or its metadata) is
+// encrypted and cannot be read without one. Readers raise it instead of a
+// plain FormatError so that the user is told why, not that the file is damaged.
+class PasswordError : public FormatError {
+public:
+    using FormatError::FormatError;
+};
+
 }  // namespace formats

@@ -93,6 +93,8 @@ WriteOutcome OutcomeOfFailedRead(const std::string& file) {
         return WriteOutcome::Failed(e.error() != 0 ? WriteFailure::Other : WriteFailure::Damaged, file, e.what());
     } catch (const std::bad_alloc& e) {
         return WriteOutcome::Failed(WriteFailure::TooLarge, file, e.what());
+    } catch (const PasswordError& e) {
+        return WriteOutcome::Failed(WriteFailure::Encrypted, file, e.what());
     } catch (const std::exception& e) {
         return WriteOutcome::Failed(WriteFailure::Damaged, file, e.what());
     } catch (...) {
@@ -117,6 +119,8 @@ WriteOutcome OutcomeOfCurrentException(const std::string& file) {
         throw;
     } catch (const platform::IoError& e) {
         return OutcomeOfIoError(e, file);
+    } catch (const PasswordError& e) {
+        return WriteOutcome::Failed(WriteFailure::Encrypted, file, e.what());
     } catch (const FormatError& e) {
         return WriteOutcome::Failed(WriteFailure::Damaged, file, e.what());
     } catch (const std::bad_alloc& e) {

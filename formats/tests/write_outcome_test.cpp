@@ -59,6 +59,8 @@ TEST(WriteOutcome, WhatAWriterOrAReaderRaisesBecomesTheOutcome) {
         {"no errno, file there", [&] { throw platform::IoError("odd", file); }, WriteFailure::Other,
          WriteFailure::Damaged},
         {"damaged", [&] { throw FormatError("bad zip", file); }, WriteFailure::Damaged, WriteFailure::Damaged},
+        {"password", [&] { throw PasswordError("encrypted package", file); }, WriteFailure::Encrypted,
+         WriteFailure::Encrypted},
         {"memory", [] { throw std::bad_alloc(); }, WriteFailure::TooLarge, WriteFailure::TooLarge},
         {"system_error", [] { throw std::system_error(EROFS, std::generic_category()); }, WriteFailure::ReadOnly,
          WriteFailure::Damaged},
