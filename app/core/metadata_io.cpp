@@ -117,14 +117,24 @@ RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& 
     if (!result.Outcome.ok()) return result;  // the copy goes with `backup`
     backup.Commit();
 
-    // The index takes what the document holds now.
+    // The index takes what the document holds now, and the write has done its
+    // work only when the document reads back with the tags it was given: a
+    // writer that put them where no reader looks, or left a document that no
+    // longer reads, has failed, whatever it said.
     result.Stored.FileType = kNoReader;
     try {
         io.Read(FileName, result.Stored);
     } catch (const std::exception&) {
-        result.Stored.FileType = kNoReader;
+        result.Outcome = formats::OutcomeOfFailedRead(FileName);
+        if (result.Outcome.ok()) result.Outcome.failure = formats::WriteFailure::Damaged;
+        result.Stored = info;
+        catalog.ReindexDocument(FileName, result.Stored);
+        return result;
     }
     if (result.Stored.FileType == kNoReader) result.Stored = info;
+    if (formats::TagsOfText(result.Stored.Keywords).Items() != formats::TagsOfText(info.Keywords).Items())
+        result.Outcome = formats::WriteOutcome::Failed(formats::WriteFailure::Damaged, FileName,
+                                                       "the tags written could not be read back");
     catalog.ReindexDocument(FileName, result.Stored);
     return result;
 }

@@ -322,6 +322,30 @@ TEST(TagPipeline, ACopyIsMadeBeforeEachWriteAndBecomesGenerationZeroAfterIt) {
     EXPECT_EQ(ReadText(a), "a;n");
 }
 
+// A writer that says "done" while the document does not hold the new tags
+// (or cannot be read any more) has failed: the run counts it as failed, and
+// the index keeps what the document holds.
+TEST(TagPipeline, AWriteWhoseTagsDoNotReadBackIsAFailure) {
+    Library lib;
+    const auto silent = lib.Add("silent.pdf", "a");
+    const auto unreadable = lib.Add("unreadable.pdf", "a");
+    const auto good = lib.Add("good.pdf", "a");
+    lib.docs.silentWrites = {silent};
+    lib.docs.beforeWrite = [&](const std::string& f) {
+        if (f == unreadable) lib.docs.throwingReads = {unreadable};
+    };
+    const TagUpdateResult result = lib.Update({silent, unreadable, good}, {}, V({"n"}));
+    EXPECT_EQ(result.Errors, 2);
+    EXPECT_EQ(result.Written, 1);
+    ASSERT_EQ(result.Failures.size(), 2u);
+    EXPECT_EQ(result.Failures[0].file, silent);
+    EXPECT_EQ(result.Failures[0].failure, formats::WriteFailure::Damaged);
+    EXPECT_EQ(result.Failures[1].file, unreadable);
+    EXPECT_EQ(result.Failures[1].failure, formats::WriteFailure::Damaged);
+    EXPECT_EQ(lib.Indexed(silent), "a");
+    EXPECT_EQ(lib.Indexed(good), "a;n");
+}
+
 // With one or two older generations kept, two writes that fail leave every
 // generation byte for byte as it was, and no copy beside them.
 TEST(TagPipeline, FailedWritesLeaveTheBackupGenerationsAsTheyWere) {

@@ -19,6 +19,7 @@ struct FakeDocuments {
     std::set<std::string> failingWrites;  // the writer answers "failed"
     std::set<std::string> unknownKinds;   // the reader leaves FileType alone
     std::set<std::string> throwingReads;  // the reader throws
+    std::set<std::string> silentWrites;   // the writer answers "done" and leaves the file as it was
     std::function<void(const std::string&)> beforeWrite;
     int reads = 0, writes = 0;
     std::vector<std::string> written;
@@ -37,7 +38,7 @@ struct FakeDocuments {
             if (beforeWrite) beforeWrite(file);
             ++writes;
             if (failingWrites.count(file)) return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
-            testing_support::WriteText(file, info.Keywords);
+            if (!silentWrites.count(file)) testing_support::WriteText(file, info.Keywords);
             written.push_back(file);
             return formats::WriteOutcome::Done(file);
         };
