@@ -217,7 +217,9 @@ void TMP3Info::ReadTag() {
         year_.clear();
         track_ = 0;
         genreId_ = kGenreOther;
-        unlistedGenre_.reset();
+        // A file without a block has no genre: a block written into it says
+        // so (255) until a genre is set, instead of claiming "Other".
+        unlistedGenre_ = kNoGenre;
         SetError(rswrongfilefor);
         return;
     }

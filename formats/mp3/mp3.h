@@ -22,6 +22,7 @@ extern const char* const rsfiledoesntex2;  // "File doesn`t exist or is not vali
 
 inline constexpr int kId3BlockSize = 128;
 inline constexpr uint8_t kGenreOther = 12;
+inline constexpr uint8_t kNoGenre = 255;  // the genre byte of a block without a genre
 
 // The genre names, index = genre number.
 const std::vector<std::string>& Mp3GenreNames();

@@ -110,8 +110,8 @@ TEST(Mp3Write, AppendsOnceThenOverwritesInPlace) {
     EXPECT_EQ(bytes.size(), audio.size() + 128);
     EXPECT_TRUE(std::equal(audio.begin(), audio.end(), bytes.begin()));
     const auto block = Block(f);
-    EXPECT_EQ(block[3 + 7], 0);  // padded with zero bytes
-    EXPECT_EQ(block[127], 12);
+    EXPECT_EQ(block[3 + 7], 0);       // padded with zero bytes
+    EXPECT_EQ(block[127], kNoGenre);  // no genre: "Other" (12) is a value the file never had
 
     info.Keywords = "gamma";
     info.Title.clear();  // an emptied title is written empty
