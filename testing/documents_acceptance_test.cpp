@@ -139,9 +139,6 @@ const KnownFailure kKnownToFailUntilMended[] = {
      "refused, but as \"not a readable zip package (Not a zip archive)\", not as protected by a password"},
     {"odt-password.odt",
      "refused, but as \"the part 'meta.xml' is not well-formed XML\", not as protected by a password"},
-    {"mp3-id3v2-only.mp3",
-     "the ID3v1 block a write appends carries genre 12, which exiftool and players show as \"Other\" "
-     "(ID3v1:Genre appears); 255 says no genre"},
 };
 
 const char* KnownFailureReason(const std::string& file) {
@@ -196,6 +193,8 @@ const AllowedDifference kMayDiffer[] = {
      "where the thumbnail lies in a rewritten EXIF block (its bytes are compared as IFD1:ThumbnailImage)"},
     {kJpeg, "IFD1:StripOffsets", Holds::Bookkeeping, Change::Any,
      "where an uncompressed thumbnail lies in a rewritten EXIF block"},
+    {kMp3, "ID3v1:Genre", Holds::Bookkeeping, Change::Appears,
+     "an ID3v1 block a write adds says \"no genre\" (255), which exiftool shows as None"},
     {kMp3, "File:ID3Size", Holds::Bookkeeping, Change::Any,
      "the ID3 tags' size, which an added ID3v1 block grows by 128 bytes"},
 };
