@@ -85,6 +85,37 @@ TEST(XmpPacket, ReadAllFalseAndNotAPacket) {
     EXPECT_FALSE(ParseXmpPacket("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", ';', true).Found);
 }
 
+// A merge sets the values it is given, removes those given empty and leaves
+// the properties it is given nothing for.
+TEST(XmpPacket, MergeLeavesWhatItIsNotGiven) {
+    const std::string packet =
+        Packet("xmp:CreatorTool=\"Tool\"",
+               "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Title</rdf:li></rdf:Alt></dc:title>"
+               "<dc:description>Description</dc:description><xmp:CreateDate>2023-04-10T07:46:54.25+02:00"
+               "</xmp:CreateDate>" +
+                   kBag);
+    struct Case {
+        const char* name;
+        void (*given)(formats::XmpUpdate&);
+        std::string XmpValues::*field;
+        std::string expected;
+    } cases[] = {
+        {"no title given: the title stays", [](formats::XmpUpdate&) {}, &XmpValues::Title, "Title"},
+        {"no tags given: the bag stays", [](formats::XmpUpdate&) {}, &XmpValues::Keywords, "one;two words"},
+        {"no creator tool given: the attribute stays", [](formats::XmpUpdate& u) { u.Title = "T"; },
+         &XmpValues::Creator, "Tool"},
+        {"an empty title removes it", [](formats::XmpUpdate& u) { u.Title = ""; }, &XmpValues::Title, ""},
+        {"a description replaced", [](formats::XmpUpdate& u) { u.Subject = "New"; }, &XmpValues::Subject, "New"},
+    };
+    for (const Case& c : cases) {
+        formats::XmpUpdate u;
+        c.given(u);
+        const auto merged = formats::MergeXmpPacket(packet, u, 0);
+        ASSERT_TRUE(merged) << c.name;
+        EXPECT_EQ(ParseXmpPacket(*merged, ';', true).*(c.field), c.expected) << c.name;
+    }
+}
+
 }  // namespace
 
 TEST(XmpPacket, ElementsNestedFarDeeperThanAnyWriterAreTakenAsDamage) {
