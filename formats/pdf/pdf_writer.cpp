@@ -73,7 +73,18 @@ std::optional<std::string> XmpText(const Info& info, std::string Info::*field) {
     return value;
 }
 
-XmpUpdate XmpUpdateOf(const Info& info, const std::string& modXmp) {
+// The same for a date, which the packet holds only in XMP form: a date that
+// does not convert leaves the property as it is, unless the caller changed
+// the field, which removes the packet's value that no longer agrees.
+std::optional<std::string> XmpDate(const Info& info, std::string Info::*field) {
+    const std::string date = ToXmpDate(info.*field);
+    if (!date.empty() && ParseXmpDate(date)) return date;
+    if (!ChangedSinceRead(info, field)) return std::nullopt;
+    return std::string();
+}
+
+// `modXmp`: the stamp of the write, or nothing when the record's date stands.
+XmpUpdate XmpUpdateOf(const Info& info, const std::optional<std::string>& modXmp) {
     XmpUpdate u;
     u.Keywords = XmpText(info, &Info::Keywords);
     // One item of the subject bag per tag, as every reader of the text reads it.
@@ -83,8 +94,8 @@ XmpUpdate XmpUpdateOf(const Info& info, const std::string& modXmp) {
     u.Subject = XmpText(info, &Info::Subject);
     u.Creator = XmpText(info, &Info::Creator);
     u.Producer = XmpText(info, &Info::Producer);
-    u.CreateDate = ToXmpDate(info.CreationDate);
-    u.ModifyDate = modXmp;
+    u.CreateDate = XmpDate(info, &Info::CreationDate);
+    u.ModifyDate = modXmp ? modXmp : XmpDate(info, &Info::ModDate);
     return u;
 }
 
@@ -198,7 +209,7 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const WriteOptions& optio
     const bool stamp = options.ChangeModifyDate;
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
-    const XmpUpdate xmp = XmpUpdateOf(info, stamp ? XmpDateStamp(now) : ToXmpDate(info.ModDate));
+    const XmpUpdate xmp = XmpUpdateOf(info, stamp ? std::optional(XmpDateStamp(now)) : std::nullopt);
     info.ModDate = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);
 
     const int32_t infoGen = info.InfoObj < 0 ? 0 : info.InfoGen;

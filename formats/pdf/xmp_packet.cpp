@@ -7,6 +7,7 @@
 #include <span>
 #include <sstream>
 
+#include "formats/pdf/pdf_date.h"
 #include "formats/tag_list.h"
 #include "platform/text_compare.h"
 
@@ -391,6 +392,33 @@ void SetText(std::vector<pugi::xml_node>& descs, const char* local, const char* 
              unchanged);
 }
 
+// Two dates that name one instant, written to the same precision (a fraction
+// of a second aside).
+bool SameInstant(const PdfDateParts& a, const PdfDateParts& b) {
+    const auto zone = [](const PdfDateParts& p) {
+        const int minutes = p.ZoneHour * 60 + p.ZoneMinute;
+        return p.Zone == '-' ? -minutes : minutes;
+    };
+    return a.Fields == b.Fields && a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour &&
+           a.Minute == b.Minute && a.Second == b.Second && (a.Zone == 0) == (b.Zone == 0) && zone(a) == zone(b);
+}
+
+// An XMP date property. Only an XMP date is written: another text leaves the
+// property as it is, and so does a date that names the instant the property
+// already names (its text stays byte for byte).
+void SetDate(std::vector<pugi::xml_node>& descs, const char* local, const std::optional<std::string>& value) {
+    if (!value) return;
+    if (!value->empty()) {
+        const std::optional<PdfDateParts> wanted = ParseXmpDate(*value);
+        if (!wanted) return;
+        if (const Found f = FindProperty(descs, kXmp, local)) {
+            const std::optional<PdfDateParts> held = ParseXmpDate(platform::TrimmedCopy(SimpleText(f)));
+            if (held && SameInstant(*held, *wanted)) return;
+        }
+    }
+    SetSimple(descs, kXmp, "xmp", local, *value);
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string Out;
     void write(const void* data, size_t size) override { Out.append(static_cast<const char*>(data), size); }
@@ -480,8 +508,8 @@ std::optional<std::string> MergeXmpPacket(std::string_view packet, const XmpUpda
     SetText(descs, "title", "Alt", u.Title);
     SetText(descs, "creator", "Seq", u.Author);
     SetText(descs, "description", "Alt", u.Subject);
-    if (u.CreateDate) SetSimple(descs, kXmp, "xmp", "CreateDate", *u.CreateDate);
-    if (u.ModifyDate) SetSimple(descs, kXmp, "xmp", "ModifyDate", *u.ModifyDate);
+    SetDate(descs, "CreateDate", u.CreateDate);
+    SetDate(descs, "ModifyDate", u.ModifyDate);
     if (u.Creator) SetSimple(descs, kXmp, "xmp", "CreatorTool", *u.Creator);
     if (u.Producer) SetSimple(descs, kPdf, "pdf", "Producer", *u.Producer);
 

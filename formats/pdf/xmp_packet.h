@@ -25,7 +25,9 @@ struct XmpUpdate {
     std::optional<std::vector<std::string>> Tags;  // dc:subject
     std::optional<std::string> Keywords;           // pdf:Keywords, only where the packet has it
     std::optional<std::string> Title, Author, Subject, Creator, Producer;
-    std::optional<std::string> CreateDate, ModifyDate;  // ISO form
+    // XMP dates (ISO 8601). A date that is no XMP date leaves the property as
+    // it is; one that names the instant the property names leaves its text.
+    std::optional<std::string> CreateDate, ModifyDate;
 };
 
 // The packet with the values of `update` merged in, padded with white space

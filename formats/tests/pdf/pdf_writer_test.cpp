@@ -354,6 +354,62 @@ TEST(PdfWriter, ValuesOnlyTheXmpPacketHoldsSurviveAWrite) {
     }
 }
 
+// The packet holds dates only in the XMP form. A date of the record that does
+// not convert leaves the packet's as it was, unless the caller changed it; a
+// date naming the instant the packet names leaves its text as it is.
+TEST(PdfWriter, XmpDatesStayXmpDates) {
+    const std::string kBad = "D:20230410074654Z07'46'";
+    const auto created = [](const std::string& date) {
+        return "<xmp:CreateDate xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">" + date + "</xmp:CreateDate>";
+    };
+    struct Case {
+        const char* name;
+        std::string infoDictionary, xmp;
+        void (*edit)(Info&);
+        bool stamp;
+        std::string createDate, modifyDate;  // the packet's afterwards
+    } cases[] = {
+        {"Info's date does not convert, XMP has none", "<< /CreationDate (" + kBad + ") >>", "", [](Info&) {}, true, "",
+         "2024-01-02T03:04:05+05:30"},
+        {"Info's date does not convert, XMP's stays", "<< /CreationDate (" + kBad + ") >>",
+         created("2023-04-10T07:46:54.25+02:00"), [](Info&) {}, true, "2023-04-10T07:46:54.25+02:00",
+         "2024-01-02T03:04:05+05:30"},
+        {"the same instant keeps XMP's text", "<< /CreationDate (D:20230410074654+02'00') >>",
+         created("2023-04-10T07:46:54.25+02:00"), [](Info&) {}, true, "2023-04-10T07:46:54.25+02:00",
+         "2024-01-02T03:04:05+05:30"},
+        {"another instant: Info wins", "<< /CreationDate (D:20200102030405+01'00') >>",
+         created("2023-04-10T07:46:54.25+02:00"), [](Info&) {}, true, "2020-01-02T03:04:05+01:00",
+         "2024-01-02T03:04:05+05:30"},
+        {"the editor sets a date", "<< /CreationDate (" + kBad + ") >>", created("2023-04-10T07:46:54Z"),
+         [](Info& i) { i.CreationDate = "D:20240506"; }, true, "2024-05-06", "2024-01-02T03:04:05+05:30"},
+        {"the editor types what is no date: XMP's, which no longer agrees, goes", "<< >>",
+         created("2023-04-10T07:46:54Z"), [](Info& i) { i.CreationDate = "next Monday"; }, true, "",
+         "2024-01-02T03:04:05+05:30"},
+        {"without the stamp a modification date that does not convert stays", "<< /ModDate (" + kBad + ") >>",
+         "<xmp:ModifyDate xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">2022-01-01T00:00Z"
+         "</xmp:ModifyDate>",
+         [](Info&) {}, false, "", "2022-01-01T00:00Z"},
+    };
+    for (const Case& c : cases) {
+        const std::string pdf = PdfWithPacket(Packet(3000, c.xmp), c.infoDictionary);
+        Info i = Read(pdf);
+        i.Keywords = "k";
+        c.edit(i);
+        const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(c.stamp), kNow);
+        ASSERT_TRUE(u.Ok) << c.name;
+        const XmpValues x = XmpOf(Updated(pdf, u));
+        EXPECT_EQ(x.CreationDate, c.createDate) << c.name;
+        EXPECT_EQ(x.ModDate, c.modifyDate) << c.name;
+        EXPECT_EQ(u.Patch.find("D:"), std::string::npos) << c.name << ": no date of the PDF form in XMP";
+    }
+    // The Info dictionary keeps a date that does not convert byte for byte.
+    const std::string pdf = PdfWithPacket(Packet(3000), "<< /CreationDate (" + kBad + ") >>");
+    Info i = Read(pdf);
+    i.Keywords = "k";
+    EXPECT_NE(BuildPdfUpdate(B(pdf), i, Options(true), kNow).Appended.find("/CreationDate (" + kBad + ")"),
+              std::string::npos);
+}
+
 // ---- encrypted documents ----
 
 TEST(PdfWriter, EncryptedStringsStayReadable) {

@@ -86,7 +86,7 @@ TEST(XmpPacket, ReadAllFalseAndNotAPacket) {
 }
 
 // A merge sets the values it is given, removes those given empty and leaves
-// the properties it is given nothing for.
+// the properties it is given nothing for; a date it writes is an XMP date.
 TEST(XmpPacket, MergeLeavesWhatItIsNotGiven) {
     const std::string packet =
         Packet("xmp:CreatorTool=\"Tool\"",
@@ -106,6 +106,17 @@ TEST(XmpPacket, MergeLeavesWhatItIsNotGiven) {
          &XmpValues::Creator, "Tool"},
         {"an empty title removes it", [](formats::XmpUpdate& u) { u.Title = ""; }, &XmpValues::Title, ""},
         {"a description replaced", [](formats::XmpUpdate& u) { u.Subject = "New"; }, &XmpValues::Subject, "New"},
+        {"a date of the PDF form is not written",
+         [](formats::XmpUpdate& u) { u.CreateDate = "D:20200102030405+01'00'"; }, &XmpValues::CreationDate,
+         "2023-04-10T07:46:54.25+02:00"},
+        {"the same instant keeps the packet's text",
+         [](formats::XmpUpdate& u) { u.CreateDate = "2023-04-10T07:46:54+02:00"; }, &XmpValues::CreationDate,
+         "2023-04-10T07:46:54.25+02:00"},
+        {"another instant replaces it", [](formats::XmpUpdate& u) { u.CreateDate = "2023-04-10T07:46:54Z"; },
+         &XmpValues::CreationDate, "2023-04-10T07:46:54Z"},
+        {"an empty date removes it", [](formats::XmpUpdate& u) { u.CreateDate = ""; }, &XmpValues::CreationDate, ""},
+        {"a new date that is no XMP date adds nothing",
+         [](formats::XmpUpdate& u) { u.ModifyDate = "D:20200102030405Z07'46'"; }, &XmpValues::ModDate, ""},
     };
     for (const Case& c : cases) {
         formats::XmpUpdate u;
