@@ -93,6 +93,10 @@ struct Info {
     std::string InfoKeys;      // entries of the Info dictionary that Morvel does not manage
     std::string RootDict;      // the catalog dictionary, its strings decrypted
     PdfCryptKey Crypt;         // for an encrypted document
+    // The texts of the Info fields as the read gave them (in the order of the
+    // PDF's Info fields); empty when the record was not read. The writer tells
+    // by them a field its caller changed or emptied from one left as read.
+    std::vector<std::string> PdfTextsRead;
 };
 
 // The text fields that carry a document's metadata, by their names: the one

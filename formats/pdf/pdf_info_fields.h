@@ -4,8 +4,11 @@
 // other entries walk. Each names the record field it fills and the value of
 // the XMP packet that stands for it. In the order the writer writes them.
 
+#include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/info.h"
 #include "formats/pdf/xmp_packet.h"
@@ -28,5 +31,23 @@ inline constexpr PdfInfoField kPdfInfoFields[] = {
     {"/CreationDate", &Info::CreationDate, &XmpValues::CreationDate},
     {"/ModDate", &Info::ModDate, &XmpValues::ModDate},
 };
+
+// The record's texts of kPdfInfoFields, in that order: what a read keeps in
+// Info::PdfTextsRead.
+inline std::vector<std::string> PdfInfoTexts(const Info& info) {
+    std::vector<std::string> texts;
+    for (const PdfInfoField& f : kPdfInfoFields) texts.push_back(info.*f.Field);
+    return texts;
+}
+
+// True when the record's `field` (one of kPdfInfoFields) does not hold the
+// text the read gave: its caller changed it. A record that was not read holds
+// only what its caller gave, every field of it.
+inline bool ChangedSinceRead(const Info& info, std::string Info::*field) {
+    if (info.PdfTextsRead.size() != std::size(kPdfInfoFields)) return true;
+    for (size_t i = 0; i < std::size(kPdfInfoFields); ++i)
+        if (kPdfInfoFields[i].Field == field) return info.*field != info.PdfTextsRead[i];
+    return true;
+}
 
 }  // namespace formats

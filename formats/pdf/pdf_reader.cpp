@@ -548,6 +548,7 @@ void ParsePdfInfo(Info& info, PdfBytes data, const ReadOptions& options) {
     } release{info};
     PdfReadState s(info, data, options);
     ParseAll(s);
+    info.PdfTextsRead = PdfInfoTexts(info);
 }
 
 void ReadPdfInfo(Info& info, const std::string& FileName, const ReadOptions& options) {

@@ -61,18 +61,41 @@ bool CanUpdate(PdfBytes original, const Info& info) {
     return info.XRefSize <= INT32_MAX - 2;  // else no object number left for new objects
 }
 
-XmpUpdate XmpUpdateOf(const Info& info, const std::string& modXmp) {
+// What the packet gets for a text of the record. The packet follows the
+// record as the Info dictionary does, except where that would drop a value
+// that only the packet holds: a field that is empty as it was read (the Info
+// dictionary wins in a file with a classic cross-reference table, even where
+// it has nothing) leaves the packet's property as it is. A field the caller
+// emptied removes it.
+std::optional<std::string> XmpText(const Info& info, std::string Info::*field) {
+    const std::string& value = info.*field;
+    if (value.empty() && !ChangedSinceRead(info, field)) return std::nullopt;
+    return value;
+}
+
+// The same for a date, which the packet holds only in XMP form: a date that
+// does not convert leaves the property as it is, unless the caller changed
+// the field, which removes the packet's value that no longer agrees.
+std::optional<std::string> XmpDate(const Info& info, std::string Info::*field) {
+    const std::string date = ToXmpDate(info.*field);
+    if (!date.empty() && ParseXmpDate(date)) return date;
+    if (!ChangedSinceRead(info, field)) return std::nullopt;
+    return std::string();
+}
+
+// `modXmp`: the stamp of the write, or nothing when the record's date stands.
+XmpUpdate XmpUpdateOf(const Info& info, const std::optional<std::string>& modXmp) {
     XmpUpdate u;
+    u.Keywords = XmpText(info, &Info::Keywords);
     // One item of the subject bag per tag, as every reader of the text reads it.
-    u.Tags = TagsOfText(info.Keywords).Items();
-    u.Keywords = info.Keywords;
-    u.Title = info.Title;
-    u.Author = info.Author;
-    u.Subject = info.Subject;
-    u.Creator = info.Creator;
-    u.Producer = info.Producer;
-    u.CreateDate = ToXmpDate(info.CreationDate);
-    u.ModifyDate = modXmp;
+    if (u.Keywords) u.Tags = TagsOfText(*u.Keywords).Items();
+    u.Title = XmpText(info, &Info::Title);
+    u.Author = XmpText(info, &Info::Author);
+    u.Subject = XmpText(info, &Info::Subject);
+    u.Creator = XmpText(info, &Info::Creator);
+    u.Producer = XmpText(info, &Info::Producer);
+    u.CreateDate = XmpDate(info, &Info::CreationDate);
+    u.ModifyDate = modXmp ? modXmp : XmpDate(info, &Info::ModDate);
     return u;
 }
 
@@ -186,9 +209,8 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const WriteOptions& optio
     const bool stamp = options.ChangeModifyDate;
 
     const std::string creationPdf = ToPdfDate(info.CreationDate);
-    const std::string modPdf = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);
-    const std::string modXmp = stamp ? XmpDateStamp(now) : ToXmpDate(info.ModDate);
-    info.ModDate = modPdf;
+    const XmpUpdate xmp = XmpUpdateOf(info, stamp ? std::optional(XmpDateStamp(now)) : std::nullopt);
+    info.ModDate = stamp ? PdfDateStamp(now) : ToPdfDate(info.ModDate);
 
     const int32_t infoGen = info.InfoObj < 0 ? 0 : info.InfoGen;
     if (info.InfoObj < 0) info.InfoObj = info.XRefSize++;
@@ -196,7 +218,7 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const WriteOptions& optio
     std::string newPacket;
     int32_t metaObj = -1;
     if (info.HasXmpPacket && !info.XmpPacket.empty() &&
-        !PlaceXmpPacket(original, info, XmpUpdateOf(info, modXmp), update, newPacket, metaObj, holdsSignature))
+        !PlaceXmpPacket(original, info, xmp, update, newPacket, metaObj, holdsSignature))
         return update;
 
     AppendedObjects objects(info, original.size(), update.Appended);

@@ -7,6 +7,7 @@
 #include <span>
 #include <sstream>
 
+#include "formats/pdf/pdf_date.h"
 #include "formats/tag_list.h"
 #include "platform/text_compare.h"
 
@@ -379,6 +380,45 @@ void SetArray(std::vector<pugi::xml_node>& descs, const char* local, const char*
 
 std::string ArrayKey(const Found& f) { return f ? Joined(ValuesOf(f), "\x01") : std::string(); }
 
+// One x-default text of a language alternative (title, description) or the
+// one item of a sequence (creator); none leaves the property as it is.
+void SetText(std::vector<pugi::xml_node>& descs, const char* local, const char* kind,
+             const std::optional<std::string>& value) {
+    if (!value) return;
+    const bool alt = std::string_view(kind) == "Alt";
+    const Found f = FindProperty(descs, kDc, local);
+    const bool unchanged = (alt ? AltText(f) : SimpleText(f)) == *value;
+    SetArray(descs, local, kind, value->empty() ? std::vector<std::string>() : std::vector<std::string>{*value},
+             unchanged);
+}
+
+// Two dates that name one instant, written to the same precision (a fraction
+// of a second aside).
+bool SameInstant(const PdfDateParts& a, const PdfDateParts& b) {
+    const auto zone = [](const PdfDateParts& p) {
+        const int minutes = p.ZoneHour * 60 + p.ZoneMinute;
+        return p.Zone == '-' ? -minutes : minutes;
+    };
+    return a.Fields == b.Fields && a.Year == b.Year && a.Month == b.Month && a.Day == b.Day && a.Hour == b.Hour &&
+           a.Minute == b.Minute && a.Second == b.Second && (a.Zone == 0) == (b.Zone == 0) && zone(a) == zone(b);
+}
+
+// An XMP date property. Only an XMP date is written: another text leaves the
+// property as it is, and so does a date that names the instant the property
+// already names (its text stays byte for byte).
+void SetDate(std::vector<pugi::xml_node>& descs, const char* local, const std::optional<std::string>& value) {
+    if (!value) return;
+    if (!value->empty()) {
+        const std::optional<PdfDateParts> wanted = ParseXmpDate(*value);
+        if (!wanted) return;
+        if (const Found f = FindProperty(descs, kXmp, local)) {
+            const std::optional<PdfDateParts> held = ParseXmpDate(platform::TrimmedCopy(SimpleText(f)));
+            if (held && SameInstant(*held, *wanted)) return;
+        }
+    }
+    SetSimple(descs, kXmp, "xmp", local, *value);
+}
+
 struct StringWriter : pugi::xml_writer {
     std::string Out;
     void write(const void* data, size_t size) override { Out.append(static_cast<const char*>(data), size); }
@@ -461,18 +501,17 @@ std::optional<std::string> MergeXmpPacket(std::string_view packet, const XmpUpda
         d.append_attribute((prefix + ":about").c_str()) = "";
         descs.push_back(d);
     }
-    SetArray(descs, "subject", "Bag", u.Tags, ArrayKey(FindProperty(descs, kDc, "subject")) == Joined(u.Tags, "\x01"));
-    if (FindProperty(descs, kPdf, "Keywords")) SetSimple(descs, kPdf, "pdf", "Keywords", u.Keywords);
-    const std::vector<std::string> none;
-    auto one = [&](const std::string& s) { return s.empty() ? none : std::vector<std::string>{s}; };
-    SetArray(descs, "title", "Alt", one(u.Title), AltText(FindProperty(descs, kDc, "title")) == u.Title);
-    SetArray(descs, "creator", "Seq", one(u.Author), SimpleText(FindProperty(descs, kDc, "creator")) == u.Author);
-    SetArray(descs, "description", "Alt", one(u.Subject),
-             AltText(FindProperty(descs, kDc, "description")) == u.Subject);
-    SetSimple(descs, kXmp, "xmp", "CreateDate", u.CreateDate);
-    SetSimple(descs, kXmp, "xmp", "ModifyDate", u.ModifyDate);
-    SetSimple(descs, kXmp, "xmp", "CreatorTool", u.Creator);
-    SetSimple(descs, kPdf, "pdf", "Producer", u.Producer);
+    if (u.Tags)
+        SetArray(descs, "subject", "Bag", *u.Tags,
+                 ArrayKey(FindProperty(descs, kDc, "subject")) == Joined(*u.Tags, "\x01"));
+    if (u.Keywords && FindProperty(descs, kPdf, "Keywords")) SetSimple(descs, kPdf, "pdf", "Keywords", *u.Keywords);
+    SetText(descs, "title", "Alt", u.Title);
+    SetText(descs, "creator", "Seq", u.Author);
+    SetText(descs, "description", "Alt", u.Subject);
+    SetDate(descs, "CreateDate", u.CreateDate);
+    SetDate(descs, "ModifyDate", u.ModifyDate);
+    if (u.Creator) SetSimple(descs, kXmp, "xmp", "CreatorTool", *u.Creator);
+    if (u.Producer) SetSimple(descs, kPdf, "pdf", "Producer", *u.Producer);
 
     StringWriter w;
     p.Doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);

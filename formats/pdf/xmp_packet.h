@@ -19,12 +19,15 @@ struct XmpValues {
 // joined with `separator`. Only Keywords when `readAll` is false.
 XmpValues ParseXmpPacket(std::string_view packet, char separator, bool readAll);
 
-// The values a merge sets; an empty text removes the property.
+// The values a merge sets: a text replaces the property, an empty text
+// removes it, no value leaves it as it is.
 struct XmpUpdate {
-    std::vector<std::string> Tags;  // dc:subject
-    std::string Keywords;           // pdf:Keywords, only where the packet has it
-    std::string Title, Author, Subject, Creator, Producer;
-    std::string CreateDate, ModifyDate;  // ISO form
+    std::optional<std::vector<std::string>> Tags;  // dc:subject
+    std::optional<std::string> Keywords;           // pdf:Keywords, only where the packet has it
+    std::optional<std::string> Title, Author, Subject, Creator, Producer;
+    // XMP dates (ISO 8601). A date that is no XMP date leaves the property as
+    // it is; one that names the instant the property names leaves its text.
+    std::optional<std::string> CreateDate, ModifyDate;
 };
 
 // The packet with the values of `update` merged in, padded with white space

@@ -6,6 +6,7 @@
 
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
+#include "formats/pdf/xmp_packet.h"
 #include "formats/tests/pdf/pdf_test_util.h"
 #include "platform/file_reading.h"
 #include "testing/temp_dir.h"
@@ -181,15 +182,23 @@ std::string Packet(size_t padding, const std::string& extra = "") {
            extra + "</rdf:Description></rdf:RDF></x:xmpmeta>" + std::string(padding, ' ') + "<?xpacket end=\"w\"?>";
 }
 
-std::string PdfWithPacket(const std::string& packet, std::string* catalog = nullptr) {
-    const std::string cat = "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R /Lang (de) >>";
-    if (catalog) *catalog = cat;
-    return ClassicPdf({{1, cat},
+std::string PdfWithPacket(const std::string& packet, const std::string& infoDictionary = "<< /Title (old) >>") {
+    return ClassicPdf({{1, "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R /Lang (de) >>"},
                        {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
-                       {3, "<< /Title (old) >>"},
+                       {3, infoDictionary},
                        {4, Stream("/Type /Metadata /Subtype /XML", packet)}},
                       "/Root 1 0 R /Info 3 0 R");
 }
+
+// The file with the update applied.
+std::string Updated(const std::string& pdf, const PdfUpdate& u) {
+    std::string out = pdf;
+    if (u.PatchOffset >= 0) out.replace(size_t(u.PatchOffset), u.Patch.size(), u.Patch);
+    return out + u.Appended;
+}
+
+// What the packet the catalog names holds.
+XmpValues XmpOf(const std::string& pdf) { return ParseXmpPacket(Read(pdf).XmpPacket, ';', true); }
 
 TEST(PdfWriter, XmpRewrittenInPlace) {
     const std::string packet = Packet(4000);
@@ -289,6 +298,116 @@ TEST(PdfWriter, ModDateWithoutStampIsKeptInBothPlaces) {
     const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(false), kNow);
     EXPECT_NE(u.Patch.find("<xmp:ModifyDate>2020-01-02T03:04:05+01:00</xmp:ModifyDate>"), std::string::npos);
     EXPECT_NE(u.Appended.find("/ModDate (D:20200102030405+01'00')"), std::string::npos);
+}
+
+// In a file with a classic cross-reference table the Info dictionary wins the
+// read, even where it has nothing: a write copies its values into the packet,
+// but keeps what only the packet holds, unless the caller emptied the field.
+TEST(PdfWriter, ValuesOnlyTheXmpPacketHoldsSurviveAWrite) {
+    const std::string kXmpTexts =
+        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">XMP title</rdf:li></rdf:Alt></dc:title>"
+        "<dc:creator><rdf:Seq><rdf:li>John Doe</rdf:li><rdf:li>Jane Roe</rdf:li></rdf:Seq></dc:creator>"
+        "<dc:description>Only in XMP</dc:description>"
+        "<xmp:CreatorTool xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">XMP tool</xmp:CreatorTool>"
+        "<pdf:Producer>XMP producer</pdf:Producer>";
+    struct Case {
+        const char* name;
+        std::string infoDictionary, xmp;
+        void (*edit)(Info&);
+        std::string title, author, subject, creator, producer;  // the packet's afterwards
+        std::string infoTitle;                                  // the Info dictionary's afterwards
+    } cases[] = {
+        {"XMP only, a tag write", "<< /CreationDate (D:20230410074654Z07'46') >>", kXmpTexts,
+         [](Info& i) { i.Keywords = "k"; }, "XMP title", "John Doe, Jane Roe", "Only in XMP", "XMP tool",
+         "XMP producer", ""},
+        {"XMP only, the editor sets a title", "<< >>", kXmpTexts, [](Info& i) { i.Title = "Typed"; }, "Typed",
+         "John Doe, Jane Roe", "Only in XMP", "XMP tool", "XMP producer", "Typed"},
+        {"Info only: copied into the packet", "<< /Title (T) /Author (A) /Subject (S) /Creator (C) /Producer (P) >>",
+         "", [](Info& i) { i.Keywords = "k"; }, "T", "A", "S", "C", "P", "T"},
+        {"both, differing: Info wins, what only XMP holds stays", "<< /Title (Info title) /Creator (Info tool) >>",
+         kXmpTexts, [](Info& i) { i.Keywords = "k"; }, "Info title", "John Doe, Jane Roe", "Only in XMP", "Info tool",
+         "XMP producer", "Info title"},
+        {"the editor empties a title both hold", "<< /Title (Info title) >>", kXmpTexts, [](Info& i) { i.Title = ""; },
+         "", "John Doe, Jane Roe", "Only in XMP", "XMP tool", "XMP producer", ""},
+        {"the editor empties what Info held: gone from both", "<< /Author (A) /Producer (P) >>", kXmpTexts,
+         [](Info& i) {
+             i.Author = "";
+             i.Producer = "";
+         },
+         "XMP title", "", "Only in XMP", "XMP tool", "", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string pdf = PdfWithPacket(Packet(3000, c.xmp), c.infoDictionary);
+        Info i = Read(pdf);
+        c.edit(i);
+        const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(true), kNow);
+        ASSERT_TRUE(u.Ok) << c.name;
+        const std::string after = Updated(pdf, u);
+        const XmpValues x = XmpOf(after);
+        EXPECT_EQ(x.Title, c.title) << c.name;
+        EXPECT_EQ(x.Author, c.author) << c.name;
+        EXPECT_EQ(x.Subject, c.subject) << c.name;
+        EXPECT_EQ(x.Creator, c.creator) << c.name;
+        EXPECT_EQ(x.Producer, c.producer) << c.name;
+        EXPECT_EQ(Read(after).Title, c.infoTitle) << c.name;
+        EXPECT_NE(u.Patch.find("<xmpMM:DocumentID>uuid:1</xmpMM:DocumentID>"), std::string::npos) << c.name;
+    }
+}
+
+// The packet holds dates only in the XMP form. A date of the record that does
+// not convert leaves the packet's as it was, unless the caller changed it; a
+// date naming the instant the packet names leaves its text as it is.
+TEST(PdfWriter, XmpDatesStayXmpDates) {
+    const std::string kBad = "D:20230410074654Z07'46'";
+    const auto created = [](const std::string& date) {
+        return "<xmp:CreateDate xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">" + date + "</xmp:CreateDate>";
+    };
+    struct Case {
+        const char* name;
+        std::string infoDictionary, xmp;
+        void (*edit)(Info&);
+        bool stamp;
+        std::string createDate, modifyDate;  // the packet's afterwards
+    } cases[] = {
+        {"Info's date does not convert, XMP has none", "<< /CreationDate (" + kBad + ") >>", "", [](Info&) {}, true, "",
+         "2024-01-02T03:04:05+05:30"},
+        {"Info's date does not convert, XMP's stays", "<< /CreationDate (" + kBad + ") >>",
+         created("2023-04-10T07:46:54.25+02:00"), [](Info&) {}, true, "2023-04-10T07:46:54.25+02:00",
+         "2024-01-02T03:04:05+05:30"},
+        {"the same instant keeps XMP's text", "<< /CreationDate (D:20230410074654+02'00') >>",
+         created("2023-04-10T07:46:54.25+02:00"), [](Info&) {}, true, "2023-04-10T07:46:54.25+02:00",
+         "2024-01-02T03:04:05+05:30"},
+        {"another instant: Info wins", "<< /CreationDate (D:20200102030405+01'00') >>",
+         created("2023-04-10T07:46:54.25+02:00"), [](Info&) {}, true, "2020-01-02T03:04:05+01:00",
+         "2024-01-02T03:04:05+05:30"},
+        {"the editor sets a date", "<< /CreationDate (" + kBad + ") >>", created("2023-04-10T07:46:54Z"),
+         [](Info& i) { i.CreationDate = "D:20240506"; }, true, "2024-05-06", "2024-01-02T03:04:05+05:30"},
+        {"the editor types what is no date: XMP's, which no longer agrees, goes", "<< >>",
+         created("2023-04-10T07:46:54Z"), [](Info& i) { i.CreationDate = "next Monday"; }, true, "",
+         "2024-01-02T03:04:05+05:30"},
+        {"without the stamp a modification date that does not convert stays", "<< /ModDate (" + kBad + ") >>",
+         "<xmp:ModifyDate xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\">2022-01-01T00:00Z"
+         "</xmp:ModifyDate>",
+         [](Info&) {}, false, "", "2022-01-01T00:00Z"},
+    };
+    for (const Case& c : cases) {
+        const std::string pdf = PdfWithPacket(Packet(3000, c.xmp), c.infoDictionary);
+        Info i = Read(pdf);
+        i.Keywords = "k";
+        c.edit(i);
+        const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(c.stamp), kNow);
+        ASSERT_TRUE(u.Ok) << c.name;
+        const XmpValues x = XmpOf(Updated(pdf, u));
+        EXPECT_EQ(x.CreationDate, c.createDate) << c.name;
+        EXPECT_EQ(x.ModDate, c.modifyDate) << c.name;
+        EXPECT_EQ(u.Patch.find("D:"), std::string::npos) << c.name << ": no date of the PDF form in XMP";
+    }
+    // The Info dictionary keeps a date that does not convert byte for byte.
+    const std::string pdf = PdfWithPacket(Packet(3000), "<< /CreationDate (" + kBad + ") >>");
+    Info i = Read(pdf);
+    i.Keywords = "k";
+    EXPECT_NE(BuildPdfUpdate(B(pdf), i, Options(true), kNow).Appended.find("/CreationDate (" + kBad + ")"),
+              std::string::npos);
 }
 
 // ---- encrypted documents ----

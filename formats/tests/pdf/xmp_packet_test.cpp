@@ -85,6 +85,48 @@ TEST(XmpPacket, ReadAllFalseAndNotAPacket) {
     EXPECT_FALSE(ParseXmpPacket("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", ';', true).Found);
 }
 
+// A merge sets the values it is given, removes those given empty and leaves
+// the properties it is given nothing for; a date it writes is an XMP date.
+TEST(XmpPacket, MergeLeavesWhatItIsNotGiven) {
+    const std::string packet =
+        Packet("xmp:CreatorTool=\"Tool\"",
+               "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Title</rdf:li></rdf:Alt></dc:title>"
+               "<dc:description>Description</dc:description><xmp:CreateDate>2023-04-10T07:46:54.25+02:00"
+               "</xmp:CreateDate>" +
+                   kBag);
+    struct Case {
+        const char* name;
+        void (*given)(formats::XmpUpdate&);
+        std::string XmpValues::*field;
+        std::string expected;
+    } cases[] = {
+        {"no title given: the title stays", [](formats::XmpUpdate&) {}, &XmpValues::Title, "Title"},
+        {"no tags given: the bag stays", [](formats::XmpUpdate&) {}, &XmpValues::Keywords, "one;two words"},
+        {"no creator tool given: the attribute stays", [](formats::XmpUpdate& u) { u.Title = "T"; },
+         &XmpValues::Creator, "Tool"},
+        {"an empty title removes it", [](formats::XmpUpdate& u) { u.Title = ""; }, &XmpValues::Title, ""},
+        {"a description replaced", [](formats::XmpUpdate& u) { u.Subject = "New"; }, &XmpValues::Subject, "New"},
+        {"a date of the PDF form is not written",
+         [](formats::XmpUpdate& u) { u.CreateDate = "D:20200102030405+01'00'"; }, &XmpValues::CreationDate,
+         "2023-04-10T07:46:54.25+02:00"},
+        {"the same instant keeps the packet's text",
+         [](formats::XmpUpdate& u) { u.CreateDate = "2023-04-10T07:46:54+02:00"; }, &XmpValues::CreationDate,
+         "2023-04-10T07:46:54.25+02:00"},
+        {"another instant replaces it", [](formats::XmpUpdate& u) { u.CreateDate = "2023-04-10T07:46:54Z"; },
+         &XmpValues::CreationDate, "2023-04-10T07:46:54Z"},
+        {"an empty date removes it", [](formats::XmpUpdate& u) { u.CreateDate = ""; }, &XmpValues::CreationDate, ""},
+        {"a new date that is no XMP date adds nothing",
+         [](formats::XmpUpdate& u) { u.ModifyDate = "D:20200102030405Z07'46'"; }, &XmpValues::ModDate, ""},
+    };
+    for (const Case& c : cases) {
+        formats::XmpUpdate u;
+        c.given(u);
+        const auto merged = formats::MergeXmpPacket(packet, u, 0);
+        ASSERT_TRUE(merged) << c.name;
+        EXPECT_EQ(ParseXmpPacket(*merged, ';', true).*(c.field), c.expected) << c.name;
+    }
+}
+
 }  // namespace
 
 TEST(XmpPacket, ElementsNestedFarDeeperThanAnyWriterAreTakenAsDamage) {
