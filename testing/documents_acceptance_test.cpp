@@ -113,9 +113,6 @@ const KnownFailure kKnownToFailUntilMended[] = {
     {"unreadablemetadata.pdf",
      "the update is appended although startxref points to no cross-reference; poppler (pdfinfo) then refuses the "
      "file, and exiftool no longer finds its Info"},
-    {"output_with_metadata_pymupdf.pdf",
-     "XMP-dc:Title, XMP-dc:Creator and XMP-dc:Description (only in XMP) are dropped; XMP-xmp:CreateDate is written "
-     "in PDF form (D:20230410074654Z07'46')"},
     {"annotation-strikeout.pdf",
      "Info in an object stream with raw UTF-16BE strings is read empty: PDF:Author, Creator, Producer and "
      "CreateDate are lost"},

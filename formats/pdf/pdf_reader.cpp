@@ -500,14 +500,18 @@ XmpValues ReadCatalogAndXmp(PdfReadState& s) {
     return xmp;
 }
 
-// Info dictionary: it wins in a file with a classic cross-reference table;
-// with a stream and XmlPrio on, it only fills what XMP lacks.
+// Info dictionary: it wins in a file with a classic cross-reference table
+// (or with a stream and XmlPrio off) wherever it holds a text; with a stream
+// and XmlPrio on, it only fills what XMP lacks. A value only the XMP packet
+// holds is read either way, so that a write keeps it.
 void ApplyInfoDictionary(PdfReadState& s, bool classic) {
     Info fromDictionary;
     if (!ReadInfoDictionary(s, fromDictionary)) return;
     const bool fillOnly = !classic && s.XmlPrio;
-    for (const PdfInfoField& f : kPdfInfoFields)
-        if (IsReadField(s, f)) Assign(s.info.*f.Field, fromDictionary.*f.Field, fillOnly);
+    for (const PdfInfoField& f : kPdfInfoFields) {
+        const std::string& text = fromDictionary.*f.Field;
+        if (IsReadField(s, f) && !text.empty()) Assign(s.info.*f.Field, text, fillOnly);
+    }
 }
 
 void ParseAll(PdfReadState& s) {

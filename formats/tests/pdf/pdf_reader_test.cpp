@@ -241,6 +241,28 @@ TEST(PdfReader, XmpPacketLocation) {
     }
 }
 
+// With a classic table the Info dictionary has the last word where it holds
+// a text; what only the packet holds (here the tags and the author) is read
+// from the packet, so that a write does not lose it.
+TEST(PdfReader, AClassicFileShowsWhatOnlyItsXmpPacketHolds) {
+    const std::string packet =
+        "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li "
+        "xml:lang=\"x-default\">XMP title</rdf:li></rdf:Alt></dc:title><dc:creator><rdf:Seq><rdf:li>John "
+        "Doe</rdf:li></rdf:Seq></dc:creator><dc:subject><rdf:Bag><rdf:li>alpha</rdf:li><rdf:li>beta</rdf:li>"
+        "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+    const std::string pdf = ClassicPdf({{1, "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>"},
+                                        {2, kPages},
+                                        {3, "<< /Title (Info title) /Author () >>"},
+                                        {4, Stream("/Type /Metadata /Subtype /XML", packet)}},
+                                       "/Root 1 0 R /Info 3 0 R");
+    const Info i = Read(pdf);
+    EXPECT_EQ(i.Title, "Info title");
+    EXPECT_EQ(i.Author, "John Doe");
+    EXPECT_EQ(i.Keywords, "alpha;beta");
+}
+
 TEST(PdfReader, XmpFoundOnlyByScanningIsNotRewrittenInPlace) {
     const std::string packet =
         "<?xpacket begin=\"\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "

@@ -301,8 +301,8 @@ TEST(PdfWriter, ModDateWithoutStampIsKeptInBothPlaces) {
 }
 
 // In a file with a classic cross-reference table the Info dictionary wins the
-// read, even where it has nothing: a write copies its values into the packet,
-// but keeps what only the packet holds, unless the caller emptied the field.
+// read where it holds a text: a write copies its values into the packet, and
+// keeps what only the packet holds, unless the caller emptied the field.
 TEST(PdfWriter, ValuesOnlyTheXmpPacketHoldsSurviveAWrite) {
     const std::string kXmpTexts =
         "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">XMP title</rdf:li></rdf:Alt></dc:title>"
@@ -315,11 +315,11 @@ TEST(PdfWriter, ValuesOnlyTheXmpPacketHoldsSurviveAWrite) {
         std::string infoDictionary, xmp;
         void (*edit)(Info&);
         std::string title, author, subject, creator, producer;  // the packet's afterwards
-        std::string infoTitle;                                  // the Info dictionary's afterwards
+        std::string infoTitle;                                  // the title a read gives afterwards
     } cases[] = {
         {"XMP only, a tag write", "<< /CreationDate (D:20230410074654Z07'46') >>", kXmpTexts,
          [](Info& i) { i.Keywords = "k"; }, "XMP title", "John Doe, Jane Roe", "Only in XMP", "XMP tool",
-         "XMP producer", ""},
+         "XMP producer", "XMP title"},
         {"XMP only, the editor sets a title", "<< >>", kXmpTexts, [](Info& i) { i.Title = "Typed"; }, "Typed",
          "John Doe, Jane Roe", "Only in XMP", "XMP tool", "XMP producer", "Typed"},
         {"Info only: copied into the packet", "<< /Title (T) /Author (A) /Subject (S) /Creator (C) /Producer (P) >>",
@@ -334,7 +334,7 @@ TEST(PdfWriter, ValuesOnlyTheXmpPacketHoldsSurviveAWrite) {
              i.Author = "";
              i.Producer = "";
          },
-         "XMP title", "", "Only in XMP", "XMP tool", "", ""},
+         "XMP title", "", "Only in XMP", "XMP tool", "", "XMP title"},
     };
     for (const Case& c : cases) {
         const std::string pdf = PdfWithPacket(Packet(3000, c.xmp), c.infoDictionary);

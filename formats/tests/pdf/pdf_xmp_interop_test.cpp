@@ -43,8 +43,16 @@ std::map<std::string, std::string> ExiftoolTags(const std::string& file) {
 // The tags every write stamps.
 const std::set<std::string> kStamped = {"PDF:ModifyDate", "XMP-xmp:ModifyDate"};
 
-const std::map<std::string, std::string> kNewKeywords = {{"PDF:Keywords", "neu;zwei"},
-                                                         {"XMP-dc:Subject", "neu, zwei"}};
+const std::map<std::string, std::string> kNewKeywords = {{"PDF:Keywords", "neu;zwei"}, {"XMP-dc:Subject", "neu, zwei"}};
+
+// What the Info dictionary takes from the packet of xmp-only-pikepdf.pdf when
+// a write keeps the two in step: the packet's own values, nothing else.
+const std::map<std::string, std::string> kXmpOnlyCopiedToInfo = {{"PDF:Title", "Sample PDF with XMP Metadata"},
+                                                                 {"PDF:Author", "John Doe, Jane Roe"},
+                                                                 {"PDF:Subject", "Only in the XMP packet"},
+                                                                 {"PDF:Creator", "Packet Tool 2.0"}};
+const std::pair<const std::string, std::string> kXmpOnlyKeywordsCopiedToInfo = {"PDF:Keywords",
+                                                                                "xmp, tag, one;xmp, tag, two"};
 
 std::map<std::string, std::string> With(std::map<std::string, std::string> a,
                                         const std::map<std::string, std::string>& b) {
@@ -85,7 +93,8 @@ void ExpectOnlyChanges(const std::string& path, const std::vector<std::string>& 
         const auto it = after.find(tag);
         EXPECT_EQ(it == after.end() ? "(none)" : it->second, value) << what << " " << tag;
     }
-    for (const auto& [tag, value] : after) EXPECT_EQ(expected.count(tag), 1u) << what << ": new " << tag << "=" << value;
+    for (const auto& [tag, value] : after)
+        EXPECT_EQ(expected.count(tag), 1u) << what << ": new " << tag << "=" << value;
 }
 
 }  // namespace
@@ -98,8 +107,10 @@ TEST(PdfXmpInterop, AWriteKeepsWhatOnlyOnePlaceHolds) {
         std::vector<std::string> fields;             // metatool's assignments
         std::map<std::string, std::string> changes;  // tag -> its value afterwards; "" gone
     } const cases[] = {
-        {"xmp-only-pikepdf.pdf", {"Keywords=neu;zwei"}, kNewKeywords},
-        {"xmp-only-pikepdf.pdf", {"Title=Typed"}, {{"PDF:Title", "Typed"}, {"XMP-dc:Title", "Typed"}}},
+        {"xmp-only-pikepdf.pdf", {"Keywords=neu;zwei"}, With(kNewKeywords, kXmpOnlyCopiedToInfo)},
+        {"xmp-only-pikepdf.pdf",
+         {"Title=Typed"},
+         With({{"PDF:Title", "Typed"}, {"XMP-dc:Title", "Typed"}, kXmpOnlyKeywordsCopiedToInfo}, kXmpOnlyCopiedToInfo)},
         {"info-only-exiftool.pdf",
          {"Keywords=neu;zwei"},
          With(kNewKeywords, {{"XMP-dc:Title", "Info Title"},
@@ -111,13 +122,18 @@ TEST(PdfXmpInterop, AWriteKeepsWhatOnlyOnePlaceHolds) {
          {"Keywords=neu;zwei"},
          With(kNewKeywords, {{"XMP-dc:Title", "Info Title"},
                              {"XMP-dc:Creator", "Info Author"},
-                             {"XMP-xmp:CreateDate", "2020:01:02 03:04:05+01:00"}})},
+                             {"XMP-xmp:CreateDate", "2020:01:02 03:04:05+01:00"},
+                             {"PDF:Subject", "Only in the XMP packet"},
+                             {"PDF:Creator", "Packet Tool 2.0"}})},
         {"both-differ-exiftool.pdf",
          {"Title="},
          {{"PDF:Title", ""},
           {"XMP-dc:Title", ""},
           {"XMP-dc:Creator", "Info Author"},
-          {"XMP-xmp:CreateDate", "2020:01:02 03:04:05+01:00"}}},
+          {"XMP-xmp:CreateDate", "2020:01:02 03:04:05+01:00"},
+          {"PDF:Subject", "Only in the XMP packet"},
+          {"PDF:Creator", "Packet Tool 2.0"},
+          kXmpOnlyKeywordsCopiedToInfo}},
         {"exiftool-updated-xref-stream.pdf",
          {"Keywords=neu;zwei"},
          With(kNewKeywords, {{"PDF:Title", "XMP Title"},
@@ -130,7 +146,7 @@ TEST(PdfXmpInterop, AWriteKeepsWhatOnlyOnePlaceHolds) {
                           std::string(c.file) + " " + c.fields.front());
     }
     // In a file with a cross-reference stream and XML_Prio off, the Info
-    // dictionary wins as in a classic file, even where it has nothing.
+    // dictionary wins as in a classic file, where it holds a text.
     TempDir dir;
     const std::string streams = dir.file("xmp-only-streams.pdf");
     ASSERT_EQ(RunCommand("qpdf --object-streams=generate " + ShellQuote(kData + "/xmp-only-pikepdf.pdf") + " " +
@@ -139,5 +155,6 @@ TEST(PdfXmpInterop, AWriteKeepsWhatOnlyOnePlaceHolds) {
               0);
     const std::string ini = dir.file("config.ini");
     WriteText(ini, "[Prompts]\nXML_Prio=0\n");
-    ExpectOnlyChanges(streams, {"Keywords=neu;zwei"}, kNewKeywords, ini, "streams, XML_Prio off");
+    ExpectOnlyChanges(streams, {"Keywords=neu;zwei"}, With(kNewKeywords, kXmpOnlyCopiedToInfo), ini,
+                      "streams, XML_Prio off");
 }
