@@ -51,6 +51,25 @@ TExifData& TBasicExifReader::Exif() const {
 
 const TTagDef* TBasicExifReader::FindTagDef(TagId) const { return nullptr; }
 
+std::optional<uint32_t> TBasicExifReader::PointerOffset(const IfdRecord& entry) const {
+    if (entry.DataCount != 1) return std::nullopt;
+    const platform::Endian e = BigEndian ? platform::Endian::Big : platform::Endian::Little;
+    const uint8_t* v = entry.ValueField;
+    int64_t offset = -1;
+    switch (entry.DataType) {
+        case ttByte: offset = v[0]; break;
+        case ttSByte: offset = int8_t(v[0]); break;
+        case ttShort: offset = platform::LoadU16(v, e); break;
+        case ttSShort: offset = int16_t(platform::LoadU16(v, e)); break;
+        case ttLong:
+        case ttIFD: offset = platform::LoadU32(v, e); break;
+        case ttSLong: offset = int32_t(platform::LoadU32(v, e)); break;
+        default: break;
+    }
+    if (offset < 0) return std::nullopt;
+    return uint32_t(offset);
+}
+
 void TBasicExifReader::ReadIFDAt(ByteReader& stream, uint64_t offset, uint16_t directory, uint64_t pointerEntry) {
     const uint64_t pos = uint64_t(TiffStart) + offset;
     if (pos >= stream.size()) {
@@ -118,6 +137,18 @@ void TBasicExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
         }
         if (rec.TagID == 0 && rec.DataType == 0) break;
         walked = i;
+        if (IsDirectoryPointer(directory, rec.TagID) && !PointerOffset(rec)) {
+            // The entry stays in the block as it is. A tag added to that
+            // directory would need a second pointer beside it, which readers
+            // do not follow: the writer refuses the block.
+            LogWarning(
+                Format("The pointer to directory $%.4x (type %d, %d values) holds no offset; the directory is "
+                       "not read.",
+                       {rec.TagID, rec.DataType, rec.DataCount}));
+            Exif().UnreachableDirectories.insert(rec.TagID);
+            p += 12;
+            continue;
+        }
         if (rec.DataType < 1 || rec.DataType > 13) {
             LogWarning(Format("Incorrect tag type %d: Index=%d, TagID=$%.04x, File:\"%s\"",
                               {rec.DataType, i, rec.TagID, ImgInfo.FileName}));
@@ -226,6 +257,11 @@ bool TExifReader::ReadTiffHeader(ByteReader& stream, bool& bigEndian) {
 }
 
 const TTagDef* TExifReader::FindTagDef(TagId id) const { return FindExifTagDef(id); }
+
+bool TExifReader::IsDirectoryPointer(uint16_t directory, uint16_t tag) const {
+    const TTagDef* def = FindTagDef(MakeTagID(directory, tag));
+    return def && def->TagClass == &NewTagOf<TSubIFDTag>;
+}
 
 void TExifReader::ReadFromStream(ByteReader& stream, TImgFormat format) {
     ThumbnailPos = -1;

@@ -10,6 +10,9 @@
 // laid out from scratch: IFD0, IFD1 with its thumbnail, then the
 // sub-directories in the order of their pointers; pointers are LONG, values
 // and directories start at even offsets, every count matches its bytes.
+//
+// A container whose read could not reach a sub-directory (its pointer holds
+// no offset) is not written: a tag added there would be found by no reader.
 
 #include <cstdint>
 #include <optional>

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
+#include <tuple>
 
 #include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
@@ -284,6 +286,126 @@ TEST(ExifReader, SubDirectoryPointerStoredAsIfdIsReadOnce) {
     EXPECT_TRUE(info->Warnings.empty());
     EXPECT_EQ(info->ExifData->TagByName("FocalLengthIn35mmFilm")->GetAsString(), "35 mm");
     EXPECT_EQ(info->ExifData->TagCount(), 2);
+}
+
+// How a pointer entry holds its number: as four bytes, or in its first two or first one.
+enum class Held { Four, Two, One };
+
+TEST(ExifReader, PointersOfAnotherTypeAreFollowedWhereTheyHoldAnOffset) {
+    const struct {
+        const char* what;
+        uint16_t type;
+        uint32_t count;
+        Held held;
+        uint32_t value;
+        bool followed;
+    } cases[] = {
+        {"LONG", ttLong, 1, Held::Four, 26, true},
+        {"SHORT", ttShort, 1, Held::Two, 26, true},
+        {"SSHORT", ttSShort, 1, Held::Two, 26, true},
+        {"BYTE", ttByte, 1, Held::One, 26, true},
+        {"SLONG", ttSLong, 1, Held::Four, 26, true},
+        {"IFD", ttIFD, 1, Held::Four, 26, true},
+        {"negative SBYTE", ttSByte, 1, Held::One, 0xF0, false},
+        {"negative SLONG", ttSLong, 1, Held::Four, 0xFFFFFFF0, false},
+        {"text", ttAscii, 4, Held::Four, 26, false},
+        {"bytes", ttUndefined, 4, Held::Four, 26, false},
+        {"fraction", ttRational, 1, Held::Four, 26, false},
+        {"two LONGs", ttLong, 2, Held::Four, 26, false},
+        {"two SHORTs", ttShort, 2, Held::Two, 26, false},
+        {"no value", ttLong, 0, Held::Four, 26, false},
+        {"no type", 14, 1, Held::Four, 26, false},
+    };
+    for (const bool big : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (big ? " big-endian" : " little-endian"));
+            // IFD0 with the pointer; the Exif directory at 26 with one SHORT.
+            TiffBuilder b(big);
+            b.header().u16(1);
+            const uint8_t v8 = uint8_t(c.value);
+            const uint8_t lo = uint8_t(c.value), hi = uint8_t(c.value >> 8);
+            if (c.held == Held::Four) b.entry(0x8769, c.type, c.count, c.value);
+            if (c.held == Held::Two) b.inlineEntry(0x8769, c.type, c.count, {big ? hi : lo, big ? lo : hi});
+            if (c.held == Held::One) b.inlineEntry(0x8769, c.type, c.count, {v8});
+            b.u32(0);
+            b.u16(1).inlineEntry(0xA405, ttShort, 1, {uint8_t(big ? 0 : 35), uint8_t(big ? 35 : 0)}).u32(0);
+            auto info = ReadBlock(b.bytes);
+            TExifData& exif = *info->ExifData;
+            const TTag* focal = exif.TagByName("FocalLengthIn35mmFilm");
+            exif.AddTagByName("UserComment")->SetAsString("  kw");
+            if (!c.followed) {
+                EXPECT_EQ(focal, nullptr);
+                EXPECT_EQ(exif.UnreachableDirectories, std::set<uint16_t>{0x8769});
+                EXPECT_TRUE(HasWarning(*info, "holds no offset"));
+                // A comment written beside the entry would be found by no reader.
+                EXPECT_THROW(WriteBlock(*info), EImgMetaWriter);
+                continue;
+            }
+            ASSERT_NE(focal, nullptr);
+            EXPECT_EQ(focal->GetAsInteger(), 35);
+            EXPECT_TRUE(info->Warnings.empty());
+            // Written back as a LONG (IFD, the other type TIFF gives pointers, stays).
+            auto again = ReadBlock(WriteBlock(*info));
+            EXPECT_TRUE(again->Warnings.empty());
+            EXPECT_EQ(again->ExifData->TagByName("UserComment")->GetAsString(), "  kw");
+            EXPECT_EQ(again->ExifData->TagByName("FocalLengthIn35mmFilm")->GetAsInteger(), 35);
+            const TTag* pointer = again->ExifData->TagByName("ExifOffset");
+            EXPECT_EQ(pointer->TagType, c.type == ttIFD ? ttIFD : ttLong);
+            EXPECT_EQ(pointer->Count, 1);
+        }
+}
+
+TEST(ExifReader, APointerOfAnotherTypeIsWrittenAsLongAlsoWhereItsDirectoryStays) {
+    // The Exif directory holds a comment; a shorter one takes its place, the
+    // directory does not move, and its SHORT pointer becomes a LONG all the same.
+    TiffBuilder b(true);
+    b.header().u16(1).inlineEntry(0x8769, ttShort, 1, {0, 26}).u32(0);
+    b.u16(1).entry(0x9286, ttUndefined, 16, 44).u32(0);
+    b.raw(std::string("ASCII\0\0\0  longer", 16));
+    auto info = ReadBlock(b.bytes);
+    info->ExifData->TagByName("UserComment")->SetAsString("  short");
+    const auto written = WriteBlock(*info);
+    EXPECT_EQ(written.size(), b.bytes.size());
+    auto again = ReadBlock(written);
+    EXPECT_EQ(again->ExifData->TagByName("UserComment")->GetAsString(), "  short");
+    EXPECT_EQ(again->ExifData->TagByName("ExifOffset")->TagType, ttLong);
+    EXPECT_EQ(again->ExifData->TagByName("ExifOffset")->GetAsInteger(), 26);
+}
+
+TEST(ExifReader, PointersOfGpsAndInteropDirectoriesTooHoldAnOffsetOrStopTheWrite) {
+    // IFD0: Exif at 38 and GPS at 56; the Exif directory points to Interop at 74.
+    const auto block = [](uint16_t gpsType, uint16_t interopType) {
+        TiffBuilder b(false);
+        b.header().u16(2).entry(0x8769, ttLong, 1, 38);
+        if (gpsType == ttShort)
+            b.inlineEntry(0x8825, ttShort, 1, {56, 0});
+        else
+            b.entry(0x8825, gpsType, 4, 56);
+        b.u32(0);
+        if (interopType == ttShort)
+            b.u16(1).inlineEntry(0xA005, ttShort, 1, {74, 0}).u32(0);
+        else
+            b.u16(1).entry(0xA005, interopType, 4, 74).u32(0);
+        b.u16(1).inlineEntry(0x0005, ttByte, 1, {1}).u32(0);                  // GPSAltitudeRef
+        b.u16(1).inlineEntry(0x0001, ttAscii, 4, {'R', '9', '8', 0}).u32(0);  // InterOpIndex
+        return b.bytes;
+    };
+    auto usable = ReadBlock(block(ttShort, ttShort));
+    EXPECT_TRUE(usable->Warnings.empty());
+    EXPECT_EQ(usable->ExifData->TagByName("InterOpIndex")->GetAsString(), "R98");
+    usable->ExifData->AddTagByName("UserComment")->SetAsString("  kw");
+    auto again = ReadBlock(WriteBlock(*usable));
+    EXPECT_EQ(again->ExifData->TagByName("GPSAltitudeRef")->GetAsInteger(), 1);
+    EXPECT_EQ(again->ExifData->TagByName("InterOpIndex")->GetAsString(), "R98");
+    EXPECT_EQ(again->ExifData->TagByName("GPSInfo")->TagType, ttLong);
+    EXPECT_EQ(again->ExifData->TagByName("InterOperabilityOffset")->TagType, ttLong);
+
+    for (const auto& [gps, interop, unreachable] :
+         {std::tuple{ttAscii, ttShort, uint16_t(0x8825)}, std::tuple{ttShort, ttUndefined, uint16_t(0xA005)}}) {
+        auto damaged = ReadBlock(block(gps, interop));
+        EXPECT_EQ(damaged->ExifData->UnreachableDirectories, std::set<uint16_t>{unreachable});
+        EXPECT_THROW(WriteBlock(*damaged), EImgMetaWriter);
+    }
 }
 
 TEST(ExifReader, CyclesEnd) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/container/jpeg_tags.h"
@@ -128,6 +130,60 @@ TEST(JpegTags, FailuresOfTheSaveAreReported) {
     const Bytes bigBefore = ReadBytes(big);
     EXPECT_FALSE(WriteJpgKeywords(big, std::string(70000, 'k')).ok());
     EXPECT_EQ(ReadBytes(big), bigBefore);
+}
+
+// A copy of a fixture, changed by `patch` before it is written.
+std::string Patched(const TempDir& dir, const std::string& fixture, const std::function<void(ExifBlockPatch&)>& patch) {
+    Bytes bytes = ReadBytes(kData + "/" + fixture);
+    ExifBlockPatch exif(bytes);
+    patch(exif);
+    const std::string f = dir.file("patched-" + fixture);
+    WriteBytes(f, bytes);
+    return f;
+}
+
+TEST(JpegTags, PointersOfAnotherTypeAreReadAndWrittenAsLongOrRefused) {
+    const struct {
+        const char* fixture;
+        uint16_t pointer;
+        uint16_t type;
+        uint32_t count;
+        const char* otherTag;  // a tag of the directory it points to
+        bool usable;
+    } cases[] = {
+        {"jpeg-exif-be-iptc-xmp-comment.jpg", 0x8769, ttShort, 1, "ExposureTime", true},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0x8769, ttShort, 1, "InterOpIndex", true},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0x8825, ttSLong, 1, "GPSLatitude", true},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0xA005, ttShort, 1, "InterOpIndex", true},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0x8769, ttAscii, 154, "", false},
+        {"jpeg-exif-be-iptc-xmp-comment.jpg", 0x8769, ttLong, 2, "", false},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0x8825, ttUndefined, 4, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.pointer) + " " + std::to_string(c.type));
+        TempDir dir;
+        const std::string f = Patched(dir, c.fixture, [&](ExifBlockPatch& exif) {
+            const uint32_t in = c.pointer == 0xA005 ? exif.SubDirectory(0x8769) : exif.Ifd0();
+            exif.Retype(exif.Entry(in, c.pointer), c.type, c.count);
+        });
+        const Bytes before = ReadBytes(f);
+        EXPECT_NO_THROW(Keywords(f));
+        const formats::WriteOutcome written = WriteJpgKeywords(f, "alpha;beta");
+        if (!c.usable) {
+            EXPECT_EQ(written.failure, formats::WriteFailure::Damaged);
+            EXPECT_NE(written.detail.find("holds no offset"), std::string::npos) << written.detail;
+            EXPECT_EQ(ReadBytes(f), before);
+            continue;
+        }
+        ASSERT_TRUE(written.ok());
+        EXPECT_EQ(Keywords(f), "alpha;beta");
+        TImgInfo back;
+        back.LoadFromFile(f);
+        EXPECT_TRUE(back.Warnings.empty()) << back.Warnings[0];
+        EXPECT_NE(back.ExifData->TagByName(c.otherTag), nullptr);
+        for (const char* pointer : {"ExifOffset", "GPSInfo", "InterOperabilityOffset"})
+            if (const TTag* tag = back.ExifData->TagByName(pointer)) EXPECT_EQ(tag->TagType, ttLong) << pointer;
+    }
 }
 
 TEST(JpegTags, LoadErrorsPassThrough) {
