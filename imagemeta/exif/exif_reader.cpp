@@ -106,6 +106,7 @@ void TBasicExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
     const uint16_t count = stream.u16();
     if (directory == dirIFD1 && count > 10) {
         LogWarning("More thumbnail tags than expected.");
+        Exif().ThumbnailOnlyInBlock = true;
         return;
     }
     uint64_t p = stream.pos();
@@ -293,14 +294,27 @@ void TExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
         const uint32_t link = stream.u32();
         if (link > 0 && uint64_t(TiffStart) + link < stream.size()) ReadIFDAt(stream, link, dirIFD1, kNoPointerEntry);
     } else if (directory == dirIFD1) {
-        if (ThumbnailPos < 0 || ThumbnailLen <= 0) return;
-        if (!stream.contains(uint64_t(ThumbnailPos), uint64_t(ThumbnailLen))) {
-            LogWarning("The thumbnail image lies outside the EXIF data.");
-            return;
-        }
-        PositionGuard guard(stream);
-        stream.seek(uint64_t(ThumbnailPos));
-        Exif().LoadThumbnailFromStream(stream, ThumbnailLen, false);
+        ReadThumbnail(stream);
+    }
+}
+
+// A thumbnail is never a reason to refuse a picture: one the container cannot
+// hold stays in the block as it is.
+void TExifReader::ReadThumbnail(ByteReader& stream) {
+    if (ThumbnailPos < 0 || ThumbnailLen <= 0) return;
+    TExifData& exif = Exif();
+    if (!stream.contains(uint64_t(ThumbnailPos), uint64_t(ThumbnailLen))) {
+        LogWarning("The thumbnail image lies outside the EXIF data.");
+        exif.ThumbnailOnlyInBlock = true;
+        return;
+    }
+    PositionGuard guard(stream);
+    stream.seek(uint64_t(ThumbnailPos));
+    try {
+        exif.LoadThumbnailFromStream(stream, ThumbnailLen, false);
+    } catch (const EImgMeta& e) {
+        LogWarning(std::string(e.what()) + " The thumbnail is kept as it is.");
+        exif.ThumbnailOnlyInBlock = true;
     }
 }
 
@@ -317,6 +331,7 @@ int TExifReader::ReadTag(ByteReader& stream, const IfdRecord& entry, std::span<c
         case MakeTagID(dirExif, 0x0110): Model = tag->GetAsString(); break;
         case MakeTagID(dirIFD1, 0x0201): ThumbnailPos = TiffStart + int64_t(uint32_t(tag->GetAsInteger())); break;
         case MakeTagID(dirIFD1, 0x0202): ThumbnailLen = tag->GetAsInteger(); break;
+        case MakeTagID(dirIFD1, 0x0111): Exif().ThumbnailOnlyInBlock = true; break;  // a thumbnail in strips
         case MakeTagID(dirExif, 0x9000): ExifVersion.assign(value.begin(), value.end()); break;
         case MakeTagID(dirExif, 0x9286):
             if (TUserCommentTag::IsJisEncoded(value)) LogWarning("JIS-encoded user comment is not supported.");

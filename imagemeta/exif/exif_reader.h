@@ -3,9 +3,9 @@
 // segment, or a whole TIFF file) into the tags of the container's TExifData.
 // Every offset, count and length is checked against the block; directories
 // are read once, nesting and the number of entries are bounded. Damage gives
-// warnings: a directory whose pointer holds no offset is not read (and the
-// block is then not written); only a thumbnail that is no usable JPEG ends
-// the read.
+// warnings, and never ends the read: a directory whose pointer holds no
+// offset is not read (and the block is then not written), a thumbnail the
+// container cannot hold stays in the block as it is.
 
 #include <cstdint>
 #include <memory>
@@ -98,6 +98,9 @@ public:
 protected:
     bool FollowsSubIFDTags() const override { return true; }
     bool IsDirectoryPointer(uint16_t directory, uint16_t tag) const override;
+
+private:
+    void ReadThumbnail(platform::ByteReader& stream);
 };
 
 class TMakerNoteReader;

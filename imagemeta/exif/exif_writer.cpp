@@ -23,6 +23,9 @@ namespace {
 const char* const rsExifDataTooLarge = "[TExifWriter.WriteToStream] Data size too large.";
 const char* const rsUnreachableDirectory =
     "Damaged EXIF data: the pointer to directory $%.4x holds no offset, so the tags there could not be read.";
+const char* const rsThumbnailNotKept =
+    "The EXIF thumbnail would be lost: it is kept only where the EXIF data are changed in place, and they cannot "
+    "be here.";
 
 void AlignEven(std::vector<uint8_t>& v) {
     if (v.size() % 2) v.push_back(0);
@@ -217,7 +220,10 @@ void TExifWriter::WriteToStream(ByteWriter& stream, TImgFormat format) {
     if (!exif.UnreachableDirectories.empty())
         Error(Format(rsUnreachableDirectory, {*exif.UnreachableDirectories.begin()}));
     std::optional<std::vector<uint8_t>> block = UpdateSourceBlock();
-    if (!block) block = BuildBlock();
+    if (!block) {
+        if (exif.ThumbnailOnlyInBlock) Error(rsThumbnailNotKept);
+        block = BuildBlock();
+    }
     if (block->size() + 8 > kMaxSegmentLength) Error(rsExifDataTooLarge);
     WriteExifHeader(stream);
     stream.bytes(*block);

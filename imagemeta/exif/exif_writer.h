@@ -12,7 +12,8 @@
 // and directories start at even offsets, every count matches its bytes.
 //
 // A container whose read could not reach a sub-directory (its pointer holds
-// no offset) is not written: a tag added there would be found by no reader.
+// no offset) is not written, nor one whose thumbnail only the block as read
+// holds when the block cannot be written that way: either would be lost.
 
 #include <cstdint>
 #include <optional>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -231,6 +232,77 @@ TEST(ExifReader, ThumbnailDirectoryOfAtMostTenEntries) {
     EXPECT_FALSE(eleven->ExifData->HasThumbnail());
     EXPECT_TRUE(HasWarning(*eleven, "More thumbnail tags than expected."));
     EXPECT_EQ(eleven->ExifData->TagByName("Make")->GetAsString(), "X");
+}
+
+// IFD0 with a Make entry, linking to an IFD1 at 26 whose entries are made by
+// `entries` given the offset of the thumbnail data; the data follow IFD1.
+struct ThumbnailBlock {
+    std::vector<uint8_t> bytes;
+    uint32_t dataAt = 0;
+};
+
+ThumbnailBlock WithThumbnail(int entryCount, const std::function<void(TiffBuilder&, uint32_t)>& entries,
+                             const std::vector<uint8_t>& data) {
+    TiffBuilder b(false);
+    b.header().u16(1).inlineEntry(0x010F, ttAscii, 2, {'X', 0}).u32(26);
+    const uint32_t dataAt = 26 + 2 + 12 * uint32_t(entryCount) + 4;
+    b.u16(uint16_t(entryCount));
+    entries(b, dataAt);
+    b.u32(0);
+    b.bytes.insert(b.bytes.end(), data.begin(), data.end());
+    return {b.bytes, dataAt};
+}
+
+TEST(ExifReader, ThumbnailsTheContainerCannotHoldStayByteForByte) {
+    const std::vector<uint8_t> pixels = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
+    // An uncompressed 2x2 RGB thumbnail in one strip, its IFD1 with `extra` more entries.
+    const auto strips = [&](int extra) {
+        return WithThumbnail(
+            7 + extra,
+            [extra](TiffBuilder& b, uint32_t dataAt) {
+                b.entry(0x0100, ttLong, 1, 2).entry(0x0101, ttLong, 1, 2).entry(0x0103, ttShort, 1, 1);
+                b.entry(0x0106, ttShort, 1, 2).entry(0x0111, ttLong, 1, dataAt).entry(0x0115, ttShort, 1, 3);
+                b.entry(0x0117, ttLong, 1, 12);
+                for (int i = 0; i < extra; ++i) b.entry(uint16_t(0x0300 + i), ttShort, 1, 1);
+            },
+            pixels);
+    };
+    const struct {
+        const char* what;
+        ThumbnailBlock block;
+    } cases[] = {
+        {"bytes that are no JPEG", WithThumbnail(
+                                       3,
+                                       [](TiffBuilder& b, uint32_t dataAt) {
+                                           b.entry(0x0103, ttShort, 1, 6);
+                                           b.entry(0x0201, ttLong, 1, dataAt).entry(0x0202, ttLong, 1, 28);
+                                       },
+                                       std::vector<uint8_t>(28, 0x11))},
+        {"an uncompressed strip", strips(0)},
+        {"a strip named by more than ten entries", strips(4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t>& block = c.block.bytes;
+        auto info = ReadBlock(block);
+        ASSERT_NE(info->ExifData, nullptr);
+        EXPECT_EQ(info->ExifData->TagByName("Make")->GetAsString(), "X");
+        EXPECT_FALSE(info->ExifData->HasThumbnail());
+        EXPECT_TRUE(info->ExifData->ThumbnailOnlyInBlock);
+        info->ExifData->AddTagByName("UserComment")->SetAsString("  kw");
+        const auto written = WriteBlock(*info);
+        // IFD1 and the thumbnail stay where they were, and the new IFD0 links there.
+        ASSERT_GE(written.size(), block.size());
+        EXPECT_TRUE(std::equal(block.begin() + 26, block.end(), written.begin() + 26));
+        const uint32_t ifd0 = platform::LoadU32(&written[4], platform::Endian::Little);
+        const uint16_t n = platform::LoadU16(&written[ifd0], platform::Endian::Little);
+        EXPECT_EQ(platform::LoadU32(&written[ifd0 + 2 + 12 * n], platform::Endian::Little), 26u);
+        auto again = ReadBlock(written);
+        EXPECT_EQ(again->ExifData->TagByName("UserComment")->GetAsString(), "  kw");
+        // Laid out anew, the block would lose the thumbnail: that write is refused.
+        info->ExifData->Source.reset();
+        EXPECT_THROW(WriteBlock(*info), EImgMetaWriter);
+    }
 }
 
 TEST(ExifReader, UnusualEntries) {
@@ -479,20 +551,21 @@ TEST(ExifReader, ThumbnailFailures) {
     EXPECT_TRUE(HasWarning(*outside, "thumbnail"));
     EXPECT_FALSE(outside->ExifData->HasThumbnail());
 
-    // A thumbnail above 65000 bytes ends the read; the container is discarded.
+    EXPECT_TRUE(outside->ExifData->ThumbnailOnlyInBlock);
+
+    // A thumbnail above 65000 bytes is more than the container holds: it is
+    // not taken, and the rest is read.
     TiffBuilder big(false);
     big.header().u16(1).inlineEntry(0x010F, ttAscii, 2, {'X', 0}).u32(26);
     big.u16(2).entry(0x0201, ttLong, 1, 56).entry(0x0202, ttLong, 1, 65001).u32(0);
     const auto jpeg = imagemeta_test::TinyJpeg(65001);
     big.bytes.insert(big.bytes.end(), jpeg.begin(), jpeg.end());
-    TImgInfo info;
-    try {
-        info.ReadExifBlock(big.bytes, ifJpeg);
-        FAIL();
-    } catch (const EImgMeta& e) {
-        EXPECT_STREQ(e.what(), "Thumbnail too large.");
-    }
-    EXPECT_EQ(info.ExifData, nullptr);
+    auto large = ReadBlock(big.bytes);
+    ASSERT_NE(large->ExifData, nullptr);
+    EXPECT_TRUE(HasWarning(*large, "Thumbnail too large."));
+    EXPECT_FALSE(large->ExifData->HasThumbnail());
+    EXPECT_TRUE(large->ExifData->ThumbnailOnlyInBlock);
+    EXPECT_EQ(large->ExifData->TagByName("Make")->GetAsString(), "X");
 }
 
 TEST(ExifReader, MakerNoteStaysRawAndJisCommentWarns) {

@@ -186,6 +186,33 @@ TEST(JpegTags, PointersOfAnotherTypeAreReadAndWrittenAsLongOrRefused) {
     }
 }
 
+TEST(JpegTags, AThumbnailThatIsNoJpegIsKeptByteForByte) {
+    TempDir dir;
+    uint32_t at = 0, size = 0;
+    const std::string f = Patched(dir, "jpeg-exif-le-gps-thumbnail.jpg", [&](ExifBlockPatch& exif) {
+        const uint32_t ifd1 = exif.Ifd1();
+        at = exif.U32(exif.Entry(ifd1, 0x0201) + 8);
+        size = exif.U32(exif.Entry(ifd1, 0x0202) + 8);
+        exif.At(at) = 0;  // FF D8 no more
+        exif.At(at + 1) = 0;
+    });
+    const auto thumbnailOf = [&](const std::string& file) {
+        Bytes bytes = ReadBytes(file);
+        ExifBlockPatch exif(bytes);
+        const uint32_t ifd1 = exif.Ifd1();
+        const uint32_t from = exif.U32(exif.Entry(ifd1, 0x0201) + 8);
+        Bytes data;
+        for (uint32_t i = 0; i < exif.U32(exif.Entry(ifd1, 0x0202) + 8); ++i) data.push_back(exif.At(from + i));
+        return data;
+    };
+    const Bytes thumbnail = thumbnailOf(f);
+    ASSERT_EQ(thumbnail.size(), size);
+    EXPECT_EQ(Keywords(f), "Camera comment");
+    ASSERT_TRUE(WriteJpgKeywords(f, "alpha;beta").ok());
+    EXPECT_EQ(Keywords(f), "alpha;beta");
+    EXPECT_EQ(thumbnailOf(f), thumbnail);
+}
+
 TEST(JpegTags, LoadErrorsPassThrough) {
     TempDir dir;
     WriteText(dir.file("text.jpg"), "not a picture");
