@@ -117,11 +117,12 @@ TEST(JpegTags, FailuresOfTheSaveAreReported) {
     EXPECT_FALSE(WriteJpgKeywords(tiff, "x").ok());
     EXPECT_EQ(ReadBytes(tiff), tiffBytes);
 
-    // A picture cut off inside a segment reads what is there, but is not written.
+    // A picture cut off inside a segment, before its image data, is neither
+    // read nor written.
     const std::string cut = dir.file("cut.jpg");
     const Bytes whole = ReadBytes(kData + "/jpeg-exif-le-gps-thumbnail.jpg");
     WriteBytes(cut, Bytes(whole.begin(), whole.begin() + 300));
-    EXPECT_EQ(Keywords(cut), "");
+    EXPECT_THROW(Keywords(cut), EImgMeta);
     EXPECT_FALSE(WriteJpgKeywords(cut, "x").ok());
     EXPECT_EQ(ReadBytes(cut), Bytes(whole.begin(), whole.begin() + 300));
 
@@ -130,6 +131,51 @@ TEST(JpegTags, FailuresOfTheSaveAreReported) {
     const Bytes bigBefore = ReadBytes(big);
     EXPECT_FALSE(WriteJpgKeywords(big, std::string(70000, 'k')).ok());
     EXPECT_EQ(ReadBytes(big), bigBefore);
+}
+
+TEST(JpegTags, FilesThatEndBeforeTheirImageDataAreNeitherReadNorWritten) {
+    const Bytes jfif = ReadBytes(kData + "/jpeg-jfif-300dpi.jpg");
+    const size_t scan = 275;  // where its start of scan stands
+    ASSERT_EQ(jfif[scan], 0xFF);
+    ASSERT_EQ(jfif[scan + 1], 0xDA);
+    const Bytes app0(jfif.begin(), jfif.begin() + 20);
+    Bytes garbage = app0;
+    for (size_t i = 0; garbage.size() < 622; ++i) garbage.push_back(uint8_t(i % 251));  // no FF in it
+    Bytes exifOnly = app0;
+    const Bytes exif = ReadBytes(kData + "/jpeg-exif-le-gps-thumbnail.jpg");
+    exifOnly.insert(exifOnly.end(), exif.begin() + 20, exif.begin() + 200);
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"a JFIF header and 600 bytes of no JPEG", garbage},
+        {"a JFIF header alone", app0},
+        {"the tables and frame header, no scan", Bytes(jfif.begin(), jfif.begin() + long(scan))},
+        {"the end of image before any scan", Jpeg({Bytes(app0.begin() + 2, app0.end()), Bytes{0xFF, 0xD9}})},
+        {"cut off inside the EXIF block", exifOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string f = dir.file("cut.jpg");
+        WriteBytes(f, c.bytes);
+        EXPECT_EQ(ErrorOf([&] { Keywords(f); }), rsjpegnoimagedata);
+        const formats::WriteOutcome written = WriteJpgKeywords(f, "x");
+        EXPECT_EQ(written.failure, formats::WriteFailure::Damaged);
+        EXPECT_EQ(ReadBytes(f), c.bytes);
+    }
+
+    // Cut off inside its scan, a picture is shown by other programs as far as
+    // it goes: it is read and written, the scan as it was.
+    TempDir dir;
+    const std::string f = dir.file("cut-in-scan.jpg");
+    const Bytes cut(jfif.begin(), jfif.end() - 40);
+    WriteBytes(f, cut);
+    EXPECT_EQ(Keywords(f), "");
+    EXPECT_TRUE(WriteJpgKeywords(f, "alpha;beta").ok());
+    EXPECT_EQ(Keywords(f), "alpha;beta");
+    const Bytes after = ReadBytes(f);
+    EXPECT_TRUE(std::equal(cut.begin() + long(scan), cut.end(), after.end() - long(cut.size() - scan)));
 }
 
 // A copy of a fixture, changed by `patch` before it is written.
