@@ -4,8 +4,10 @@
 // Reads FILE with the reader chosen by its extension and prints the record,
 // one `Field=value` line per field (UTF-8; a line break as \n, a backslash
 // as \\). `write` reads FILE, sets the named fields and writes it with the
-// writer for its kind. Exit codes: 0 success, 1 failure (one line on
-// stderr), 2 usage error or no reader for the extension.
+// writer for its kind, then reads it back: a write whose tags do not read
+// back as written (compared as the application compares tag texts) failed.
+// Exit codes: 0 success, 1 failure (one line on stderr), 2 usage error or no
+// reader for the extension.
 
 #include <cstdio>
 #include <iostream>
@@ -16,7 +18,9 @@
 #include "app/core/metadata_io.h"
 #include "app/core/write_outcome_text.h"
 #include "formats/info.h"
+#include "formats/tag_list.h"
 #include "platform/ini_file.h"
+#include "platform/text_compare.h"
 
 namespace {
 
@@ -48,6 +52,43 @@ std::string Unescape(const std::string& s) {
         }
     }
     return out;
+}
+
+// The same tags, each once, without regard to case, wherever a text puts them.
+bool SameTags(const std::string& a, const std::string& b) {
+    const formats::TagList x = formats::TagsOfText(a), y = formats::TagsOfText(b);
+    if (x.Count() != y.Count()) return false;
+    for (size_t i = 0; i < x.Count(); ++i)
+        if (!platform::SameText(x[i], y[i])) return false;
+    return true;
+}
+
+// Writes `info` into `file`, then reads it back: the write is done only when
+// the file holds the tags that were written. The exit code.
+int WriteAndCheck(const std::string& file, const Info& info, const platform::IniFile& ini) {
+    try {
+        const formats::WriteOutcome outcome = app::WriteMetaData(file, info, app::WriteOptionsOf(ini));
+        if (!outcome) {
+            std::cerr << "metatool: " << app::WriteOutcomeText(outcome) << "\n";
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "metatool: " << e.what() << "\n";
+        return 1;
+    }
+    Info back;
+    try {
+        app::ReadMetaData(file, back, app::ReadOptionsOf(ini));
+    } catch (const std::exception& e) {
+        std::cerr << "metatool: the written file cannot be read back: " << e.what() << "\n";
+        return 1;
+    }
+    if (!SameTags(back.Keywords, info.Keywords)) {
+        std::cerr << "metatool: the tags read back (" << Escape(back.Keywords) << ") are not the tags written ("
+                  << Escape(info.Keywords) << ")\n";
+        return 1;
+    }
+    return 0;
 }
 
 int Usage() {
@@ -109,15 +150,5 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    try {
-        const formats::WriteOutcome outcome = app::WriteMetaData(file, info, app::WriteOptionsOf(ini));
-        if (!outcome) {
-            std::cerr << "metatool: " << app::WriteOutcomeText(outcome) << "\n";
-            return 1;
-        }
-    } catch (const std::exception& e) {
-        std::cerr << "metatool: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    return WriteAndCheck(file, info, ini);
 }

@@ -36,6 +36,7 @@ const char* const rsjpegsegmentmarkerexpected = "Defective JPEG structure: Segme
 const char* const rsjpegreadwriteerrorinsegment = "Read/write error in segment $FF%.2x";
 const char* const rsjpegcompresseddatawriting = "Writing error of compressed data.";
 const char* const rsfileisreadonly = "File \"%s\" is read-only.";
+const char* const rsjpegnoimagedata = "Defective JPEG structure: the file ends before its image data.";
 
 namespace {
 
@@ -140,6 +141,7 @@ void TImgInfo::LoadFromFile(const std::string& fileName) {
 void TImgInfo::LoadFromStream(std::span<const uint8_t> data) {
     Warnings.clear();
     loaded_ = LoadedSegments();
+    imageData_ = false;
     ImgFormat = DetectImageFormat(data);
     switch (ImgFormat) {
         case ifJpeg: ReadJpeg(data); break;
@@ -172,6 +174,8 @@ void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
     if (layout.Truncated)
         AddWarning(Format("JPEG segment $FF%.2x runs past the end of the file.", {layout.TruncatedCode}));
     if (layout.TooManySegments) AddWarning("Too many JPEG segments; the rest was not read.");
+    imageData_ = layout.TailCode == 0xDA;
+    if (!imageData_) AddWarning(rsjpegnoimagedata);
     for (size_t i = 0; i < layout.Segments.size(); ++i) {
         const JpegSegment& seg = layout.Segments[i];
         const std::span<const uint8_t> payload = seg.Payload(data);
@@ -352,6 +356,9 @@ JpegLayout JpegMerge::WalkSource(const TImgInfo& img, std::span<const uint8_t> s
     JpegLayout layout = WalkJpegSegments(source);
     if (layout.Truncated) img.Error(Format(rsjpegreadwriteerrorinsegment, {layout.TruncatedCode}));
     if (layout.TooManySegments) img.Error(rsincompletejpegsegmentheader);
+    // Other programs show a picture cut off inside its scan; one that ends
+    // before it is no picture, and the save does not pass it off as one.
+    if (layout.TailCode != 0xDA) img.Error(rsjpegnoimagedata);
     return layout;
 }
 

@@ -45,6 +45,7 @@ extern const char* const rsjpegsegmentmarkerexpected;
 extern const char* const rsjpegreadwriteerrorinsegment;
 extern const char* const rsjpegcompresseddatawriting;
 extern const char* const rsfileisreadonly;
+extern const char* const rsjpegnoimagedata;
 
 class TImgInfo {
 public:
@@ -100,6 +101,9 @@ public:
     bool HasXmp() const;
     bool HasComment() const { return !Comment.empty(); }
     bool HasThumbnail() const;
+    // Whether the last JPEG read came to a start of scan: a file that ends
+    // before one holds no picture, however it begins.
+    bool HasImageData() const { return imageData_; }
 
     static TImgFormat DetectImageFormat(std::span<const uint8_t> data);
     [[noreturn]] void Error(const std::string& msg) const;
@@ -130,6 +134,7 @@ private:
         std::string CommentText;
     };
     LoadedSegments loaded_;
+    bool imageData_ = false;
 };
 
 }  // namespace imagemeta

@@ -12,9 +12,15 @@ namespace imagemeta {
 
 namespace {
 
+// Loads the picture; a file that only begins like a JPEG is refused.
+void LoadPicture(TImgInfo& img, const std::string& FileName) {
+    img.LoadFromFile(FileName);
+    if (img.ImgFormat == ifJpeg && !img.HasImageData()) img.Error(rsjpegnoimagedata);
+}
+
 // Loads the picture and sets "  " + Keywords as its UserComment.
 void LoadWithUserComment(TImgInfo& img, const std::string& FileName, const std::string& Keywords) {
-    img.LoadFromFile(FileName);
+    LoadPicture(img, FileName);
     TTag* comment = nullptr;
     if (img.HasExif()) {
         comment = img.ExifData->TagByName("UserComment");
@@ -53,7 +59,7 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
     // unreadable); IPTC is, since a picture whose IPTC data cannot be read is
     // one the writer cannot load either.
     img.MetadataKinds = mdkExif | mdkIptc;
-    img.LoadFromFile(FileName);
+    LoadPicture(img, FileName);
     info.ReadFrom = img.LoadedFrom;
     if (!img.HasExif()) return;
     if (const TTag* comment = img.ExifData->TagByName("UserComment"))

@@ -123,6 +123,7 @@ void TExifData::LoadThumbnailFromStream(platform::ByteReader& stream, int64_t si
         set(0x0101, height);
         set(0x0201, 0);
         set(0x0202, int32_t(count));
+        ThumbnailOnlyInBlock = false;  // IFD1 now names this thumbnail
     }
 }
 

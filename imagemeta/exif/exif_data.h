@@ -59,6 +59,14 @@ public:
     std::function<void()> OnEndReading;
     // Set by a read of a JPEG's EXIF block.
     std::optional<ExifBlockSource> Source;
+    // Sub-directories whose pointer in the block holds no offset that can be
+    // followed (stored as text, as a fraction, as several values or none):
+    // the read could not reach them, so the block is not written.
+    std::set<uint16_t> UnreachableDirectories;
+    // IFD1 names thumbnail data that Thumbnail does not hold (no JPEG, more
+    // than it holds, in strips, or an IFD1 that was not read): it stays, byte
+    // for byte, only where the block is written back as it was read.
+    bool ThumbnailOnlyInBlock = false;
 
     int TagCount() const { return TagList.Count(); }
     TTag* Tags(int index) const { return TagList.Items(index); }

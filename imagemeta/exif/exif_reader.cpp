@@ -51,6 +51,25 @@ TExifData& TBasicExifReader::Exif() const {
 
 const TTagDef* TBasicExifReader::FindTagDef(TagId) const { return nullptr; }
 
+std::optional<uint32_t> TBasicExifReader::PointerOffset(const IfdRecord& entry) const {
+    if (entry.DataCount != 1) return std::nullopt;
+    const platform::Endian e = BigEndian ? platform::Endian::Big : platform::Endian::Little;
+    const uint8_t* v = entry.ValueField;
+    int64_t offset = -1;
+    switch (entry.DataType) {
+        case ttByte: offset = v[0]; break;
+        case ttSByte: offset = int8_t(v[0]); break;
+        case ttShort: offset = platform::LoadU16(v, e); break;
+        case ttSShort: offset = int16_t(platform::LoadU16(v, e)); break;
+        case ttLong:
+        case ttIFD: offset = platform::LoadU32(v, e); break;
+        case ttSLong: offset = int32_t(platform::LoadU32(v, e)); break;
+        default: break;
+    }
+    if (offset < 0) return std::nullopt;
+    return uint32_t(offset);
+}
+
 void TBasicExifReader::ReadIFDAt(ByteReader& stream, uint64_t offset, uint16_t directory, uint64_t pointerEntry) {
     const uint64_t pos = uint64_t(TiffStart) + offset;
     if (pos >= stream.size()) {
@@ -87,6 +106,7 @@ void TBasicExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
     const uint16_t count = stream.u16();
     if (directory == dirIFD1 && count > 10) {
         LogWarning("More thumbnail tags than expected.");
+        Exif().ThumbnailOnlyInBlock = true;
         return;
     }
     uint64_t p = stream.pos();
@@ -118,6 +138,18 @@ void TBasicExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
         }
         if (rec.TagID == 0 && rec.DataType == 0) break;
         walked = i;
+        if (IsDirectoryPointer(directory, rec.TagID) && !PointerOffset(rec)) {
+            // The entry stays in the block as it is. A tag added to that
+            // directory would need a second pointer beside it, which readers
+            // do not follow: the writer refuses the block.
+            LogWarning(
+                Format("The pointer to directory $%.4x (type %d, %d values) holds no offset; the directory is "
+                       "not read.",
+                       {rec.TagID, rec.DataType, rec.DataCount}));
+            Exif().UnreachableDirectories.insert(rec.TagID);
+            p += 12;
+            continue;
+        }
         if (rec.DataType < 1 || rec.DataType > 13) {
             LogWarning(Format("Incorrect tag type %d: Index=%d, TagID=$%.04x, File:\"%s\"",
                               {rec.DataType, i, rec.TagID, ImgInfo.FileName}));
@@ -227,6 +259,11 @@ bool TExifReader::ReadTiffHeader(ByteReader& stream, bool& bigEndian) {
 
 const TTagDef* TExifReader::FindTagDef(TagId id) const { return FindExifTagDef(id); }
 
+bool TExifReader::IsDirectoryPointer(uint16_t directory, uint16_t tag) const {
+    const TTagDef* def = FindTagDef(MakeTagID(directory, tag));
+    return def && def->TagClass == &NewTagOf<TSubIFDTag>;
+}
+
 void TExifReader::ReadFromStream(ByteReader& stream, TImgFormat format) {
     ThumbnailPos = -1;
     ThumbnailLen = 0;
@@ -257,14 +294,27 @@ void TExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
         const uint32_t link = stream.u32();
         if (link > 0 && uint64_t(TiffStart) + link < stream.size()) ReadIFDAt(stream, link, dirIFD1, kNoPointerEntry);
     } else if (directory == dirIFD1) {
-        if (ThumbnailPos < 0 || ThumbnailLen <= 0) return;
-        if (!stream.contains(uint64_t(ThumbnailPos), uint64_t(ThumbnailLen))) {
-            LogWarning("The thumbnail image lies outside the EXIF data.");
-            return;
-        }
-        PositionGuard guard(stream);
-        stream.seek(uint64_t(ThumbnailPos));
-        Exif().LoadThumbnailFromStream(stream, ThumbnailLen, false);
+        ReadThumbnail(stream);
+    }
+}
+
+// A thumbnail is never a reason to refuse a picture: one the container cannot
+// hold stays in the block as it is.
+void TExifReader::ReadThumbnail(ByteReader& stream) {
+    if (ThumbnailPos < 0 || ThumbnailLen <= 0) return;
+    TExifData& exif = Exif();
+    if (!stream.contains(uint64_t(ThumbnailPos), uint64_t(ThumbnailLen))) {
+        LogWarning("The thumbnail image lies outside the EXIF data.");
+        exif.ThumbnailOnlyInBlock = true;
+        return;
+    }
+    PositionGuard guard(stream);
+    stream.seek(uint64_t(ThumbnailPos));
+    try {
+        exif.LoadThumbnailFromStream(stream, ThumbnailLen, false);
+    } catch (const EImgMeta& e) {
+        LogWarning(std::string(e.what()) + " The thumbnail is kept as it is.");
+        exif.ThumbnailOnlyInBlock = true;
     }
 }
 
@@ -281,6 +331,7 @@ int TExifReader::ReadTag(ByteReader& stream, const IfdRecord& entry, std::span<c
         case MakeTagID(dirExif, 0x0110): Model = tag->GetAsString(); break;
         case MakeTagID(dirIFD1, 0x0201): ThumbnailPos = TiffStart + int64_t(uint32_t(tag->GetAsInteger())); break;
         case MakeTagID(dirIFD1, 0x0202): ThumbnailLen = tag->GetAsInteger(); break;
+        case MakeTagID(dirIFD1, 0x0111): Exif().ThumbnailOnlyInBlock = true; break;  // a thumbnail in strips
         case MakeTagID(dirExif, 0x9000): ExifVersion.assign(value.begin(), value.end()); break;
         case MakeTagID(dirExif, 0x9286):
             if (TUserCommentTag::IsJisEncoded(value)) LogWarning("JIS-encoded user comment is not supported.");

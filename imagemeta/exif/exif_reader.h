@@ -3,10 +3,13 @@
 // segment, or a whole TIFF file) into the tags of the container's TExifData.
 // Every offset, count and length is checked against the block; directories
 // are read once, nesting and the number of entries are bounded. Damage gives
-// warnings; only a thumbnail that is no usable JPEG ends the read.
+// warnings, and never ends the read: a directory whose pointer holds no
+// offset is not read (and the block is then not written), a thumbnail the
+// container cannot hold stays in the block as it is.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,10 +50,18 @@ public:
                         uint16_t directory);
     virtual const TTagDef* FindTagDef(TagId id) const;
 
+    // The offset a directory pointer holds, taken as other readers take it:
+    // one integer of one, two or four bytes that is not negative. LONG is the
+    // type the format gives pointers; BYTE, SHORT, SSHORT, SLONG and IFD are
+    // read too. Nothing for text, fractions, bytes, several values or none.
+    std::optional<uint32_t> PointerOffset(const IfdRecord& entry) const;
+
 protected:
     TExifData& Exif() const;
     // Whether ReadTag follows sub-directory pointers itself.
     virtual bool FollowsSubIFDTags() const { return false; }
+    // Whether the entry `tag` of `directory` is the pointer to a sub-directory.
+    virtual bool IsDirectoryPointer(uint16_t /*directory*/, uint16_t /*tag*/) const { return false; }
     // Moves to a directory at TiffStart + offset and reads it, when it lies
     // inside the block.
     void ReadIFDAt(platform::ByteReader& stream, uint64_t offset, uint16_t directory, uint64_t pointerEntry);
@@ -86,6 +97,10 @@ public:
 
 protected:
     bool FollowsSubIFDTags() const override { return true; }
+    bool IsDirectoryPointer(uint16_t directory, uint16_t tag) const override;
+
+private:
+    void ReadThumbnail(platform::ByteReader& stream);
 };
 
 class TMakerNoteReader;

@@ -10,6 +10,7 @@
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_data.h"
 #include "imagemeta/utils/errors.h"
+#include "imagemeta/utils/value_text.h"
 
 namespace imagemeta {
 
@@ -20,6 +21,11 @@ using platform::Endian;
 namespace {
 
 const char* const rsExifDataTooLarge = "[TExifWriter.WriteToStream] Data size too large.";
+const char* const rsUnreachableDirectory =
+    "Damaged EXIF data: the pointer to directory $%.4x holds no offset, so the tags there could not be read.";
+const char* const rsThumbnailNotKept =
+    "The EXIF thumbnail would be lost: it is kept only where the EXIF data are changed in place, and they cannot "
+    "be here.";
 
 void AlignEven(std::vector<uint8_t>& v) {
     if (v.size() % 2) v.push_back(0);
@@ -58,6 +64,14 @@ EntryBytes EntryWithOffset(Endian e, uint16_t number, uint16_t type, uint32_t co
 
 // A pointer to a directory is a LONG; its offset is filled in once the directory has its place.
 EntryBytes PointerEntry(Endian e, uint16_t number) { return EntryWithValue(e, number, ttLong, 1, {}); }
+
+// A pointer entry of one of the two types TIFF gives pointers (LONG, IFD),
+// which every reader follows.
+bool StoredAsPointer(const EntryBytes& bytes, Endian e) {
+    const ByteReader entry(bytes, e);
+    const uint16_t type = entry.u16At(2);
+    return (type == ttLong || type == ttIFD) && entry.u32At(4) == 1;
+}
 
 // The count and byte size a tag is written with: whole elements of its raw bytes.
 bool WrittenShape(const TTag* tag, uint32_t& count, uint32_t& size) {
@@ -201,8 +215,15 @@ std::vector<uint8_t> TExifWriter::BuildBlock() {
 void TExifWriter::WriteToStream(ByteWriter& stream, TImgFormat format) {
     TBasicMetadataWriter::WriteToStream(stream, format);
     if (format != ifJpeg) Error("Image format not supported.");
+    const TExifData& exif = Exif();
+    // A tag of such a directory would stand where no reader finds it.
+    if (!exif.UnreachableDirectories.empty())
+        Error(Format(rsUnreachableDirectory, {*exif.UnreachableDirectories.begin()}));
     std::optional<std::vector<uint8_t>> block = UpdateSourceBlock();
-    if (!block) block = BuildBlock();
+    if (!block) {
+        if (exif.ThumbnailOnlyInBlock) Error(rsThumbnailNotKept);
+        block = BuildBlock();
+    }
     if (block->size() + 8 > kMaxSegmentLength) Error(rsExifDataTooLarge);
     WriteExifHeader(stream);
     stream.bytes(*block);
@@ -422,6 +443,13 @@ void SourceBlockUpdate::PlanEntriesAsRead(const ExifBlockSource::Directory& read
             placed_.insert(tag);
             if (IsPointer(tag)) {
                 if (entry.child < 0) entry.child = tag->TagNumber();
+                // Stored as another integer type, it is written back as a LONG,
+                // pointing where it pointed (or at the directory's new place).
+                if (!StoredAsPointer(entry.bytes, out_.endian())) {
+                    entry.bytes =
+                        EntryWithOffset(out_.endian(), entry.number, ttLong, 1, uint32_t(tag->GetAsInteger()));
+                    entry.tag = tag;
+                }
             } else if (!(tag->TagID == MakeTagID(dirIFD1, 0x0201)) && !Unchanged(tag, entry.bytes)) {
                 MakeEntry(tag, entry);
             }

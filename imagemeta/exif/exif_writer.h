@@ -10,6 +10,10 @@
 // laid out from scratch: IFD0, IFD1 with its thumbnail, then the
 // sub-directories in the order of their pointers; pointers are LONG, values
 // and directories start at even offsets, every count matches its bytes.
+//
+// A container whose read could not reach a sub-directory (its pointer holds
+// no offset) is not written, nor one whose thumbnail only the block as read
+// holds when the block cannot be written that way: either would be lost.
 
 #include <cstdint>
 #include <optional>

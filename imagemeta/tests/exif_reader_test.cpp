@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <set>
+#include <tuple>
 
 #include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
@@ -231,6 +234,77 @@ TEST(ExifReader, ThumbnailDirectoryOfAtMostTenEntries) {
     EXPECT_EQ(eleven->ExifData->TagByName("Make")->GetAsString(), "X");
 }
 
+// IFD0 with a Make entry, linking to an IFD1 at 26 whose entries are made by
+// `entries` given the offset of the thumbnail data; the data follow IFD1.
+struct ThumbnailBlock {
+    std::vector<uint8_t> bytes;
+    uint32_t dataAt = 0;
+};
+
+ThumbnailBlock WithThumbnail(int entryCount, const std::function<void(TiffBuilder&, uint32_t)>& entries,
+                             const std::vector<uint8_t>& data) {
+    TiffBuilder b(false);
+    b.header().u16(1).inlineEntry(0x010F, ttAscii, 2, {'X', 0}).u32(26);
+    const uint32_t dataAt = 26 + 2 + 12 * uint32_t(entryCount) + 4;
+    b.u16(uint16_t(entryCount));
+    entries(b, dataAt);
+    b.u32(0);
+    b.bytes.insert(b.bytes.end(), data.begin(), data.end());
+    return {b.bytes, dataAt};
+}
+
+TEST(ExifReader, ThumbnailsTheContainerCannotHoldStayByteForByte) {
+    const std::vector<uint8_t> pixels = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2};
+    // An uncompressed 2x2 RGB thumbnail in one strip, its IFD1 with `extra` more entries.
+    const auto strips = [&](int extra) {
+        return WithThumbnail(
+            7 + extra,
+            [extra](TiffBuilder& b, uint32_t dataAt) {
+                b.entry(0x0100, ttLong, 1, 2).entry(0x0101, ttLong, 1, 2).entry(0x0103, ttShort, 1, 1);
+                b.entry(0x0106, ttShort, 1, 2).entry(0x0111, ttLong, 1, dataAt).entry(0x0115, ttShort, 1, 3);
+                b.entry(0x0117, ttLong, 1, 12);
+                for (int i = 0; i < extra; ++i) b.entry(uint16_t(0x0300 + i), ttShort, 1, 1);
+            },
+            pixels);
+    };
+    const struct {
+        const char* what;
+        ThumbnailBlock block;
+    } cases[] = {
+        {"bytes that are no JPEG", WithThumbnail(
+                                       3,
+                                       [](TiffBuilder& b, uint32_t dataAt) {
+                                           b.entry(0x0103, ttShort, 1, 6);
+                                           b.entry(0x0201, ttLong, 1, dataAt).entry(0x0202, ttLong, 1, 28);
+                                       },
+                                       std::vector<uint8_t>(28, 0x11))},
+        {"an uncompressed strip", strips(0)},
+        {"a strip named by more than ten entries", strips(4)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t>& block = c.block.bytes;
+        auto info = ReadBlock(block);
+        ASSERT_NE(info->ExifData, nullptr);
+        EXPECT_EQ(info->ExifData->TagByName("Make")->GetAsString(), "X");
+        EXPECT_FALSE(info->ExifData->HasThumbnail());
+        EXPECT_TRUE(info->ExifData->ThumbnailOnlyInBlock);
+        info->ExifData->AddTagByName("UserComment")->SetAsString("  kw");
+        const auto written = WriteBlock(*info);
+        // IFD1 and the thumbnail stay where they were, and the new IFD0 links there.
+        ASSERT_GE(written.size(), block.size());
+        EXPECT_TRUE(std::equal(block.begin() + 26, block.end(), written.begin() + 26));
+        const uint32_t ifd0 = platform::LoadU32(&written[4], platform::Endian::Little);
+        const uint16_t n = platform::LoadU16(&written[ifd0], platform::Endian::Little);
+        EXPECT_EQ(platform::LoadU32(&written[ifd0 + 2 + 12 * n], platform::Endian::Little), 26u);
+        auto again = ReadBlock(written);
+        EXPECT_EQ(again->ExifData->TagByName("UserComment")->GetAsString(), "  kw");
+        // Laid out anew, the block would lose the thumbnail: that write is refused.
+        info->ExifData->Source.reset();
+        EXPECT_THROW(WriteBlock(*info), EImgMetaWriter);
+    }
+}
+
 TEST(ExifReader, UnusualEntries) {
     TiffBuilder b(false);
     b.header().u16(9);
@@ -284,6 +358,126 @@ TEST(ExifReader, SubDirectoryPointerStoredAsIfdIsReadOnce) {
     EXPECT_TRUE(info->Warnings.empty());
     EXPECT_EQ(info->ExifData->TagByName("FocalLengthIn35mmFilm")->GetAsString(), "35 mm");
     EXPECT_EQ(info->ExifData->TagCount(), 2);
+}
+
+// How a pointer entry holds its number: as four bytes, or in its first two or first one.
+enum class Held { Four, Two, One };
+
+TEST(ExifReader, PointersOfAnotherTypeAreFollowedWhereTheyHoldAnOffset) {
+    const struct {
+        const char* what;
+        uint16_t type;
+        uint32_t count;
+        Held held;
+        uint32_t value;
+        bool followed;
+    } cases[] = {
+        {"LONG", ttLong, 1, Held::Four, 26, true},
+        {"SHORT", ttShort, 1, Held::Two, 26, true},
+        {"SSHORT", ttSShort, 1, Held::Two, 26, true},
+        {"BYTE", ttByte, 1, Held::One, 26, true},
+        {"SLONG", ttSLong, 1, Held::Four, 26, true},
+        {"IFD", ttIFD, 1, Held::Four, 26, true},
+        {"negative SBYTE", ttSByte, 1, Held::One, 0xF0, false},
+        {"negative SLONG", ttSLong, 1, Held::Four, 0xFFFFFFF0, false},
+        {"text", ttAscii, 4, Held::Four, 26, false},
+        {"bytes", ttUndefined, 4, Held::Four, 26, false},
+        {"fraction", ttRational, 1, Held::Four, 26, false},
+        {"two LONGs", ttLong, 2, Held::Four, 26, false},
+        {"two SHORTs", ttShort, 2, Held::Two, 26, false},
+        {"no value", ttLong, 0, Held::Four, 26, false},
+        {"no type", 14, 1, Held::Four, 26, false},
+    };
+    for (const bool big : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (big ? " big-endian" : " little-endian"));
+            // IFD0 with the pointer; the Exif directory at 26 with one SHORT.
+            TiffBuilder b(big);
+            b.header().u16(1);
+            const uint8_t v8 = uint8_t(c.value);
+            const uint8_t lo = uint8_t(c.value), hi = uint8_t(c.value >> 8);
+            if (c.held == Held::Four) b.entry(0x8769, c.type, c.count, c.value);
+            if (c.held == Held::Two) b.inlineEntry(0x8769, c.type, c.count, {big ? hi : lo, big ? lo : hi});
+            if (c.held == Held::One) b.inlineEntry(0x8769, c.type, c.count, {v8});
+            b.u32(0);
+            b.u16(1).inlineEntry(0xA405, ttShort, 1, {uint8_t(big ? 0 : 35), uint8_t(big ? 35 : 0)}).u32(0);
+            auto info = ReadBlock(b.bytes);
+            TExifData& exif = *info->ExifData;
+            const TTag* focal = exif.TagByName("FocalLengthIn35mmFilm");
+            exif.AddTagByName("UserComment")->SetAsString("  kw");
+            if (!c.followed) {
+                EXPECT_EQ(focal, nullptr);
+                EXPECT_EQ(exif.UnreachableDirectories, std::set<uint16_t>{0x8769});
+                EXPECT_TRUE(HasWarning(*info, "holds no offset"));
+                // A comment written beside the entry would be found by no reader.
+                EXPECT_THROW(WriteBlock(*info), EImgMetaWriter);
+                continue;
+            }
+            ASSERT_NE(focal, nullptr);
+            EXPECT_EQ(focal->GetAsInteger(), 35);
+            EXPECT_TRUE(info->Warnings.empty());
+            // Written back as a LONG (IFD, the other type TIFF gives pointers, stays).
+            auto again = ReadBlock(WriteBlock(*info));
+            EXPECT_TRUE(again->Warnings.empty());
+            EXPECT_EQ(again->ExifData->TagByName("UserComment")->GetAsString(), "  kw");
+            EXPECT_EQ(again->ExifData->TagByName("FocalLengthIn35mmFilm")->GetAsInteger(), 35);
+            const TTag* pointer = again->ExifData->TagByName("ExifOffset");
+            EXPECT_EQ(pointer->TagType, c.type == ttIFD ? ttIFD : ttLong);
+            EXPECT_EQ(pointer->Count, 1);
+        }
+}
+
+TEST(ExifReader, APointerOfAnotherTypeIsWrittenAsLongAlsoWhereItsDirectoryStays) {
+    // The Exif directory holds a comment; a shorter one takes its place, the
+    // directory does not move, and its SHORT pointer becomes a LONG all the same.
+    TiffBuilder b(true);
+    b.header().u16(1).inlineEntry(0x8769, ttShort, 1, {0, 26}).u32(0);
+    b.u16(1).entry(0x9286, ttUndefined, 16, 44).u32(0);
+    b.raw(std::string("ASCII\0\0\0  longer", 16));
+    auto info = ReadBlock(b.bytes);
+    info->ExifData->TagByName("UserComment")->SetAsString("  short");
+    const auto written = WriteBlock(*info);
+    EXPECT_EQ(written.size(), b.bytes.size());
+    auto again = ReadBlock(written);
+    EXPECT_EQ(again->ExifData->TagByName("UserComment")->GetAsString(), "  short");
+    EXPECT_EQ(again->ExifData->TagByName("ExifOffset")->TagType, ttLong);
+    EXPECT_EQ(again->ExifData->TagByName("ExifOffset")->GetAsInteger(), 26);
+}
+
+TEST(ExifReader, PointersOfGpsAndInteropDirectoriesTooHoldAnOffsetOrStopTheWrite) {
+    // IFD0: Exif at 38 and GPS at 56; the Exif directory points to Interop at 74.
+    const auto block = [](uint16_t gpsType, uint16_t interopType) {
+        TiffBuilder b(false);
+        b.header().u16(2).entry(0x8769, ttLong, 1, 38);
+        if (gpsType == ttShort)
+            b.inlineEntry(0x8825, ttShort, 1, {56, 0});
+        else
+            b.entry(0x8825, gpsType, 4, 56);
+        b.u32(0);
+        if (interopType == ttShort)
+            b.u16(1).inlineEntry(0xA005, ttShort, 1, {74, 0}).u32(0);
+        else
+            b.u16(1).entry(0xA005, interopType, 4, 74).u32(0);
+        b.u16(1).inlineEntry(0x0005, ttByte, 1, {1}).u32(0);                  // GPSAltitudeRef
+        b.u16(1).inlineEntry(0x0001, ttAscii, 4, {'R', '9', '8', 0}).u32(0);  // InterOpIndex
+        return b.bytes;
+    };
+    auto usable = ReadBlock(block(ttShort, ttShort));
+    EXPECT_TRUE(usable->Warnings.empty());
+    EXPECT_EQ(usable->ExifData->TagByName("InterOpIndex")->GetAsString(), "R98");
+    usable->ExifData->AddTagByName("UserComment")->SetAsString("  kw");
+    auto again = ReadBlock(WriteBlock(*usable));
+    EXPECT_EQ(again->ExifData->TagByName("GPSAltitudeRef")->GetAsInteger(), 1);
+    EXPECT_EQ(again->ExifData->TagByName("InterOpIndex")->GetAsString(), "R98");
+    EXPECT_EQ(again->ExifData->TagByName("GPSInfo")->TagType, ttLong);
+    EXPECT_EQ(again->ExifData->TagByName("InterOperabilityOffset")->TagType, ttLong);
+
+    for (const auto& [gps, interop, unreachable] :
+         {std::tuple{ttAscii, ttShort, uint16_t(0x8825)}, std::tuple{ttShort, ttUndefined, uint16_t(0xA005)}}) {
+        auto damaged = ReadBlock(block(gps, interop));
+        EXPECT_EQ(damaged->ExifData->UnreachableDirectories, std::set<uint16_t>{unreachable});
+        EXPECT_THROW(WriteBlock(*damaged), EImgMetaWriter);
+    }
 }
 
 TEST(ExifReader, CyclesEnd) {
@@ -357,20 +551,21 @@ TEST(ExifReader, ThumbnailFailures) {
     EXPECT_TRUE(HasWarning(*outside, "thumbnail"));
     EXPECT_FALSE(outside->ExifData->HasThumbnail());
 
-    // A thumbnail above 65000 bytes ends the read; the container is discarded.
+    EXPECT_TRUE(outside->ExifData->ThumbnailOnlyInBlock);
+
+    // A thumbnail above 65000 bytes is more than the container holds: it is
+    // not taken, and the rest is read.
     TiffBuilder big(false);
     big.header().u16(1).inlineEntry(0x010F, ttAscii, 2, {'X', 0}).u32(26);
     big.u16(2).entry(0x0201, ttLong, 1, 56).entry(0x0202, ttLong, 1, 65001).u32(0);
     const auto jpeg = imagemeta_test::TinyJpeg(65001);
     big.bytes.insert(big.bytes.end(), jpeg.begin(), jpeg.end());
-    TImgInfo info;
-    try {
-        info.ReadExifBlock(big.bytes, ifJpeg);
-        FAIL();
-    } catch (const EImgMeta& e) {
-        EXPECT_STREQ(e.what(), "Thumbnail too large.");
-    }
-    EXPECT_EQ(info.ExifData, nullptr);
+    auto large = ReadBlock(big.bytes);
+    ASSERT_NE(large->ExifData, nullptr);
+    EXPECT_TRUE(HasWarning(*large, "Thumbnail too large."));
+    EXPECT_FALSE(large->ExifData->HasThumbnail());
+    EXPECT_TRUE(large->ExifData->ThumbnailOnlyInBlock);
+    EXPECT_EQ(large->ExifData->TagByName("Make")->GetAsString(), "X");
 }
 
 TEST(ExifReader, MakerNoteStaysRawAndJisCommentWarns) {

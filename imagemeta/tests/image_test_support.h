@@ -88,4 +88,33 @@ Bytes App13Payload(std::initializer_list<Bytes> blocks);
 // The text of the EImgMeta that `f` raises, "(no error)" when it raises none.
 std::string ErrorOf(const std::function<void()>& f);
 
+// The first EXIF block of a JPEG picture, to patch it the way damaged or
+// unusual files are made: numbers in the block's byte order, offsets from
+// its TIFF header.
+class ExifBlockPatch {
+public:
+    explicit ExifBlockPatch(Bytes& jpeg);
+
+    uint16_t U16(uint32_t at) const;
+    uint32_t U32(uint32_t at) const;
+    void PutU16(uint32_t at, uint16_t v);
+    void PutU32(uint32_t at, uint32_t v);
+    uint32_t Ifd0() const { return U32(4); }
+    // The offset of the directory a LONG pointer of IFD0 (or of the Exif directory) names.
+    uint32_t SubDirectory(uint16_t pointer) const;
+    // The offset of the entry `tag` of the directory at `directory`.
+    uint32_t Entry(uint32_t directory, uint16_t tag) const;
+    // IFD1, which IFD0 links to.
+    uint32_t Ifd1() const;
+    // Stores the entry's number (a LONG now) as `type` with `count` values:
+    // a SHORT or BYTE holds it in its first bytes, anything else keeps the four.
+    void Retype(uint32_t entry, uint16_t type, uint32_t count);
+    uint8_t& At(uint32_t offset) { return jpeg_.at(tiff_ + offset); }
+
+private:
+    Bytes& jpeg_;
+    size_t tiff_ = 0;
+    bool big_ = false;
+};
+
 }  // namespace imagemeta_test

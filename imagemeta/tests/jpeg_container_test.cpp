@@ -86,11 +86,9 @@ TEST(JpegWalk, EndsOfData) {
         EXPECT_EQ(layout.Truncated, c.truncated);
         auto info = Loaded(c.jpeg);  // reads what is there
         EXPECT_EQ(info->HeaderSegment.size(), c.jpeg.size() > 2 ? 14u : 0u);
-        if (c.truncated) {
-            EXPECT_THROW(info->MergeJpeg(c.jpeg), EImgMeta);
-        } else {
-            EXPECT_NO_THROW(info->MergeJpeg(c.jpeg));
-        }
+        // None came to its image data: none is saved as a picture.
+        EXPECT_FALSE(info->HasImageData());
+        EXPECT_THROW(info->MergeJpeg(c.jpeg), EImgMeta);
     }
     Bytes many = {0xFF, 0xD8};
     for (size_t i = 0; i < kMaxJpegSegments + 10; ++i) many.insert(many.end(), {0xFF, 0xD0});

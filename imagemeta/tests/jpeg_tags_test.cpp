@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "image_test_support.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/container/jpeg_tags.h"
@@ -115,11 +117,12 @@ TEST(JpegTags, FailuresOfTheSaveAreReported) {
     EXPECT_FALSE(WriteJpgKeywords(tiff, "x").ok());
     EXPECT_EQ(ReadBytes(tiff), tiffBytes);
 
-    // A picture cut off inside a segment reads what is there, but is not written.
+    // A picture cut off inside a segment, before its image data, is neither
+    // read nor written.
     const std::string cut = dir.file("cut.jpg");
     const Bytes whole = ReadBytes(kData + "/jpeg-exif-le-gps-thumbnail.jpg");
     WriteBytes(cut, Bytes(whole.begin(), whole.begin() + 300));
-    EXPECT_EQ(Keywords(cut), "");
+    EXPECT_THROW(Keywords(cut), EImgMeta);
     EXPECT_FALSE(WriteJpgKeywords(cut, "x").ok());
     EXPECT_EQ(ReadBytes(cut), Bytes(whole.begin(), whole.begin() + 300));
 
@@ -128,6 +131,132 @@ TEST(JpegTags, FailuresOfTheSaveAreReported) {
     const Bytes bigBefore = ReadBytes(big);
     EXPECT_FALSE(WriteJpgKeywords(big, std::string(70000, 'k')).ok());
     EXPECT_EQ(ReadBytes(big), bigBefore);
+}
+
+TEST(JpegTags, FilesThatEndBeforeTheirImageDataAreNeitherReadNorWritten) {
+    const Bytes jfif = ReadBytes(kData + "/jpeg-jfif-300dpi.jpg");
+    const size_t scan = 275;  // where its start of scan stands
+    ASSERT_EQ(jfif[scan], 0xFF);
+    ASSERT_EQ(jfif[scan + 1], 0xDA);
+    const Bytes app0(jfif.begin(), jfif.begin() + 20);
+    Bytes garbage = app0;
+    for (size_t i = 0; garbage.size() < 622; ++i) garbage.push_back(uint8_t(i % 251));  // no FF in it
+    Bytes exifOnly = app0;
+    const Bytes exif = ReadBytes(kData + "/jpeg-exif-le-gps-thumbnail.jpg");
+    exifOnly.insert(exifOnly.end(), exif.begin() + 20, exif.begin() + 200);
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"a JFIF header and 600 bytes of no JPEG", garbage},
+        {"a JFIF header alone", app0},
+        {"the tables and frame header, no scan", Bytes(jfif.begin(), jfif.begin() + long(scan))},
+        {"the end of image before any scan", Jpeg({Bytes(app0.begin() + 2, app0.end()), Bytes{0xFF, 0xD9}})},
+        {"cut off inside the EXIF block", exifOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string f = dir.file("cut.jpg");
+        WriteBytes(f, c.bytes);
+        EXPECT_EQ(ErrorOf([&] { Keywords(f); }), rsjpegnoimagedata);
+        const formats::WriteOutcome written = WriteJpgKeywords(f, "x");
+        EXPECT_EQ(written.failure, formats::WriteFailure::Damaged);
+        EXPECT_EQ(ReadBytes(f), c.bytes);
+    }
+
+    // Cut off inside its scan, a picture is shown by other programs as far as
+    // it goes: it is read and written, the scan as it was.
+    TempDir dir;
+    const std::string f = dir.file("cut-in-scan.jpg");
+    const Bytes cut(jfif.begin(), jfif.end() - 40);
+    WriteBytes(f, cut);
+    EXPECT_EQ(Keywords(f), "");
+    EXPECT_TRUE(WriteJpgKeywords(f, "alpha;beta").ok());
+    EXPECT_EQ(Keywords(f), "alpha;beta");
+    const Bytes after = ReadBytes(f);
+    EXPECT_TRUE(std::equal(cut.begin() + long(scan), cut.end(), after.end() - long(cut.size() - scan)));
+}
+
+// A copy of a fixture, changed by `patch` before it is written.
+std::string Patched(const TempDir& dir, const std::string& fixture, const std::function<void(ExifBlockPatch&)>& patch) {
+    Bytes bytes = ReadBytes(kData + "/" + fixture);
+    ExifBlockPatch exif(bytes);
+    patch(exif);
+    const std::string f = dir.file("patched-" + fixture);
+    WriteBytes(f, bytes);
+    return f;
+}
+
+TEST(JpegTags, PointersOfAnotherTypeAreReadAndWrittenAsLongOrRefused) {
+    const struct {
+        const char* fixture;
+        uint16_t pointer;
+        uint16_t type;
+        uint32_t count;
+        const char* otherTag;  // a tag of the directory it points to
+        bool usable;
+    } cases[] = {
+        {"jpeg-exif-be-iptc-xmp-comment.jpg", 0x8769, ttShort, 1, "ExposureTime", true},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0x8769, ttShort, 1, "InterOpIndex", true},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0x8825, ttSLong, 1, "GPSLatitude", true},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0xA005, ttShort, 1, "InterOpIndex", true},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0x8769, ttAscii, 154, "", false},
+        {"jpeg-exif-be-iptc-xmp-comment.jpg", 0x8769, ttLong, 2, "", false},
+        {"jpeg-exif-le-gps-thumbnail.jpg", 0x8825, ttUndefined, 4, "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(c.pointer) + " " + std::to_string(c.type));
+        TempDir dir;
+        const std::string f = Patched(dir, c.fixture, [&](ExifBlockPatch& exif) {
+            const uint32_t in = c.pointer == 0xA005 ? exif.SubDirectory(0x8769) : exif.Ifd0();
+            exif.Retype(exif.Entry(in, c.pointer), c.type, c.count);
+        });
+        const Bytes before = ReadBytes(f);
+        EXPECT_NO_THROW(Keywords(f));
+        const formats::WriteOutcome written = WriteJpgKeywords(f, "alpha;beta");
+        if (!c.usable) {
+            EXPECT_EQ(written.failure, formats::WriteFailure::Damaged);
+            EXPECT_NE(written.detail.find("holds no offset"), std::string::npos) << written.detail;
+            EXPECT_EQ(ReadBytes(f), before);
+            continue;
+        }
+        ASSERT_TRUE(written.ok());
+        EXPECT_EQ(Keywords(f), "alpha;beta");
+        TImgInfo back;
+        back.LoadFromFile(f);
+        EXPECT_TRUE(back.Warnings.empty()) << back.Warnings[0];
+        EXPECT_NE(back.ExifData->TagByName(c.otherTag), nullptr);
+        for (const char* pointer : {"ExifOffset", "GPSInfo", "InterOperabilityOffset"})
+            if (const TTag* tag = back.ExifData->TagByName(pointer)) EXPECT_EQ(tag->TagType, ttLong) << pointer;
+    }
+}
+
+TEST(JpegTags, AThumbnailThatIsNoJpegIsKeptByteForByte) {
+    TempDir dir;
+    uint32_t at = 0, size = 0;
+    const std::string f = Patched(dir, "jpeg-exif-le-gps-thumbnail.jpg", [&](ExifBlockPatch& exif) {
+        const uint32_t ifd1 = exif.Ifd1();
+        at = exif.U32(exif.Entry(ifd1, 0x0201) + 8);
+        size = exif.U32(exif.Entry(ifd1, 0x0202) + 8);
+        exif.At(at) = 0;  // FF D8 no more
+        exif.At(at + 1) = 0;
+    });
+    const auto thumbnailOf = [&](const std::string& file) {
+        Bytes bytes = ReadBytes(file);
+        ExifBlockPatch exif(bytes);
+        const uint32_t ifd1 = exif.Ifd1();
+        const uint32_t from = exif.U32(exif.Entry(ifd1, 0x0201) + 8);
+        Bytes data;
+        for (uint32_t i = 0; i < exif.U32(exif.Entry(ifd1, 0x0202) + 8); ++i) data.push_back(exif.At(from + i));
+        return data;
+    };
+    const Bytes thumbnail = thumbnailOf(f);
+    ASSERT_EQ(thumbnail.size(), size);
+    EXPECT_EQ(Keywords(f), "Camera comment");
+    ASSERT_TRUE(WriteJpgKeywords(f, "alpha;beta").ok());
+    EXPECT_EQ(Keywords(f), "alpha;beta");
+    EXPECT_EQ(thumbnailOf(f), thumbnail);
 }
 
 TEST(JpegTags, LoadErrorsPassThrough) {
