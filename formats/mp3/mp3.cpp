@@ -366,6 +366,9 @@ WriteOutcome WriteMp3Info(const std::string& FileName, const Info& info) {
         // from the file, so a field the caller left alone keeps its value, and
         // one it emptied (the last tag removed, a title blanked) is emptied.
         mp3.SetComment(info.Keywords);
+        // Tags cut short would be other tags: a tag text longer than the
+        // comment holds is not written.
+        if (mp3.Comment() != info.Keywords) return WriteOutcome::Failed(WriteFailure::TooLarge, FileName);
         mp3.SetTitle(info.Title);
         mp3.SetYear(info.Year);
         mp3.SetArtist(info.Artist);

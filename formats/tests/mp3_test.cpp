@@ -141,7 +141,14 @@ TEST(Mp3Write, KeepsTheTrackNumberOfAVersion11Block) {
     const std::string f = CopyFixture(kData, "v11-track-zero-padded.mp3", dir);
     Info info;
     ReadMp3Info(info, f);
-    info.Keywords = std::string(40, 'k');
+    // The comment of a block with a track number holds 28 bytes: a longer
+    // tag text would be cut into other tags, so it is refused.
+    info.Keywords = std::string(29, 'k');
+    const auto before = ReadBytes(f);
+    EXPECT_EQ(WriteMp3Info(f, info).failure, formats::WriteFailure::TooLarge);
+    EXPECT_EQ(ReadBytes(f), before);
+
+    info.Keywords = std::string(28, 'k');
     ASSERT_TRUE(WriteMp3Info(f, info).ok());
     const auto block = Block(f);
     EXPECT_EQ(block[125], 0);
@@ -170,38 +177,44 @@ TEST(Mp3Write, AGenreByteOutsideTheListStaysUntilTheGenreIsSet) {
     EXPECT_EQ(Block(f)[127], kGenreOther);
 }
 
-TEST(Mp3Write, TextIsLatin1WhenItFitsElseUtf8CutAtACharacter) {
+// The comment holds 30 bytes: Latin-1 where every character has one, else
+// UTF-8. A tag text that does not fit whole is refused, not cut into other
+// tags, and the file keeps its block.
+TEST(Mp3Write, TextIsLatin1WhenItFitsElseUtf8AndATextThatDoesNotFitIsRefused) {
     TempDir dir;
     const std::string f = CopyFixture(kData, "no-tag.mp3", dir);
+    std::string cjk10, cjk11;
+    for (int i = 0; i < 10; ++i) cjk10 += "\xE4\xB8\xAD";
+    cjk11 = cjk10 + "\xE4\xB8\xAD";
     struct Case {
         std::string keywords;
-        std::string storedBytes;  // comment bytes in the block, up to the padding
-        std::string readBack;
-    } cases[] = {
-        {"caf\xC3\xA9;b\xC3\xA4r", "caf\xE9;b\xE4r", "caf\xC3\xA9;b\xC3\xA4r"},
-        // 40 characters: cut at 30
-        {std::string(40, 'x'), std::string(30, 'x'), std::string(30, 'x')},
-        // CJK needs UTF-8; ten 3-byte characters fill 30 bytes exactly, the 11th is dropped whole
-        {std::string(11 * 3, '\0'), "", ""},
-        // 29 ASCII bytes and a euro sign: the euro (3 bytes in UTF-8) does not fit and is dropped
-        {std::string(29, 'a') + "\xE2\x82\xAC", std::string(29, 'a'), std::string(29, 'a')},
+        std::string storedBytes;  // comment bytes in the block, up to the padding; none: refused
+    } const cases[] = {
+        {"caf\xC3\xA9;b\xC3\xA4r", "caf\xE9;b\xE4r"},
+        {std::string(30, 'x'), std::string(30, 'x')},
+        {cjk10, cjk10},  // ten 3-byte characters fill 30 bytes exactly
+        {std::string(31, 'x'), ""},
+        {cjk11, ""},
+        {std::string(29, 'a') + "\xE2\x82\xAC", ""},  // the euro needs 3 bytes in UTF-8
     };
-    std::string cjk;
-    for (int i = 0; i < 11; ++i) cjk += "\xE4\xB8\xAD";
-    cases[2].keywords = cjk;
-    cases[2].storedBytes = cjk.substr(0, 30);
-    cases[2].readBack = cjk.substr(0, 30);
     for (const auto& c : cases) {
+        const auto before = ReadBytes(f);
         Info info;
         info.Keywords = c.keywords;
-        ASSERT_TRUE(WriteMp3Info(f, info).ok());
+        const WriteOutcome written = WriteMp3Info(f, info);
+        if (c.storedBytes.empty()) {
+            EXPECT_EQ(written.failure, formats::WriteFailure::TooLarge) << c.keywords;
+            EXPECT_EQ(ReadBytes(f), before) << c.keywords;
+            continue;
+        }
+        ASSERT_TRUE(written.ok()) << c.keywords;
         const auto block = Block(f);
         std::string stored(block.begin() + 97, block.begin() + 127);
         stored = stored.substr(0, stored.find('\0'));
         EXPECT_EQ(stored, c.storedBytes);
         Info back;
         ReadMp3Info(back, f);
-        EXPECT_EQ(back.Keywords, c.readBack);
+        EXPECT_EQ(back.Keywords, c.keywords);
     }
 }
 

@@ -22,10 +22,11 @@ TEST(MetatoolWrite, FailsWhenTheTagsDoNotReadBack) {
     // Read back as the same tags, however the text spells them: done.
     const auto same = Write(f, "Beta; alpha;");
     EXPECT_EQ(same.exitCode, 0) << same.output;
-    // An ID3 version 1 comment holds 30 bytes: the tags after them are lost.
+    // An ID3 version 1 comment holds 30 bytes: tags that do not fit are
+    // refused, not cut into other tags.
     const auto cut = Write(f, "alpha;beta;gamma;delta;epsilon;zeta;eta;theta");
     EXPECT_EQ(cut.exitCode, 1);
-    EXPECT_NE(cut.output.find("are not the tags written"), std::string::npos) << cut.output;
+    EXPECT_NE(cut.output.find("too large"), std::string::npos) << cut.output;
 }
 
 }  // namespace
