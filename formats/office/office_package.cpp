@@ -170,12 +170,15 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(data.data(), data.size(), 0, &error);
     if (src) {
-        archive_ = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        // Without libzip's consistency check (ZIP_CHECKCONS): it refuses
+        // packages that other readers open, for bytes after the end record or
+        // local headers that differ from the central directory, which
+        // describes every entry. The checks below stay.
+        archive_ = zip_open_from_source(src, ZIP_RDONLY, &error);
         if (!archive_) zip_source_free(src);
     }
     if (!archive_) {
-        const std::string text =
-            zip_error_code_zip(&error) == ZIP_ER_EXISTS ? "two entries have the same name" : ZipErrorText(&error);
+        const std::string text = ZipErrorText(&error);
         zip_error_fini(&error);
         Fail("not a readable zip package (" + text + ")");
     }
@@ -187,10 +190,12 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
         count_ = uint64_t(n);
         const uint64_t limit = std::max(kMaxUnpackedSize, uint64_t(data.size()) * kMaxExpansion);
         uint64_t unpacked = 0;
+        std::vector<std::string> names;
+        names.reserve(count_);
         for (uint64_t i = 0; i < count_; ++i) {
             zip_stat_t st;
             if (zip_stat_index(archive_, i, ZIP_FL_ENC_RAW, &st) != 0) Fail("cannot read entry " + std::to_string(i));
-            const std::string name = Name(i);
+            const std::string& name = names.emplace_back(Name(i));
             if (!IsSafeEntryName(name)) Fail("the entry name '" + name + "' leads outside the package's folder");
             zip_uint8_t opsys = 0;
             zip_uint32_t attributes = 0;
@@ -204,6 +209,10 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
             unpacked += std::min<uint64_t>(st.size, limit + 1);
             if (unpacked > limit) Fail("the package would unpack to more than " + std::to_string(limit) + " bytes");
         }
+        // Which of two entries of one name a reader takes is its own choice.
+        std::sort(names.begin(), names.end());
+        if (const auto twin = std::adjacent_find(names.begin(), names.end()); twin != names.end())
+            Fail("two entries have the same name ('" + *twin + "')");
     } catch (...) {
         zip_discard(archive_);
         archive_ = nullptr;

@@ -6,8 +6,11 @@
 // document and renames it over the original.
 //
 // An entry whose name is absolute or climbs out with "..", a symbolic link, an
-// entry encrypted at the zip level, or a package that would unpack to more
-// than the limits below make the package count as damaged.
+// entry encrypted at the zip level, two entries of one name, or a package that
+// would unpack to more than the limits below make the package count as
+// damaged. What other readers accept is accepted: bytes after the end record,
+// local headers that say less or more than the central directory (a data
+// descriptor, Zip64 or padding fields only there, another time).
 
 #include <cstdint>
 #include <ctime>
@@ -39,7 +42,7 @@ class OfficePackage {
 public:
     // Opens the package in `data`, which must outlive the object. Throws
     // FormatError (naming `fileName`) when the data is not a zip package, is
-    // damaged or inconsistent, or holds an entry that is unsafe to unpack.
+    // damaged, or holds an entry that is unsafe to unpack.
     OfficePackage(std::span<const uint8_t> data, const std::string& fileName);
     ~OfficePackage();
     OfficePackage(const OfficePackage&) = delete;

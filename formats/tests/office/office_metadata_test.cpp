@@ -409,3 +409,25 @@ TEST_F(OfficeMetadata, StampedDates) {
     EXPECT_EQ(DocxModifiedNow(kClock), "2024-03-05T13:07:09Z");
     EXPECT_EQ(OdfDateNow(kClock), "2024-03-05T14:07:09.000");
 }
+
+TEST_F(OfficeMetadata, PackagesThatOtherReadersOpenAreReadAndWritten) {
+    // A byte after the end record; local headers with Zip64 fields and
+    // another version and time than the central directory's.
+    for (const char* fixture : {"trailing-byte.docx", "local-headers-differ.docx"}) {
+        TempDir dir;
+        const std::string doc = CopyFixture(kData, fixture, dir);
+        const auto before = ListEntries(doc);
+        Info info = ReadBack(doc);
+        EXPECT_EQ(info.Title, "Quarterly report") << fixture;
+        info.Keywords = "neu;zwei";
+        ASSERT_TRUE(Write(doc, info).ok()) << fixture;
+        EXPECT_EQ(ReadBack(doc).Keywords, "neu;zwei") << fixture;
+        EXPECT_EQ(ReadBack(doc).Author, "Erika Muster") << fixture;
+        const auto after = ListEntries(doc);
+        ASSERT_EQ(after.size(), before.size()) << fixture;
+        for (size_t i = 0; i < after.size(); ++i)
+            if (after[i].name != kDocxMetadataPart) {
+                EXPECT_EQ(after[i], before[i]) << fixture << " " << after[i].name;
+            }
+    }
+}

@@ -166,3 +166,16 @@ TEST(RewritePackage, PutsTheOpenDocumentMimetypeFirstAndStored) {
         EXPECT_EQ(bytes[28] | (bytes[29] << 8), 0);
     }
 }
+
+TEST(OfficePackage, OpensPackagesThatOtherReadersOpen) {
+    // A byte after the end record; local headers with Zip64 fields and
+    // another version and time than the central directory's.
+    for (const char* file : {"trailing-byte.docx", "local-headers-differ.docx"}) {
+        const std::string path = kData + "/" + file;
+        const platform::MappedFile data(path);
+        const OfficePackage package(data.data(), path);
+        EXPECT_EQ(package.Count(), 9u) << file;
+        for (uint64_t i = 0; i < package.Count(); ++i)
+            EXPECT_EQ(package.Read(i), ReadEntry(kData + "/libreoffice.docx", package.Name(i))) << package.Name(i);
+    }
+}
