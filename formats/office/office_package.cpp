@@ -336,12 +336,22 @@ uint64_t AddBytes(zip_t* dst, const std::string& name, const std::string& bytes,
 
 }  // namespace
 
-void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
-                    const std::string& partData, bool mimetypeFirst, std::time_t partTime,
-                    const platform::MappedFile* source) {
+void RewritePackage(const std::string& fileName, const OfficePackage& package, const std::vector<PackagePart>& parts,
+                    bool mimetypeFirst, std::time_t partTime, const platform::MappedFile* source) {
     zip_t* src = package.Archive();
     const uint64_t count = package.Count();
-    if (partIndex >= count) throw FormatError("no such entry to replace", fileName);
+
+    // The entries that a part replaces, and the parts that come new.
+    std::vector<const PackagePart*> replacement(count, nullptr);
+    std::vector<const PackagePart*> newParts;
+    for (const PackagePart& part : parts) {
+        if (!IsSafeEntryName(part.name)) throw std::logic_error("unsafe name for a new part: " + part.name);
+        const int64_t index = package.Find(part.name);
+        if (index < 0)
+            newParts.push_back(&part);
+        else
+            replacement[uint64_t(index)] = &part;
+    }
 
     // The order of the new package: the old one, with an OpenDocument
     // "mimetype" moved to the front.
@@ -382,8 +392,8 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, u
     for (const uint64_t i : order) {
         const std::string name = package.Name(i);
         uint64_t added;
-        if (i == partIndex) {
-            added = AddBytes(dst.get(), name, partData, ZIP_CM_DEFLATE, now, package);
+        if (const PackagePart* part = replacement[i]) {
+            added = AddBytes(dst.get(), name, part->data, ZIP_CM_DEFLATE, now, package);
             CopyEntryDetails(src, i, dst.get(), added, true, package);
         } else if (remakeMimetype && i == *mimetype) {
             added = AddBytes(dst.get(), name, mimetypeData, ZIP_CM_STORE, EntryTime(src, i, now), package);
@@ -399,6 +409,7 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, u
             CopyEntryDetails(src, i, dst.get(), added, true, package);
         }
     }
+    for (const PackagePart* part : newParts) AddBytes(dst.get(), part->name, part->data, ZIP_CM_DEFLATE, now, package);
     int commentLength = 0;
     const char* comment = zip_get_archive_comment(src, &commentLength, ZIP_FL_ENC_RAW);
     if (comment && commentLength > 0 && zip_set_archive_comment(dst.get(), comment, zip_uint16_t(commentLength)) != 0)

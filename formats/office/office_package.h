@@ -2,8 +2,8 @@
 // Office documents (OOXML and OpenDocument) are zip packages whose metadata
 // sits in one XML part. OfficePackage opens a package held in memory, checks
 // every entry before anything is taken from it, and reads single entries;
-// RewritePackage writes a new package with one entry replaced beside the
-// document and renames it over the original.
+// RewritePackage writes a new package with some entries replaced or added
+// beside the document and renames it over the original.
 //
 // An entry whose name is absolute or climbs out with "..", a symbolic link, an
 // entry encrypted at the zip level, two entries of one name, or a package that
@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct zip;
 
@@ -72,20 +73,28 @@ private:
     uint64_t count_ = 0;
 };
 
+// A part that a write puts into a package: it replaces the entry of its name
+// (found as OfficePackage::Find finds it), or follows the last entry when the
+// package has none.
+struct PackagePart {
+    std::string name;
+    std::string data;
+};
+
 // Writes a new package holding the entries of `package` in their order, each
 // copied as it is (compressed data, time, attributes, extra fields, comment),
-// except entry `partIndex`, whose content becomes `partData` (deflated). With
+// except those that `parts` replace: their content becomes the part's data
+// (deflated); the parts the package lacks follow at the end. With
 // `mimetypeFirst` (OpenDocument), an entry named "mimetype" goes first and is
 // stored uncompressed, as OpenDocument requires. The package is written to a
 // temporary file beside `fileName` and renamed over it, keeping its mode; on
 // any failure the temporary file goes away, the document stays as it was, and
 // FormatError (or platform::IoError, with the system's error number) is
-// thrown. The new part is dated `partTime`, as are entries without a time.
+// thrown. The new parts are dated `partTime`, as are entries without a time.
 // With `source`, the mapped file the package was read from, the new package
 // replaces the document only while it is that file, unchanged (otherwise
 // platform::FileChangedError).
-void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
-                    const std::string& partData, bool mimetypeFirst, std::time_t partTime,
-                    const platform::MappedFile* source = nullptr);
+void RewritePackage(const std::string& fileName, const OfficePackage& package, const std::vector<PackagePart>& parts,
+                    bool mimetypeFirst, std::time_t partTime, const platform::MappedFile* source = nullptr);
 
 }  // namespace formats

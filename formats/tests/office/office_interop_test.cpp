@@ -201,6 +201,40 @@ TEST(OfficeInterop, AFolderNamedLikeTheDocumentInTheUnzipRootIsLeftAlone) {
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
 }
 
+TEST(OfficeInterop, APackageWithoutAMetadataPartIsTaggedForEveryReader) {
+    RequireTools();
+    if (const std::string missing = MissingOfficeReaders(); !missing.empty()) GTEST_SKIP() << missing;
+    Workplace s;
+    const std::vector<std::string> files = {
+        CopyFixture(kData, "no-core-properties.docx", s.dir, "text.docx"),
+        CopyFixture(kData, "no-core-properties.xlsx", s.dir, "sheet.xlsx"),
+        CopyFixture(kData, "no-meta-entry.odt", s.dir, "open.odt"),
+        CopyFixture(kData, "no-meta-part.odt", s.dir, "listed.odt"),
+    };
+    for (const std::string& f : files) {
+        EXPECT_NE(s.Metatool("read", f).output.find("Keywords=\n"), std::string::npos) << f;
+        const auto w = s.Metatool("write", f, {"Keywords=alpha;beta gamma", "Title=Neu"});
+        ASSERT_EQ(w.exitCode, 0) << f << ": " << w.output;
+        EXPECT_NE(s.Metatool("read", f).output.find("Keywords=alpha;beta gamma\n"), std::string::npos) << f;
+        EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(f) + " >/dev/null 2>&1").exitCode, 0) << f;
+        EXPECT_NE(PythonZipReport(f).find("testzip: None\n"), std::string::npos) << f;
+        if (IsOdf(f)) {
+            EXPECT_EQ(Exif("-Keyword", f), "alpha\nbeta gamma\n") << f;
+            EXPECT_NE(PythonZipReport(f).find("first: mimetype 0\n"), std::string::npos) << f;
+        } else {
+            EXPECT_EQ(Exif("-Keywords", f), "alpha;beta gamma\n") << f;
+            EXPECT_EQ(PythonOfficeFields(f), "alpha;beta gamma\nNeu\n") << f;
+        }
+        EXPECT_EQ(Exif("-Title", f), "Neu\n") << f;
+    }
+    // LibreOffice splits the keywords of OOXML documents at spaces as well.
+    const std::vector<std::string> seen = LibreOfficeFields(s.dir, files);
+    const std::string ooxml = "Title:           Neu\nKeywords:        alpha, beta, gamma\n";
+    const std::string odf = "Title:           Neu\nKeywords:        alpha, beta gamma\n";
+    EXPECT_EQ(seen, (std::vector<std::string>{ooxml, ooxml, odf, odf}));
+    EXPECT_EQ(s.RootContents(), std::vector<std::string>{});
+}
+
 TEST(OfficeInterop, PackagesOtherReadersOpenAreTaggedAndStayOpenable) {
     RequireTools();
     if (const std::string missing = MissingOfficeReaders(); !missing.empty()) GTEST_SKIP() << missing;

@@ -114,7 +114,7 @@ TEST(RewritePackage, CopiesEveryOtherEntryAsItIsInItsOrder) {
     {
         const platform::MappedFile file(doc);
         const OfficePackage package(file.data(), doc);
-        RewritePackage(doc, package, 1, "<new>part</new>", false, 1709644029);
+        RewritePackage(doc, package, {{"docProps/core.xml", "<new>part</new>"}}, false, 1709644029);
     }
     const auto after = ListEntries(doc);
     ASSERT_EQ(after.size(), before.size());
@@ -134,11 +134,10 @@ TEST(RewritePackage, PutsTheOpenDocumentMimetypeFirstAndStored) {
     const std::string mime = "application/vnd.oasis.opendocument.text";
     struct Case {
         std::vector<Entry> entries;
-        uint64_t metaIndex;
     } cases[] = {
-        {{{"content.xml", "<c/>"}, {"meta.xml", "<m/>"}, {"mimetype", mime}}, 1},
-        {{{"mimetype", mime}, {"meta.xml", "<m/>"}}, 1},  // deflated at the front
-        {{{"mimetype", mime, true}, {"meta.xml", "<m/>"}, {"x", "y"}}, 1},
+        {{{"content.xml", "<c/>"}, {"meta.xml", "<m/>"}, {"mimetype", mime}}},
+        {{{"mimetype", mime}, {"meta.xml", "<m/>"}}},  // deflated at the front
+        {{{"mimetype", mime, true}, {"meta.xml", "<m/>"}, {"x", "y"}}},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -147,7 +146,7 @@ TEST(RewritePackage, PutsTheOpenDocumentMimetypeFirstAndStored) {
         {
             const platform::MappedFile file(doc);
             const OfficePackage package(file.data(), doc);
-            RewritePackage(doc, package, c.metaIndex, "<m>new</m>", true, 1709644029);
+            RewritePackage(doc, package, {{"meta.xml", "<m>new</m>"}}, true, 1709644029);
         }
         const auto after = ListEntries(doc);
         ASSERT_EQ(after.size(), c.entries.size());
@@ -178,4 +177,27 @@ TEST(OfficePackage, OpensPackagesThatOtherReadersOpen) {
         for (uint64_t i = 0; i < package.Count(); ++i)
             EXPECT_EQ(package.Read(i), ReadEntry(kData + "/libreoffice.docx", package.Name(i))) << package.Name(i);
     }
+}
+
+TEST(RewritePackage, AddsThePartsThePackageLacksAfterItsLastEntry) {
+    TempDir dir;
+    const std::string doc = dir.file("d.docx");
+    MakePackage(doc, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w/>"}, {"_rels/.rels", "<R/>"}});
+    const auto before = ListEntries(doc);
+    {
+        const platform::MappedFile file(doc);
+        const OfficePackage package(file.data(), doc);
+        RewritePackage(doc, package,
+                       {{"docProps/core.xml", "<core/>"}, {"_RELS/.rels", "<R>new</R>"}, {"docProps/app.xml", "<a/>"}},
+                       false, 1709644029);
+    }
+    const auto after = ListEntries(doc);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2].name, "_rels/.rels") << "a replaced entry keeps its name";
+    EXPECT_EQ(after[3].name, "docProps/core.xml");
+    EXPECT_EQ(after[4].name, "docProps/app.xml");
+    EXPECT_EQ(ReadEntry(doc, "_rels/.rels"), "<R>new</R>");
+    EXPECT_EQ(ReadEntry(doc, "docProps/core.xml"), "<core/>");
 }

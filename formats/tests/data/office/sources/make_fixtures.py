@@ -10,8 +10,8 @@ Made by office tools:
   w3cdtf-dates.docx, namespaces-per-element.xlsx: python-docx and openpyxl
       (make_python_office_fixtures below; needs python3-docx, python3-openpyxl).
 Everything else is made from those with python's zipfile (make_packages,
-make_nested_keywords, make_lenient_packages; alone: python3
-sources/make_fixtures.py --nested, or --lenient for the last).
+make_nested_keywords, make_lenient_packages, make_metadata_less_packages;
+alone: python3 sources/make_fixtures.py --nested, or --lenient for the last two).
 """
 import datetime
 import io
@@ -167,6 +167,26 @@ def make_lenient_packages():
     open("local-headers-differ.docx", "wb").write(patch_local_headers(buf.getvalue(), change))
 
 
+# Packages without a metadata part that nothing names either, as some
+# writers leave them: no core properties with their relationship and content
+# type, no meta.xml with its manifest entry.
+def make_metadata_less_packages():
+    import re
+    for source, target in (("libreoffice.docx", "no-core-properties.docx"),
+                           ("namespaces-per-element.xlsx", "no-core-properties.xlsx")):
+        items = {i.filename: d for i, d in entries(source)}
+        rels = re.sub(rb'<Relationship [^>]*core-properties[^>]*/>', b"", items["_rels/.rels"])
+        types = re.sub(rb'<Override PartName="/docProps/core.xml"[^>]*/>', b"", items["[Content_Types].xml"])
+        copy_with(source, target, drop={"docProps/core.xml"},
+                  replace={"_rels/.rels": rels, "[Content_Types].xml": types})
+    # Nor a list that could name one: no content types.
+    copy_with("libreoffice.docx", "no-content-types.docx", drop={"docProps/core.xml", "[Content_Types].xml"})
+    manifest = {i.filename: d for i, d in entries("several-keywords.odt")}["META-INF/manifest.xml"]
+    manifest = re.sub(rb'\n <manifest:file-entry manifest:full-path="meta.xml"[^>]*/>', b"", manifest)
+    copy_with("several-keywords.odt", "no-meta-entry.odt", drop={"meta.xml"},
+              replace={"META-INF/manifest.xml": manifest})
+
+
 # Keyword elements inside keyword elements, deeper than any office suite
 # writes them, and the metadata element itself inside a keyword and a title.
 NESTED_META = (b'<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -193,7 +213,9 @@ if __name__ == "__main__":
         make_python_office_fixtures()
     if "--lenient" in sys.argv:
         make_lenient_packages()
+        make_metadata_less_packages()
         sys.exit(0)
     make_packages()
     make_nested_keywords()
     make_lenient_packages()
+    make_metadata_less_packages()
