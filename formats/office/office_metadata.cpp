@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/format_error.h"
 #include "formats/office/office_package.h"
 #include "formats/office/office_xml.h"
 #include "formats/office/package_entries.h"
@@ -139,6 +140,22 @@ void ReadOdfPart(Info& info, std::string_view bytes, const std::string& FileName
     info.Keywords = TagTextOf(keywords, separator);
 }
 
+// Runs `body` over an OpenDocument part whose bytes may be encrypted: when
+// they are no XML and the manifest says the part is encrypted, the document
+// is protected by a password.
+template <typename Body>
+auto UnlessEncrypted(PackageEntries& entries, const std::string& partName, Body body) {
+    try {
+        return body();
+    } catch (const PasswordError&) {
+        throw;
+    } catch (const FormatError&) {
+        if (IsEncryptedOdfEntry(entries, partName))
+            throw PasswordError("the document is protected by a password", entries.FileName());
+        throw;
+    }
+}
+
 using PartEdit = std::function<std::string(std::string_view)>;
 
 // The lists that name a new metadata part, and the part with the record's
@@ -163,7 +180,7 @@ std::vector<PackagePart> DocxWriteParts(PackageEntries& entries, const PartEdit&
 // The same for an OpenDocument package and its meta.xml.
 std::vector<PackagePart> OdfWriteParts(PackageEntries& entries, const PartEdit& edit) {
     if (const std::optional<std::string> meta = entries.Read(kOdfMetadataPart))
-        return {{kOdfMetadataPart, edit(*meta)}};
+        return {{kOdfMetadataPart, UnlessEncrypted(entries, kOdfMetadataPart, [&] { return edit(*meta); })}};
     std::optional<NewMetadataPart> made = NewOdfMetaPart(entries);
     return made ? WithEditedPart(std::move(*made), edit) : std::vector<PackagePart>();
 }
@@ -237,7 +254,9 @@ void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::st
     ClearInfo(info);
     info.FileType = ftOpenDocument;
     const std::optional<std::string> meta = entries.Read(kOdfMetadataPart);
-    if (meta) ReadOdfPart(info, *meta, FileName, options.ReadAll, options.Separator);
+    if (!meta) return;
+    UnlessEncrypted(entries, kOdfMetadataPart,
+                    [&] { ReadOdfPart(info, *meta, FileName, options.ReadAll, options.Separator); });
 }
 
 void ReadDocxInfo(Info& info, const std::string& FileName, const ReadOptions& options) {

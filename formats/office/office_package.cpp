@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/format_error.h"
+#include "formats/office/compound_file.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
 #include "platform/safe_replace.h"
@@ -166,6 +167,10 @@ bool IsSafeEntryName(std::string_view name) {
 OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& fileName) : fileName_(fileName) {
     // libzip takes an empty file for an empty archive; a document it is not.
     if (data.empty()) Fail("an empty file is not a zip package");
+    if (IsCompoundFile(data)) {
+        if (HoldsEncryptedPackage(data)) throw PasswordError("the document is protected by a password", fileName_);
+        Fail("an older binary office document (a compound file), not a zip package");
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(data.data(), data.size(), 0, &error);

@@ -43,7 +43,8 @@ class OfficePackage {
 public:
     // Opens the package in `data`, which must outlive the object. Throws
     // FormatError (naming `fileName`) when the data is not a zip package, is
-    // damaged, or holds an entry that is unsafe to unpack.
+    // damaged, or holds an entry that is unsafe to unpack; PasswordError when
+    // it is the encrypted container of a password-protected OOXML document.
     OfficePackage(std::span<const uint8_t> data, const std::string& fileName);
     ~OfficePackage();
     OfficePackage(const OfficePackage&) = delete;

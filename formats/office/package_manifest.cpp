@@ -4,6 +4,7 @@
 #include <set>
 #include <string_view>
 
+#include "formats/format_error.h"
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_xml.h"
 #include "platform/text_compare.h"
@@ -207,6 +208,20 @@ std::optional<NewMetadataPart> NewOdfMetaPart(PackageEntries& entries) {
         made.lists.push_back({kOdfManifest, manifest.Serialize()});
     }
     return made;
+}
+
+bool IsEncryptedOdfEntry(PackageEntries& entries, const std::string& name) {
+    try {
+        const std::optional<std::string> bytes = entries.Read(kOdfManifest);
+        if (!bytes) return false;
+        const XmlPart manifest(*bytes, entries.FileName(), kOdfManifest);
+        const pugi::xml_node entry = ManifestEntry(manifest, name);
+        for (pugi::xml_node child = entry.first_child(); child; child = child.next_sibling())
+            if (IsElement(child, "encryption-data")) return true;
+        return false;
+    } catch (const FormatError&) {
+        return false;  // a damaged manifest says nothing
+    }
 }
 
 }  // namespace formats

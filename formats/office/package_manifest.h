@@ -5,7 +5,7 @@
 // - OOXML: the package relationships ("_rels/.rels") name the core-properties
 //   part (usually "docProps/core.xml"); "[Content_Types].xml" gives its type.
 // - OpenDocument: "META-INF/manifest.xml" lists "meta.xml" with its media
-//   type.
+//   type, and says which entries are encrypted with a password.
 // The lists are read through PackageEntries; damaged lists raise FormatError.
 
 #include <optional>
@@ -45,5 +45,9 @@ std::optional<NewMetadataPart> NewDocxCorePart(PackageEntries& entries, const st
 // manifest declares, listed in the manifest (which is left as it is when it
 // lists it already). Nothing when the package has no manifest.
 std::optional<NewMetadataPart> NewOdfMetaPart(PackageEntries& entries);
+
+// True when the manifest says that entry `name` is encrypted: the document
+// is protected by a password.
+bool IsEncryptedOdfEntry(PackageEntries& entries, const std::string& name);
 
 }  // namespace formats

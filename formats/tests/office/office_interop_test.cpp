@@ -255,3 +255,17 @@ TEST(OfficeInterop, PackagesOtherReadersOpenAreTaggedAndStayOpenable) {
     const std::string seen = "Title:           Quarterly report\nKeywords:        alpha, beta\n";
     EXPECT_EQ(LibreOfficeFields(s.dir, files), (std::vector<std::string>{seen, seen}));
 }
+
+TEST(OfficeInterop, PasswordProtectedDocumentsAreRefusedWithTheirReason) {
+    for (const char* fixture : {"password-protected.docx", "password-protected.odt"}) {
+        Workplace s;
+        const std::string f = CopyFixture(kData, fixture, s.dir);
+        const auto before = ReadBytes(f);
+        for (const auto& r : {s.Metatool("read", f), s.Metatool("write", f, {"Keywords=x"})}) {
+            EXPECT_EQ(r.exitCode, 1) << fixture << ": " << r.output;
+            EXPECT_NE(r.output.find("protected by a password"), std::string::npos) << fixture << ": " << r.output;
+        }
+        EXPECT_EQ(ReadBytes(f), before) << fixture;
+        EXPECT_EQ(s.RootContents(), std::vector<std::string>{}) << fixture;
+    }
+}

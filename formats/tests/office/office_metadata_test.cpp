@@ -279,13 +279,17 @@ TEST_F(OfficeMetadata, TheModificationDateFollowsTheSetting) {
 
 TEST_F(OfficeMetadata, AWriterThatCannotWriteLeavesTheDocumentAsItWas) {
     // Each with the failure its write reports; the read-only ones are made read-only.
-    constexpr WriteFailure kDamaged = WriteFailure::Damaged, kReadOnly = WriteFailure::ReadOnly;
+    constexpr WriteFailure kDamaged = WriteFailure::Damaged, kLocked = WriteFailure::Encrypted,
+                           kReadOnly = WriteFailure::ReadOnly;
     const std::pair<const char*, WriteFailure> cases[] = {
-        {"not-a-zip.docx", kDamaged},     {"empty-file.docx", kDamaged},       {"duplicate-meta-entry.odt", kDamaged},
-        {"truncated.docx", kDamaged},     {"zip-slip-dotdot.docx", kDamaged},  {"zip-slip-absolute.odt", kDamaged},
-        {"symlink-entry.odt", kDamaged},  {"zip-bomb.docx", kDamaged},         {"malformed-core.docx", kDamaged},
-        {"malformed-meta.odt", kDamaged}, {"crc-mismatch.docx", kDamaged},     {"huge-core-part.docx", kDamaged},
-        {"libreoffice.docx", kReadOnly},  {"several-keywords.odt", kReadOnly},
+        {"not-a-zip.docx", kDamaged},           {"empty-file.docx", kDamaged},
+        {"duplicate-meta-entry.odt", kDamaged}, {"truncated.docx", kDamaged},
+        {"zip-slip-dotdot.docx", kDamaged},     {"zip-slip-absolute.odt", kDamaged},
+        {"symlink-entry.odt", kDamaged},        {"zip-bomb.docx", kDamaged},
+        {"malformed-core.docx", kDamaged},      {"malformed-meta.odt", kDamaged},
+        {"crc-mismatch.docx", kDamaged},        {"huge-core-part.docx", kDamaged},
+        {"libreoffice.docx", kReadOnly},        {"several-keywords.odt", kReadOnly},
+        {"password-protected.docx", kLocked},   {"password-protected.odt", kLocked},
     };
     for (const auto& [file, why] : cases) {
         TempDir dir;
@@ -447,6 +451,22 @@ TEST_F(OfficeMetadata, OdfWritesNeitherAuthorNorCategory) {
 TEST_F(OfficeMetadata, StampedDates) {
     EXPECT_EQ(DocxModifiedNow(kClock), "2024-03-05T13:07:09Z");
     EXPECT_EQ(OdfDateNow(kClock), "2024-03-05T14:07:09.000");
+}
+
+TEST_F(OfficeMetadata, APasswordProtectedDocumentSaysSoWhenRead) {
+    // An OOXML document is an encrypted container, no package: the record
+    // stays. An OpenDocument package holds its parts encrypted.
+    for (const char* file : {"password-protected.docx", "password-protected.odt"}) {
+        Info info;
+        info.Title = "kept";
+        try {
+            Read(info, kData + "/" + file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const PasswordError& e) {
+            EXPECT_NE(std::string(e.what()).find("protected by a password"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(info.Title, IsOdf(file) ? "" : "kept") << file;
+    }
 }
 
 TEST_F(OfficeMetadata, PackagesThatOtherReadersOpenAreReadAndWritten) {

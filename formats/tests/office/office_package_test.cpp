@@ -179,6 +179,27 @@ TEST(OfficePackage, OpensPackagesThatOtherReadersOpen) {
     }
 }
 
+TEST(OfficePackage, APasswordProtectedOoxmlDocumentSaysSoAndAnOlderBinaryOneIsNoPackage) {
+    const std::string path = kData + "/password-protected.docx";
+    const platform::MappedFile file(path);
+    try {
+        OfficePackage package(file.data(), path);
+        ADD_FAILURE() << "the encrypted container was opened";
+    } catch (const PasswordError& e) {
+        EXPECT_NE(std::string(e.what()).find("protected by a password"), std::string::npos) << e.what();
+        EXPECT_EQ(e.file(), path);
+    }
+    const std::vector<uint8_t> older = CompoundFile({"WordDocument", "1Table"});
+    try {
+        OfficePackage package(older, "old.docx");
+        ADD_FAILURE() << "the compound file was opened";
+    } catch (const PasswordError& e) {
+        ADD_FAILURE() << e.what();
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("older binary office document"), std::string::npos) << e.what();
+    }
+}
+
 TEST(RewritePackage, AddsThePartsThePackageLacksAfterItsLastEntry) {
     TempDir dir;
     const std::string doc = dir.file("d.docx");
