@@ -1,8 +1,11 @@
 // Office packages and their metadata parts: input that starts like a zip
-// package goes through both readers, and its metadata parts through both
-// writers' edits; anything else is taken as a metadata part and edited by
-// both writers' edits. Damaged input may raise FormatError, nothing else.
-// A part read without the zip library must be what the zip library reads.
+// package goes through both readers, its metadata parts through both
+// writers' edits, and its lists through what a write that adds a metadata
+// part does with them; input that starts like a compound file goes through
+// the readers and the search for an encrypted package; anything else is taken
+// as a metadata part and edited by both writers' edits. Damaged input may
+// raise FormatError, nothing else. A part read without the zip library must
+// be what the zip library reads.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,8 +14,11 @@
 #include <string_view>
 
 #include "formats/format_error.h"
+#include "formats/office/compound_file.h"
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
+#include "formats/office/package_entries.h"
+#include "formats/office/package_manifest.h"
 #include "formats/office/plain_package.h"
 
 namespace {
@@ -38,6 +44,18 @@ void EditPackageParts(std::span<const uint8_t> bytes) {
             const int64_t index = package.Find(name);
             if (index >= 0) EditPart(package.Read(uint64_t(index)));
         }
+    } catch (const formats::FormatError&) {}
+}
+
+// What a write that gives the package a metadata part reads and changes.
+void NameNewParts(std::span<const uint8_t> bytes) {
+    try {
+        const formats::OfficePackage package(bytes, "fuzz.zip");
+        formats::PackageEntries entries(package);
+        const formats::DocxCorePart core = formats::LocateDocxCorePart(entries);
+        if (!core.name.empty()) formats::NewDocxCorePart(entries, core.name);
+        formats::NewOdfMetaPart(entries);
+        formats::IsEncryptedOdfEntry(entries, formats::kOdfMetadataPart);
     } catch (const formats::FormatError&) {}
 }
 
@@ -71,7 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             formats::ReadOdfInfoFrom(info, bytes, "fuzz.odt", formats::ReadOptions{});
         } catch (const formats::FormatError&) {}
         EditPackageParts(bytes);
+        NameNewParts(bytes);
         CompareWithLibrary(bytes);
+        return 0;
+    }
+    if (formats::IsCompoundFile(bytes)) {
+        formats::HoldsEncryptedPackage(bytes);
+        try {
+            formats::ReadDocxInfoFrom(info, bytes, "fuzz.docx", formats::ReadOptions{});
+        } catch (const formats::FormatError&) {}
         return 0;
     }
     EditPart(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -151,7 +151,7 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         // A password, a missing metadata part, a change by another program.
         {kPdf.c_str(), "encrypted-user-password.pdf", "locked.pdf", Change::None, WriteFailure::Encrypted,
          "the file is protected by a password."},
-        {kOffice.c_str(), "no-core-part.docx", "no-core-part.docx", Change::None, WriteFailure::NoMetadata,
+        {kOffice.c_str(), "no-content-types.docx", "no-content-types.docx", Change::None, WriteFailure::NoMetadata,
          "the document has no part that could hold its tags."},
         {kPdf.c_str(), "classic.pdf", "changed.pdf", Change::Append, WriteFailure::Changed,
          "another program changed the file after it was read. Please try again."},

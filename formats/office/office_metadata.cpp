@@ -4,12 +4,15 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "formats/format_error.h"
 #include "formats/office/office_package.h"
 #include "formats/office/office_xml.h"
-#include "formats/office/plain_package.h"
+#include "formats/office/package_entries.h"
+#include "formats/office/package_manifest.h"
 #include "formats/tag_list.h"
 #include "platform/file_reading.h"
 #include "platform/text_compare.h"
@@ -96,8 +99,9 @@ void TypeNewDocxDate(pugi::xml_node date) {
     DeclarePrefixIfMissing(date, "xsi");
 }
 
-void ReadDocxPart(Info& info, std::string_view bytes, const std::string& FileName, bool ReadAll) {
-    const XmlPart part(bytes, FileName, kDocxMetadataPart);
+void ReadDocxPart(Info& info, std::string_view bytes, const std::string& FileName, const std::string& partName,
+                  bool ReadAll) {
+    const XmlPart part(bytes, FileName, partName);
     for (pugi::xml_node child = part.Root().first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         const std::string text = TextContent(child);
@@ -136,25 +140,49 @@ void ReadOdfPart(Info& info, std::string_view bytes, const std::string& FileName
     info.Keywords = TagTextOf(keywords, separator);
 }
 
-template <typename ReadPart>
-void ReadPackageInfo(Info& info, std::span<const uint8_t> data, const std::string& FileName, int32_t fileType,
-                     const char* partName, ReadPart readPart) {
-    // A plain package gives its part without the zip library (see plain_package.h).
-    std::string plain;
-    if (const PlainPart quick = ReadPlainPackagePart(data, partName, kMaxPartSize, plain);
-        quick != PlainPart::NotPlain) {
-        ClearInfo(info);
-        info.FileType = fileType;
-        if (quick == PlainPart::Read) readPart(plain);
-        return;
+// Runs `body` over an OpenDocument part whose bytes may be encrypted: when
+// they are no XML and the manifest says the part is encrypted, the document
+// is protected by a password.
+template <typename Body>
+auto UnlessEncrypted(PackageEntries& entries, const std::string& partName, Body body) {
+    try {
+        return body();
+    } catch (const PasswordError&) {
+        throw;
+    } catch (const FormatError&) {
+        if (IsEncryptedOdfEntry(entries, partName))
+            throw PasswordError("the document is protected by a password", entries.FileName());
+        throw;
     }
-    // A file that is no usable package fails here, before the record changes.
-    const OfficePackage package(data, FileName);
-    ClearInfo(info);
-    info.FileType = fileType;
-    const int64_t index = package.Find(partName);
-    if (index < 0) return;
-    readPart(package.Read(uint64_t(index)));
+}
+
+using PartEdit = std::function<std::string(std::string_view)>;
+
+// The lists that name a new metadata part, and the part with the record's
+// fields written into it.
+std::vector<PackagePart> WithEditedPart(NewMetadataPart made, const PartEdit& edit) {
+    std::vector<PackagePart> parts = std::move(made.lists);
+    parts.push_back({made.part.name, edit(made.part.data)});
+    return parts;
+}
+
+// The parts an OOXML write puts into the package: its core properties
+// edited, or new ones with the lists that name them. None when the package
+// has nowhere to name them.
+std::vector<PackagePart> DocxWriteParts(PackageEntries& entries, const PartEdit& edit) {
+    const DocxCorePart core = LocateDocxCorePart(entries);
+    if (core.bytes) return {{core.name, edit(*core.bytes)}};
+    if (core.name.empty()) return {};
+    std::optional<NewMetadataPart> made = NewDocxCorePart(entries, core.name);
+    return made ? WithEditedPart(std::move(*made), edit) : std::vector<PackagePart>();
+}
+
+// The same for an OpenDocument package and its meta.xml.
+std::vector<PackagePart> OdfWriteParts(PackageEntries& entries, const PartEdit& edit) {
+    if (const std::optional<std::string> meta = entries.Read(kOdfMetadataPart))
+        return {{kOdfMetadataPart, UnlessEncrypted(entries, kOdfMetadataPart, [&] { return edit(*meta); })}};
+    std::optional<NewMetadataPart> made = NewOdfMetaPart(entries);
+    return made ? WithEditedPart(std::move(*made), edit) : std::vector<PackagePart>();
 }
 
 std::string IsoDateTime(const platform::DateTime& t) {
@@ -163,11 +191,18 @@ std::string IsoDateTime(const platform::DateTime& t) {
            ZeroPadded(t.hour, 2) + ":" + ZeroPadded(t.minute, 2) + ":" + ZeroPadded(t.second, 2);
 }
 
-// One package cycle of a writer: check the document, take its metadata part,
-// edit it and write the new package beside the document.
-WriteOutcome WritePackagePart(const std::string& FileName, const platform::FileIdentity& readFrom, const char* partName,
-                              bool openDocument, const std::function<std::string(std::string_view)>& edit,
-                              std::time_t now) {
+// What the writer of one kind of package does its own way.
+struct PackageWriter {
+    std::vector<PackagePart> (*parts)(PackageEntries& entries, const PartEdit& edit);
+    bool openDocument;
+    std::string (*stamp)(const platform::Clock& clock);
+    std::string (*edit)(std::string_view part, const Info& info, const std::string& FileName);
+};
+
+// One package cycle of a writer: check the document, take its metadata part
+// (or make one), edit it and write the new package beside the document.
+WriteOutcome WritePackageParts(const std::string& FileName, const platform::FileIdentity& readFrom,
+                               const PackageWriter& writer, const PartEdit& edit, std::time_t now) {
     // Like a document that cannot be deleted, a read-only one is not rewritten.
     if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
     return CatchWriteFailures(FileName, [&] {
@@ -175,35 +210,26 @@ WriteOutcome WritePackagePart(const std::string& FileName, const platform::FileI
         if (readFrom.known() && file.identity() != readFrom)
             return WriteOutcome::Failed(WriteFailure::Changed, FileName);
         std::unique_ptr<OfficePackage> package;
-        int64_t index = -1;
-        std::string newPart;
+        std::vector<PackagePart> parts;
         file.parseUnchanged([&](std::span<const uint8_t> data) {
             package = std::make_unique<OfficePackage>(data, FileName);
-            index = package->Find(partName);
-            if (index >= 0) newPart = edit(package->Read(uint64_t(index)));
+            PackageEntries entries(*package);
+            parts = writer.parts(entries, edit);
         });
-        if (index < 0) return WriteOutcome::Failed(WriteFailure::NoMetadata, FileName);
-        RewritePackage(FileName, *package, uint64_t(index), newPart, openDocument, now, &file);
+        if (parts.empty()) return WriteOutcome::Failed(WriteFailure::NoMetadata, FileName);
+        RewritePackage(FileName, *package, parts, writer.openDocument, now, &file);
         return WriteOutcome::Done(FileName);
     });
 }
-
-// What the writer of one kind of package does its own way.
-struct PackageWriter {
-    const char* part;
-    bool openDocument;
-    std::string (*stamp)(const platform::Clock& clock);
-    std::string (*edit)(std::string_view part, const Info& info, const std::string& FileName);
-};
 
 // Stamps the modification date when `options` ask for it, then writes the
 // fields of `info` into the package's metadata part.
 WriteOutcome WritePackageInfo(const std::string& FileName, Info info, const WriteOptions& options,
                               const platform::Clock& clock, const PackageWriter& writer) {
     if (options.ChangeModifyDate) info.ModDate = writer.stamp(clock);
-    return WritePackagePart(
-        FileName, info.ReadFrom, writer.part, writer.openDocument,
-        [&](std::string_view part) { return writer.edit(part, info, FileName); }, clock.now());
+    return WritePackageParts(
+        FileName, info.ReadFrom, writer, [&](std::string_view part) { return writer.edit(part, info, FileName); },
+        clock.now());
 }
 
 }  // namespace
@@ -214,15 +240,23 @@ std::string OdfDateNow(const platform::Clock& clock) { return IsoDateTime(clock.
 
 void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName,
                       const ReadOptions& options) {
-    ReadPackageInfo(info, package, FileName, ftOoxml, kDocxMetadataPart,
-                    [&](const std::string& part) { ReadDocxPart(info, part, FileName, options.ReadAll); });
+    // A file that is no usable package fails here, before the record changes.
+    PackageEntries entries(package, FileName, kDocxMetadataPart);
+    ClearInfo(info);
+    info.FileType = ftOoxml;
+    const DocxCorePart core = LocateDocxCorePart(entries);
+    if (core.bytes) ReadDocxPart(info, *core.bytes, FileName, core.name, options.ReadAll);
 }
 
 void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName,
                      const ReadOptions& options) {
-    ReadPackageInfo(info, package, FileName, ftOpenDocument, kOdfMetadataPart, [&](const std::string& part) {
-        ReadOdfPart(info, part, FileName, options.ReadAll, options.Separator);
-    });
+    PackageEntries entries(package, FileName, kOdfMetadataPart);
+    ClearInfo(info);
+    info.FileType = ftOpenDocument;
+    const std::optional<std::string> meta = entries.Read(kOdfMetadataPart);
+    if (!meta) return;
+    UnlessEncrypted(entries, kOdfMetadataPart,
+                    [&] { ReadOdfPart(info, *meta, FileName, options.ReadAll, options.Separator); });
 }
 
 void ReadDocxInfo(Info& info, const std::string& FileName, const ReadOptions& options) {
@@ -288,13 +322,13 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const std:
 WriteOutcome WriteDocxInfo(const std::string& FileName, Info info, const WriteOptions& options,
                            const platform::Clock& clock) {
     return WritePackageInfo(FileName, std::move(info), options, clock,
-                            {kDocxMetadataPart, false, DocxModifiedNow, EditDocxCorePart});
+                            {DocxWriteParts, false, DocxModifiedNow, EditDocxCorePart});
 }
 
 WriteOutcome WriteOdfInfo(const std::string& FileName, Info info, const WriteOptions& options,
                           const platform::Clock& clock) {
     return WritePackageInfo(FileName, std::move(info), options, clock,
-                            {kOdfMetadataPart, true, OdfDateNow, EditOdfMetaPart});
+                            {OdfWriteParts, true, OdfDateNow, EditOdfMetaPart});
 }
 
 }  // namespace formats

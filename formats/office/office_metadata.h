@@ -23,18 +23,24 @@ inline constexpr const char* kDocxMetadataPart = "docProps/core.xml";
 inline constexpr const char* kOdfMetadataPart = "meta.xml";
 
 // Fill `info` (reset first, FileType 1 or 2) from the document's metadata
-// part; a package without one gives the reset record. A file that is not a
-// usable package raises before the record is touched; a damaged part raises
-// after the reset. With ReadAll false a reader stops at the keywords.
+// part; a package without one gives the reset record. An OOXML package
+// without "docProps/core.xml" is read from the part its relationships name as
+// the core properties, if any. A file that is not a usable package raises
+// before the record is touched; a damaged part raises after the reset. A
+// document protected by a password raises PasswordError. With ReadAll false
+// a reader stops at the keywords.
 void ReadDocxInfo(Info& info, const std::string& FileName, const ReadOptions& options);
 void ReadOdfInfo(Info& info, const std::string& FileName, const ReadOptions& options);
 
 // Write the fields of `info` into the document's metadata part, stamping the
-// time of `clock` as the modification date when ChangeModifyDate is on.
-// Done when the document was replaced by its new package; otherwise the
-// document is unchanged and the outcome says why: not a usable package or a
-// damaged metadata part (Damaged), no metadata part (NoMetadata), read-only,
-// missing, a folder, or the new package could not be written.
+// time of `clock` as the modification date when ChangeModifyDate is on. A
+// package without a metadata part gets one, named in the package's lists as
+// office programs name it (see package_manifest.h). Done when the document
+// was replaced by its new package; otherwise the document is unchanged and
+// the outcome says why: not a usable package or a damaged metadata part
+// (Damaged), protected by a password (Encrypted), no list that could name a
+// new metadata part (NoMetadata), read-only, missing, a folder, or the new
+// package could not be written.
 WriteOutcome WriteDocxInfo(const std::string& FileName, Info info, const WriteOptions& options,
                            const platform::Clock& clock = platform::SystemClock());
 WriteOutcome WriteOdfInfo(const std::string& FileName, Info info, const WriteOptions& options,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "formats/format_error.h"
+#include "formats/office/compound_file.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
 #include "platform/safe_replace.h"
@@ -166,16 +167,23 @@ bool IsSafeEntryName(std::string_view name) {
 OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& fileName) : fileName_(fileName) {
     // libzip takes an empty file for an empty archive; a document it is not.
     if (data.empty()) Fail("an empty file is not a zip package");
+    if (IsCompoundFile(data)) {
+        if (HoldsEncryptedPackage(data)) throw PasswordError("the document is protected by a password", fileName_);
+        Fail("an older binary office document (a compound file), not a zip package");
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src = zip_source_buffer_create(data.data(), data.size(), 0, &error);
     if (src) {
-        archive_ = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+        // Without libzip's consistency check (ZIP_CHECKCONS): it refuses
+        // packages that other readers open, for bytes after the end record or
+        // local headers that differ from the central directory, which
+        // describes every entry. The checks below stay.
+        archive_ = zip_open_from_source(src, ZIP_RDONLY, &error);
         if (!archive_) zip_source_free(src);
     }
     if (!archive_) {
-        const std::string text =
-            zip_error_code_zip(&error) == ZIP_ER_EXISTS ? "two entries have the same name" : ZipErrorText(&error);
+        const std::string text = ZipErrorText(&error);
         zip_error_fini(&error);
         Fail("not a readable zip package (" + text + ")");
     }
@@ -187,10 +195,12 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
         count_ = uint64_t(n);
         const uint64_t limit = std::max(kMaxUnpackedSize, uint64_t(data.size()) * kMaxExpansion);
         uint64_t unpacked = 0;
+        std::vector<std::string> names;
+        names.reserve(count_);
         for (uint64_t i = 0; i < count_; ++i) {
             zip_stat_t st;
             if (zip_stat_index(archive_, i, ZIP_FL_ENC_RAW, &st) != 0) Fail("cannot read entry " + std::to_string(i));
-            const std::string name = Name(i);
+            const std::string& name = names.emplace_back(Name(i));
             if (!IsSafeEntryName(name)) Fail("the entry name '" + name + "' leads outside the package's folder");
             zip_uint8_t opsys = 0;
             zip_uint32_t attributes = 0;
@@ -204,6 +214,10 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
             unpacked += std::min<uint64_t>(st.size, limit + 1);
             if (unpacked > limit) Fail("the package would unpack to more than " + std::to_string(limit) + " bytes");
         }
+        // Which of two entries of one name a reader takes is its own choice.
+        std::sort(names.begin(), names.end());
+        if (const auto twin = std::adjacent_find(names.begin(), names.end()); twin != names.end())
+            Fail("two entries have the same name ('" + *twin + "')");
     } catch (...) {
         zip_discard(archive_);
         archive_ = nullptr;
@@ -327,12 +341,22 @@ uint64_t AddBytes(zip_t* dst, const std::string& name, const std::string& bytes,
 
 }  // namespace
 
-void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
-                    const std::string& partData, bool mimetypeFirst, std::time_t partTime,
-                    const platform::MappedFile* source) {
+void RewritePackage(const std::string& fileName, const OfficePackage& package, const std::vector<PackagePart>& parts,
+                    bool mimetypeFirst, std::time_t partTime, const platform::MappedFile* source) {
     zip_t* src = package.Archive();
     const uint64_t count = package.Count();
-    if (partIndex >= count) throw FormatError("no such entry to replace", fileName);
+
+    // The entries that a part replaces, and the parts that come new.
+    std::vector<const PackagePart*> replacement(count, nullptr);
+    std::vector<const PackagePart*> newParts;
+    for (const PackagePart& part : parts) {
+        if (!IsSafeEntryName(part.name)) throw std::logic_error("unsafe name for a new part: " + part.name);
+        const int64_t index = package.Find(part.name);
+        if (index < 0)
+            newParts.push_back(&part);
+        else
+            replacement[uint64_t(index)] = &part;
+    }
 
     // The order of the new package: the old one, with an OpenDocument
     // "mimetype" moved to the front.
@@ -373,8 +397,8 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, u
     for (const uint64_t i : order) {
         const std::string name = package.Name(i);
         uint64_t added;
-        if (i == partIndex) {
-            added = AddBytes(dst.get(), name, partData, ZIP_CM_DEFLATE, now, package);
+        if (const PackagePart* part = replacement[i]) {
+            added = AddBytes(dst.get(), name, part->data, ZIP_CM_DEFLATE, now, package);
             CopyEntryDetails(src, i, dst.get(), added, true, package);
         } else if (remakeMimetype && i == *mimetype) {
             added = AddBytes(dst.get(), name, mimetypeData, ZIP_CM_STORE, EntryTime(src, i, now), package);
@@ -390,6 +414,7 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, u
             CopyEntryDetails(src, i, dst.get(), added, true, package);
         }
     }
+    for (const PackagePart* part : newParts) AddBytes(dst.get(), part->name, part->data, ZIP_CM_DEFLATE, now, package);
     int commentLength = 0;
     const char* comment = zip_get_archive_comment(src, &commentLength, ZIP_FL_ENC_RAW);
     if (comment && commentLength > 0 && zip_set_archive_comment(dst.get(), comment, zip_uint16_t(commentLength)) != 0)

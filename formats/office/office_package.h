@@ -2,18 +2,22 @@
 // Office documents (OOXML and OpenDocument) are zip packages whose metadata
 // sits in one XML part. OfficePackage opens a package held in memory, checks
 // every entry before anything is taken from it, and reads single entries;
-// RewritePackage writes a new package with one entry replaced beside the
-// document and renames it over the original.
+// RewritePackage writes a new package with some entries replaced or added
+// beside the document and renames it over the original.
 //
 // An entry whose name is absolute or climbs out with "..", a symbolic link, an
-// entry encrypted at the zip level, or a package that would unpack to more
-// than the limits below make the package count as damaged.
+// entry encrypted at the zip level, two entries of one name, or a package that
+// would unpack to more than the limits below make the package count as
+// damaged. What other readers accept is accepted: bytes after the end record,
+// local headers that say less or more than the central directory (a data
+// descriptor, Zip64 or padding fields only there, another time).
 
 #include <cstdint>
 #include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct zip;
 
@@ -39,7 +43,8 @@ class OfficePackage {
 public:
     // Opens the package in `data`, which must outlive the object. Throws
     // FormatError (naming `fileName`) when the data is not a zip package, is
-    // damaged or inconsistent, or holds an entry that is unsafe to unpack.
+    // damaged, or holds an entry that is unsafe to unpack; PasswordError when
+    // it is the encrypted container of a password-protected OOXML document.
     OfficePackage(std::span<const uint8_t> data, const std::string& fileName);
     ~OfficePackage();
     OfficePackage(const OfficePackage&) = delete;
@@ -69,20 +74,28 @@ private:
     uint64_t count_ = 0;
 };
 
+// A part that a write puts into a package: it replaces the entry of its name
+// (found as OfficePackage::Find finds it), or follows the last entry when the
+// package has none.
+struct PackagePart {
+    std::string name;
+    std::string data;
+};
+
 // Writes a new package holding the entries of `package` in their order, each
 // copied as it is (compressed data, time, attributes, extra fields, comment),
-// except entry `partIndex`, whose content becomes `partData` (deflated). With
+// except those that `parts` replace: their content becomes the part's data
+// (deflated); the parts the package lacks follow at the end. With
 // `mimetypeFirst` (OpenDocument), an entry named "mimetype" goes first and is
 // stored uncompressed, as OpenDocument requires. The package is written to a
 // temporary file beside `fileName` and renamed over it, keeping its mode; on
 // any failure the temporary file goes away, the document stays as it was, and
 // FormatError (or platform::IoError, with the system's error number) is
-// thrown. The new part is dated `partTime`, as are entries without a time.
+// thrown. The new parts are dated `partTime`, as are entries without a time.
 // With `source`, the mapped file the package was read from, the new package
 // replaces the document only while it is that file, unchanged (otherwise
 // platform::FileChangedError).
-void RewritePackage(const std::string& fileName, const OfficePackage& package, uint64_t partIndex,
-                    const std::string& partData, bool mimetypeFirst, std::time_t partTime,
-                    const platform::MappedFile* source = nullptr);
+void RewritePackage(const std::string& fileName, const OfficePackage& package, const std::vector<PackagePart>& parts,
+                    bool mimetypeFirst, std::time_t partTime, const platform::MappedFile* source = nullptr);
 
 }  // namespace formats

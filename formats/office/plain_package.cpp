@@ -33,13 +33,12 @@ constexpr uint64_t kEndSize = 22, kCentralSize = 46, kLocalSize = 30, kZip64Loca
 constexpr uint64_t kEndSearchSize = 65535 + kEndSize + kZip64LocatorSize;
 
 constexpr uint16_t kFlagEncrypted = 1u << 0;
-constexpr uint16_t kFlagDataDescriptor = 1u << 3;
 constexpr uint16_t kMethodStore = 0, kMethodDeflate = 8;
 constexpr uint8_t kOsUnix = 3;
 constexpr uint32_t kUnixTypeMask = 0170000, kUnixSymlink = 0120000;
 
 struct Entry {
-    uint16_t versionNeeded = 0, flags = 0, method = 0, dosTime = 0, dosDate = 0;
+    uint16_t flags = 0, method = 0;
     uint32_t crc = 0, compressedSize = 0, size = 0, offset = 0;
     std::string_view name;
 };
@@ -52,16 +51,25 @@ std::string_view Text(std::span<const uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// Extra fields must split cleanly into (id, length, data) records, and none
-// may be one the zip library reads sizes, offsets, names or encryption from.
-void CheckExtraFields(std::span<const uint8_t> extra) {
+// Calls `each` with the id of every extra field. The fields must split
+// cleanly into (id, length, data) records: unzip refuses a package whose
+// fields do not.
+template <typename Each>
+void ForEachExtraField(std::span<const uint8_t> extra, Each each) {
     platform::ByteReader r(extra, platform::Endian::Little, [](const std::string&, uint64_t) { NotPlain(); });
     while (!r.atEnd()) {
         const uint16_t id = r.u16();
         const uint16_t length = r.u16();
         r.skip(length);
-        Require(id != 0x0001 && id != 0x7075 && id != 0x6375 && id != 0x9901);
+        each(id);
     }
+}
+
+// A central record's extra fields may be none the zip library reads sizes,
+// offsets, names or encryption from.
+void CheckCentralExtraFields(std::span<const uint8_t> extra) {
+    ForEachExtraField(extra,
+                      [](uint16_t id) { Require(id != 0x0001 && id != 0x7075 && id != 0x6375 && id != 0x9901); });
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -110,8 +118,9 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
     const uint64_t size = data.size();
     Require(size >= kEndSize && wanted.size() > 0);
 
-    // The end record: the only "PK\5\6" in the library's search window, and
-    // its comment running exactly to the end of the file.
+    // The end record: the only "PK\5\6" in the library's search window, its
+    // comment inside the file. Bytes after the comment are left alone, as
+    // other readers leave them.
     const uint64_t windowStart = size > kEndSearchSize ? size - kEndSearchSize : 0;
     const uint8_t* const stop = data.data() + size;
     const uint8_t* mark = FindEndMark(data.data() + windowStart, stop);
@@ -125,7 +134,7 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
     const uint16_t commentLength = r.u16();
     Require(disks == 0 && entriesHere == entries && entries > 0 && entries != 0xFFFF);
     Require(directorySize != 0xFFFFFFFF && directoryOffset != 0xFFFFFFFF);
-    Require(end + kEndSize + commentLength == size);
+    Require(end + kEndSize + commentLength <= size);
     Require(uint64_t(directoryOffset) + directorySize == end);
     Require(end < kZip64LocatorSize || r.u32At(end - kZip64LocatorSize) != kZip64LocatorMagic);
 
@@ -139,11 +148,10 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
         Require(r.u32() == kCentralMagic);
         Entry e;
         const uint16_t madeBy = r.u16();
-        e.versionNeeded = r.u16();
+        r.u16();  // the version needed
         e.flags = r.u16();
         e.method = r.u16();
-        e.dosTime = r.u16();
-        e.dosDate = r.u16();
+        r.skip(4);  // the DOS time and date
         e.crc = r.u32();
         e.compressedSize = r.u32();
         e.size = r.u32();
@@ -153,7 +161,7 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
         const uint32_t external = r.u32();
         e.offset = r.u32();
         const std::span<const uint8_t> name = r.bytes(nameLength);
-        CheckExtraFields(r.bytes(extraLength));
+        CheckCentralExtraFields(r.bytes(extraLength));
         const std::span<const uint8_t> comment = r.bytes(entryCommentLength);
         Require(disk == 0 && nameLength > 0 && PlainText(name) && PlainText(comment));
         Require(e.compressedSize != 0xFFFFFFFF && e.size != 0xFFFFFFFF && e.offset != 0xFFFFFFFF);
@@ -177,8 +185,11 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
         Require(std::adjacent_find(names.begin(), names.end()) == names.end());
     }
 
-    // Each local header repeats its central record, and the entries lie
-    // before the central directory (the library's consistency check).
+    // Each entry starts with a local header of its name and lies before the
+    // central directory. The rest of the local header (its time, sizes, CRC,
+    // flags and extra fields) is not compared with the central record: the
+    // central directory describes the entry, for the zip library as for
+    // other readers, and writers differ in what they repeat locally.
     uint64_t lowest = list.front().offset, highest = list.front().offset;
     for (const Entry& e : list) {
         lowest = std::min<uint64_t>(lowest, e.offset);
@@ -186,19 +197,10 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
         Require(lowest <= directoryOffset && highest <= directoryOffset);
         r.seek(e.offset);
         Require(r.u32() == kLocalMagic);
-        const uint16_t versionNeeded = r.u16();
-        const uint16_t flags = r.u16();
-        const uint16_t method = r.u16();
-        const uint16_t dosTime = r.u16(), dosDate = r.u16();
-        const uint32_t crc = r.u32(), compressedSize = r.u32(), entrySize = r.u32();
+        r.skip(22);
         const uint16_t nameLength = r.u16(), extraLength = r.u16();
-        const std::string_view name = Text(r.bytes(nameLength));
-        CheckExtraFields(r.bytes(extraLength));
-        Require(versionNeeded <= e.versionNeeded && method == e.method && dosTime == e.dosTime &&
-                dosDate == e.dosDate && name == e.name);
-        const bool same = crc == e.crc && compressedSize == e.compressedSize && entrySize == e.size;
-        const bool describedAfter = (flags & kFlagDataDescriptor) && crc == 0 && compressedSize == 0 && entrySize == 0;
-        Require(same || describedAfter);
+        Require(Text(r.bytes(nameLength)) == e.name);
+        ForEachExtraField(r.bytes(extraLength), [](uint16_t) {});
     }
 
     const auto found =

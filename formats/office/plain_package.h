@@ -5,23 +5,25 @@
 // this says no.
 //
 // Why: while it opens a package the zip library turns the DOS time of every
-// entry, in the central directory and again in each local header, into a
-// time_t through the C library's mktime. mktime consults the local time zone
-// under a lock shared by the whole process (and, with TZ unset, asks the file
-// system whether /etc/localtime changed, each time), so readers on many
-// threads queue there. Reading a part needs no time at all.
+// entry into a time_t through the C library's mktime. mktime consults the
+// local time zone under a lock shared by the whole process (and, with TZ
+// unset, asks the file system whether /etc/localtime changed, each time), so
+// readers on many threads queue there. Reading a part needs no time at all.
 //
-// "Plain" is narrow on purpose: a package is read here only when the library,
-// opened with its consistency checks, would accept it and give the same bytes
-// for the part, and the package passes OfficePackage's own checks. Exactly one
-// end record in the library's search window, no Zip64, a central directory
-// that ends where the end record begins, ASCII names without NUL, no two alike,
-// well-formed extra fields of no kind the library rewrites names or sizes
-// from, no encryption, no symbolic link, local headers that repeat what the
-// central directory says (the DOS time byte for byte, the sizes and CRC, or
-// the zeros of a data descriptor), and a part stored or deflated that unpacks
-// to exactly its size and CRC. Anything else, also anything merely unusual,
-// gives NotPlain, and the library decides as before, with its own messages.
+// "Plain" is narrow on purpose: a package is read here only when the library
+// would accept it and give the same bytes for the part, and the package
+// passes OfficePackage's own checks. Exactly one end record in the library's
+// search window (bytes after it are left alone, as other readers leave them),
+// no Zip64 in the central directory, a central directory that ends where the
+// end record begins, ASCII names without NUL, no two alike, well-formed extra
+// fields of no kind the library rewrites names or sizes from, no encryption,
+// no symbolic link, entries that begin with a local header of their name
+// before the central directory, and a part stored or deflated that unpacks to
+// exactly its size and CRC. What else a local header says (time, sizes, CRC,
+// version, extra fields) is not compared: the central directory describes
+// the entry, for the library as for other readers. Anything else, also
+// anything merely unusual, gives NotPlain, and the library decides, with its
+// own messages.
 
 #include <cstdint>
 #include <span>

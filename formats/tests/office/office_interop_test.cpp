@@ -56,6 +56,57 @@ void RequireTools() {
         ASSERT_TRUE(HaveTool(tool)) << tool << " is missing: run scripts/deps";
 }
 
+// Debian's python3, which holds the office modules (the one on the PATH may not).
+const std::string kDebianPython = "/usr/bin/python3";
+
+bool HavePythonModule(const std::string& module) {
+    return RunCommand(kDebianPython + " -c 'import " + module + "' >/dev/null 2>&1").exitCode == 0;
+}
+
+// What keeps a test of office programs from running, or empty.
+std::string MissingOfficeReaders() {
+    for (const char* module : {"docx", "openpyxl"})
+        if (!HavePythonModule(module))
+            return kDebianPython + " has no module " + module + " (Debian: python3-docx, python3-openpyxl)";
+    if (!HaveTool("soffice")) return "soffice is missing (Debian: libreoffice-writer-nogui, libreoffice-calc-nogui)";
+    if (!HaveTool("pdfinfo")) return "pdfinfo is missing (Debian: poppler-utils)";
+    return {};
+}
+
+// The keywords and title python-docx (.docx) or openpyxl (.xlsx) reads.
+std::string PythonOfficeFields(const std::string& file) {
+    const std::string properties = platform::ExtractFileExt(file) == ".xlsx"
+                                       ? "openpyxl.load_workbook(sys.argv[1]).properties"
+                                       : "docx.Document(sys.argv[1]).core_properties";
+    return RunCommand(kDebianPython + " -c 'import sys, docx, openpyxl\np = " + properties +
+                      "\nprint(p.keywords)\nprint(p.title)' " + ShellQuote(file) + " 2>&1")
+        .output;
+}
+
+// The keywords and title LibreOffice sees in each of `files` (of distinct
+// names): its PDF export carries them into the PDF's Info dictionary.
+std::vector<std::string> LibreOfficeFields(const TempDir& dir, const std::vector<std::string>& files) {
+    std::string line = "HOME=" + ShellQuote(dir.path()) + " soffice -env:UserInstallation=file://" +
+                       dir.file("lo-profile") + " --headless --convert-to pdf --outdir " + ShellQuote(dir.file("pdf"));
+    for (const std::string& f : files) line += " " + ShellQuote(f);
+    RunCommand(line + " >/dev/null 2>&1");
+    std::vector<std::string> fields;
+    for (const std::string& f : files) {
+        const std::string name = platform::ExtractFileName(f);
+        const std::string pdf = dir.file("pdf/" + name.substr(0, name.rfind('.')) + ".pdf");
+        fields.push_back(RunCommand("pdfinfo " + ShellQuote(pdf) + " 2>&1 | grep -E '^(Keywords|Title):'").output);
+    }
+    return fields;
+}
+
+// What exiftool reads from a document besides the file system's and the zip
+// structure's fields, and the keywords and the modification date.
+std::string ExifOtherDocumentFields(const std::string& file) {
+    return RunCommand("exiftool -a -G1 -s " + ShellQuote(file) +
+                      " | grep -v -E '^\\[(System|ZIP)\\]|^\\[XML\\] +(Keywords|ModifyDate) '")
+        .output;
+}
+
 }  // namespace
 
 TEST(OfficeInterop, OtherReadersSeeWhatMetatoolWrote) {
@@ -148,4 +199,73 @@ TEST(OfficeInterop, AFolderNamedLikeTheDocumentInTheUnzipRootIsLeftAlone) {
     EXPECT_EQ(s.RootContents(), std::vector<std::string>{s.root + "w3cdtf-dates.docx/mine.txt"});
     const auto kept = ReadBytes(s.root + "w3cdtf-dates.docx/mine.txt");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
+}
+
+TEST(OfficeInterop, APackageWithoutAMetadataPartIsTaggedForEveryReader) {
+    RequireTools();
+    if (const std::string missing = MissingOfficeReaders(); !missing.empty()) GTEST_SKIP() << missing;
+    Workplace s;
+    const std::vector<std::string> files = {
+        CopyFixture(kData, "no-core-properties.docx", s.dir, "text.docx"),
+        CopyFixture(kData, "no-core-properties.xlsx", s.dir, "sheet.xlsx"),
+        CopyFixture(kData, "no-meta-entry.odt", s.dir, "open.odt"),
+        CopyFixture(kData, "no-meta-part.odt", s.dir, "listed.odt"),
+    };
+    for (const std::string& f : files) {
+        EXPECT_NE(s.Metatool("read", f).output.find("Keywords=\n"), std::string::npos) << f;
+        const auto w = s.Metatool("write", f, {"Keywords=alpha;beta gamma", "Title=Neu"});
+        ASSERT_EQ(w.exitCode, 0) << f << ": " << w.output;
+        EXPECT_NE(s.Metatool("read", f).output.find("Keywords=alpha;beta gamma\n"), std::string::npos) << f;
+        EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(f) + " >/dev/null 2>&1").exitCode, 0) << f;
+        EXPECT_NE(PythonZipReport(f).find("testzip: None\n"), std::string::npos) << f;
+        if (IsOdf(f)) {
+            EXPECT_EQ(Exif("-Keyword", f), "alpha\nbeta gamma\n") << f;
+            EXPECT_NE(PythonZipReport(f).find("first: mimetype 0\n"), std::string::npos) << f;
+        } else {
+            EXPECT_EQ(Exif("-Keywords", f), "alpha;beta gamma\n") << f;
+            EXPECT_EQ(PythonOfficeFields(f), "alpha;beta gamma\nNeu\n") << f;
+        }
+        EXPECT_EQ(Exif("-Title", f), "Neu\n") << f;
+    }
+    // LibreOffice splits the keywords of OOXML documents at spaces as well.
+    const std::vector<std::string> seen = LibreOfficeFields(s.dir, files);
+    const std::string ooxml = "Title:           Neu\nKeywords:        alpha, beta, gamma\n";
+    const std::string odf = "Title:           Neu\nKeywords:        alpha, beta gamma\n";
+    EXPECT_EQ(seen, (std::vector<std::string>{ooxml, ooxml, odf, odf}));
+    EXPECT_EQ(s.RootContents(), std::vector<std::string>{});
+}
+
+TEST(OfficeInterop, PackagesOtherReadersOpenAreTaggedAndStayOpenable) {
+    RequireTools();
+    if (const std::string missing = MissingOfficeReaders(); !missing.empty()) GTEST_SKIP() << missing;
+    Workplace s;
+    const std::vector<std::string> files = {CopyFixture(kData, "trailing-byte.docx", s.dir),
+                                            CopyFixture(kData, "local-headers-differ.docx", s.dir)};
+    for (const std::string& f : files) {
+        const std::string fieldsBefore = ExifOtherDocumentFields(f);
+        const std::string entriesBefore = PythonZipReport(f);
+        const auto w = s.Metatool("write", f, {"Keywords=alpha;beta"});
+        ASSERT_EQ(w.exitCode, 0) << f << ": " << w.output;
+        EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(f) + " >/dev/null 2>&1").exitCode, 0) << f;
+        EXPECT_EQ(PythonZipReport(f), entriesBefore) << f;
+        EXPECT_EQ(PythonOfficeFields(f), "alpha;beta\nQuarterly report\n") << f;
+        EXPECT_EQ(ExifOtherDocumentFields(f), fieldsBefore) << f;
+        EXPECT_NE(fieldsBefore.find("[XMP-dc]        Title "), std::string::npos) << fieldsBefore;
+    }
+    const std::string seen = "Title:           Quarterly report\nKeywords:        alpha, beta\n";
+    EXPECT_EQ(LibreOfficeFields(s.dir, files), (std::vector<std::string>{seen, seen}));
+}
+
+TEST(OfficeInterop, PasswordProtectedDocumentsAreRefusedWithTheirReason) {
+    for (const char* fixture : {"password-protected.docx", "password-protected.odt"}) {
+        Workplace s;
+        const std::string f = CopyFixture(kData, fixture, s.dir);
+        const auto before = ReadBytes(f);
+        for (const auto& r : {s.Metatool("read", f), s.Metatool("write", f, {"Keywords=x"})}) {
+            EXPECT_EQ(r.exitCode, 1) << fixture << ": " << r.output;
+            EXPECT_NE(r.output.find("protected by a password"), std::string::npos) << fixture << ": " << r.output;
+        }
+        EXPECT_EQ(ReadBytes(f), before) << fixture;
+        EXPECT_EQ(s.RootContents(), std::vector<std::string>{}) << fixture;
+    }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "formats/format_error.h"
 #include "formats/office/office_package.h"
 #include "formats/tag_list.h"
@@ -47,6 +49,20 @@ protected:
     }
     static std::string Part(const std::string& path) {
         return ReadEntry(path, IsOdf(path) ? kOdfMetadataPart : kDocxMetadataPart);
+    }
+    // A write of tags into `doc` fails for `why` and leaves it as it was.
+    static void ExpectWriteFails(const std::string& doc, WriteFailure why) {
+        const auto before = ReadBytes(doc);
+        Info info;
+        info.FileType = IsOdf(doc) ? 2 : 1;
+        info.Keywords = "x";
+        // The failure comes before a new package is written, and says why.
+        const WriteOutcome outcome = Write(doc, info);
+        EXPECT_FALSE(outcome.ok()) << doc;
+        EXPECT_EQ(outcome.failure, why) << doc;
+        EXPECT_EQ(outcome.file, doc) << doc;
+        EXPECT_EQ(ReadBytes(doc), before) << doc;
+        EXPECT_EQ(platform::ListFiles(platform::ExtractFileDir(doc), {"*"}, true).size(), 1u) << doc;
     }
     static ReadOptions Separated(char separator) {
         ReadOptions options;
@@ -263,31 +279,58 @@ TEST_F(OfficeMetadata, TheModificationDateFollowsTheSetting) {
 
 TEST_F(OfficeMetadata, AWriterThatCannotWriteLeavesTheDocumentAsItWas) {
     // Each with the failure its write reports; the read-only ones are made read-only.
-    constexpr WriteFailure kDamaged = WriteFailure::Damaged, kNoPart = WriteFailure::NoMetadata,
+    constexpr WriteFailure kDamaged = WriteFailure::Damaged, kLocked = WriteFailure::Encrypted,
                            kReadOnly = WriteFailure::ReadOnly;
     const std::pair<const char*, WriteFailure> cases[] = {
-        {"no-core-part.docx", kNoPart},      {"no-meta-part.odt", kNoPart},          {"not-a-zip.docx", kDamaged},
-        {"empty-file.docx", kDamaged},       {"duplicate-meta-entry.odt", kDamaged}, {"truncated.docx", kDamaged},
-        {"zip-slip-dotdot.docx", kDamaged},  {"zip-slip-absolute.odt", kDamaged},    {"symlink-entry.odt", kDamaged},
-        {"zip-bomb.docx", kDamaged},         {"malformed-core.docx", kDamaged},      {"malformed-meta.odt", kDamaged},
-        {"crc-mismatch.docx", kDamaged},     {"huge-core-part.docx", kDamaged},      {"libreoffice.docx", kReadOnly},
-        {"several-keywords.odt", kReadOnly},
+        {"not-a-zip.docx", kDamaged},           {"empty-file.docx", kDamaged},
+        {"duplicate-meta-entry.odt", kDamaged}, {"truncated.docx", kDamaged},
+        {"zip-slip-dotdot.docx", kDamaged},     {"zip-slip-absolute.odt", kDamaged},
+        {"symlink-entry.odt", kDamaged},        {"zip-bomb.docx", kDamaged},
+        {"malformed-core.docx", kDamaged},      {"malformed-meta.odt", kDamaged},
+        {"crc-mismatch.docx", kDamaged},        {"huge-core-part.docx", kDamaged},
+        {"libreoffice.docx", kReadOnly},        {"several-keywords.odt", kReadOnly},
+        {"password-protected.docx", kLocked},   {"password-protected.odt", kLocked},
     };
     for (const auto& [file, why] : cases) {
         TempDir dir;
         const std::string doc = CopyFixture(kData, file, dir);
         if (why == kReadOnly) platform::SetReadOnly(doc, true);
-        const auto before = ReadBytes(doc);
-        Info info;
-        info.FileType = IsOdf(file) ? 2 : 1;
-        info.Keywords = "x";
-        // The failure comes before a new package is written, and says why.
-        const WriteOutcome outcome = Write(doc, info);
-        EXPECT_FALSE(outcome.ok()) << file;
-        EXPECT_EQ(outcome.failure, why) << file;
-        EXPECT_EQ(outcome.file, doc) << file;
-        EXPECT_EQ(ReadBytes(doc), before) << file;
-        EXPECT_EQ(platform::ListFiles(dir.path(), {"*"}, true).size(), 1u) << file;
+        ExpectWriteFails(doc, why);
+    }
+}
+
+namespace {
+
+// Package relationships that name `target` as the core properties.
+std::string CoreRelationship(const std::string& target) {
+    return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+           "<Relationship Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
+           "core-properties\" Target=\"" +
+           target + "\" Id=\"R1\"/></Relationships>";
+}
+
+}  // namespace
+
+TEST_F(OfficeMetadata, APackageWithNowhereToNameANewMetadataPartIsNotWritten) {
+    const std::string odt = "application/vnd.oasis.opendocument.text";
+    const std::pair<const char*, std::vector<Entry>> cases[] = {
+        {"no-content-types.docx", {{"_rels/.rels", "<Relationships/>"}, {"word/document.xml", "<w/>"}}},
+        {"no-relationships.xlsx", {{"[Content_Types].xml", "<Types/>"}, {"xl/workbook.xml", "<w/>"}}},
+        {"no-manifest.odt", {{"mimetype", odt, true}, {"content.xml", "<c/>"}}},
+        // The relationships name core properties that can be no entry, or a
+        // part of another kind.
+        {"outside.docx", {{"[Content_Types].xml", "<Types/>"}, {"_rels/.rels", CoreRelationship("../core.xml")}}},
+        {"other-kind.docx",
+         {{"[Content_Types].xml", "<Types/>"},
+          {"_rels/.rels", CoreRelationship("word/document.xml")},
+          {"word/document.xml", "<w:document xmlns:w=\"w\"/>"}}},
+    };
+    for (const auto& [file, entries] : cases) {
+        TempDir dir;
+        const std::string doc = dir.file(file);
+        MakePackage(doc, entries);
+        EXPECT_EQ(ReadBack(doc).Title, "") << file;
+        ExpectWriteFails(doc, WriteFailure::NoMetadata);
     }
 }
 
@@ -408,4 +451,150 @@ TEST_F(OfficeMetadata, OdfWritesNeitherAuthorNorCategory) {
 TEST_F(OfficeMetadata, StampedDates) {
     EXPECT_EQ(DocxModifiedNow(kClock), "2024-03-05T13:07:09Z");
     EXPECT_EQ(OdfDateNow(kClock), "2024-03-05T14:07:09.000");
+}
+
+TEST_F(OfficeMetadata, APasswordProtectedDocumentSaysSoWhenRead) {
+    // An OOXML document is an encrypted container, no package: the record
+    // stays. An OpenDocument package holds its parts encrypted.
+    for (const char* file : {"password-protected.docx", "password-protected.odt"}) {
+        Info info;
+        info.Title = "kept";
+        try {
+            Read(info, kData + "/" + file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const PasswordError& e) {
+            EXPECT_NE(std::string(e.what()).find("protected by a password"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(info.Title, IsOdf(file) ? "" : "kept") << file;
+    }
+}
+
+TEST_F(OfficeMetadata, PackagesThatOtherReadersOpenAreReadAndWritten) {
+    // A byte after the end record; local headers with Zip64 fields and
+    // another version and time than the central directory's.
+    for (const char* fixture : {"trailing-byte.docx", "local-headers-differ.docx"}) {
+        TempDir dir;
+        const std::string doc = CopyFixture(kData, fixture, dir);
+        const auto before = ListEntries(doc);
+        Info info = ReadBack(doc);
+        EXPECT_EQ(info.Title, "Quarterly report") << fixture;
+        info.Keywords = "neu;zwei";
+        ASSERT_TRUE(Write(doc, info).ok()) << fixture;
+        EXPECT_EQ(ReadBack(doc).Keywords, "neu;zwei") << fixture;
+        EXPECT_EQ(ReadBack(doc).Author, "Erika Muster") << fixture;
+        const auto after = ListEntries(doc);
+        ASSERT_EQ(after.size(), before.size()) << fixture;
+        for (size_t i = 0; i < after.size(); ++i)
+            if (after[i].name != kDocxMetadataPart) {
+                EXPECT_EQ(after[i], before[i]) << fixture << " " << after[i].name;
+            }
+    }
+}
+
+TEST_F(OfficeMetadata, APackageWithoutAMetadataPartGetsOneWhenTagsAreWritten) {
+    constexpr const char* kCoreType =
+        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+    struct Case {
+        const char* file;
+        std::vector<std::string> changedLists;  // besides the new part
+    } cases[] = {
+        // The lists name the part already.
+        {"no-core-part.docx", {}},
+        {"no-meta-part.odt", {}},
+        // Nothing names it.
+        {"no-core-properties.docx", {"[Content_Types].xml", "_rels/.rels"}},
+        {"no-core-properties.xlsx", {"[Content_Types].xml", "_rels/.rels"}},
+        {"no-meta-entry.odt", {"META-INF/manifest.xml"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        const std::string doc = CopyFixture(kData, c.file, dir);
+        const std::string part = IsOdf(doc) ? kOdfMetadataPart : kDocxMetadataPart;
+        const auto before = ListEntries(doc);
+        Info info = ReadBack(doc);
+        EXPECT_EQ(info.Title, "");
+        EXPECT_EQ(info.Keywords, "");
+        info.Keywords = "alpha;beta gamma";
+        info.Title = "Neu";
+        ASSERT_TRUE(Write(doc, info).ok());
+        const Info back = ReadBack(doc);
+        EXPECT_EQ(back.Keywords, "alpha;beta gamma");
+        EXPECT_EQ(back.Title, "Neu");
+        EXPECT_EQ(back.ModDate, IsOdf(doc) ? "2024-03-05T14:07:09.000" : "2024-03-05T13:07:09Z");
+
+        // Every old entry in its place, unchanged unless it is a list that
+        // names the new part, which follows them.
+        const auto after = ListEntries(doc);
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_EQ(after.back().name, part);
+        std::vector<std::string> changed;
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(after[i].name, before[i].name);
+            if (after[i] != before[i]) changed.push_back(after[i].name);
+        }
+        std::sort(changed.begin(), changed.end());
+        EXPECT_EQ(changed, c.changedLists);
+
+        if (IsOdf(doc)) {
+            const std::string manifest = ReadEntry(doc, "META-INF/manifest.xml");
+            EXPECT_EQ(Count(manifest, "manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\""), 1u)
+                << manifest;
+            EXPECT_NE(Part(doc).find("<office:document-meta "), std::string::npos);
+            EXPECT_NE(Part(doc).find(" office:version=\"1.3\""), std::string::npos) << Part(doc);
+        } else {
+            const std::string rels = ReadEntry(doc, "_rels/.rels");
+            EXPECT_EQ(Count(rels, kCoreType), 1u) << rels;
+            EXPECT_EQ(Count(rels, "Id=\"rId1\""), 1u) << rels;
+            const std::string types = ReadEntry(doc, "[Content_Types].xml");
+            EXPECT_EQ(Count(types,
+                            "<Override PartName=\"/docProps/core.xml\" "
+                            "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"),
+                      1u)
+                << types;
+            EXPECT_NE(Part(doc).find("<cp:coreProperties xmlns:cp="), std::string::npos);
+        }
+
+        // A second write finds the part and changes nothing else.
+        const auto first = ListEntries(doc);
+        info = ReadBack(doc);
+        info.Keywords = "gamma";
+        ASSERT_TRUE(Write(doc, info).ok());
+        const auto second = ListEntries(doc);
+        ASSERT_EQ(second.size(), first.size());
+        for (size_t i = 0; i + 1 < first.size(); ++i) EXPECT_EQ(second[i], first[i]);
+        EXPECT_EQ(ReadBack(doc).Keywords, "gamma");
+    }
+}
+
+TEST_F(OfficeMetadata, CorePropertiesAreWhereThePackageRelationshipsSay) {
+    // As .NET's packaging names them, and a name whose part is missing.
+    const std::string types = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>";
+    const std::string psmdcp = "package/services/metadata/core-properties/4c2a.psmdcp";
+    const std::string core =
+        "<coreProperties xmlns:cp=\"c\" xmlns:dc=\"d\"><cp:keywords>old</cp:keywords><dc:title>T</dc:title>"
+        "</coreProperties>";
+    TempDir dir;
+    const std::string doc = dir.file("named.docx");
+    MakePackage(doc, {{"[Content_Types].xml", types}, {"_rels/.rels", CoreRelationship("/" + psmdcp)}, {psmdcp, core}});
+    Info info = ReadBack(doc);
+    EXPECT_EQ(info.Keywords, "old");
+    EXPECT_EQ(info.Title, "T");
+    info.Keywords = "new";
+    ASSERT_TRUE(Write(doc, info).ok());
+    EXPECT_EQ(ReadBack(doc).Keywords, "new");
+    EXPECT_EQ(ListEntries(doc).size(), 3u) << "no second core-properties part";
+    EXPECT_NE(ReadEntry(doc, psmdcp).find("<cp:keywords>new</cp:keywords>"), std::string::npos);
+    EXPECT_EQ(ReadEntry(doc, "[Content_Types].xml"), types);
+
+    const std::string missing = dir.file("missing.docx");
+    MakePackage(missing, {{"[Content_Types].xml", types}, {"_rels/.rels", CoreRelationship("./meta/core.xml")}});
+    info = ReadBack(missing);
+    info.Keywords = "k";
+    ASSERT_TRUE(Write(missing, info).ok());
+    EXPECT_EQ(ReadBack(missing).Keywords, "k");
+    EXPECT_EQ(ReadEntry(missing, "_rels/.rels"), CoreRelationship("./meta/core.xml"));
+    EXPECT_NE(ReadEntry(missing, "meta/core.xml").find("<cp:keywords>k</cp:keywords>"), std::string::npos);
+    EXPECT_NE(ReadEntry(missing, "[Content_Types].xml").find("<Override PartName=\"/meta/core.xml\""),
+              std::string::npos);
 }

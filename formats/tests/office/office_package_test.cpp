@@ -114,7 +114,7 @@ TEST(RewritePackage, CopiesEveryOtherEntryAsItIsInItsOrder) {
     {
         const platform::MappedFile file(doc);
         const OfficePackage package(file.data(), doc);
-        RewritePackage(doc, package, 1, "<new>part</new>", false, 1709644029);
+        RewritePackage(doc, package, {{"docProps/core.xml", "<new>part</new>"}}, false, 1709644029);
     }
     const auto after = ListEntries(doc);
     ASSERT_EQ(after.size(), before.size());
@@ -134,11 +134,10 @@ TEST(RewritePackage, PutsTheOpenDocumentMimetypeFirstAndStored) {
     const std::string mime = "application/vnd.oasis.opendocument.text";
     struct Case {
         std::vector<Entry> entries;
-        uint64_t metaIndex;
     } cases[] = {
-        {{{"content.xml", "<c/>"}, {"meta.xml", "<m/>"}, {"mimetype", mime}}, 1},
-        {{{"mimetype", mime}, {"meta.xml", "<m/>"}}, 1},  // deflated at the front
-        {{{"mimetype", mime, true}, {"meta.xml", "<m/>"}, {"x", "y"}}, 1},
+        {{{"content.xml", "<c/>"}, {"meta.xml", "<m/>"}, {"mimetype", mime}}},
+        {{{"mimetype", mime}, {"meta.xml", "<m/>"}}},  // deflated at the front
+        {{{"mimetype", mime, true}, {"meta.xml", "<m/>"}, {"x", "y"}}},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -147,7 +146,7 @@ TEST(RewritePackage, PutsTheOpenDocumentMimetypeFirstAndStored) {
         {
             const platform::MappedFile file(doc);
             const OfficePackage package(file.data(), doc);
-            RewritePackage(doc, package, c.metaIndex, "<m>new</m>", true, 1709644029);
+            RewritePackage(doc, package, {{"meta.xml", "<m>new</m>"}}, true, 1709644029);
         }
         const auto after = ListEntries(doc);
         ASSERT_EQ(after.size(), c.entries.size());
@@ -165,4 +164,61 @@ TEST(RewritePackage, PutsTheOpenDocumentMimetypeFirstAndStored) {
         EXPECT_EQ(std::string(bytes.begin() + 30, bytes.begin() + 38), "mimetype");
         EXPECT_EQ(bytes[28] | (bytes[29] << 8), 0);
     }
+}
+
+TEST(OfficePackage, OpensPackagesThatOtherReadersOpen) {
+    // A byte after the end record; local headers with Zip64 fields and
+    // another version and time than the central directory's.
+    for (const char* file : {"trailing-byte.docx", "local-headers-differ.docx"}) {
+        const std::string path = kData + "/" + file;
+        const platform::MappedFile data(path);
+        const OfficePackage package(data.data(), path);
+        EXPECT_EQ(package.Count(), 9u) << file;
+        for (uint64_t i = 0; i < package.Count(); ++i)
+            EXPECT_EQ(package.Read(i), ReadEntry(kData + "/libreoffice.docx", package.Name(i))) << package.Name(i);
+    }
+}
+
+TEST(OfficePackage, APasswordProtectedOoxmlDocumentSaysSoAndAnOlderBinaryOneIsNoPackage) {
+    const std::string path = kData + "/password-protected.docx";
+    const platform::MappedFile file(path);
+    try {
+        OfficePackage package(file.data(), path);
+        ADD_FAILURE() << "the encrypted container was opened";
+    } catch (const PasswordError& e) {
+        EXPECT_NE(std::string(e.what()).find("protected by a password"), std::string::npos) << e.what();
+        EXPECT_EQ(e.file(), path);
+    }
+    const std::vector<uint8_t> older = CompoundFile({"WordDocument", "1Table"});
+    try {
+        OfficePackage package(older, "old.docx");
+        ADD_FAILURE() << "the compound file was opened";
+    } catch (const PasswordError& e) {
+        ADD_FAILURE() << e.what();
+    } catch (const FormatError& e) {
+        EXPECT_NE(std::string(e.what()).find("older binary office document"), std::string::npos) << e.what();
+    }
+}
+
+TEST(RewritePackage, AddsThePartsThePackageLacksAfterItsLastEntry) {
+    TempDir dir;
+    const std::string doc = dir.file("d.docx");
+    MakePackage(doc, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w/>"}, {"_rels/.rels", "<R/>"}});
+    const auto before = ListEntries(doc);
+    {
+        const platform::MappedFile file(doc);
+        const OfficePackage package(file.data(), doc);
+        RewritePackage(doc, package,
+                       {{"docProps/core.xml", "<core/>"}, {"_RELS/.rels", "<R>new</R>"}, {"docProps/app.xml", "<a/>"}},
+                       false, 1709644029);
+    }
+    const auto after = ListEntries(doc);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_EQ(after[2].name, "_rels/.rels") << "a replaced entry keeps its name";
+    EXPECT_EQ(after[3].name, "docProps/core.xml");
+    EXPECT_EQ(after[4].name, "docProps/app.xml");
+    EXPECT_EQ(ReadEntry(doc, "_rels/.rels"), "<R>new</R>");
+    EXPECT_EQ(ReadEntry(doc, "docProps/core.xml"), "<core/>");
 }

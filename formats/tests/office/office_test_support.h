@@ -1,6 +1,6 @@
 #pragma once
-// Helpers of the office tests: fixture paths, small packages made on the fly
-// and the list of a package's entries.
+// Helpers of the office tests: fixture paths, small packages and compound
+// files made on the fly, and the list of a package's entries.
 
 #include <zip.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_reader.h"
 #include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
@@ -78,6 +79,53 @@ inline std::string ReadEntry(const std::string& path, const std::string& name) {
     }
     zip_discard(za);
     return out;
+}
+
+inline constexpr uint32_t kEndOfChain = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+
+// A compound file (the container of the older binary office formats and of
+// password-protected OOXML documents) of 512-byte sectors: the header, the FAT in sector 0 and
+// the directory (four entries a sector) from sector 1 on, one stream entry
+// for each name after the root.
+inline std::vector<uint8_t> CompoundFile(const std::vector<std::string>& streams) {
+    const uint32_t directorySectors = uint32_t(streams.size() + 1 + 3) / 4;
+    platform::ByteWriter w;
+    w.bytes(std::vector<uint8_t>{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1});
+    w.fill(16, 0);  // class id
+    w.u16(0x3E);
+    w.u16(3);
+    w.u16(0xFFFE);
+    w.u16(9);  // 512-byte sectors
+    w.u16(6);
+    w.fill(6, 0);
+    w.u32(0);  // directory sectors (none counted in version 3)
+    w.u32(1);  // FAT sectors
+    w.u32(1);  // first directory sector
+    w.u32(0);
+    w.u32(4096);
+    w.u32(kEndOfChain);  // no mini FAT
+    w.u32(0);
+    w.u32(kEndOfChain);  // no DIFAT sectors
+    w.u32(0);
+    w.u32(0);  // the FAT is sector 0
+    for (int i = 1; i < 109; ++i) w.u32(kFree);
+    // Sector 0, the FAT: itself, then the directory's chain.
+    w.u32(kFatSector);
+    for (uint32_t s = 1; s <= directorySectors; ++s) w.u32(s == directorySectors ? kEndOfChain : s + 1);
+    while (w.size() < 1024) w.u32(kFree);
+    std::vector<std::string> names = {"Root Entry"};
+    names.insert(names.end(), streams.begin(), streams.end());
+    for (size_t i = 0; i < size_t(directorySectors) * 4; ++i) {
+        const size_t start = w.size();
+        if (i < names.size()) {
+            for (char c : names[i]) w.u16(uint16_t(uint8_t(c)));
+            w.fill(64 - (w.size() - start), 0);
+            w.u16(uint16_t(2 * (names[i].size() + 1)));
+            w.u8(i == 0 ? 5 : 2);  // root storage, stream
+        }
+        w.fill(128 - (w.size() - start), 0);
+    }
+    return w.take();
 }
 
 // How often `what` occurs in `text` (overlapping occurrences count).

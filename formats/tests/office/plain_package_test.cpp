@@ -159,7 +159,21 @@ TEST(PlainPackage, AnythingUnusualIsLeftToTheZipLibrary) {
              b.insert(b.end(), {'a', 'b', 'c'});
          },
          PlainPart::Read},
-        {"bytes after the package comment", [](std::vector<uint8_t>& b) { b.push_back('x'); }, PlainPart::NotPlain},
+        // What other readers accept, the zip library accepts too (without its
+        // consistency check), and so does the quick road.
+        {"a byte after the end record", [](std::vector<uint8_t>& b) { b.push_back('x'); }, PlainPart::Read},
+        {"bytes after the package comment",
+         [](std::vector<uint8_t>& b) {
+             Put16(b, b.size() - 2, 2);
+             b.insert(b.end(), {'a', 'b', '\n', '\n'});
+         },
+         PlainPart::Read},
+        {"a package comment running past the end",
+         [](std::vector<uint8_t>& b) {
+             Put16(b, b.size() - 2, 3);
+             b.insert(b.end(), {'a', 'b'});
+         },
+         PlainPart::NotPlain},
         {"a Zip64 locator before the end record",
          [](std::vector<uint8_t>& b) {
              const std::vector<uint8_t> locator = {'P', 'K', 6, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -168,9 +182,9 @@ TEST(PlainPackage, AnythingUnusualIsLeftToTheZipLibrary) {
          },
          PlainPart::NotPlain},
         {"the local time one second off",
-         [&](std::vector<uint8_t>& b) { Put16(b, at.local + 10, U16(b, at.local + 10) ^ 1); }, PlainPart::NotPlain},
+         [&](std::vector<uint8_t>& b) { Put16(b, at.local + 10, U16(b, at.local + 10) ^ 1); }, PlainPart::Read},
         {"the local CRC off", [&](std::vector<uint8_t>& b) { Put32(b, at.local + 14, U32(b, at.local + 14) ^ 1); },
-         PlainPart::NotPlain},
+         PlainPart::Read},
         {"the CRC off in both headers",
          [&](std::vector<uint8_t>& b) {
              Put32(b, at.local + 14, U32(b, at.local + 14) ^ 1);
@@ -191,9 +205,11 @@ TEST(PlainPackage, AnythingUnusualIsLeftToTheZipLibrary) {
              Put32(b, at.local + 18, 0);
              Put32(b, at.local + 22, 0);
          },
-         PlainPart::NotPlain},
+         PlainPart::Read},
         {"a newer version needed locally", [&](std::vector<uint8_t>& b) { Put16(b, at.local + 4, 63); },
-         PlainPart::NotPlain},
+         PlainPart::Read},
+        {"the local header not where the central record says",
+         [&](std::vector<uint8_t>& b) { Put32(b, at.central + 42, U32(b, at.central + 42) + 1); }, PlainPart::NotPlain},
         {"encrypted", [&](std::vector<uint8_t>& b) { Put16(b, at.central + 8, U16(b, at.central + 8) | 1); },
          PlainPart::NotPlain},
         {"another compression method",
@@ -252,30 +268,44 @@ TEST(PlainPackage, AnythingUnusualIsLeftToTheZipLibrary) {
 TEST(PlainPackage, ExtraFieldsMustSplitCleanlyAndNameNothingTheLibraryReads) {
     const std::vector<uint8_t> base = PackageBytes({{"docProps/core.xml", "<x/>"}});
     const Layout at = LayoutOf(base, kDocxMetadataPart);
+    enum Where { Both, LocalOnly, CentralOnly };
     struct Case {
         std::vector<uint8_t> extra;
+        Where where;
         PlainPart expected;
     } cases[] = {
-        {{0x55, 0x54, 5, 0, 1, 2, 3, 4, 5}, PlainPart::Read},      // an extended time stamp
-        {{0x55, 0x54, 6, 0, 1, 2, 3, 4, 5}, PlainPart::NotPlain},  // longer than what is left
-        {{0x55, 0x54, 1, 0, 1, 0}, PlainPart::NotPlain},           // a stray byte after the last
-        {{0x75, 0x70, 1, 0, 1}, PlainPart::NotPlain},              // a UTF-8 name
-        {{0x01, 0x00, 0, 0}, PlainPart::NotPlain},                 // Zip64 sizes
+        {{0x55, 0x54, 5, 0, 1, 2, 3, 4, 5}, Both, PlainPart::Read},      // an extended time stamp
+        {{0x55, 0x54, 6, 0, 1, 2, 3, 4, 5}, Both, PlainPart::NotPlain},  // longer than what is left
+        {{0x55, 0x54, 1, 0, 1, 0}, Both, PlainPart::NotPlain},           // a stray byte after the last
+        {{0x75, 0x70, 1, 0, 1}, Both, PlainPart::NotPlain},              // a UTF-8 name
+        {{0x01, 0x00, 0, 0}, Both, PlainPart::NotPlain},                 // Zip64 sizes
+        // The local header's fields describe nothing the central record does not.
+        {{0x01, 0x00, 16, 0, 4, 0, 0, 0, 0, 0, 0, 0, 12, 0, 0, 0, 0, 0, 0, 0}, LocalOnly, PlainPart::Read},
+        {{0x20, 0xA2, 4, 0, 0, 0, 0, 0}, LocalOnly, PlainPart::Read},  // padding, as Office writes it
+        {{0x55, 0x54, 6, 0, 1, 2, 3, 4, 5}, LocalOnly, PlainPart::NotPlain},
+        {{0x55, 0x54, 5, 0, 1, 2, 3, 4, 5}, CentralOnly, PlainPart::Read},
+        {{0x01, 0x00, 0, 0}, CentralOnly, PlainPart::NotPlain},
     };
     for (const Case& c : cases) {
-        // The same extra field in both headers.
         std::vector<uint8_t> b = base;
         const uint16_t nameLength = U16(b, at.central + 28);
-        const size_t central = at.central + 46 + nameLength;
-        b.insert(b.begin() + long(central), c.extra.begin(), c.extra.end());
-        Put16(b, at.central + 30, uint16_t(c.extra.size()));
-        const size_t local = at.local + 30 + nameLength;
-        b.insert(b.begin() + long(local), c.extra.begin(), c.extra.end());
-        Put16(b, at.local + 28, uint16_t(c.extra.size()));
+        uint32_t centralShift = 0;
+        if (c.where != LocalOnly) {
+            const size_t central = at.central + 46 + nameLength;
+            b.insert(b.begin() + long(central), c.extra.begin(), c.extra.end());
+            Put16(b, at.central + 30, uint16_t(c.extra.size()));
+        }
+        if (c.where != CentralOnly) {
+            const size_t local = at.local + 30 + nameLength;
+            b.insert(b.begin() + long(local), c.extra.begin(), c.extra.end());
+            Put16(b, at.local + 28, uint16_t(c.extra.size()));
+            centralShift = uint32_t(c.extra.size());
+        }
         const size_t end = b.size() - 22;
-        Put32(b, end + 12, U32(b, end + 12) + uint32_t(c.extra.size()));
-        Put32(b, end + 16, U32(b, end + 16) + uint32_t(c.extra.size()));
-        EXPECT_EQ(ExpectSameAsLibrary(b, kDocxMetadataPart, "extra"), c.expected) << c.extra.size();
+        Put32(b, end + 12, U32(b, end + 12) + (c.where != LocalOnly ? uint32_t(c.extra.size()) : 0));
+        Put32(b, end + 16, U32(b, end + 16) + centralShift);
+        EXPECT_EQ(ExpectSameAsLibrary(b, kDocxMetadataPart, "extra"), c.expected)
+            << c.extra.size() << " bytes, where " << c.where;
     }
 }
 

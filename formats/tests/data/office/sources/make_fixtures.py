@@ -10,7 +10,8 @@ Made by office tools:
   w3cdtf-dates.docx, namespaces-per-element.xlsx: python-docx and openpyxl
       (make_python_office_fixtures below; needs python3-docx, python3-openpyxl).
 Everything else is made from those with python's zipfile (make_packages,
-make_nested_keywords; the latter alone: python3 sources/make_fixtures.py --nested).
+make_nested_keywords, make_lenient_packages, make_metadata_less_packages;
+alone: python3 sources/make_fixtures.py --nested, or --lenient for the last two).
 """
 import datetime
 import io
@@ -129,6 +130,63 @@ def make_packages():
     open("not-a-zip.docx", "wb").write(b"This is plain text, not a zip package.\n")
 
 
+def patch_local_headers(raw, change):
+    """Calls change(raw, local_header_offset, index) for every entry."""
+    import struct
+    raw = bytearray(raw)
+    end = raw.rfind(b"PK\x05\x06")
+    count, _, at = struct.unpack_from("<HII", raw, end + 10)
+    for index in range(count):
+        name, extra, comment = struct.unpack_from("<HHH", raw, at + 28)
+        change(raw, struct.unpack_from("<I", raw, at + 42)[0], index)
+        at += 46 + name + extra + comment
+    return bytes(raw)
+
+
+# Packages other readers open though their local headers or their tail are
+# not what libzip's consistency check wants.
+def make_lenient_packages():
+    import struct
+    docx_file = "libreoffice.docx"
+    # One byte after the end record, which other readers pass over.
+    open("trailing-byte.docx", "wb").write(open(docx_file, "rb").read() + b"\n")
+
+    # Zip64 extra fields in the local headers only, with the version 4.5 they
+    # need there (the central directory, without them, says 2.0); one entry's
+    # local time off by two seconds.
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w") as z:
+        for info, data in entries(docx_file):
+            with z.open(info, "w", force_zip64=True) as f:
+                f.write(data)
+
+    def change(raw, local, index):
+        struct.pack_into("<H", raw, local + 4, 45)
+        if index == 1:
+            struct.pack_into("<H", raw, local + 10, struct.unpack_from("<H", raw, local + 10)[0] ^ 1)
+    open("local-headers-differ.docx", "wb").write(patch_local_headers(buf.getvalue(), change))
+
+
+# Packages without a metadata part that nothing names either, as some
+# writers leave them: no core properties with their relationship and content
+# type, no meta.xml with its manifest entry.
+def make_metadata_less_packages():
+    import re
+    for source, target in (("libreoffice.docx", "no-core-properties.docx"),
+                           ("namespaces-per-element.xlsx", "no-core-properties.xlsx")):
+        items = {i.filename: d for i, d in entries(source)}
+        rels = re.sub(rb'<Relationship [^>]*core-properties[^>]*/>', b"", items["_rels/.rels"])
+        types = re.sub(rb'<Override PartName="/docProps/core.xml"[^>]*/>', b"", items["[Content_Types].xml"])
+        copy_with(source, target, drop={"docProps/core.xml"},
+                  replace={"_rels/.rels": rels, "[Content_Types].xml": types})
+    # Nor a list that could name one: no content types.
+    copy_with("libreoffice.docx", "no-content-types.docx", drop={"docProps/core.xml", "[Content_Types].xml"})
+    manifest = {i.filename: d for i, d in entries("several-keywords.odt")}["META-INF/manifest.xml"]
+    manifest = re.sub(rb'\n <manifest:file-entry manifest:full-path="meta.xml"[^>]*/>', b"", manifest)
+    copy_with("several-keywords.odt", "no-meta-entry.odt", drop={"meta.xml"},
+              replace={"META-INF/manifest.xml": manifest})
+
+
 # Keyword elements inside keyword elements, deeper than any office suite
 # writes them, and the metadata element itself inside a keyword and a title.
 NESTED_META = (b'<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -153,5 +211,11 @@ if __name__ == "__main__":
         sys.exit(0)
     if "--office" in sys.argv:
         make_python_office_fixtures()
+    if "--lenient" in sys.argv:
+        make_lenient_packages()
+        make_metadata_less_packages()
+        sys.exit(0)
     make_packages()
     make_nested_keywords()
+    make_lenient_packages()
+    make_metadata_less_packages()
