@@ -119,23 +119,6 @@ const KnownFailure kKnownToFailUntilMended[] = {
     {"pdf-objstm-info-utf16-raw.pdf",
      "Info in an object stream with raw UTF-16BE strings is read empty: PDF:Title, Author, Creator, Producer and "
      "CreateDate are lost"},
-    {"30-type_error.jpg",
-     "ExifOffset stored as a string: the write reports success, but neither metatool nor exiftool reads the new "
-     "tag back"},
-    {"jpeg-wrong-type-exifoffset.jpg",
-     "ExifOffset stored as a string: the write reports success, but neither metatool nor exiftool reads the new "
-     "tag back"},
-    {"Apple.jpg", "the thumbnail is no JPEG: read and write fail (\"Only jpeg images accepted for thumbnail.\")"},
-    {"stress009.docx", "a byte after the end record: read and write fail (\"Zip archive inconsistent\")"},
-    {"docx-trailing-bytes.docx", "bytes after the end record: read and write fail (\"Zip archive inconsistent\")"},
-    {"testAltChunkHTML.docx", "no docProps/core.xml: the write is refused (\"no part that could hold its tags\")"},
-    {"xlsx-no-core.xlsx", "no docProps/core.xml: the write is refused (\"no part that could hold its tags\")"},
-    {"testODTNoMeta.odt", "no meta.xml: the write is refused (\"no part that could hold its tags\")"},
-    {"odt-no-meta.odt", "no meta.xml: the write is refused (\"no part that could hold its tags\")"},
-    {"docx-password.docx",
-     "refused, but as \"not a readable zip package (Not a zip archive)\", not as protected by a password"},
-    {"odt-password.odt",
-     "refused, but as \"the part 'meta.xml' is not well-formed XML\", not as protected by a password"},
 };
 
 const char* KnownFailureReason(const std::string& file) {
