@@ -87,7 +87,12 @@ void MainWindow::connectParts() {
     connect(rebuildRunner_, &IndexRebuildRunner::progress, statusBar_, &RunStatusBar::showCount);
     connect(statusBar_, &RunStatusBar::cancelRequested, rebuildRunner_, &IndexRebuildRunner::cancel);
     // A rebuilt index: the document list shows its tags, the Find tab's results go.
-    connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, organizeTab_, &OrganizeTab::reloadDocuments);
+    connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, organizeTab_, [this] {
+        Guarded(prompter_, [this] {
+            organizeTab_->refreshFolders();
+            organizeTab_->reloadDocuments();
+        });
+    });
     connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, findTab_, &FindTab::clearResults);
     connect(statusBar_, &RunStatusBar::runEnded, this, [this] {
         organizeTab_->updateCommands();

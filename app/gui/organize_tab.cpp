@@ -257,9 +257,15 @@ void OrganizeTab::openSelectedDocument() {
 }
 
 void OrganizeTab::openCurrentFolder() {
+    // F5 reads the folders and the documents shown again as well, so that
+    // what another program changed shows whether or not its watch told.
+    refreshFolders();
+    documentList_->reloadDocuments();
     const std::string folder = folderTree_->currentFolder();
     if (!folder.empty()) openPath(folder);
 }
+
+void OrganizeTab::refreshFolders() { folderTree_->refresh(); }
 
 void OrganizeTab::renameSelectedDocument() {
     if (host_.runBusy()) return;

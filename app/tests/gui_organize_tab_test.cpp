@@ -57,7 +57,7 @@ TEST(OrganizeTab, TreeAndListShowWhatTheyShould) {
     for (const char* n : {"report.pdf", "~$report.docx", "notes.txt"}) f.Put(n);
     f.Open();
     QTreeWidgetItem* top = f.Tree().topLevelItem(0);
-    EXPECT_EQ(Labels(top), (std::vector<std::string>{".Backup", "a", "b"}));
+    EXPECT_EQ(Labels(top), (std::vector<std::string>{"a", "b"}));  // hidden folders are not shown
     EXPECT_EQ(f.Names(), std::vector<std::string>{"report.pdf"});
     EXPECT_EQ(f.Status(), "2 document(s) in folder");
     EXPECT_FALSE(f.Tab().deleteFolderAction()->isEnabled());  // the root
