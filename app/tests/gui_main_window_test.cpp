@@ -292,9 +292,9 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         const std::string question = german ? kRebuildQuestionGerman : kRebuildQuestion;
         EXPECT_EQ(f.prompter.questions, (std::vector<std::string>{question, question}));
         EXPECT_TRUE(
-            f.Status().starts_with(german ? "Index f\xC3\xBCr 3 Dateien in 0," : "Index for 3 files built in 0."))
-            << f.Status();
-        EXPECT_TRUE(f.Status().ends_with(german ? " Sekunden erstellt." : " seconds.")) << f.Status();
+            f.Report().starts_with(german ? "Index f\xC3\xBCr 3 Dateien in 0," : "Index for 3 files built in 0."))
+            << f.Report();
+        EXPECT_TRUE(f.Report().ends_with(german ? " Sekunden erstellt." : " seconds.")) << f.Report();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(w.session().catalog().GetMatches(f.root + "sub/b.mp3", false), "old;tags");
@@ -306,8 +306,8 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-// The status counts the documents in the index; the ones that could not be
-// read are only in the message.
+// The status counts the documents in the index and those that could not be
+// read; the message names them.
 TEST(MainWindowRebuild, UnreadableDocumentsAreListedAndNotCounted) {
     WindowFixture f;
     f.Settings();
@@ -323,7 +323,8 @@ TEST(MainWindowRebuild, UnreadableDocumentsAreListedAndNotCounted) {
     EXPECT_EQ(f.prompter.messages[0], "2 file(s) could not be read and are not in the index.\n" + f.root +
                                           "broken.docx\n" + f.root + "sub/broken.odt");
     EXPECT_EQ(w.session().catalog().DocumentCount(), 3u);
-    EXPECT_TRUE(f.Status().starts_with("Index for 3 files built in ")) << f.Status();
+    EXPECT_TRUE(f.Report().starts_with("Index for 3 files built in ")) << f.Report();
+    EXPECT_TRUE(f.Report().ends_with(" seconds; 2 file(s) could not be read.")) << f.Report();
 }
 
 TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {
@@ -354,7 +355,7 @@ TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {
     w.runStatusBar()->cancelButton()->click();
     gate.open = true;
     ASSERT_TRUE(f.WaitIdle());
-    EXPECT_EQ(f.Status(), "Index build cancelled after 1 files.");
+    EXPECT_EQ(f.Report(), "Index build cancelled after 1 files.");
     EXPECT_EQ(w.session().catalog().GetMatches("/old.pdf", false), "kept");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(w.runStatusBar()->cancelButton()->isVisible());
