@@ -211,7 +211,10 @@ void AtomicFileWriter::copyFrom(const std::string& source, uint64_t offset, uint
     std::vector<uint8_t> buf(size_t(std::min<uint64_t>(length, 1 << 20)));
     while (length > 0) {
         const size_t n = size_t(std::min<uint64_t>(length, buf.size()));
-        if (!ReadAllAt(in.get(), buf.data(), n, offset, source)) throw IoError("file is shorter than expected", source);
+        // The caller read the source at its full length: shorter now, it was
+        // cut short by another program since.
+        if (!ReadAllAt(in.get(), buf.data(), n, offset, source))
+            throw FileChangedError(source, "another program cut the file short while it was read");
         WriteAll(fd_, buf.data(), n, tempPath_);
         offset += n;
         length -= n;

@@ -50,7 +50,9 @@ public:
     // Writes at an absolute offset of the new file (for formats whose writer
     // goes back to patch headers); does not move the position of write().
     void writeAt(uint64_t offset, std::span<const uint8_t> data);
-    // Appends `length` bytes of another file starting at `offset`.
+    // Appends `length` bytes of another file starting at `offset`: a part the
+    // caller knows to be there. A source that ends before it (another program
+    // cut it short meanwhile) throws FileChangedError.
     void copyFrom(const std::string& source, uint64_t offset, uint64_t length);
     uint64_t written() const { return written_; }
     const std::string& tempPath() const { return tempPath_; }

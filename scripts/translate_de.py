@@ -71,8 +71,6 @@ GERMAN = {
     "Paste tag(s) from clipboard": "Tag(s) aus der Zwischenablage einfügen",
     "Replace tag(s) with clipboard": "Tag(s) durch die Zwischenablage ersetzen",
     "%1 files are being updated...": "%1 Dateien werden aktualisiert …",
-    "An error occured while updating tags. %1 file(s) may be opened by another application or write-protected.":
-        "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %1 Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.",
     "Not every tag fits into these files. They keep every tag they held; these were left out:%1":
         "Nicht alle Tags passen in diese Dateien. Sie behalten jeden Tag, den sie hatten; diese wurden weggelassen:%1",
     "%1: %2": "%1: %2",
@@ -154,10 +152,18 @@ GERMAN = {
     "\"%s\" could not be moved: the reason is unknown.":
         "„%s“ konnte nicht verschoben werden: Der Grund ist unbekannt.",
     # The message at the end of a tag run (templates of the core: "%s" is a number)
-    "An error occured while updating tags. %s file(s) may be opened by another application or write-protected.":
-        "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %s Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.",
     "%s file(s) could not be updated.": "%s Datei(en) konnten nicht aktualisiert werden.",
     "... and %s more.": "… und %s weitere.",
+    # What a run did, in the status bar until the next command ("%s" is a number)
+    "Tags updated: %s file(s) changed, %s unchanged, %s failed.":
+        "Tags aktualisiert: %s Datei(en) geändert, %s unverändert, %s fehlgeschlagen.",
+    "Tag update cancelled: %s file(s) changed, %s unchanged, %s failed, %s not reached.":
+        "Aktualisieren der Tags abgebrochen: %s Datei(en) geändert, %s unverändert, %s fehlgeschlagen, %s nicht mehr bearbeitet.",
+    "Index for %s files built in %s seconds; %s file(s) could not be read.":
+        "Index für %s Dateien in %s Sekunden erstellt; %s Datei(en) konnten nicht gelesen werden.",
+    "Index build cancelled after %s files.": "Indexerstellung nach %s Dateien abgebrochen.",
+    "The search index could not be built.": "Der Suchindex konnte nicht erstellt werden.",
+    "Last run": "Letzter Lauf",
     # Find tab and filter dialog
     "Filter": "Filter",
     "Logic": "Verknüpfung",
@@ -168,12 +174,12 @@ GERMAN = {
     "Remove tag": "Tag entfernen",
     "Chosen tags": "Gewählte Tags",
     "Categories:": "Kategorien:",
-    "Additonal condition:": "Zusätzliche Bedingung:",
-    "CreateDate between": "Erstellt zwischen",
+    "Additional condition:": "Zusätzliche Bedingung:",
+    "Creation date between": "Erstellt zwischen",
     "and": "und",
-    "ModeDate between": "Geändert zwischen",
-    "CreateDate until": "Erstellt bis",
-    "ModeDate until": "Geändert bis",
+    "Modification date between": "Geändert zwischen",
+    "Creation date until": "Erstellt bis",
+    "Modification date until": "Geändert bis",
     "Document type": "Dokumenttyp",
     "OK": "OK",
     "Reset": "Zurücksetzen",
@@ -261,7 +267,6 @@ GERMAN = {
         "Die Einstellungsdatei %1 wurde nicht geschrieben, weil sie beim Start nicht gelesen werden konnte (%2).",
     "The settings: %1": "Die Einstellungen: %1",
     "Building the search index…": "Der Suchindex wird erstellt …",
-    "Index build cancelled after %1 files.": "Indexerstellung nach %1 Dateien abgebrochen.",
     "Index for %s files built in %s seconds.": "Index für %s Dateien in %s Sekunden erstellt.",
     "The search index could not be built: %1": "Der Suchindex konnte nicht erstellt werden: %1",
     "%1 file(s) could not be read and are not in the index.":
@@ -305,7 +310,14 @@ GERMAN = {
     "The folder %1 does not exist.": "Der Ordner %1 existiert nicht.",
     "%1 is not a folder.": "%1 ist kein Ordner.",
     "The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps %1 as the root folder until you choose another one.":
-        "Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Persönlichen Ordner und behält %1 als Stammordner, bis Sie einen anderen wählen.",
+        "Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren persönlichen Ordner und behält %1 als Stammordner, bis Sie einen anderen wählen.",
+    "The root folder %1 was not found. Morvel shows your documents folder %2 meanwhile and keeps %1 as the root folder until you choose another one.":
+        "Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Dokumentenordner %2 und behält %1 als Stammordner, bis Sie einen anderen wählen.",
+    # A second start on one data folder
+    "Morvel is already running (process %1) with its data in %2. Please use the window that is open; this start ends.":
+        "Morvel läuft bereits (Prozess %1) mit seinen Daten in %2. Bitte verwenden Sie das geöffnete Fenster; dieser Start wird beendet.",
+    "Morvel is already running with its data in %1. Please use the window that is open; this start ends.":
+        "Morvel läuft bereits mit seinen Daten in %1. Bitte verwenden Sie das geöffnete Fenster; dieser Start wird beendet.",
     "Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search index and the settings of this session cannot be saved.":
         "Morvel kann seine Daten nicht im Ordner %1 ablegen (%2). Tag-Sammlung, Suchindex und Einstellungen dieser Sitzung können nicht gespeichert werden.",
 }

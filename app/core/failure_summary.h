@@ -23,12 +23,11 @@ struct FailureSummary {
 inline constexpr size_t kFailuresNamed = 10;
 
 // Errors documents failed; Failures says why, in order (it may hold fewer).
-// The message begins with "An error occured while updating tags. %s file(s)
-// may be opened by another application or write-protected." only when every
-// failure is one that sentence names: a read-only file or folder, or a file
-// another program had open and changed. Otherwise it begins "%s file(s) could
-// not be updated.". One line follows per failure (FailureText of a write), at
-// most kFailuresNamed of them, then "... and %s more." for the others.
+// A lone failure whose reason is known is the message alone: its line, which
+// names the file and then the cause (FailureText of a write). Otherwise the
+// message begins "%s file(s) could not be updated." and one line follows per
+// failure, at most kFailuresNamed of them, then "... and %s more." for the
+// others.
 FailureSummary SummarizeFailures(int Errors, const std::vector<formats::WriteOutcome>& Failures,
                                  const TranslateFn& tr = Untranslated);
 

@@ -173,10 +173,18 @@ std::vector<std::string> ListSubfolders(const std::string& Folder) {
     platform::OpenFolder d(folder);
     while (const dirent* e = d.next()) {
         const std::string name = e->d_name;
-        // The backup folders hold copies, not documents of the collection.
-        if (name == "." || name == ".." || name == ".backup") continue;
-        struct stat st;
-        if (::stat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
+        // Hidden folders (".cache", ".config", the backup folders ".backup")
+        // are not shown, as a file manager does not show them; "." and ".."
+        // are among them.
+        if (name.starts_with(".")) continue;
+        // The entry's kind as the folder gives it; only a link or a kind the
+        // file system does not give needs a look at what the name leads to.
+        if (e->d_type != DT_DIR) {
+            if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+            struct stat st;
+            if (::fstatat(d.descriptor(), e->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+        }
+        names.push_back(name);
     }
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return platform::NaturalSortsBefore(a, b); });

@@ -78,8 +78,9 @@ enum class DeleteFolderStatus { Deleted, NotEmpty, Failed };
 DeleteFolderStatus DeleteFolder(const std::string& FolderPath);
 
 // The names of the folders directly in Folder (links to folders included),
-// every ".backup" (exactly so) left out, in a file manager's order: without
-// regard to case, numbers by their value ("Year2" before "Year10").
+// hidden ones (a name beginning with ".", ".backup" among them) left out, in
+// a file manager's order: without regard to case, numbers by their value
+// ("Year2" before "Year10").
 std::vector<std::string> ListSubfolders(const std::string& Folder);
 
 // The folder that holds a folder path, ending in '/' ("/a/b/" gives "/a/").

@@ -203,7 +203,8 @@ Session::StartRoot Session::ChooseStartRoot() {
     const RootFolderCheck check = CheckRootFolder(stored, home, home);
     if (check.status == RootFolderStatus::Found) return {check.folder, {}};
     keepStoredRoot_ = true;
-    return {orTop(home), stored};
+    // Meanwhile the desktop's documents folder (the home folder where it names none).
+    return {orTop(platform::UserDocumentsFolder()), stored};
 }
 
 void Session::InstallCatalog(Catalog&& rebuilt) {

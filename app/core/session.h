@@ -103,8 +103,9 @@ public:
 
     // The root folder to start with, ending in '/': "Verzeichnis" made
     // absolute, or the user's documents folder when none is stored. A stored
-    // folder that is not there gives the home folder meanwhile, and is named
-    // in `missing`; it stays stored until the user chooses another root.
+    // folder that is not there gives the documents folder meanwhile (the
+    // home folder when the desktop names none), and is named in `missing`;
+    // it stays stored until the user chooses another root.
     struct StartRoot {
         std::string folder;
         std::string missing;

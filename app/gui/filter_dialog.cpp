@@ -158,13 +158,13 @@ void FilterDialog::retranslate() {
     removeTagButton_->setToolTip(tr("Remove tag"));
     tagBox_->setAccessibleName(tr("Chosen tags"));
     categoryLabel_->setText(tr("Categories:"));
-    dateHeading_->setText(tr("Additonal condition:"));
-    createdLabel_->setText(tr("CreateDate between"));
+    dateHeading_->setText(tr("Additional condition:"));
+    createdLabel_->setText(tr("Creation date between"));
     createdAnd_->setText(tr("and"));
-    modifiedLabel_->setText(tr("ModeDate between"));
+    modifiedLabel_->setText(tr("Modification date between"));
     modifiedAnd_->setText(tr("and"));
-    createdTo_->setAccessibleName(tr("CreateDate until"));
-    modifiedTo_->setAccessibleName(tr("ModeDate until"));
+    createdTo_->setAccessibleName(tr("Creation date until"));
+    modifiedTo_->setAccessibleName(tr("Modification date until"));
     typeGroup_->setTitle(tr("Document type"));
     okButton_->setText(tr("OK"));
     resetButton_->setText(tr("Reset"));
@@ -186,7 +186,9 @@ QDateEdit* FilterDialog::makePicker(const QString& name) {
     picker->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
     picker->setCalendarPopup(true);
     picker->setMinimumDate(nullDate());
-    picker->setSpecialValueText(QStringLiteral("NULL"));
+    // A picker without a date shows nothing. (An empty special text would
+    // switch the special text off and show the date itself.)
+    picker->setSpecialValueText(QStringLiteral(" "));
     picker->setDate(nullDate());
     picker->installEventFilter(this);
     // A picker without a date opens its calendar on today's month.

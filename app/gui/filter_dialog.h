@@ -44,7 +44,7 @@ public:
     // category checks stay.
     void reset();
 
-    // The date a picker holds when it holds none ("NULL").
+    // The date a picker holds when it holds none; it shows empty.
     static QDate nullDate() { return QDate(1800, 1, 1); }
 
     // The date pickers show months and days in `locale`'s language.

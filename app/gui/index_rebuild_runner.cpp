@@ -6,7 +6,9 @@
 
 #include "app/core/catalog_rebuild.h"
 #include "app/core/prompter.h"
+#include "app/core/run_report.h"
 #include "app/core/session.h"
+#include "app/gui/core_text.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/qstring_bytes.h"
 #include "app/gui/run_host.h"
@@ -96,17 +98,17 @@ void IndexRebuildRunner::finish() {
     const std::shared_ptr<Job> job = std::move(job_);
     const RebuildResult& r = job->result;
     const bool cancelled = r.Cancelled || job->cancel.load();
-    if (!job->error.empty()) {
-        host_.showStatus(QString());
-    } else if (cancelled) {
-        host_.showStatus(tr("Index build cancelled after %1 files.").arg(r.Count));
-    } else {
+    const RebuildEnd end = !job->error.empty() ? RebuildEnd::Failed
+                           : cancelled         ? RebuildEnd::Cancelled
+                                               : RebuildEnd::Built;
+    if (end == RebuildEnd::Built) {
         session_.InstallCatalog(std::move(job->catalog));
         session_.Ini().Write(platform::settings::kCatalogExists, true);
-        host_.showStatus(TextOf(CatalogBuiltText(r.Indexed, r.Seconds, DecimalPointOf(session_.State().CurrentLanguage),
-                                                 BytesOf(tr("Index for %s files built in %s seconds.")))));
     }
+    host_.showStatus(QString());
     host_.endRun();
+    host_.showRunReport(
+        TextOf(RebuildReport(r, end, DecimalPointOf(session_.State().CurrentLanguage), TranslateCoreText)));
     if (!job->error.empty()) {
         prompter_.ShowMessage(BytesOf(tr("The search index could not be built: %1").arg(TextOf(job->error))));
         return;

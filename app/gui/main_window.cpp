@@ -25,6 +25,7 @@
 #include "app/gui/run_status_bar.h"
 #include "app/gui/slot_guard.h"
 #include "app/gui/startup_update_check.h"
+#include "platform/desktop_folders.h"
 #include "platform/settings_keys.h"
 
 namespace app {
@@ -87,7 +88,12 @@ void MainWindow::connectParts() {
     connect(rebuildRunner_, &IndexRebuildRunner::progress, statusBar_, &RunStatusBar::showCount);
     connect(statusBar_, &RunStatusBar::cancelRequested, rebuildRunner_, &IndexRebuildRunner::cancel);
     // A rebuilt index: the document list shows its tags, the Find tab's results go.
-    connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, organizeTab_, &OrganizeTab::reloadDocuments);
+    connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, organizeTab_, [this] {
+        Guarded(prompter_, [this] {
+            organizeTab_->refreshFolders();
+            organizeTab_->reloadDocuments();
+        });
+    });
     connect(rebuildRunner_, &IndexRebuildRunner::rebuilt, findTab_, &FindTab::clearResults);
     connect(statusBar_, &RunStatusBar::runEnded, this, [this] {
         organizeTab_->updateCommands();
@@ -164,6 +170,7 @@ void MainWindow::startUp() {
     const Session::StartRoot start = session_.ChooseStartRoot();
     organizeTab_->setRoot(start.folder);
     missingRoot_ = start.missing;
+    missingRootShown_ = start.folder;
 }
 
 void MainWindow::firstShow() {
@@ -180,10 +187,17 @@ void MainWindow::reportStartProblems() {
         prompter_.ShowMessage(BytesOf(tr("Morvel cannot keep its data in the folder %1 (%2). The tag pool, the search "
                                          "index and the settings of this session cannot be saved.")
                                           .arg(DisplayPath(problem->path), TextOf(problem->reason))));
-    if (!missingRoot_.empty())
-        prompter_.ShowMessage(BytesOf(tr("The root folder %1 was not found. Morvel shows your home folder meanwhile "
-                                         "and keeps %1 as the root folder until you choose another one.")
-                                          .arg(DisplayPath(missingRoot_))));
+    if (!missingRoot_.empty()) {
+        const QString text =
+            missingRootShown_ == platform::HomeFolder()
+                ? tr("The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps %1 as the "
+                     "root folder until you choose another one.")
+                      .arg(DisplayPath(missingRoot_))
+                : tr("The root folder %1 was not found. Morvel shows your documents folder %2 meanwhile and keeps %1 "
+                     "as the root folder until you choose another one.")
+                      .arg(DisplayPath(missingRoot_), DisplayPath(missingRootShown_));
+        prompter_.ShowMessage(BytesOf(text));
+    }
     if (const auto& notice = session_.poolStartNotice())
         prompter_.ShowMessage(BytesOf(organizeTab_->poolTree()->startNoticeText(*notice)));
     if (session_.indexRefused())

@@ -88,8 +88,10 @@ private:
     AboutTab* aboutTab_ = nullptr;
     std::unique_ptr<StartupUpdateCheck> updateCheck_;
 
-    // The stored root folder that was not there at start.
+    // The stored root folder that was not there at start, and the folder
+    // shown meanwhile.
     std::string missingRoot_;
+    std::string missingRootShown_;
     bool closeAfterRun_ = false;
     bool shown_ = false;
     bool closed_ = false;

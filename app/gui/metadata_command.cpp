@@ -59,6 +59,9 @@ void MetadataCommand::showFullMetaData() {
     };
     const std::string folder = documents_.currentFolder();
     const FullMetaDataResult r = ShowFullMetaData(selected.front(), with);
+    // A write is a command that changes a file: the last run's report goes.
+    if (r.kind == FullMetaDataResult::Written || r.kind == FullMetaDataResult::WriteFailed)
+        host_.showRunReport(QString());
     if (r.kind == FullMetaDataResult::Written) documents_.refreshAndReselect(folder, selected, selected.front());
     switch (r.kind) {
         case FullMetaDataResult::JpgRefused:

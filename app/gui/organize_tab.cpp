@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
+#include <set>
 
 #include "app/core/failure_summary.h"
 #include "app/core/folder_ops.h"
@@ -173,9 +174,14 @@ void OrganizeTab::connectCommands() {
         {addFolder_, &OrganizeTab::addFolder},
         {deleteFolder_, &OrganizeTab::deleteFolder},
     };
+    // The commands that change files end the report of the last run.
+    const std::set<QAction*> changing = {
+        documentList_->renameAction(), documentList_->cutAction(), paste_, renameFolder_, addFolder_, deleteFolder_};
     for (const auto& [action, handler] : commands)
-        connect(action, &QAction::triggered, this,
-                [this, handler] { Guarded(prompter_, [&] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, handler, ends = changing.count(action) > 0] {
+            if (ends && !host_.runBusy()) host_.showRunReport(QString());
+            Guarded(prompter_, [&] { (this->*handler)(); });
+        });
     connect(documentList_, &DocumentList::openRequested, this,
             [this] { Guarded(prompter_, [this] { openSelectedDocument(); }); });
     connect(documentList_, &DocumentList::statusText, this, [this](const QString& t) { host_.showStatus(t); });
@@ -188,6 +194,7 @@ void OrganizeTab::connectCommands() {
         });
     });
     connect(folderTree_, &FolderTree::documentsDropped, this, [this](const QByteArray& folder) {
+        host_.showRunReport(QString());
         Guarded(prompter_, [&] { moveSelectedDocumentsTo(folder.toStdString()); });
     });
 }
@@ -257,9 +264,15 @@ void OrganizeTab::openSelectedDocument() {
 }
 
 void OrganizeTab::openCurrentFolder() {
+    // F5 reads the folders and the documents shown again as well, so that
+    // what another program changed shows whether or not its watch told.
+    refreshFolders();
+    documentList_->reloadDocuments();
     const std::string folder = folderTree_->currentFolder();
     if (!folder.empty()) openPath(folder);
 }
+
+void OrganizeTab::refreshFolders() { folderTree_->refresh(); }
 
 void OrganizeTab::renameSelectedDocument() {
     if (host_.runBusy()) return;

@@ -59,6 +59,8 @@ public:
     bool showDocument(const std::string& path);
     // Lists the current folder again (selection kept).
     void reloadDocuments();
+    // Reads the folder tree again from the disk, keeping what is open.
+    void refreshFolders();
 
     // The commands, also reachable through the menus and shortcuts.
     void openSelectedDocument();

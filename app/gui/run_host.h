@@ -2,7 +2,7 @@
 // What a tab needs for long work, given to it by reference in its
 // constructor (the main window's status bar, RunStatusBar, is the one host):
 // one run at a time, with a busy cursor, a status text, a progress bar and
-// Cancel in the status bar. While a run is busy, every registered command
+// Cancel in the status bar, and afterwards what the run did. While a run is busy, every registered command
 // that changes files or the index is disabled.
 
 #include <QString>
@@ -32,6 +32,11 @@ public:
 
     // Status panel 0.
     virtual void showStatus(const QString& text) = 0;
+    // What the run that ended did (changed, unchanged, failed, cancelled), in
+    // a panel of its own beside panel 0, where it stays until the next
+    // command that changes files or the index: beginRun takes it away, and a
+    // command that needs no run does so with an empty text.
+    virtual void showRunReport(const QString& text) = 0;
 };
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,6 +23,16 @@ RunStatusBar::RunStatusBar(QWidget* parent) : QStatusBar(parent) {
     statusText_ = new QLabel(this);
     statusText_->setObjectName(QStringLiteral("statusText"));
     statusText_->setMinimumWidth(1);
+    // The last run's report, shown until the next command; hidden while empty.
+    runReport_ = new QLabel(this);
+    runReport_->setObjectName(QStringLiteral("runReport"));
+    runReport_->setMinimumWidth(1);
+    runReport_->hide();
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->hide();
+    reportSeparator_ = separator;
     progress_ = new QProgressBar(this);
     progress_->setMaximumWidth(200);
     progress_->hide();
@@ -33,6 +44,8 @@ RunStatusBar::RunStatusBar(QWidget* parent) : QStatusBar(parent) {
     version_->setAlignment(Qt::AlignCenter);
     version_->setText(VersionCaption());
     version_->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(version_->text()) + 50);
+    addWidget(runReport_);
+    addWidget(reportSeparator_);
     addWidget(statusText_, 1);
     addPermanentWidget(progress_);
     addPermanentWidget(cancel_);
@@ -44,6 +57,7 @@ RunStatusBar::~RunStatusBar() = default;
 
 void RunStatusBar::retranslate() {
     progress_->setAccessibleName(tr("Progress"));
+    runReport_->setAccessibleName(tr("Last run"));
     cancel_->setText(tr("Cancel"));
     if (auto* grip = findChild<QSizeGrip*>()) grip->setAccessibleName(tr("Resize the window"));
 }
@@ -68,6 +82,7 @@ void RunStatusBar::registerChangingCommand(QWidget* widget) {
 void RunStatusBar::beginRun(const QString& status, int total) {
     busy_ = true;
     cancelRequested_ = false;
+    showRunReport(QString());
     busyCursor_ = std::make_unique<BusyCursor>();
     // Cancel takes the focus before the commands go off: otherwise Qt hands it
     // on to the next enabled field, which may be the root field, whose end of
@@ -135,5 +150,12 @@ void RunStatusBar::requestCancel() {
 }
 
 void RunStatusBar::showStatus(const QString& text) { statusText_->setText(text); }
+
+void RunStatusBar::showRunReport(const QString& text) {
+    runReport_->setText(text);
+    runReport_->setToolTip(text);  // the whole text where the bar is too narrow
+    runReport_->setVisible(!text.isEmpty());
+    reportSeparator_->setVisible(!text.isEmpty());
+}
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's status bar and the RunHost of every long command: a
-// text panel, the version, and during a run a progress bar and Cancel. It
+// text panel, the report of the last run, the version, and during a run a
+// progress bar and Cancel. It
 // holds the busy state: one run at a time, the busy cursor, the commands
 // that change files or the index disabled while the run lasts and restored
 // afterwards, and the keyboard focus kept out of the disabled commands.
@@ -28,6 +29,7 @@ public:
     ~RunStatusBar() override;
 
     QLabel* statusLabel() const { return statusText_; }
+    QLabel* runReportLabel() const { return runReport_; }
     QLabel* versionLabel() const { return version_; }
     QProgressBar* progressBar() const { return progress_; }
     QPushButton* cancelButton() const { return cancel_; }
@@ -51,6 +53,7 @@ public:
     void registerChangingCommand(QAction* action) override;
     void registerChangingCommand(QWidget* widget) override;
     void showStatus(const QString& text) override;
+    void showRunReport(const QString& text) override;
 
 signals:
     // The user pressed Cancel (or the window is to close): the run should stop.
@@ -65,6 +68,8 @@ private:
     void retranslate();
 
     QLabel* statusText_ = nullptr;
+    QLabel* runReport_ = nullptr;
+    QWidget* reportSeparator_ = nullptr;  // between the report and panel 0, shown with the report
     QLabel* version_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;

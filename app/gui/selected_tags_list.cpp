@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/core/failure_summary.h"
+#include "app/core/run_report.h"
 #include "app/core/tag_text.h"
 #include "app/gui/core_text.h"
 #include "app/gui/pool_drag.h"
@@ -137,6 +138,7 @@ void SelectedTagsList::runUpdate(const TagChange& change) {
     documents_.refreshAndReselect(folder, paths, paths.front());
     selectionChanged();
     host_.showStatus(QString());
+    host_.showRunReport(TextOf(TagRunReport(result, paths.size(), TranslateCoreText)));
     reportRun(result);
 }
 

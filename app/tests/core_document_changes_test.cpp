@@ -157,12 +157,53 @@ TEST(DocumentChanges, TheRebuildAndTheTagRunGoOnPastADocumentCutShort) {
     EXPECT_EQ(t.Errors, 1);
     EXPECT_EQ(t.Written, 1);
     EXPECT_EQ(SummarizeTagRun(t).text,
-              "An error occured while updating tags. 1 file(s) may be opened by another application or "
-              "write-protected.\n\"" +
-                  big +
+              "\"" + big +
                   "\" could not be written: another program changed the file after it was read. Please try "
                   "again.");
     EXPECT_NE(testing_support::ReadBytes(small), smallBefore);
+}
+
+// The writers of PDF and MP3 files copy the document's bytes, as they read
+// them, into the new version: a document cut short by another program after
+// it was read and before that copy is one another program changed, as the
+// tag run says, and it stays as the other program left it.
+TEST(DocumentChanges, ADocumentCutShortAsItsNewVersionIsWrittenIsOneAnotherProgramChanged) {
+    const struct {
+        const char* dataDir;
+        const char* fixture;
+    } documents[] = {{"pdf", "classic.pdf"}, {"mp3", "latin1-space-padded.mp3"}};
+    platform::IniFile ini;
+    ini.Write(platform::settings::kBackup, false);
+    for (const auto& d : documents) {
+        SCOPED_TRACE(d.fixture);
+        TempDir dir;
+        const std::string doc = testing_support::CopyFixture(kFormats + d.dataDir, d.fixture, dir);
+        // Another program cuts it short as the first bytes of the new version
+        // (the temporary file beside it) are written.
+        gCutPath = doc;
+        const Hook other([](platform::FileStep step, const std::string& path) {
+            if (step != platform::FileStep::Writing || gCutPath.empty() ||
+                platform::ExtractFileDir(path) != platform::ExtractFileDir(gCutPath))
+                return 0;
+            const int64_t size = platform::FileSizeOf(gCutPath);
+            const int failed = ::truncate(gCutPath.c_str(), size / 2) != 0 ? EIO : 0;
+            gCutPath.clear();
+            return failed;
+        });
+        Catalog catalog;
+        const TagUpdateResult t = UpdateTagsOfSelectedFiles({doc}, {{}, {"new"}}, ';', catalog, ini);
+        EXPECT_TRUE(gCutPath.empty()) << "the write did not come as far as the copy";
+        ASSERT_EQ(t.Failures.size(), 1u);
+        EXPECT_EQ(t.Failures[0].failure, formats::WriteFailure::Changed) << t.Failures[0].detail;
+        EXPECT_EQ(SummarizeTagRun(t).text,
+                  "\"" + doc +
+                      "\" could not be written: another program changed the file after it was read. Please try "
+                      "again.");
+        const std::vector<uint8_t> original = testing_support::ReadBytes(kFormats + d.dataDir + "/" + d.fixture);
+        EXPECT_EQ(testing_support::ReadBytes(doc),
+                  std::vector<uint8_t>(original.begin(), original.begin() + original.size() / 2));
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{d.fixture});
+    }
 }
 
 TEST(DocumentChanges, ADocumentReplacedBetweenTheReadAndTheCommitIsLeftAsTheOtherProgramSavedIt) {

@@ -59,10 +59,6 @@ struct Row {
     const char* message;  // {doc}, {folder}, {target} stand for the paths
 };
 
-const char* const kOpenOrProtected =
-    "An error occured while updating tags. 1 file(s) may be opened by another application or write-protected.\n";
-const char* const kNotUpdated = "1 file(s) could not be updated.\n";
-
 // One case's documents: the document in its folder, indexed, and a target
 // folder for moves (on another file system for a move across).
 struct Place {
@@ -171,23 +167,24 @@ std::string MessageOf(const Row& row, const Place& p) {
 
 TEST(FailureMessages, EachCauseIsNamedForTagRunsRenamesAndMoves) {
     const Row rows[] = {
-        // The tag run's summary: the sentence about files opened elsewhere or
-        // write-protected only for those reasons.
-        {Cause::ReadOnlyFile, Action::TagRun, "{open}\"{doc}\" could not be written: the file is read-only."},
+        // The tag run's summary of one failure: the failure itself, its cause
+        // first in the message, with no sentence that guesses at a cause
+        // before it.
+        {Cause::ReadOnlyFile, Action::TagRun, "\"{doc}\" could not be written: the file is read-only."},
         {Cause::ReadOnlyFolder, Action::TagRun,
-         "{open}\"{doc}\" could not be written: the folder \"{folder}\" is read-only."},
+         "\"{doc}\" could not be written: the folder \"{folder}\" is read-only."},
         {Cause::Changed, Action::TagRun,
-         "{open}\"{doc}\" could not be written: another program changed the file after it was read. Please try "
+         "\"{doc}\" could not be written: another program changed the file after it was read. Please try "
          "again."},
-        {Cause::DiskFull, Action::TagRun, "{not}\"{doc}\" could not be written: there is no space left on the disk."},
-        {Cause::Vanished, Action::TagRun, "{not}\"{doc}\" could not be written: the file is no longer there."},
+        {Cause::DiskFull, Action::TagRun, "\"{doc}\" could not be written: there is no space left on the disk."},
+        {Cause::Vanished, Action::TagRun, "\"{doc}\" could not be written: the file is no longer there."},
         {Cause::Damaged, Action::TagRun,
-         "{not}\"{doc}\" could not be written: the file is damaged or is not what its name says."},
+         "\"{doc}\" could not be written: the file is damaged or is not what its name says."},
         {Cause::ReadOnlyFolder, Action::TagRunWithBackup,
-         "{open}\"{doc}\" was not written: no backup copy could be made, since the folder \"{folder}\" is "
+         "\"{doc}\" was not written: no backup copy could be made, since the folder \"{folder}\" is "
          "read-only."},
         {Cause::DiskFull, Action::TagRunWithBackup,
-         "{not}\"{doc}\" was not written: no backup copy could be made, since there is no space left on the disk."},
+         "\"{doc}\" was not written: no backup copy could be made, since there is no space left on the disk."},
         // Renames.
         {Cause::ReadOnlyFolder, Action::Rename,
          "\"{doc}\" could not be renamed: the folder \"{folder}\" is read-only."},
@@ -251,10 +248,7 @@ TEST(FailureMessages, EachCauseIsNamedForTagRunsRenamesAndMoves) {
             message = r.output;
         }
         platform::SetFileStepHook(nullptr);
-        std::string expected = row.message;
-        if (expected.starts_with("{open}")) expected = kOpenOrProtected + expected.substr(6);
-        if (expected.starts_with("{not}")) expected = kNotUpdated + expected.substr(5);
-        EXPECT_EQ(message, p.Fill(expected));
+        EXPECT_EQ(message, p.Fill(row.message));
     }
 }
 
@@ -271,8 +265,8 @@ TEST(FailureMessages, TheSummaryOfARunNamesTheFirstFailuresAndCountsTheRest) {
 
     const FailureSummary many = SummarizeFailures(12, failures(12, WriteFailure::ReadOnly));
     EXPECT_TRUE(many.error);
-    std::string expected =
-        "An error occured while updating tags. 12 file(s) may be opened by another application or write-protected.\n";
+    // Counted, then each cause: no guess at a cause ahead of them.
+    std::string expected = "12 file(s) could not be updated.\n";
     for (int i = 0; i < 10; ++i)
         expected += "\"/docs/" + std::to_string(i) + ".pdf\" could not be written: the file is read-only.\n";
     EXPECT_EQ(many.text, expected + "... and 2 more.");
@@ -287,11 +281,17 @@ TEST(FailureMessages, TheSummaryOfARunNamesTheFirstFailuresAndCountsTheRest) {
     EXPECT_EQ(SummarizeFailures(3, failures(1, WriteFailure::Changed)).text,
               "3 file(s) could not be updated.\n\"/docs/0.pdf\" could not be written: another program changed the "
               "file after it was read. Please try again.\n... and 2 more.");
+    // One failure alone is its own message.
+    const FailureSummary one = SummarizeFailures(1, failures(1, WriteFailure::ReadOnlyFolder));
+    EXPECT_TRUE(one.error);
+    EXPECT_EQ(one.text, "\"/docs/0.pdf\" could not be written: its folder is read-only.");
+    EXPECT_EQ(SummarizeFailures(1, {}).text, "1 file(s) could not be updated.");
     // In the interface language, through the window's translation.
-    const FailureSummary german = SummarizeFailures(1, failures(1, WriteFailure::DiskFull), [](const char* english) {
+    const FailureSummary german = SummarizeFailures(2, failures(2, WriteFailure::DiskFull), [](const char* english) {
         return std::string(english) == "%s file(s) could not be updated." ? std::string("%s Datei(en) nicht")
                                                                           : std::string("[") + english + "]";
     });
     EXPECT_EQ(german.text,
-              "1 Datei(en) nicht\n[\"/docs/0.pdf\" could not be written: there is no space left on the disk.]");
+              "2 Datei(en) nicht\n[\"/docs/0.pdf\" could not be written: there is no space left on the disk.]\n"
+              "[\"/docs/1.pdf\" could not be written: there is no space left on the disk.]");
 }

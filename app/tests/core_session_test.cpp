@@ -92,12 +92,13 @@ TEST(Session, FirstStartShowsTheDocumentsFolder) {
 }
 
 // A stored root that is not there (an unplugged drive) shows the home folder
-// meanwhile and stays stored until the user chooses another root.
+// meanwhile (on a desktop that names no documents folder) and stays stored
+// until the user chooses another root.
 TEST(Session, AMissingStoredRootIsNamedAndKept) {
     TempDir home;
     platform::ForceDirectories(home.file("Letters"));
     testing_support::WriteText(home.file("a-file"), "x");
-    testing_support::ScopedEnv env{{"HOME", home.path().c_str()}};
+    testing_support::ScopedEnv env{{"HOME", home.path().c_str()}, {"XDG_CONFIG_HOME", nullptr}};
     struct Case {
         const char* what;
         std::string stored;
@@ -134,6 +135,35 @@ TEST(Session, AMissingStoredRootIsNamedAndKept) {
         EXPECT_TRUE(s.Close({home.file("Letters/"), 800, 600}).empty());
         EXPECT_EQ(ReadText(data.file("config.ini")),
                   "[Dateien]\nVerzeichnis=" + home.file("Letters/") + "\n\n[Form]\nWidth=800\nHeight=600\n");
+    }
+}
+
+// Where the desktop names a documents folder that is there, a missing root
+// shows it meanwhile, as a first start does; otherwise the home folder.
+TEST(Session, AMissingStoredRootShowsTheDesktopsDocumentsFolderMeanwhile) {
+    const struct {
+        const char* what;
+        const char* userDirs;  // nullptr: no user-dirs.dirs
+        std::string shown;     // below home
+    } cases[] = {
+        {"documents named", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", "Dokumente/"},
+        {"documents named but not there", "XDG_DOCUMENTS_DIR=\"$HOME/Gone\"\n", ""},
+        {"no list of the user's folders", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        platform::ForceDirectories(home.file("Dokumente"));
+        platform::ForceDirectories(home.file(".config"));
+        if (c.userDirs) testing_support::WriteText(home.file(".config/user-dirs.dirs"), c.userDirs);
+        testing_support::ScopedEnv env{{"HOME", home.path().c_str()}, {"XDG_CONFIG_HOME", nullptr}};
+        TempDir data;
+        testing_support::WriteText(data.file("config.ini"), "[Dateien]\nVerzeichnis=/media/usb-stick/Docs/\n");
+        Session s(data.path());
+        s.Open();
+        const Session::StartRoot start = s.ChooseStartRoot();
+        EXPECT_EQ(start.folder, home.path() + "/" + c.shown);
+        EXPECT_EQ(start.missing, "/media/usb-stick/Docs/");
     }
 }
 

@@ -36,11 +36,13 @@ public:
     void registerChangingCommand(QAction* action) override { actions.push_back(action); }
     void registerChangingCommand(QWidget* widget) override { widgets.push_back(widget); }
     void showStatus(const QString& text) override { statuses.push_back(text); }
+    void showRunReport(const QString& text) override { reports.push_back(text); }
 
     QStringList runCaptions;        // the status text of each run, in order
     std::vector<int> totals;        // the step count of each run
     std::vector<int> progress;      // every step reported, across runs
     QStringList statuses;           // every text shown in the status panel, in order
+    QStringList reports;            // every run's report, in order
     std::vector<QAction*> actions;  // registered commands
     std::vector<QWidget*> widgets;
     std::function<void(int)> onProgress;  // the test acts at a step

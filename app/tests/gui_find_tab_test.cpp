@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 
 #include "app/gui/check_combo_box.h"
 #include "app/gui/filter_dialog.h"
+#include "app/gui/interface_language.h"
 #include "app/gui/result_model.h"
 #include "app/tests/fake_prompter.h"
 #include "app/tests/fake_run_host.h"
@@ -410,10 +412,10 @@ TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     EXPECT_TRUE(c.Tags.empty());
     EXPECT_EQ(c.Types.size(), 10u);
     EXPECT_EQ(c.CreatedFrom, 0);
-    EXPECT_EQ(picker->text(), "NULL");
+    EXPECT_EQ(picker->text().trimmed(), "");
     EXPECT_EQ(tagEdit->text(), "Work");
 
-    // a picker set, then back to NULL with Delete, no longer limits
+    // a picker set, then emptied with Delete, no longer limits
     picker->setDate(QDate(2030, 1, 1));
     dialog->close();
     EXPECT_EQ(f.model()->rowCount(), 0);  // every document was created before 2030 (or has no date)
@@ -421,9 +423,9 @@ TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     EXPECT_FALSE(checks->isItemChecked(1));  // cleared at each opening
     picker->setFocus();
     QTest::keyClick(picker, Qt::Key_Delete);
-    EXPECT_EQ(picker->text(), "NULL");
+    EXPECT_EQ(picker->text().trimmed(), "");
     EXPECT_EQ(dialog->choice().CreatedFrom, 0);
-    // a NULL picker's calendar opens on today's month
+    // an empty picker's calendar opens on today's month
     picker->calendarWidget()->setCurrentPage(1999, 5);
     QStyleOptionComboBox arrow;
     arrow.initFrom(picker);
@@ -442,6 +444,58 @@ TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     dialog->close();
     // AND without tags removing nothing keeps the grid; the German status is untouched
     EXPECT_EQ(f.model()->rowCount(), 0);
+}
+
+// What the dialog shows, as a user reads it in either language: the date
+// area's heading and its labels in words, and a picker without a date empty.
+TEST(FilterDialog, TheDateAreaReadsAsWordsAndAnEmptyDateShowsEmpty) {
+    const struct {
+        const char* language;
+        std::vector<QString> shown;
+    } cases[] = {
+        {"en",
+         {"Additional condition:", "Creation date between", "Modification date between", "and", "Creation date until",
+          "Modification date until"}},
+        {"de",
+         {QString::fromUtf8("Zus\xC3\xA4tzliche Bedingung:"), "Erstellt zwischen",
+          QString::fromUtf8("Ge\xC3\xA4ndert zwischen"), "und", "Erstellt bis",
+          QString::fromUtf8("Ge\xC3\xA4ndert bis")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        InterfaceLanguage language{QString(MORVEL_TRANSLATIONS_DIR)};
+        language.apply(c.language);
+        FindFixture f;
+        f.child<QPushButton>("filterButton")->click();
+        FilterDialog* dialog = f.tab->filterDialog();
+        ASSERT_TRUE(dialog->isVisible());
+        QStringList texts;
+        for (const QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+        for (const QWidget* w : dialog->findChildren<QWidget*>()) texts << w->accessibleName();
+        for (const QString& expected : c.shown) EXPECT_TRUE(texts.contains(expected)) << expected.toStdString();
+        for (const QString& text : texts)
+            for (const char* misspelt : {"Additonal", "ModeDate", "CreateDate", "NULL"})
+                EXPECT_FALSE(text.contains(QLatin1String(misspelt))) << text.toStdString();
+
+        // The four pickers without a date show nothing; a date typed in shows,
+        // and Delete takes it away again.
+        for (const char* name : {"createdFrom", "createdTo", "modifiedFrom", "modifiedTo"}) {
+            auto* picker = dialog->findChild<QDateEdit*>(name);
+            ASSERT_NE(picker, nullptr) << name;
+            EXPECT_EQ(picker->text().trimmed(), "") << name;
+            EXPECT_EQ(picker->findChild<QLineEdit*>()->text().trimmed(), "") << name;
+        }
+        auto* picker = dialog->findChild<QDateEdit*>("modifiedFrom");
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_Up);  // the first step away from "no date"
+        EXPECT_FALSE(picker->text().trimmed().isEmpty());
+        EXPECT_NE(dialog->choice().ModifiedFrom, 0);
+        QTest::keyClick(picker, Qt::Key_Delete);
+        EXPECT_EQ(picker->text().trimmed(), "");
+        EXPECT_EQ(dialog->choice().ModifiedFrom, 0);
+        dialog->close();
+        language.apply("en");
+    }
 }
 
 // The press that opens the category list lets go over the list, on the item

@@ -11,6 +11,7 @@
 #include "app/core/backup_copies.h"
 #include "app/core/tag_pipeline.h"
 #include "app/gui/find_tab.h"
+#include "app/gui/interface_language.h"
 #include "app/gui/options_tab.h"
 #include "app/gui/startup_theme.h"
 #include "app/index/catalog_files.h"
@@ -90,12 +91,12 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     EXPECT_TRUE(f.prompter.messages.empty());
     f.Close();
 
-    // A vanished root (an unplugged drive) shows home, says so once, and
-    // stays stored; a size beyond the screen is clamped.
+    // A vanished root (an unplugged drive) shows the documents folder, says
+    // so once, and stays stored; a size beyond the screen is clamped.
     f.Settings("[Form]\nWidth=90000\nHeight=70000\n");
     platform::RemoveTree(f.root);
     f.Open();
-    EXPECT_EQ(f.Tab().root(), home);
+    EXPECT_EQ(f.Tab().root(), home + "Dokumente/");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(f.window->width(), screen.width());
     EXPECT_LE(f.window->height(), screen.height());
@@ -103,6 +104,8 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     Pump();
     ASSERT_EQ(f.prompter.messages.size(), 1u);
     EXPECT_NE(f.prompter.messages[0].find(f.root), std::string::npos) << f.prompter.messages[0];
+    EXPECT_NE(f.prompter.messages[0].find("documents folder " + home + "Dokumente"), std::string::npos)
+        << f.prompter.messages[0];
     f.Close();
     EXPECT_EQ(platform::IniFile(f.data + "config.ini").Read(settings::kRootFolder), f.root);
     // Picking another root stores it.
@@ -112,6 +115,50 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     f.WaitIdle();
     f.Close();
     EXPECT_EQ(platform::IniFile(f.data + "config.ini").Read(settings::kRootFolder), home);
+}
+
+// A vanished root: meanwhile the desktop's documents folder where the
+// desktop names one, else the home folder, whose hidden folders the tree
+// does not show; the message names what is shown, in either language.
+TEST(MainWindow, AVanishedRootShowsTheDocumentsFolderElseHomeWithoutItsHiddenFolders) {
+    const struct {
+        bool documentsNamed;
+        const char* language;
+        const char* says;
+    } cases[] = {
+        {true, "en", "Morvel shows your documents folder "},
+        {false, "en", "Morvel shows your home folder meanwhile"},
+        {true, "de", "Morvel zeigt solange Ihren Dokumentenordner "},
+        {false, "de", "Morvel zeigt solange Ihren pers\xC3\xB6nlichen Ordner und"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.documentsNamed ? ", documents named" : ", no documents named"));
+        WindowFixture f;
+        const std::string home = f.dir.file("home") + "/";
+        for (const char* rel : {"Dokumente", "Music", ".cache", ".config", ".local/share"})
+            platform::ForceDirectories(home + rel);
+        if (c.documentsNamed)
+            testing_support::WriteText(home + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+        testing_support::ScopedEnv env{{"HOME", home.c_str()}, {"XDG_CONFIG_HOME", nullptr}};
+        f.Settings(std::string("[Prompts]\nLanguage=") + c.language + "\n");
+        platform::RemoveTree(f.root);
+        f.Open();
+        const std::string shown = c.documentsNamed ? home + "Dokumente/" : home;
+        EXPECT_EQ(f.Tab().root(), shown);
+        if (!c.documentsNamed) {
+            QTreeWidgetItem* top = f.Tree().topLevelItem(0);
+            ASSERT_NE(top, nullptr);
+            std::vector<std::string> labels;
+            for (int i = 0; i < top->childCount(); ++i) labels.push_back(top->child(i)->text(0).toStdString());
+            EXPECT_EQ(labels, (std::vector<std::string>{"Dokumente", "Music"}));
+        }
+        ASSERT_TRUE(WaitFor([&] { return !f.prompter.messages.empty(); }));
+        ASSERT_EQ(f.prompter.messages.size(), 1u);
+        EXPECT_NE(f.prompter.messages[0].find(c.says), std::string::npos) << f.prompter.messages[0];
+        EXPECT_EQ(f.prompter.messages[0].find("Pers\xC3\xB6nlichen"), std::string::npos) << f.prompter.messages[0];
+        f.Close();
+    }
+    InterfaceLanguage(QString(MORVEL_TRANSLATIONS_DIR)).apply("en");
 }
 
 // Without config.ini, and again after a close that changed nothing: the
@@ -245,9 +292,9 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         const std::string question = german ? kRebuildQuestionGerman : kRebuildQuestion;
         EXPECT_EQ(f.prompter.questions, (std::vector<std::string>{question, question}));
         EXPECT_TRUE(
-            f.Status().starts_with(german ? "Index f\xC3\xBCr 3 Dateien in 0," : "Index for 3 files built in 0."))
-            << f.Status();
-        EXPECT_TRUE(f.Status().ends_with(german ? " Sekunden erstellt." : " seconds.")) << f.Status();
+            f.Report().starts_with(german ? "Index f\xC3\xBCr 3 Dateien in 0," : "Index for 3 files built in 0."))
+            << f.Report();
+        EXPECT_TRUE(f.Report().ends_with(german ? " Sekunden erstellt." : " seconds.")) << f.Report();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(rebuilt, 1);
         EXPECT_EQ(w.session().catalog().GetMatches(f.root + "sub/b.mp3", false), "old;tags");
@@ -259,8 +306,8 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-// The status counts the documents in the index; the ones that could not be
-// read are only in the message.
+// The status counts the documents in the index and those that could not be
+// read; the message names them.
 TEST(MainWindowRebuild, UnreadableDocumentsAreListedAndNotCounted) {
     WindowFixture f;
     f.Settings();
@@ -276,7 +323,8 @@ TEST(MainWindowRebuild, UnreadableDocumentsAreListedAndNotCounted) {
     EXPECT_EQ(f.prompter.messages[0], "2 file(s) could not be read and are not in the index.\n" + f.root +
                                           "broken.docx\n" + f.root + "sub/broken.odt");
     EXPECT_EQ(w.session().catalog().DocumentCount(), 3u);
-    EXPECT_TRUE(f.Status().starts_with("Index for 3 files built in ")) << f.Status();
+    EXPECT_TRUE(f.Report().starts_with("Index for 3 files built in ")) << f.Report();
+    EXPECT_TRUE(f.Report().ends_with(" seconds; 2 file(s) could not be read.")) << f.Report();
 }
 
 TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {
@@ -307,7 +355,7 @@ TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {
     w.runStatusBar()->cancelButton()->click();
     gate.open = true;
     ASSERT_TRUE(f.WaitIdle());
-    EXPECT_EQ(f.Status(), "Index build cancelled after 1 files.");
+    EXPECT_EQ(f.Report(), "Index build cancelled after 1 files.");
     EXPECT_EQ(w.session().catalog().GetMatches("/old.pdf", false), "kept");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(w.runStatusBar()->cancelButton()->isVisible());

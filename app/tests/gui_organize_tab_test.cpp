@@ -57,7 +57,7 @@ TEST(OrganizeTab, TreeAndListShowWhatTheyShould) {
     for (const char* n : {"report.pdf", "~$report.docx", "notes.txt"}) f.Put(n);
     f.Open();
     QTreeWidgetItem* top = f.Tree().topLevelItem(0);
-    EXPECT_EQ(Labels(top), (std::vector<std::string>{".Backup", "a", "b"}));
+    EXPECT_EQ(Labels(top), (std::vector<std::string>{"a", "b"}));  // hidden folders are not shown
     EXPECT_EQ(f.Names(), std::vector<std::string>{"report.pdf"});
     EXPECT_EQ(f.Status(), "2 document(s) in folder");
     EXPECT_FALSE(f.Tab().deleteFolderAction()->isEnabled());  // the root
@@ -263,7 +263,7 @@ TEST(OrganizeTab, FolderCommands) {
     EXPECT_TRUE(platform::DirectoryExists(f.root + "a"));
     EXPECT_EQ(f.Tree().currentFolder(), f.root + "a/renamed/");
     ASSERT_TRUE(f.WaitIdle());  // the rebuild that follows
-    EXPECT_TRUE(f.Status().starts_with("Index for 1 files built")) << f.Status();
+    EXPECT_TRUE(f.Report().starts_with("Index for 1 files built")) << f.Report();
 
     // Renaming the root moves the root.
     f.Tree().selectFolder(f.root);
@@ -381,7 +381,7 @@ TEST(OrganizeTab, RootFieldAndChooseButton) {
     EXPECT_EQ(f.Tab().root(), f.root + "a/");
     EXPECT_TRUE(f.Tree().hasFocus());
     ASSERT_TRUE(f.WaitIdle());
-    EXPECT_TRUE(f.Status().starts_with("Index for 1 files built")) << f.Status();
+    EXPECT_TRUE(f.Report().starts_with("Index for 1 files built")) << f.Report();
 
     // Leaving the field unchanged ends editing too.
     edit->setFocus();

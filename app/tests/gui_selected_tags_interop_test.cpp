@@ -108,7 +108,8 @@ TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
     o.prompter.inputs = {"zeta"};
     o.list->addTypedTags();
     ASSERT_EQ(o.prompter.messages.size(), 1u);
-    EXPECT_NE(o.prompter.messages[0].find(" 1 file(s)"), std::string::npos) << o.prompter.messages[0];
+    // The one failure is the message: the file and why, nothing before it.
+    EXPECT_EQ(o.prompter.messages[0], "\"" + locked + "\" could not be written: the file is read-only.");
     EXPECT_EQ(testing_support::ReadBytes(locked), lockedBytes);
     EXPECT_EQ(o.catalog.GetMatches(locked, false), "");
 

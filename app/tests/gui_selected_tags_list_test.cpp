@@ -307,26 +307,22 @@ TEST(SelectedTagsList, FailuresAreCountedInOneMessageInTheInterfaceLanguage) {
         std::string head, quoteOpen, quoteClose, reason;
     };
     const Case cases[] = {
-        {"en",
-         "An error occured while updating tags. 1 file(s) may be opened by another application or write-protected.",
-         "\"", "\"", " could not be written: the file is read-only."},
-        {"de",
-         "Beim Aktualisieren der Tags ist ein Fehler aufgetreten. 1 Datei(en) sind m\xC3\xB6glicherweise in einem "
-         "anderen Programm ge\xC3\xB6"
-         "ffnet oder schreibgesch\xC3\xBCtzt.",
-         "\xE2\x80\x9E", "\xE2\x80\x9C", " konnte nicht geschrieben werden: Die Datei ist schreibgesch\xC3\xBCtzt."},
+        {"en", "2 file(s) could not be updated.", "\"", "\"", " could not be written: the file is read-only."},
+        {"de", "2 Datei(en) konnten nicht aktualisiert werden.", "\xE2\x80\x9E", "\xE2\x80\x9C",
+         " konnte nicht geschrieben werden: Die Datei ist schreibgesch\xC3\xBCtzt."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         InterfaceLanguage language{QString(MORVEL_TRANSLATIONS_DIR)};
         language.apply(c.language);
         Organize o({"a", "b", "c"});
-        o.docs.failingWrites = {o.Path(1)};
+        o.docs.failingWrites = {o.Path(1), o.Path(2)};
         o.Select({0, 1, 2});
         o.prompter.inputs = {"n"};
         o.list->addTypedTags();
         EXPECT_EQ(o.prompter.messages,
-                  std::vector<std::string>{c.head + "\n" + c.quoteOpen + o.Path(1) + c.quoteClose + c.reason});
+                  std::vector<std::string>{c.head + "\n" + c.quoteOpen + o.Path(1) + c.quoteClose + c.reason + "\n" +
+                                           c.quoteOpen + o.Path(2) + c.quoteClose + c.reason});
         EXPECT_EQ(o.Tags(1), "b");
         language.apply("en");
     }

@@ -100,6 +100,12 @@ struct WindowFixture {
     FolderTree& Tree() { return *Tab().folderTree(); }
     DocumentList& List() { return *Tab().documentList(); }
     std::string Status() { return window->runStatusBar()->statusLabel()->text().toStdString(); }
+    // What the status bar says the last run did; "" while it says nothing.
+    std::string Report() {
+        const auto* label = window->runStatusBar()->findChild<QLabel*>("runReport");
+        if (!label) return "<no report in the status bar>";
+        return label->isVisible() ? label->text().toStdString() : "";
+    }
     std::vector<std::string> Names() {
         std::vector<std::string> out;
         for (int i = 0; i < List().topLevelItemCount(); ++i)

@@ -122,28 +122,8 @@
         <translation>Kategorien:</translation>
     </message>
     <message>
-        <source>Additonal condition:</source>
-        <translation>Zusätzliche Bedingung:</translation>
-    </message>
-    <message>
-        <source>CreateDate between</source>
-        <translation>Erstellt zwischen</translation>
-    </message>
-    <message>
         <source>and</source>
         <translation>und</translation>
-    </message>
-    <message>
-        <source>ModeDate between</source>
-        <translation>Geändert zwischen</translation>
-    </message>
-    <message>
-        <source>CreateDate until</source>
-        <translation>Erstellt bis</translation>
-    </message>
-    <message>
-        <source>ModeDate until</source>
-        <translation>Geändert bis</translation>
     </message>
     <message>
         <source>Document type</source>
@@ -156,6 +136,26 @@
     <message>
         <source>Reset</source>
         <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Additional condition:</source>
+        <translation>Zusätzliche Bedingung:</translation>
+    </message>
+    <message>
+        <source>Creation date between</source>
+        <translation>Erstellt zwischen</translation>
+    </message>
+    <message>
+        <source>Modification date between</source>
+        <translation>Geändert zwischen</translation>
+    </message>
+    <message>
+        <source>Creation date until</source>
+        <translation>Erstellt bis</translation>
+    </message>
+    <message>
+        <source>Modification date until</source>
+        <translation>Geändert bis</translation>
     </message>
 </context>
 <context>
@@ -239,14 +239,6 @@
         <translation>Der Suchindex wird erstellt …</translation>
     </message>
     <message>
-        <source>Index build cancelled after %1 files.</source>
-        <translation>Indexerstellung nach %1 Dateien abgebrochen.</translation>
-    </message>
-    <message>
-        <source>Index for %s files built in %s seconds.</source>
-        <translation>Index für %s Dateien in %s Sekunden erstellt.</translation>
-    </message>
-    <message>
         <source>The search index could not be built: %1</source>
         <translation>Der Suchindex konnte nicht erstellt werden: %1</translation>
     </message>
@@ -295,7 +287,7 @@
     </message>
     <message>
         <source>The root folder %1 was not found. Morvel shows your home folder meanwhile and keeps %1 as the root folder until you choose another one.</source>
-        <translation>Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Persönlichen Ordner und behält %1 als Stammordner, bis Sie einen anderen wählen.</translation>
+        <translation>Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren persönlichen Ordner und behält %1 als Stammordner, bis Sie einen anderen wählen.</translation>
     </message>
     <message>
         <source>The tag pool %1 was not written because its damaged file could not be kept at start.</source>
@@ -312,6 +304,10 @@
     <message>
         <source>The settings: %1</source>
         <translation>Die Einstellungen: %1</translation>
+    </message>
+    <message>
+        <source>The root folder %1 was not found. Morvel shows your documents folder %2 meanwhile and keeps %1 as the root folder until you choose another one.</source>
+        <translation>Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Dokumentenordner %2 und behält %1 als Stammordner, bis Sie einen anderen wählen.</translation>
     </message>
 </context>
 <context>
@@ -748,6 +744,10 @@
         <source>Resize the window</source>
         <translation>Fenstergröße ändern</translation>
     </message>
+    <message>
+        <source>Last run</source>
+        <translation>Letzter Lauf</translation>
+    </message>
 </context>
 <context>
     <name>app::SelectedTagsList</name>
@@ -798,6 +798,17 @@
     <message>
         <source>Not every tag fits into these files. They keep every tag they held; these were left out:%1</source>
         <translation>Nicht alle Tags passen in diese Dateien. Sie behalten jeden Tag, den sie hatten; diese wurden weggelassen:%1</translation>
+    </message>
+</context>
+<context>
+    <name>app::SingleInstance</name>
+    <message>
+        <source>Morvel is already running (process %1) with its data in %2. Please use the window that is open; this start ends.</source>
+        <translation>Morvel läuft bereits (Prozess %1) mit seinen Daten in %2. Bitte verwenden Sie das geöffnete Fenster; dieser Start wird beendet.</translation>
+    </message>
+    <message>
+        <source>Morvel is already running with its data in %1. Please use the window that is open; this start ends.</source>
+        <translation>Morvel läuft bereits mit seinen Daten in %1. Bitte verwenden Sie das geöffnete Fenster; dieser Start wird beendet.</translation>
     </message>
 </context>
 <context>
@@ -868,10 +879,6 @@
     <message>
         <source>&quot;%s&quot; could not be written: the reason is unknown.</source>
         <translation>„%s“ konnte nicht geschrieben werden: Der Grund ist unbekannt.</translation>
-    </message>
-    <message>
-        <source>An error occured while updating tags. %s file(s) may be opened by another application or write-protected.</source>
-        <translation>Beim Aktualisieren der Tags ist ein Fehler aufgetreten. %s Datei(en) sind möglicherweise in einem anderen Programm geöffnet oder schreibgeschützt.</translation>
     </message>
     <message>
         <source>%s file(s) could not be updated.</source>
@@ -972,6 +979,30 @@
     <message>
         <source>&quot;%s&quot; could not be moved: the reason is unknown.</source>
         <translation>„%s“ konnte nicht verschoben werden: Der Grund ist unbekannt.</translation>
+    </message>
+    <message>
+        <source>Tags updated: %s file(s) changed, %s unchanged, %s failed.</source>
+        <translation>Tags aktualisiert: %s Datei(en) geändert, %s unverändert, %s fehlgeschlagen.</translation>
+    </message>
+    <message>
+        <source>Tag update cancelled: %s file(s) changed, %s unchanged, %s failed, %s not reached.</source>
+        <translation>Aktualisieren der Tags abgebrochen: %s Datei(en) geändert, %s unverändert, %s fehlgeschlagen, %s nicht mehr bearbeitet.</translation>
+    </message>
+    <message>
+        <source>Index for %s files built in %s seconds.</source>
+        <translation>Index für %s Dateien in %s Sekunden erstellt.</translation>
+    </message>
+    <message>
+        <source>Index for %s files built in %s seconds; %s file(s) could not be read.</source>
+        <translation>Index für %s Dateien in %s Sekunden erstellt; %s Datei(en) konnten nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>Index build cancelled after %s files.</source>
+        <translation>Indexerstellung nach %s Dateien abgebrochen.</translation>
+    </message>
+    <message>
+        <source>The search index could not be built.</source>
+        <translation>Der Suchindex konnte nicht erstellt werden.</translation>
     </message>
 </context>
 </TS>
