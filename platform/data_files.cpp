@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
 
@@ -29,6 +30,12 @@ std::string FreeBadCopyName(const std::string& path) {
     std::string name = path + ".bad";
     for (int n = 1; PathExists(name); ++n) name = path + ".bad" + std::to_string(n);
     return name;
+}
+
+std::string KeepDamagedCopy(const std::string& path) {
+    const std::string copy = FreeBadCopyName(path);
+    CopyFileKeepTimes(path, copy);
+    return copy;
 }
 
 }  // namespace platform

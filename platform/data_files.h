@@ -21,5 +21,9 @@ bool FileHoldsBytes(const std::string& path, std::string_view bytes);
 
 // The first of `path` + ".bad", ".bad1", ".bad2" ... that does not exist.
 std::string FreeBadCopyName(const std::string& path);
+// Keeps a damaged data file as a copy under FreeBadCopyName, with its times,
+// before anything writes over it; returns the copy's name. Throws IoError
+// when it cannot be kept (nothing may then be written over it).
+std::string KeepDamagedCopy(const std::string& path);
 
 }  // namespace platform

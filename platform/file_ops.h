@@ -78,6 +78,7 @@ enum class FileStep {
     OpenedForReading,  // a file is open for reading, nothing of it read yet
     Writing,           // bytes are about to be written to a new version (the temporary file)
     Replacing,         // a new version is complete and about to replace the file
+    Exchanging,        // a new version is about to change places with the file it replaces only unchanged
 };
 using FileStepHook = int (*)(FileStep step, const std::string& path);
 void SetFileStepHook(FileStepHook hook);

@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
 #include "platform/safe_replace.h"
+#include "platform/text_codec.h"
 #include "platform/text_compare.h"
 
 namespace platform {
@@ -150,6 +152,101 @@ void IniFile::UpdateFile() const {
     // A file that holds these lines already stays as it is.
     if (FileHoldsBytes(fileName_, text)) return;
     AtomicReplaceFile(fileName_, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+}
+
+namespace {
+
+// A byte no settings file holds outside a value: a control character but TAB.
+bool IsControlByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b < 0x20 && c != '\t') || b == 0x7F;
+}
+
+// What a line of a settings file is, read after a section (`inSection`) or
+// before the first; for a fault, `fault` tells which.
+enum class IniLine { Blank, Section, Key, Fault };
+
+IniLine ClassifyLine(std::string_view line, bool inSection, IniFault::Kind& fault) {
+    const size_t eq = line.find('=');
+    // A value's bytes are its own (a folder's name may hold any); the rest of the line is text.
+    const std::string_view outsideValue = line.substr(0, eq);
+    const std::string_view t = Trim(line), key = Trim(outsideValue);
+    fault = IniFault::NotText;
+    if (std::any_of(outsideValue.begin(), outsideValue.end(), IsControlByte) ||
+        line.find('\r') != std::string_view::npos)
+        return IniLine::Fault;
+    if (t.empty() || t[0] == ';' || t[0] == '#') return IniLine::Blank;
+    if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+        fault = IniFault::NameNotText;
+        return IsValidUtf8(t) ? IniLine::Section : IniLine::Fault;
+    }
+    if (eq == std::string_view::npos || key.empty()) {
+        fault = IniFault::StrayLine;
+        return IniLine::Fault;
+    }
+    if (!inSection) {
+        fault = IniFault::KeyBeforeSection;
+        return IniLine::Fault;
+    }
+    fault = IniFault::NameNotText;
+    return IsValidUtf8(key) ? IniLine::Key : IniLine::Fault;
+}
+
+// Calls `line` for each line of a settings file's text with what it is;
+// stops when it returns false.
+template <class F>
+void ForEachIniLine(std::string_view text, F&& line) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    bool inSection = false;
+    int lineNo = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        ++lineNo;
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view l = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (l.ends_with('\r')) l.remove_suffix(1);
+        IniFault::Kind fault;
+        const IniLine kind = ClassifyLine(l, inSection, fault);
+        // A section whose name is at fault holds no keys.
+        if (kind == IniLine::Section || (kind == IniLine::Fault && Trim(l).starts_with('[')))
+            inSection = kind == IniLine::Section;
+        if (!line(l, kind, IniFault{lineNo, fault})) return;
+    }
+}
+
+}  // namespace
+
+std::optional<IniFault> FindIniFault(std::string_view text) {
+    std::optional<IniFault> found;
+    if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return IniFault{int(std::count(text.begin(), text.begin() + long(nul), '\n')) + 1, IniFault::NotText};
+    ForEachIniLine(text, [&](std::string_view, IniLine kind, const IniFault& fault) {
+        if (kind == IniLine::Fault) found = fault;
+        return !found;
+    });
+    return found;
+}
+
+std::string SoundIniLines(std::string_view text) {
+    std::string out;
+    if (text.find('\0') != std::string_view::npos) return out;
+    ForEachIniLine(text, [&](std::string_view line, IniLine kind, const IniFault&) {
+        if (kind != IniLine::Fault) out.append(line).push_back('\n');
+        return true;
+    });
+    return out;
+}
+
+std::string DescribeIniFault(const IniFault& fault) {
+    const std::string where = " in line " + std::to_string(fault.line);
+    switch (fault.kind) {
+        case IniFault::NotText: return "bytes that are not text" + where;
+        case IniFault::NameNotText: return "a name that is not UTF-8 text" + where;
+        case IniFault::KeyBeforeSection: return "a setting before the first section" + where;
+        case IniFault::StrayLine: return "a line that is no section, setting or comment" + where;
+    }
+    return "not a settings file" + where;
 }
 
 std::string AppDataDirFor(const std::string& appName) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/settings_keys.h"
@@ -71,6 +72,31 @@ private:
     std::string fileName_;
     std::vector<Section> sections_;  // sections_[0] holds lines before the first header
 };
+
+// Where a text stops being a settings file, and why.
+struct IniFault {
+    int line = 0;  // 1-based
+    enum Kind {
+        NotText,           // a NUL, or another control character outside a value
+        NameNotText,       // a section's or a key's name that is not UTF-8
+        KeyBeforeSection,  // a key before the first section
+        StrayLine,         // a line that is no section, key, comment or blank line
+    } kind = NotText;
+};
+
+// The first fault of a settings file's text; nullopt for a settings file:
+// lines of a section's name in brackets, of a key, "=" and its value after the
+// first section, comments (";" or "#") and blank lines, each ended by LF or
+// CR LF. A value may hold any byte but NUL, CR and LF (a folder's name is
+// stored as the file system's bytes, which need not be UTF-8).
+std::optional<IniFault> FindIniFault(std::string_view text);
+// The fault in words, with its line (English, for a message's detail).
+std::string DescribeIniFault(const IniFault& fault);
+// The lines of `text` that a settings file may hold, each where it stands:
+// the sections and their keys, comments and blank lines. A key before the
+// first section or after a section's name that is not text, and every line
+// at fault, is left out; nothing of a text that holds a NUL (no text at all).
+std::string SoundIniLines(std::string_view text);
 
 // The per-user data folder: $XDG_DATA_HOME (or ~/.local/share), then a folder
 // named after `appName`, ending in '/'. Not created here.

@@ -87,6 +87,8 @@ struct TableVersion {
 // What a reader that knows which table it reads asks of a stream beyond its
 // layout: a stream of another table, or one its writer could not have made,
 // is refused before room is taken for its rows.
+class TableStreamCheck;
+
 struct StreamExpectations {
     // The fields in order: their names (and display names), types and text
     // sizes must be these, and a field marked Required is null in no visible
@@ -233,6 +235,10 @@ public:
     // Every row is walked and checked before room is taken for the rows, so a
     // stream that is refused costs no more than itself.
     void LoadFromStream(std::span<const uint8_t> data, const StreamExpectations& expect = {});
+    // The same for a stream that `checked` has walked whole (it was fed
+    // exactly these bytes and finished): the rows are not walked again. Throws
+    // std::logic_error for a check that did not walk these bytes to their end.
+    void LoadFromStream(std::span<const uint8_t> data, const TableStreamCheck& checked);
 
 private:
     friend class TableStreamCheck;
@@ -329,6 +335,7 @@ public:
     uint64_t Size() const;
 
 private:
+    friend class MemoryTable;
     struct Impl;
     void Walk(bool last);
     std::unique_ptr<Impl> impl_;

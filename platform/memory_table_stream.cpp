@@ -323,11 +323,14 @@ public:
             keeping.Walk(in_.data().subspan(in_.pos()), in_.pos(), true);
             keeping.Finish();
         }
-        t_.ReserveRows(walker.VisibleRows());
-        ReadRows();
-        // The counter goes on above the highest key, so no key is given twice.
-        if (t_.autoInc_ >= 0) t_.nextKey_ = std::max(t_.nextKey_, walker.HighestKey() + 1);
-        return std::move(t_);
+        return LoadRows(walker.VisibleRows(), walker.HighestKey());
+    }
+
+    // The same for a stream whose rows were walked already: `visibleRows`
+    // and `highestKey` are what the walk found.
+    MemoryTable LoadWalked(size_t visibleRows, int32_t highestKey) {
+        ReadHeadAndCounter();
+        return LoadRows(visibleRows, highestKey);
     }
 
     // The head, the descriptors and the key counter; afterwards the rows begin at in_.pos().
@@ -340,6 +343,14 @@ public:
     const MemoryTable& Table() const { return t_; }
 
 private:
+    MemoryTable LoadRows(size_t visibleRows, int32_t highestKey) {
+        t_.ReserveRows(visibleRows);
+        ReadRows();
+        // The counter goes on above the highest key, so no key is given twice.
+        if (t_.autoInc_ >= 0) t_.nextKey_ = std::max(t_.nextKey_, highestKey + 1);
+        return std::move(t_);
+    }
+
     // "BinBufDataSet" and the format version.
     void ReadHead() {
         if (in_.size() < kMagic.size() || in_.string(kMagic.size()) != kMagic) Refuse("not a table stream");
@@ -504,6 +515,7 @@ struct TableStreamCheck::Impl {
     std::vector<uint8_t> pending;  // bytes not walked yet: the head, or a row cut at the end of a piece
     uint64_t offset = 0;           // where pending begins in the stream
     uint64_t fed = 0;
+    bool finished = false;         // walked to the end and found sound
     std::vector<FieldDef> fields;  // from the head, once it is read
     int autoInc = -1;
     std::optional<RowWalker> walker;
@@ -533,6 +545,7 @@ void TableStreamCheck::Feed(std::span<const uint8_t> bytes) {
 void TableStreamCheck::Finish() {
     Walk(true);
     impl_->walker->Finish();
+    impl_->finished = true;
 }
 
 void TableStreamCheck::Walk(bool last) {
@@ -551,6 +564,14 @@ void TableStreamCheck::Walk(bool last) {
     const size_t walked = m.walker->Walk(m.pending, m.offset, last);
     m.pending.erase(m.pending.begin(), m.pending.begin() + long(walked));
     m.offset += walked;
+}
+
+void MemoryTable::LoadFromStream(std::span<const uint8_t> data, const TableStreamCheck& checked) {
+    const auto& m = *checked.impl_;
+    if (!m.finished || m.fed != data.size()) throw std::logic_error("a stream loaded as checked that was not walked");
+    const size_t packFrom = packFromRows_;
+    *this = StreamLoader(data, m.expect).LoadWalked(m.walker->VisibleRows(), m.walker->HighestKey());
+    packFromRows_ = packFrom;
 }
 
 }  // namespace platform

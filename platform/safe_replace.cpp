@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,6 +113,62 @@ void RemoveStaleTemporaryFilesOnce(const std::string& folder) {
         if (!done.insert(folder).second) return;
     }
     RemoveStaleTemporaryFiles(folder);
+}
+
+bool SameFile(const struct stat& st, const FileIdentity& id) {
+    return uint64_t(st.st_dev) == id.device && uint64_t(st.st_ino) == id.inode;
+}
+
+// How often a version taken out by mistake is tried to be put back while
+// another program keeps saving in between (each try loses only to a save
+// that falls between two system calls).
+constexpr int kPutBackRounds = 100;
+
+// After a new version (`made`) was exchanged into `target`, `temp` holds
+// the file it replaced. When that is the file that was read (`expected`),
+// it is removed and the new version stays. Otherwise another program saved
+// the file meanwhile: its version goes back into place, or, when it saves
+// yet again meanwhile, its newest version stays; FileChangedError.
+void KeepOnlyOverTheFileRead(const std::string& temp, const std::string& target, const FileIdentity& expected,
+                             const FileIdentity& made) {
+    struct stat out {};
+    if (::lstat(temp.c_str(), &out) == 0 && IdentityOfStat(out) == expected) {
+        ::unlink(temp.c_str());
+        return;
+    }
+    // `misplaced`: what stands at the path and does not belong there;
+    // `displaced`: what was taken out of it, under the temporary name.
+    FileIdentity misplaced = made;
+    struct stat displaced = out;
+    for (int round = 0; round < kPutBackRounds; ++round) {
+        struct stat atPath;
+        if (::lstat(target.c_str(), &atPath) != 0) {
+            // The path was emptied: the version taken out goes back unless a newer one arrived.
+            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0 && errno == EEXIST)
+                ::unlink(temp.c_str());
+            break;
+        }
+        if (!SameFile(atPath, misplaced)) {
+            // Another save replaced the misplaced file: that newer version
+            // stays, and the one taken out is older than it.
+            ::unlink(temp.c_str());
+            break;
+        }
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+            if (errno == ENOENT) continue;
+            break;  // it cannot be put back, and stays under the temporary name
+        }
+        if (::lstat(temp.c_str(), &out) != 0) break;
+        if (SameFile(out, misplaced)) {
+            ::unlink(temp.c_str());
+            break;
+        }
+        // A save fell between the look and the exchange: its version came
+        // out, and the one put back is older than it.
+        misplaced = IdentityOfStat(displaced);
+        displaced = out;
+    }
+    throw FileChangedError(target);
 }
 
 }  // namespace
@@ -249,14 +306,29 @@ void AtomicFileWriter::commit() {
     if (::fchmod(fd_, mode) != 0) throw IoError("cannot set mode of", tempPath_, errno);
     if (keepAttributes_ && ::futimens(fd_, times_) != 0) throw IoError("cannot set time stamps of", tempPath_, errno);
     if (::fsync(fd_) != 0) throw IoError("cannot flush", tempPath_, errno);
+    struct stat made;
+    if (::fstat(fd_, &made) != 0) throw IoError("cannot read the attributes of", tempPath_, errno);
     const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) throw IoError("cannot close", tempPath_, errno);
     if (const int err = StepFault(FileStep::Replacing, target_)) throw IoError("cannot replace", target_, err);
     if (expected_.known()) {
-        // The last step before the rename: the path must still name the very
-        // file the new version was made from.
+        // The new version and the file at the path change places in one
+        // step, and the file that came out is then checked to be the one
+        // that was read: no other program's save can fall between the check
+        // and the replace.
+        int err = StepFault(FileStep::Exchanging, target_);
+        if (err == 0 && ::renameat2(AT_FDCWD, tempPath_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) != 0)
+            err = errno;
+        if (err == 0) {
+            committed_ = true;  // the temporary name now holds the file that was replaced
+            KeepOnlyOverTheFileRead(tempPath_, target_, expected_, IdentityOfStat(made));
+            return;
+        }
+        if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
+            throw IoError("cannot replace", err == ENOENT ? target_ : RefusingPath(target_, err), err);
+        // A file system without the exchange: the check comes right before the rename.
         struct stat now;
-        if (::stat(target_.c_str(), &now) != 0) throw IoError("cannot replace", target_, errno);
+        if (::lstat(target_.c_str(), &now) != 0) throw IoError("cannot replace", target_, errno);
         if (IdentityOfStat(now) != expected_) throw FileChangedError(target_);
     }
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {

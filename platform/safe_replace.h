@@ -61,9 +61,12 @@ public:
     // complete, never without its times).
     void keepModeAndTimes(uint32_t mode, const std::timespec& accessed, const std::timespec& modified);
     // The target must still be the file of this identity when it is replaced
-    // (the file the new version was made from): commit checks it as its last
-    // step before the rename and throws FileChangedError when another program
-    // changed or replaced it meanwhile (IoError with ENOENT when it is gone).
+    // (the file the new version was made from). Commit then exchanges the new
+    // version with the file at the path in one step and checks the file that
+    // came out: when it is not this one, another program changed or replaced
+    // the file meanwhile; its version is put back and commit throws
+    // FileChangedError (IoError with ENOENT when the file is gone). On a file
+    // system without the exchange the check comes right before the rename.
     void replaceOnlyUnchanged(const FileIdentity& identity);
     // Flushes, sets the mode and renames over the target.
     void commit();

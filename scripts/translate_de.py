@@ -221,6 +221,8 @@ GERMAN = {
     "%1, line %2: this is not a pool of tags.": "%1, Zeile %2: Das ist keine Tag-Sammlung.",
     "%1 is not a pool of tags.": "%1 ist keine Tag-Sammlung.",
     "%1 could not be read: %2": "%1 konnte nicht gelesen werden: %2",
+    "%1 ends in line %2, which has no line end: the file may have been cut short.":
+        "%1 endet in Zeile %2, die kein Zeilenende hat: Die Datei wurde womöglich abgeschnitten.",
     "The pool of tags was not written to %1: the damaged file there could not be kept.":
         "Die Tag-Sammlung wurde nicht nach %1 geschrieben: Die beschädigte Datei dort konnte nicht aufbewahrt werden.",
     "The pool of tags could not be saved.": "Die Tag-Sammlung konnte nicht gespeichert werden.",
@@ -258,6 +260,8 @@ GERMAN = {
         "Der Suchindex konnte nicht gelesen werden. Bitte erstellen Sie ihn neu.",
     "The settings file %1 could not be read (%2). The settings of this session will not be saved.":
         "Die Einstellungsdatei %1 konnte nicht gelesen werden (%2). Die Einstellungen dieser Sitzung werden nicht gespeichert.",
+    "The settings file %1 is damaged (%2): it was kept as %3, and Morvel goes on with the settings it could read in it.":
+        "Die Einstellungsdatei %1 ist beschädigt (%2): Sie wurde als %3 aufbewahrt, und Morvel arbeitet mit den Einstellungen weiter, die es darin lesen konnte.",
     "Not everything could be saved:": "Nicht alles konnte gespeichert werden:",
     "The tag pool: %1": "Die Tag-Sammlung: %1",
     "The tag pool %1 was not written because its damaged file could not be kept at start.":

@@ -1,8 +1,9 @@
 #pragma once
 // Test support: work done in a child process, which may end it at any
-// moment (as a kill would) or live within a limit of memory, and report how
-// it ended.
+// moment (as a kill would), live within a limit of memory or run beside the
+// test (as another program does), and report how it ended.
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,42 @@ int RunInChild(Body&& body) {
     while (::waitpid(pid, &status, 0) < 0) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
+
+// A child process that runs `body` (returning an exit code) beside the test
+// from its construction on. Wait returns what RunInChild returns; a child
+// not waited for is killed when this ends.
+class ChildProcess {
+public:
+    template <class Body>
+    explicit ChildProcess(Body&& body) : pid_(::fork()) {
+        if (pid_ == 0) {
+            int code = 98;
+            try {
+                code = body();
+            } catch (...) {}
+            ::_exit(code);
+        }
+    }
+    ~ChildProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            Wait();
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    bool started() const { return pid_ > 0; }
+    int Wait() {
+        if (pid_ <= 0) return -1000;
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0) {}
+        pid_ = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
+
+private:
+    pid_t pid_;
+};
 
 // The process's address space in bytes (VmSize), 0 when unknown.
 inline uint64_t AddressSpaceInUse() {

@@ -22,6 +22,8 @@ public:
         const char* base = std::getenv("TMPDIR");
         path_ = platform::MakeUniqueDirectory(base && *base ? base : "/tmp", "morvel-test-");
     }
+    // A folder inside `parent` (another file system, for instance).
+    explicit TempDir(const std::string& parent) : path_(platform::MakeUniqueDirectory(parent, "morvel-test-")) {}
     ~TempDir() {
         try {
             platform::RemoveTree(path_);

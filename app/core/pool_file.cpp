@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/data_files.h"
-#include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
 #include "platform/ini_file.h"
@@ -42,11 +41,14 @@ PoolParseResult ParsePool(std::string_view text) {
     size_t pos = 0;
     while (pos < text.size()) {
         ++lineNo;
-        size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
+        const size_t end = text.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos) {
+            r.error = PoolReadError::CutShort;
+            r.line = lineNo;
+            break;
+        }
         const std::string_view line = text.substr(pos, end - pos);
-        pos = end;
-        if (pos < text.size()) pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
+        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
 
         if (std::any_of(line.begin(), line.end(), IsControl)) {
             r.error = PoolReadError::NotPoolFile;
@@ -177,9 +179,7 @@ std::optional<PoolStartNotice> PoolStore::LoadAtStart(TagPool& pool, const platf
     if (own) {
         // The damaged original is kept before anything can write keywords.dat.
         try {
-            const std::string copy = platform::FreeBadCopyName(path_);
-            platform::CopyFileKeepTimes(path_, copy);
-            notice.keptCopy = copy;
+            notice.keptCopy = platform::KeepDamagedCopy(path_);
         } catch (const std::exception&) {
             notice.copyFailed = true;
             writeBlocked_ = true;

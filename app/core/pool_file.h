@@ -1,7 +1,7 @@
 #pragma once
 // The pool file "keywords.dat" (also every pool backup and "Example.dat"):
 // one line per node in pool order, one TAB per level before the text, CR LF
-// after every line, no byte-order mark. The bytes of a text are written as
+// after every line, the last one too, no byte-order mark. The bytes of a text are written as
 // they are held, so a text that is not UTF-8 comes back unchanged. An empty
 // pool is an empty file.
 
@@ -29,6 +29,7 @@ enum class PoolReadError {
     LevelJump,    // a line two or more levels deeper than the line before
     NotPoolFile,  // too large, a NUL or other control byte (binary data), or nested too deep
     Unreadable,   // the file could not be read at all
+    CutShort,     // the last line has no line end: the file ends in the middle of it
 };
 
 struct PoolParseResult {
@@ -44,6 +45,10 @@ struct PoolParseResult {
 // A byte below 0x20 other than TAB, CR and LF: no pool text holds one.
 bool IsControl(char c);
 
+// Reads a pool file's text. Every line ends with a line end (CR LF, LF or
+// CR): a last line without one is what a file cut short in the middle of a
+// line looks like, and is not taken as a node (CutShort), for a node cut
+// short would become a tag or category of its own.
 PoolParseResult ParsePool(std::span<const uint8_t> bytes);
 PoolParseResult ParsePool(std::string_view bytes);
 std::string SerializePool(const TagPool& pool);

@@ -13,6 +13,7 @@
 #include "app/core/metadata_io.h"
 #include "app/core/root_folder.h"
 #include "app/index/catalog_files.h"
+#include "platform/data_files.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
@@ -121,10 +122,25 @@ void Session::CreateAppDataDir() {
     if (error) dataFolderProblem_ = DataFolderProblem{appDataDir_, std::strerror(error)};
 }
 
-void Session::OpenSettings() { settingsProblem_ = LoadSettingsFile(SettingsPath(), ini_); }
+void Session::OpenSettings() {
+    SettingsLoad load = LoadSettingsFile(SettingsPath(), ini_);
+    settingsProblem_ = std::move(load.problem);
+    settingsNotice_.reset();
+    if (!load.fault) return;
+    // A damaged file is kept before anything can write over it; one that
+    // cannot be kept is never written.
+    const std::string fault = platform::DescribeIniFault(*load.fault);
+    try {
+        settingsNotice_ = SettingsStartNotice{SettingsPath(), fault, platform::KeepDamagedCopy(SettingsPath())};
+    } catch (const std::exception&) {
+        settingsProblem_ = "not a settings file: " + fault;
+        ini_ = platform::IniFile();
+    }
+}
 
-std::optional<std::string> LoadSettingsFile(const std::string& path, platform::IniFile& ini) {
-    std::optional<std::string> problem;
+SettingsLoad LoadSettingsFile(const std::string& path, platform::IniFile& ini) {
+    SettingsLoad load;
+    std::string text;
     if (platform::PathExists(path)) {
         // A file that is there but cannot be read is never written over:
         // the user's settings in it would be lost.
@@ -133,14 +149,19 @@ std::optional<std::string> LoadSettingsFile(const std::string& path, platform::I
             const int64_t size = platform::FileSizeOf(path);
             if (size < 0 || uint64_t(size) > kMaxSettingsSize) throw platform::IoError("too large", path);
             const auto bytes = platform::ReadWholeFile(path, kMaxSettingsSize);
-            if (std::find(bytes.begin(), bytes.end(), uint8_t(0)) != bytes.end())
-                throw platform::IoError("not a settings file", path);
+            text.assign(bytes.begin(), bytes.end());
         } catch (const std::exception& e) {
-            problem = e.what();
+            load.problem = e.what();
         }
     }
-    ini = problem ? platform::IniFile() : platform::IniFile(path);
-    return problem;
+    if (load.problem) {
+        ini = platform::IniFile();
+        return load;
+    }
+    load.fault = platform::FindIniFault(text);
+    ini = platform::IniFile(path);
+    ini.Parse(load.fault ? platform::SoundIniLines(text) : text);
+    return load;
 }
 
 void Session::ApplySeparator() { SetTagSeparator(GetTagSeparator(ini_)); }

@@ -31,6 +31,15 @@ struct CloseFailure {
     formats::WriteOutcome outcome;  // the cause and the file, in words a user understands
 };
 
+// A config.ini that could be read but was no settings file at start: it was
+// kept as `keptCopy`, and the session goes on with the settings it could read
+// in it (none when its bytes are not text), written as any others.
+struct SettingsStartNotice {
+    std::string file;
+    std::string fault;  // where and what, in words (untranslated)
+    std::string keptCopy;
+};
+
 // What the window stores at close.
 struct WindowSettings {
     std::string rootFolder;
@@ -83,9 +92,12 @@ public:
     const std::string& ProgramDir() const { return programDir_; }
     void SetProgramDir(std::string dir) { programDir_ = std::move(dir); }
 
-    // config.ini exists but could not be read: it is not written at close.
+    // config.ini exists but could not be read (or, damaged, could not be
+    // kept): it is not written at close.
     bool settingsRefused() const { return settingsProblem_.has_value(); }
     const std::string& settingsProblem() const { return *settingsProblem_; }
+    // config.ini was damaged and kept at start, if it was.
+    const std::optional<SettingsStartNotice>& settingsStartNotice() const { return settingsNotice_; }
     // The index files are not one sound set (a file missing, refused or not
     // of the set): damaged until a rebuild is installed.
     bool indexRefused() const { return indexRefused_; }
@@ -142,6 +154,7 @@ private:
     PoolStore poolStore_{""};
     std::optional<PoolStartNotice> poolNotice_;
     std::optional<std::string> settingsProblem_;
+    std::optional<SettingsStartNotice> settingsNotice_;
     std::optional<DataFolderProblem> dataFolderProblem_;
     bool keepStoredRoot_ = false;
     bool indexRefused_ = false;
@@ -154,9 +167,17 @@ private:
 // The largest config.ini read at start.
 inline constexpr uint64_t kMaxSettingsSize = 1u << 20;
 
-// Opens config.ini at `path` into `ini`. A file that is there but is not a
-// readable settings file (a folder, too large, binary) gives an empty store
-// bound to no file, and the reason is returned.
-std::optional<std::string> LoadSettingsFile(const std::string& path, platform::IniFile& ini);
+// What opening config.ini found.
+struct SettingsLoad {
+    // There, but not readable (a folder, too large): the store is empty and
+    // bound to no file.
+    std::optional<std::string> problem;
+    // Read, but no settings file (platform::FindIniFault): the store holds
+    // the settings in their places, nothing when its bytes are not text.
+    std::optional<platform::IniFault> fault;
+};
+
+// Opens config.ini at `path` into `ini` (see SettingsLoad).
+SettingsLoad LoadSettingsFile(const std::string& path, platform::IniFile& ini);
 
 }  // namespace app

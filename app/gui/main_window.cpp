@@ -207,6 +207,11 @@ void MainWindow::reportStartProblems() {
             BytesOf(tr("The settings file %1 could not be read (%2). The settings of this session "
                        "will not be saved.")
                         .arg(DisplayPath(session_.SettingsPath()), TextOf(session_.settingsProblem()))));
+    if (const auto& notice = session_.settingsStartNotice())
+        prompter_.ShowMessage(
+            BytesOf(tr("The settings file %1 is damaged (%2): it was kept as %3, and Morvel goes "
+                       "on with the settings it could read in it.")
+                        .arg(DisplayPath(notice->file), TextOf(notice->fault), DisplayPath(notice->keptCopy))));
 }
 
 void MainWindow::shutDown() {

@@ -247,6 +247,10 @@ QString PoolTree::readErrorText(const std::string& file, PoolReadError error, in
             return line > 0 ? tr("%1, line %2: this is not a pool of tags.").arg(TextOf(file)).arg(line)
                             : tr("%1 is not a pool of tags.").arg(TextOf(file));
         case PoolReadError::Unreadable: return tr("%1 could not be read: %2").arg(TextOf(file), TextOf(detail));
+        case PoolReadError::CutShort:
+            return tr("%1 ends in line %2, which has no line end: the file may have been cut short.")
+                .arg(TextOf(file))
+                .arg(line);
         case PoolReadError::None: break;
     }
     return {};

@@ -185,25 +185,50 @@ std::optional<IndexSet> ParseSetFile(std::string_view text) {
 
 // ---------------------------------------------------------------- load
 
-// A table's file read and inflated, ready to be parsed.
+// A table's file read and inflated, its stream checked, ready to be parsed.
 struct ReadFile {
     InflatedBuffer stream;
-    std::optional<CatalogFileCache::Entry> entry;  // for the cache: the file as read, and its pieces
+    std::unique_ptr<platform::TableStreamCheck> check;  // the walk of its rows, which the load needs not repeat
+    std::optional<CatalogFileCache::Entry> entry;       // for the cache: the file as read, and its pieces
 };
 
-// Reads a file whole and inflates it to at most `streamSize` bytes; with a
-// cache, notes the file and its pieces when the file stayed the same while
-// it was read. `expected`: the file must be exactly this (size, checksum, stream size).
-ReadFile ReadIndexFile(const std::string& path, uint64_t streamSize, const SetEntry* expected, bool withCache) {
+// The table of a file that was read.
+platform::MemoryTable TableOf(const ReadFile& file) {
+    platform::MemoryTable loaded;
+    loaded.LoadFromStream(file.stream.Bytes(), *file.check);
+    return loaded;
+}
+
+// Reads a table's file a buffer at a time and inflates it to at most
+// `streamSize` bytes, every row checked as soon as it is inflated: a file is
+// refused at its first fault, and has then taken no more memory than the sound
+// rows before it, whatever the set file says of it. With a cache, notes the
+// file and its pieces when the file stayed the same while it was read.
+// `expected`: the file must be exactly this (size, checksum, stream size).
+ReadFile ReadIndexFile(CatalogTable table, const std::string& path, uint64_t streamSize, const SetEntry* expected,
+                       bool withCache) {
     const FileIdentity before = withCache ? FileIdentityOf(path).value_or(FileIdentity{}) : FileIdentity{};
-    const auto packed = platform::ReadWholeFile(path, expected ? expected->size : kMaxFileSize);
-    if (expected && (packed.size() != expected->size || Checksum(packed) != expected->checksum))
-        throw platform::TableError("not the file of the index set");
+    FileReader reader(path);
+    const uint64_t maxSize = expected ? expected->size : kMaxFileSize;
+    uint64_t size = 0;
+    uint32_t checksum = Checksum({});
+    auto read = [&](std::span<uint8_t> buffer) {
+        const size_t n = reader(buffer);
+        size += n;
+        if (size > maxSize) throw platform::TableError("an index file larger than expected");
+        checksum = uint32_t(crc32_z(checksum, buffer.data(), n));
+        return n;
+    };
+    auto check = std::make_unique<platform::TableStreamCheck>(ExpectationsOf(table));
     DeflatedPieces pieces;
-    ReadFile out{InflateRaw(packed, streamSize, withCache ? &pieces : nullptr), std::nullopt};
-    if (expected && out.stream.Bytes().size() != expected->streamSize)
+    InflatedBuffer stream = InflateRawChecked(
+        read, streamSize, [&](std::span<const uint8_t> piece) { check->Feed(piece); }, withCache ? &pieces : nullptr);
+    check->Finish();
+    if (expected &&
+        (size != expected->size || checksum != expected->checksum || stream.Bytes().size() != expected->streamSize))
         throw platform::TableError("not the file of the index set");
-    if (withCache && before.size == packed.size() && FileIdentityOf(path).value_or(FileIdentity{}) == before)
+    ReadFile out{std::move(stream), std::move(check), std::nullopt};
+    if (withCache && uint64_t(before.size) == size && FileIdentityOf(path).value_or(FileIdentity{}) == before)
         out.entry = CatalogFileCache::Entry{before, std::move(pieces)};
     return out;
 }
@@ -223,15 +248,15 @@ bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir,
         if (expected) {
             try {
                 if (uint64_t(platform::FileSizeOf(path)) != expected->size) throw platform::TableError("other size");
-                file.emplace(ReadIndexFile(path, expected->streamSize, expected, cache != nullptr));
+                file.emplace(ReadIndexFile(table, path, expected->streamSize, expected, cache != nullptr));
             } catch (const std::exception&) {
                 // The save may have ended before it renamed its file into place.
                 // Only a file of this table, with the bytes the set names, is renamed.
                 const std::string named = Dir + expected->pendingName;
                 if (IsOwnFileName(expected->pendingName) || uint64_t(platform::FileSizeOf(named)) != expected->size)
                     throw;
-                ReadFile pendingFile = ReadIndexFile(named, expected->streamSize, expected, cache != nullptr);
-                parsed = ReadTableStream(table, pendingFile.stream.Bytes());
+                ReadFile pendingFile = ReadIndexFile(table, named, expected->streamSize, expected, cache != nullptr);
+                parsed = TableOf(pendingFile);
                 if (::rename(named.c_str(), path.c_str()) == 0) {
                     if (pendingFile.entry) {
                         if (const auto identity = FileIdentityOf(path))
@@ -252,9 +277,9 @@ bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir,
                 FileReader reader(path);
                 return CheckIndexFile(table, std::ref(reader));
             }();
-            file.emplace(ReadIndexFile(path, streamSize, nullptr, cache != nullptr));
+            file.emplace(ReadIndexFile(table, path, streamSize, nullptr, cache != nullptr));
         }
-        platform::MemoryTable loaded = parsed ? std::move(*parsed) : ReadTableStream(table, file->stream.Bytes());
+        platform::MemoryTable loaded = parsed ? std::move(*parsed) : TableOf(*file);
         auto entry = std::move(file->entry);
         file.reset();  // freed before the lookups take their room
         catalog.TakeLoadedTable(table, std::move(loaded));

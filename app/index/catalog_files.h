@@ -28,10 +28,12 @@
 //   before it is written; one that would not come back whole is made by zlib
 //   instead. A piece of an earlier file is taken over only when it inflates
 //   to exactly the new bytes. A fault can cost time, never an index.
-// - A save leaves the old set or the new one (above). A load checks every
-//   count and length a file gives before memory is taken for it, and walks
-//   a file that nothing vouches for while it inflates, so a hostile file is
-//   refused at its first fault and costs little memory whatever it claims.
+// - A save leaves the old set or the new one (above). A load reads every
+//   file a buffer at a time and checks its rows as they are inflated, counts
+//   and lengths before memory is taken for them, whatever the set file says:
+//   a hostile file is refused at its first fault, having taken no more memory
+//   than the sound rows before it. A file that nothing vouches for is walked
+//   whole before it is kept, so it costs little memory whatever it claims.
 
 #include <array>
 #include <functional>

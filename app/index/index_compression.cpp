@@ -22,6 +22,8 @@ namespace {
 
 constexpr size_t kDefaultBuffer = 64 * 1024;
 constexpr size_t kMaxBuffer = 1024 * 1024;
+// The bytes a reader is asked for at a time, and the pieces InflateRawPieces hands over.
+constexpr size_t kReadChunk = 256 * 1024;
 // Deflate at level 9 is slow on the index's repetitive rows: large streams
 // are compressed in pieces of this size in parallel.
 constexpr size_t kParallelPiece = kDeflatePieceSize;
@@ -350,34 +352,73 @@ uint8_t* InflatedBuffer::Room(size_t n) {
 
 std::span<const uint8_t> InflatedBuffer::Bytes() const { return {map_ ? map_ : fallback_.data(), size_}; }
 
+namespace {
+
+// Where the pieces of a stream deflated in pieces lie (see DeflatedPieces),
+// from the ends inflate noted: piece k runs from the end of piece k - 1 to
+// its own end; the last piece to the end of the `packedSize` bytes.
+DeflatedPieces PiecesOf(std::span<const uint8_t> stream, std::vector<uint64_t> ends, uint64_t packedSize) {
+    const size_t count = stream.empty() ? 1 : (stream.size() + kParallelPiece - 1) / kParallelPiece;
+    ends.resize(std::min(ends.size(), count - 1));
+    if (ends.size() == count - 1) ends.push_back(packedSize);
+    DeflatedPieces pieces;
+    pieces.reserve(ends.size());
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const uint64_t begin = k == 0 ? 0 : ends[k - 1];
+        pieces.push_back({begin, ends[k], WindowHash(stream, k * kParallelPiece)});
+    }
+    return pieces;
+}
+
+// An inflated buffer of at most MaxOutput bytes (and room for one more chunk,
+// which finds a stream that inflates beyond it).
+InflatedBuffer BufferFor(uint64_t MaxOutput) {
+    return InflatedBuffer(size_t(std::min<uint64_t>(MaxOutput, SIZE_MAX - kMaxBuffer)) + kMaxBuffer);
+}
+
+// Whatever the stream left of what was read, or the reader still has, follows it.
+void ExpectNothingAfter(ReaderInput& input, uint64_t taken) {
+    std::vector<uint8_t> probe(1);
+    if (taken != input.fed || (!input.end && input.read(probe) != 0))
+        throw DecompressError("data follows the compressed stream");
+}
+
+}  // namespace
+
 InflatedBuffer InflateRaw(std::span<const uint8_t> packed, uint64_t MaxOutput, DeflatedPieces* pieces) {
-    constexpr size_t kChunk = kMaxBuffer;
-    InflatedBuffer out(size_t(std::min<uint64_t>(MaxOutput, SIZE_MAX - kChunk)) + kChunk);
+    InflatedBuffer out = BufferFor(MaxOutput);
     std::vector<uint64_t> ends;
     BufferInput input{packed, 0};
-    if (InflateInto(input, kChunk, MaxOutput, out, pieces ? &ends : nullptr) != packed.size())
+    if (InflateInto(input, kMaxBuffer, MaxOutput, out, pieces ? &ends : nullptr) != packed.size())
         throw DecompressError("data follows the compressed stream");
-    if (pieces) {
-        // Piece k runs from the end of piece k - 1 to its own end; the last
-        // piece to the end of the data.
-        const auto stream = out.Bytes();
-        const size_t count = stream.empty() ? 1 : (stream.size() + kParallelPiece - 1) / kParallelPiece;
-        ends.resize(std::min(ends.size(), count - 1));
-        if (ends.size() == count - 1) ends.push_back(packed.size());
-        pieces->clear();
-        pieces->reserve(ends.size());
-        for (size_t k = 0; k < ends.size(); ++k) {
-            const uint64_t begin = k == 0 ? 0 : ends[k - 1];
-            pieces->push_back({begin, ends[k], WindowHash(stream, k * kParallelPiece)});
+    if (pieces) *pieces = PiecesOf(out.Bytes(), std::move(ends), packed.size());
+    return out;
+}
+
+InflatedBuffer InflateRawChecked(const std::function<size_t(std::span<uint8_t>)>& read, uint64_t MaxOutput,
+                                 const std::function<void(std::span<const uint8_t>)>& take, DeflatedPieces* pieces) {
+    InflatedBuffer out = BufferFor(MaxOutput);
+    // Into the buffer, each piece handed to `take` as soon as it is there.
+    struct TakingSink {
+        InflatedBuffer& out;
+        const std::function<void(std::span<const uint8_t>)>& take;
+        uint8_t* Room(size_t n) { return out.Room(n); }
+        void Took(size_t n) {
+            out.Took(n);
+            if (n) take(out.Bytes().last(n));
         }
-    }
+    } sink{out, take};
+    ReaderInput input{read, std::vector<uint8_t>(kReadChunk)};
+    std::vector<uint64_t> ends;
+    const uint64_t taken = InflateInto(input, kMaxBuffer, MaxOutput, sink, pieces ? &ends : nullptr);
+    ExpectNothingAfter(input, taken);
+    if (pieces) *pieces = PiecesOf(out.Bytes(), std::move(ends), taken);
     return out;
 }
 
 uint64_t InflateRawPieces(const std::function<size_t(std::span<uint8_t>)>& read, uint64_t MaxOutput,
                           const std::function<void(std::span<const uint8_t>)>& take) {
-    constexpr size_t kChunk = 256 * 1024;
-    ReaderInput input{read, std::vector<uint8_t>(kChunk)};
+    ReaderInput input{read, std::vector<uint8_t>(kReadChunk)};
     struct PieceSink {
         const std::function<void(std::span<const uint8_t>)>& take;
         std::vector<uint8_t> buffer;
@@ -387,12 +428,8 @@ uint64_t InflateRawPieces(const std::function<size_t(std::span<uint8_t>)>& read,
             total += n;
             if (n) take(std::span<const uint8_t>(buffer.data(), n));
         }
-    } sink{take, std::vector<uint8_t>(kChunk)};
-    const uint64_t taken = InflateInto(input, kChunk, MaxOutput, sink);
-    // Whatever the stream left of what was read, or the reader still has, follows it.
-    std::vector<uint8_t> probe(1);
-    if (taken != input.fed || (!input.end && read(probe) != 0))
-        throw DecompressError("data follows the compressed stream");
+    } sink{take, std::vector<uint8_t>(kReadChunk)};
+    ExpectNothingAfter(input, InflateInto(input, kReadChunk, MaxOutput, sink));
     return sink.total;
 }
 

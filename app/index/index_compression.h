@@ -124,6 +124,16 @@ private:
 InflatedBuffer InflateRaw(std::span<const uint8_t> Packed, uint64_t MaxOutput, DeflatedPieces* pieces = nullptr);
 
 // Inflates raw DEFLATE that `read` hands over a buffer at a time (it fills
+// the span it gets and returns how many bytes it put there, 0 at the end)
+// into one buffer, as InflateRaw does, and hands each piece to `take` as soon
+// as it is inflated: a check there that throws ends the inflate at once, so
+// that no more is inflated, nor memory taken, than the bytes it passed. Throws
+// DecompressError as InflateRaw does; `pieces` as InflateRaw.
+InflatedBuffer InflateRawChecked(const std::function<size_t(std::span<uint8_t>)>& read, uint64_t MaxOutput,
+                                 const std::function<void(std::span<const uint8_t>)>& take,
+                                 DeflatedPieces* pieces = nullptr);
+
+// Inflates raw DEFLATE that `read` hands over a buffer at a time (it fills
 // the span it gets and returns how many bytes it put there, 0 at the end),
 // and hands the inflated bytes to `take` a piece at a time, keeping none of
 // them: a file of any size costs two small buffers. Returns the inflated

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -322,11 +323,64 @@ void Repeated(const std::string& file, const std::vector<uint8_t>& head, const s
 
 }  // namespace
 
+namespace {
+
+// The size of the raw DEFLATE stream in `file`; nullopt when it does not inflate whole.
+std::optional<uint64_t> InflatedSize(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    z_stream z{};
+    inflateInit2(&z, -15);
+    std::vector<uint8_t> buffer(1 << 20), out(1 << 20);
+    int rc = Z_OK;
+    while (rc == Z_OK && in.read(reinterpret_cast<char*>(buffer.data()), std::streamsize(buffer.size())).gcount()) {
+        z.next_in = buffer.data();
+        z.avail_in = uInt(in.gcount());
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            rc = inflate(&z, Z_NO_FLUSH);
+        } while (rc == Z_OK && z.avail_out == 0);
+    }
+    const uint64_t size = z.total_out;
+    inflateEnd(&z);
+    return rc == Z_STREAM_END ? std::optional<uint64_t>(size) : std::nullopt;
+}
+
+uint32_t ChecksumOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<uint8_t> buffer(1 << 20);
+    uLong sum = crc32_z(0, nullptr, 0);
+    while (in.read(reinterpret_cast<char*>(buffer.data()), std::streamsize(buffer.size())).gcount())
+        sum = crc32_z(sum, buffer.data(), size_t(in.gcount()));
+    return uint32_t(sum);
+}
+
+// The set file of the index in `dir` made to vouch for the file of `table`
+// as it is now: its size, its checksum and the size of its stream (for a file
+// that does not inflate, the largest stream a set may name).
+void VouchFor(const std::string& dir, CatalogTable table) {
+    const std::string file = CatalogFilePath(dir, table);
+    const std::string name = platform::ExtractFileName(file) + " ";
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "%lld %08x %llu", static_cast<long long>(platform::FileSizeOf(file)),
+                  ChecksumOf(file), static_cast<unsigned long long>(InflatedSize(file).value_or(uint64_t(1) << 30)));
+    std::string text = testing_support::ReadText(IndexSetPath(dir));
+    const size_t line = text.find(name), end = text.find('\n', line), pending = text.rfind(' ', end);
+    text.replace(line, pending - line, name + numbers);
+    testing_support::WriteText(IndexSetPath(dir), text);
+}
+
+}  // namespace
+
 // Index files made hostile (rows without keys, one key again and again,
 // lengths and counts that the file cannot hold, a stream of a gigabyte, a
 // huge file, a long sound start with damage at its end) are refused by a
 // process that may take no more than 256 MB, which a load that kept or
-// reserved what they claim would exceed.
+// reserved what they claim would exceed. The same when the set file vouches
+// for them (their sizes, checksums and stream sizes): the set spares no
+// check. (A set that vouches for a file of sound rows costs what those rows
+// cost before a fault is met, as a sound index of that size does: the long
+// sound start is left out there.)
 TEST(IndexSet, HostileIndexFilesAreRefusedWithinAFixedMemory) {
     constexpr uint64_t kBudget = 256u << 20;
     // The budget bites: a process that takes more ends.
@@ -339,6 +393,12 @@ TEST(IndexSet, HostileIndexFilesAreRefusedWithinAFixedMemory) {
               0);
 
     const std::vector<uint8_t> head = Catalog().Table(CatalogTable::TDoks).SaveToStream();  // no rows
+    const auto halfAGigabyteOfZeros = [](const std::string& file) {
+        DeflateFile f(file);
+        const std::vector<uint8_t> zeros(1 << 24, 0);
+        for (int i = 0; i < 32; ++i) f.Add(zeros);
+        f.Finish();
+    };
     const struct {
         const char* name;
         std::function<void(const std::string& file)> make;
@@ -376,13 +436,7 @@ TEST(IndexSet, HostileIndexFilesAreRefusedWithinAFixedMemory) {
              f.Add(b);
              f.Finish();
          }},
-        {"a stream of half a gigabyte of zeros",
-         [&](const std::string& file) {
-             DeflateFile f(file);
-             const std::vector<uint8_t> zeros(1 << 24, 0);
-             for (int i = 0; i < 32; ++i) f.Add(zeros);
-             f.Finish();
-         }},
+        {"a stream of half a gigabyte of zeros", halfAGigabyteOfZeros},
         {"300 MB of sound rows, damaged at the end",
          [&](const std::string& file) {
              DeflateFile f(file);
@@ -407,17 +461,39 @@ TEST(IndexSet, HostileIndexFilesAreRefusedWithinAFixedMemory) {
              ASSERT_EQ(::truncate(file.c_str(), off_t(3) << 29), 0);
          }},
     };
-    for (const auto& f : files) {
-        SCOPED_TRACE(f.name);
-        TempDir folder;
-        const std::string dir = folder.path() + "/";
-        f.make(CatalogFilePath(dir, CatalogTable::TDoks));
-        const int ended = RunInChild([&] {
-            if (!testing_support::LimitAddressSpaceGrowth(kBudget)) return 97;
-            Catalog c;
-            const IndexLoad load = LoadIndexFiles(c, dir);
-            return load.damaged && !load.tables[0] && c.DocumentCount() == 0 ? 0 : 1;
-        });
-        EXPECT_EQ(ended, 0) << "0: refused; 1: loaded; 97: no limit; below 0: ended by a signal";
+    for (const bool vouched : {false, true}) {
+        for (const auto& f : files) {
+            if (vouched && std::string_view(f.name).starts_with("300 MB of sound rows")) continue;
+            SCOPED_TRACE(std::string(f.name) + (vouched ? ", vouched for by the set file" : ""));
+            TempDir folder;
+            const std::string dir = folder.path() + "/";
+            if (vouched) SaveCatalog(MakeIndex(5, 1), dir);
+            f.make(CatalogFilePath(dir, CatalogTable::TDoks));
+            if (vouched) VouchFor(dir, CatalogTable::TDoks);
+            const int ended = RunInChild([&] {
+                if (!testing_support::LimitAddressSpaceGrowth(kBudget)) return 97;
+                Catalog c;
+                const IndexLoad load = LoadIndexFiles(c, dir);
+                return load.damaged && !load.tables[0] && c.DocumentCount() == 0 ? 0 : 2;
+            });
+            EXPECT_EQ(ended, 0) << "0: refused; 1: out of memory (the sanitizer's report); 2: loaded; 97: no limit; "
+                                   "below 0: ended by a signal";
+        }
     }
+
+    // Every file of the set a stream of half a gigabyte, vouched for by the set file.
+    TempDir folder;
+    const std::string dir = folder.path() + "/";
+    SaveCatalog(MakeIndex(5, 1), dir);
+    for (CatalogTable table : kCatalogTables) {
+        halfAGigabyteOfZeros(CatalogFilePath(dir, table));
+        VouchFor(dir, table);
+    }
+    const int ended = RunInChild([&] {
+        if (!testing_support::LimitAddressSpaceGrowth(kBudget)) return 97;
+        Catalog c;
+        const IndexLoad load = LoadIndexFiles(c, dir);
+        return load.damaged && load.tables == CatalogLoadResult{} && c.DocumentCount() == 0 ? 0 : 2;
+    });
+    EXPECT_EQ(ended, 0) << "every table a stream of half a gigabyte";
 }

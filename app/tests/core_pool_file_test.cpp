@@ -86,6 +86,32 @@ TEST(PoolStore, ADamagedKeywordsDatIsKeptOnceBeforeAnyWrite) {
     EXPECT_EQ(ReadText(store.path() + ".bad1"), damaged);
 }
 
+// A keywords.dat cut short in the middle of its last line (by another
+// program, a full disk or a copy that ended early) is reported and kept, and
+// what is written at close holds no node cut short.
+TEST(PoolStore, AKeywordsDatCutInItsLastLineIsReportedAndKept) {
+    TempDir data, program;
+    const platform::IniFile ini;
+    PoolStore store(data.path());
+    const std::string cut = kPool.substr(0, kPool.size() - 4);  // "...Years\r\n\t20"
+    testing_support::WriteText(store.path(), cut);
+
+    TagPool pool;
+    const auto notice = store.LoadAtStart(pool, ini, program.path() + "/");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->file, store.path());
+    EXPECT_EQ(notice->error, PoolReadError::CutShort);
+    EXPECT_EQ(notice->line, 5);
+    EXPECT_EQ(notice->keptCopy, store.path() + ".bad");
+    EXPECT_EQ(ReadText(store.path() + ".bad"), cut);
+    EXPECT_EQ(SerializePool(pool), "Projects\r\n\tAlpha\r\n\tBeta\r\nYears\r\n");
+    EXPECT_TRUE(store.Save(pool).ok);
+    EXPECT_EQ(ReadText(store.path()), "Projects\r\n\tAlpha\r\n\tBeta\r\nYears\r\n");
+
+    // The next start reads what was written without a word.
+    EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
+}
+
 TEST(PoolStore, WhenTheDamagedFileCannotBeKeptNothingOverwritesIt) {
     TempDir data, program;
     const platform::IniFile ini;

@@ -25,6 +25,7 @@
 #include "platform/safe_replace.h"
 #include "platform/settings_keys.h"
 #include "testing/child_process.h"
+#include "testing/file_size_limit.h"
 #include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
@@ -237,8 +238,7 @@ TEST(Session, AnUnreadableSettingsFileIsNeverWrittenOver) {
         const char* what;
         std::string content;
     };
-    const Case cases[] = {{"binary", std::string("[Form]\nWidth=1\0\x01\x02", 16)},
-                          {"too large", std::string(kMaxSettingsSize + 1, 'x')}};
+    const Case cases[] = {{"too large", std::string(kMaxSettingsSize + 1, 'x')}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -262,6 +262,72 @@ TEST(Session, AnUnreadableSettingsFileIsNeverWrittenOver) {
     s.Open();
     EXPECT_TRUE(s.settingsRefused());
     EXPECT_EQ(s.Close({"/", 1, 1}).size(), 1u);
+}
+
+// A config.ini that is no settings file (random text, keys before any
+// section, bytes that are not text) is reported and kept as "config.ini.bad"
+// before anything writes over it; the session goes on with the settings in
+// their places, and the next close writes a settings file.
+TEST(Session, ASettingsFileThatIsNoSettingsFileIsReportedAndKept) {
+    struct Case {
+        const char* what;
+        std::string content;
+        int faultLine;
+        int separator;  // as read from what was kept
+    };
+    const Case cases[] = {
+        {"random text", "Lorem ipsum dolor sit amet,\nconsectetur adipiscing elit.\nSeparator=0\n", 1, 1},
+        {"keys before any section", "Width=5\n[Prompts]\nSeparator=0\n", 1, 0},
+        {"bytes that are not text", std::string("[Prompts]\nSeparator=0\n\x7F\0\x01\x02\xFF", 27), 3, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.file("config.ini");
+        testing_support::WriteText(path, c.content);
+        // The start-up's own look at the file keeps nothing.
+        platform::IniFile early;
+        EXPECT_TRUE(LoadSettingsFile(path, early).fault);
+        EXPECT_FALSE(platform::PathExists(path + ".bad"));
+
+        Session s(dir.path());
+        s.Open();
+        EXPECT_FALSE(s.settingsRefused());
+        ASSERT_TRUE(s.settingsStartNotice());
+        EXPECT_EQ(s.settingsStartNotice()->file, path);
+        EXPECT_TRUE(s.settingsStartNotice()->fault.ends_with(" in line " + std::to_string(c.faultLine)))
+            << s.settingsStartNotice()->fault;
+        EXPECT_EQ(s.settingsStartNotice()->keptCopy, path + ".bad");
+        EXPECT_EQ(ReadText(path + ".bad"), c.content);
+        EXPECT_EQ(s.Ini().Read(settings::kSeparator), c.separator);
+        EXPECT_EQ(s.Ini().Stored(settings::kWidth), std::nullopt);
+        EXPECT_TRUE(s.Close({"/", 800, 600}).empty());
+        EXPECT_FALSE(platform::FindIniFault(ReadText(path))) << ReadText(path);
+
+        Session again(dir.path());
+        again.Open();
+        EXPECT_FALSE(again.settingsStartNotice());
+        EXPECT_EQ(again.Ini().Read(settings::kWidth), 800);
+        EXPECT_EQ(again.Ini().Read(settings::kSeparator), c.separator);
+        EXPECT_FALSE(platform::PathExists(path + ".bad1"));
+        EXPECT_EQ(ReadText(path + ".bad"), c.content);
+    }
+    // A damaged file that cannot be kept is never written over.
+    TempDir dir;
+    const std::string path = dir.file("config.ini"), content = "Width=5\n[Prompts]\nSeparator=0\n";
+    testing_support::WriteText(path, content);
+    Session s(dir.path());
+    {
+        const testing_support::FileSizeLimit limit(content.size() - 1);
+        s.Open();
+    }
+    EXPECT_TRUE(s.settingsRefused());
+    EXPECT_FALSE(s.settingsStartNotice());
+    EXPECT_EQ(s.settingsProblem(), "not a settings file: a setting before the first section in line 1");
+    const auto failures = s.Close({"/", 800, 600});
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].notReadAtStart);
+    EXPECT_EQ(ReadText(path), content);
 }
 
 TEST(Session, CloseRunsEveryStepAndNamesEachFailure) {

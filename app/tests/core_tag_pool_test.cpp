@@ -83,7 +83,13 @@ TEST(PoolFile, ReadingTable) {
     const Case cases[] = {
         {"LF only", "A\n\tx\nB\n", "A\r\n\tx\r\nB\r\n", PoolReadError::None, 0},
         {"CR only", "A\r\tx\rB\r", "A\r\n\tx\r\nB\r\n", PoolReadError::None, 0},
-        {"mixed", "A\r\n\tx\n\ty\rB", "A\r\n\tx\r\n\ty\r\nB\r\n", PoolReadError::None, 0},
+        {"mixed", "A\r\n\tx\n\ty\rB\n", "A\r\n\tx\r\n\ty\r\nB\r\n", PoolReadError::None, 0},
+        // A last line without its line end: the file was cut in the middle of
+        // it, and the part of it there is no node.
+        {"cut in the middle of the last line", "A\r\n\tx\r\nFam", "A\r\n\tx\r\n", PoolReadError::CutShort, 3},
+        {"cut in the middle of a tag", "A\r\n\tx\r\n\ty", "A\r\n\tx\r\n", PoolReadError::CutShort, 3},
+        {"cut between CR and LF", "A\r\n\tx\r", "A\r\n\tx\r\n", PoolReadError::None, 0},
+        {"one line without its line end", "A", "", PoolReadError::CutShort, 1},
         {"LF CR is two breaks", "A\n\rB\r\n", "\r\nA\r\nB\r\n", PoolReadError::None, 0},
         {"spaces count as levels", "A\r\n x\r\n", "A\r\n\tx\r\n", PoolReadError::None, 0},
         {"four spaces after a category", "A\r\n    x\r\nB\r\n", "A\r\n", PoolReadError::LevelJump, 2},

@@ -16,6 +16,7 @@
 #include "app/gui/startup_theme.h"
 #include "app/index/catalog_files.h"
 #include "app/tests/gui_window_fixture.h"
+#include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 #include "testing/scoped_env.h"
 
@@ -252,10 +253,29 @@ TEST(MainWindow, SaveFailuresAtCloseGiveOneMessageNamingBoth) {
     EXPECT_EQ(ReadText(CatalogFilePath(f.data, "TDoks")), "old index");
 }
 
-TEST(MainWindow, AnUnreadableSettingsFileIsKept) {
+// A config.ini that is no settings file is told and kept as config.ini.bad;
+// the close writes a settings file in its place.
+TEST(MainWindow, ADamagedSettingsFileIsToldAndKept) {
     WindowFixture f;
     const std::string binary("[Form]\nWidth=1\0\x01", 15);
     testing_support::WriteText(f.data + "config.ini", binary);
+    f.Open();
+    app::testing::Pump();
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0], "The settings file " + f.data +
+                                          "config.ini is damaged (bytes that are not text in line 2): it was kept as " +
+                                          f.data +
+                                          "config.ini.bad, and Morvel goes on with the settings it could read in it.");
+    f.Close();
+    EXPECT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(ReadText(f.data + "config.ini.bad"), binary);
+    EXPECT_FALSE(platform::FindIniFault(ReadText(f.data + "config.ini")));
+}
+
+// One that cannot be read is told and never written.
+TEST(MainWindow, AnUnreadableSettingsFileIsKept) {
+    WindowFixture f;
+    platform::ForceDirectories(f.data + "config.ini");
     f.Open();
     app::testing::Pump();
     ASSERT_EQ(f.prompter.messages.size(), 1u);
@@ -263,7 +283,7 @@ TEST(MainWindow, AnUnreadableSettingsFileIsKept) {
     f.Close();
     ASSERT_EQ(f.prompter.messages.size(), 2u);
     EXPECT_NE(f.prompter.messages[1].find("was not written"), std::string::npos);
-    EXPECT_EQ(ReadText(f.data + "config.ini"), binary);
+    EXPECT_TRUE(platform::DirectoryExists(f.data + "config.ini"));
 }
 
 // ---------------------------------------------------------------- rebuild

@@ -81,21 +81,30 @@ TEST(PoolWindow, BackupPathAfterOkAndARestoreWrittenOnlyAtClose) {
 }
 
 TEST(PoolWindow, ADamagedKeywordsDatIsKeptAndToldOnce) {
-    WindowFixture f;
-    f.Settings();
-    const std::string damaged = "Kept\r\n\tone\r\n\t\t\tjump\r\n";
-    testing_support::WriteText(f.data + "keywords.dat", damaged);
-    f.Open();
-    Pump();
-    ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_NE(f.prompter.messages[0].find(f.data + "keywords.dat, line 3"), std::string::npos)
-        << f.prompter.messages[0];
-    EXPECT_NE(f.prompter.messages[0].find(f.data + "keywords.dat.bad"), std::string::npos);
-    EXPECT_EQ(ReadText(f.data + "keywords.dat.bad"), damaged);
-    f.Close();
-    EXPECT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_EQ(ReadText(f.data + "keywords.dat"), "Kept\r\n\tone\r\n");
-    EXPECT_EQ(ReadText(f.data + "keywords.dat.bad"), damaged);
+    const struct {
+        const char* what;
+        std::string damaged;
+        std::string told;  // where the message places the fault
+    } cases[] = {
+        {"a level jump", "Kept\r\n\tone\r\n\t\t\tjump\r\n", "keywords.dat, line 3"},
+        {"cut in its last line", "Kept\r\n\tone\r\n\tcu", "keywords.dat ends in line 3, which has no line end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowFixture f;
+        f.Settings();
+        testing_support::WriteText(f.data + "keywords.dat", c.damaged);
+        f.Open();
+        Pump();
+        ASSERT_EQ(f.prompter.messages.size(), 1u);
+        EXPECT_NE(f.prompter.messages[0].find(f.data + c.told), std::string::npos) << f.prompter.messages[0];
+        EXPECT_NE(f.prompter.messages[0].find(f.data + "keywords.dat.bad"), std::string::npos);
+        EXPECT_EQ(ReadText(f.data + "keywords.dat.bad"), c.damaged);
+        f.Close();
+        EXPECT_EQ(f.prompter.messages.size(), 1u);
+        EXPECT_EQ(ReadText(f.data + "keywords.dat"), "Kept\r\n\tone\r\n");
+        EXPECT_EQ(ReadText(f.data + "keywords.dat.bad"), c.damaged);
+    }
 }
 
 TEST(PoolWindow, F3OpensTheMetadataWindowOnTheSelectedDocument) {

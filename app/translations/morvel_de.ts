@@ -274,6 +274,10 @@
         <translation>Die Einstellungsdatei %1 konnte nicht gelesen werden (%2). Die Einstellungen dieser Sitzung werden nicht gespeichert.</translation>
     </message>
     <message>
+        <source>The settings file %1 is damaged (%2): it was kept as %3, and Morvel goes on with the settings it could read in it.</source>
+        <translation>Die Einstellungsdatei %1 ist beschädigt (%2): Sie wurde als %3 aufbewahrt, und Morvel arbeitet mit den Einstellungen weiter, die es darin lesen konnte.</translation>
+    </message>
+    <message>
         <source>Not everything could be saved:</source>
         <translation>Nicht alles konnte gespeichert werden:</translation>
     </message>
@@ -693,6 +697,10 @@
     <message>
         <source>%1 could not be read: %2</source>
         <translation>%1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 ends in line %2, which has no line end: the file may have been cut short.</source>
+        <translation>%1 endet in Zeile %2, die kein Zeilenende hat: Die Datei wurde womöglich abgeschnitten.</translation>
     </message>
     <message>
         <source>The pool of tags was not written to %1: the damaged file there could not be kept.</source>

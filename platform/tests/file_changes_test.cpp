@@ -75,8 +75,11 @@ void Apply(Change change, const std::string& path) {
 std::string gPath;
 Change gChange = Change::None;
 FileStep gAtStep = FileStep::OpenedForReading;
+// A file system without the exchange of two files: the exchange fails as it does there.
+bool gNoExchange = false;
 
 int ChangeAtStep(FileStep step, const std::string& path) {
+    if (step == FileStep::Exchanging && gNoExchange) return EINVAL;
     if (step == gAtStep && path == gPath) {
         Apply(gChange, path);
         gChange = Change::None;  // once
@@ -86,13 +89,17 @@ int ChangeAtStep(FileStep step, const std::string& path) {
 
 class ChangedBy {
 public:
-    ChangedBy(FileStep step, const std::string& path, Change change) {
+    ChangedBy(FileStep step, const std::string& path, Change change, bool noExchange = false) {
         gAtStep = step;
         gPath = path;
         gChange = change;
+        gNoExchange = noExchange;
         SetFileStepHook(ChangeAtStep);
     }
-    ~ChangedBy() { SetFileStepHook(nullptr); }
+    ~ChangedBy() {
+        SetFileStepHook(nullptr);
+        gNoExchange = false;
+    }
 };
 
 void WriteFileOfSize(const std::string& path, size_t size) {
@@ -273,6 +280,8 @@ TEST(FileChangesDeathTest, ABusErrorOutsideMorvelsMappingsStillEndsTheProcess) {
         "");
 }
 
+// With the exchange of two files and, as on a file system without it, with
+// the check right before the rename.
 TEST(FileChanges, AReplacementHappensOnlyOverTheFileItWasMadeFrom) {
     const struct {
         Change change;
@@ -283,43 +292,55 @@ TEST(FileChanges, AReplacementHappensOnlyOverTheFileItWasMadeFrom) {
         {Change::CutToHalf, true},
         {Change::Removed, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(NameOf(c.change));
+    for (const bool noExchange : {false, true}) {
+        SCOPED_TRACE(noExchange ? "without the exchange" : "with the exchange");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(NameOf(c.change));
+            TempDir dir;
+            const std::string path = dir.file("report.docx");
+            testing_support::WriteText(path, "the version that was read");
+            const FileIdentity read = IdentityOf(path);
+            const ChangedBy other(FileStep::Replacing, path, c.change, noExchange);
+            try {
+                AtomicFileWriter w(path);
+                w.write(std::string("Morvel's new version"));
+                w.replaceOnlyUnchanged(read);
+                w.commit();
+                ADD_FAILURE() << "replaced";
+            } catch (const FileChangedError& e) {
+                EXPECT_TRUE(c.changedError);
+            } catch (const IoError& e) {
+                EXPECT_FALSE(c.changedError);
+                EXPECT_EQ(e.error(), ENOENT);
+            }
+            // What the other program left stands; no temporary file remains.
+            if (c.change == Change::Replaced) {
+                EXPECT_EQ(testing_support::ReadText(path), "a newer version");
+            } else if (c.change == Change::RewrittenInPlace) {
+                EXPECT_EQ(testing_support::ReadText(path).substr(0, 7), "changed");
+            } else if (c.change == Change::CutToHalf) {
+                EXPECT_EQ(testing_support::ReadText(path), "the version ");
+            }
+            EXPECT_EQ(NamesIn(dir.path()), c.change == Change::Removed ? std::vector<std::string>{}
+                                                                       : std::vector<std::string>{"report.docx"});
+        }
+        // The file that was read is replaced: the new version keeps its mode,
+        // and the old one is gone.
         TempDir dir;
         const std::string path = dir.file("report.docx");
-        testing_support::WriteText(path, "the version that was read");
-        const FileIdentity read = IdentityOf(path);
-        const ChangedBy other(FileStep::Replacing, path, c.change);
-        std::vector<uint8_t> before;
-        try {
-            AtomicFileWriter w(path);
-            w.write(std::string("Morvel's new version"));
-            w.replaceOnlyUnchanged(read);
-            w.commit();
-            ADD_FAILURE() << "replaced";
-        } catch (const FileChangedError& e) {
-            EXPECT_TRUE(c.changedError);
-        } catch (const IoError& e) {
-            EXPECT_FALSE(c.changedError);
-            EXPECT_EQ(e.error(), ENOENT);
-        }
-        // What the other program left stands; no temporary file remains.
-        if (c.change == Change::Replaced) {
-            EXPECT_EQ(testing_support::ReadText(path), "a newer version");
-        } else if (c.change == Change::RewrittenInPlace) {
-            EXPECT_EQ(testing_support::ReadText(path).substr(0, 7), "changed");
-        }
-        EXPECT_EQ(NamesIn(dir.path()),
-                  c.change == Change::Removed ? std::vector<std::string>{} : std::vector<std::string>{"report.docx"});
+        testing_support::WriteText(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        const ChangedBy nothing(FileStep::Replacing, path, Change::None, noExchange);
+        AtomicFileWriter w(path);
+        w.write(std::string("new"));
+        w.replaceOnlyUnchanged(IdentityOf(path));
+        w.commit();
+        EXPECT_EQ(testing_support::ReadText(path), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"report.docx"});
     }
-    TempDir dir;
-    const std::string path = dir.file("report.docx");
-    testing_support::WriteText(path, "old");
-    AtomicFileWriter w(path);
-    w.write(std::string("new"));
-    w.replaceOnlyUnchanged(IdentityOf(path));
-    w.commit();
-    EXPECT_EQ(testing_support::ReadText(path), "new");
 }
 
 TEST(TemporaryFiles, NamesNoOtherProgramMakes) {

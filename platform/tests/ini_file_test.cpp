@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <optional>
 #include <tuple>
 
 #include "testing/temp_dir.h"
@@ -190,4 +191,53 @@ TEST(IniFile, UpdateFileLeavesAFileThatHoldsItsLinesAsItIs) {
     ASSERT_EQ(std::remove(path.c_str()), 0);
     ini.UpdateFile();
     EXPECT_EQ(testing_support::ReadText(path), "[Form]\nWidth=900\n");
+}
+
+// What a settings file holds and what makes a text none: the first fault,
+// and the lines that are kept of it.
+TEST(IniFile, ATextThatIsNoSettingsFileIsFoundAtItsFirstFault) {
+    using platform::IniFault;
+    struct Case {
+        const char* what;
+        std::string text;
+        std::optional<IniFault> fault;
+        std::string kept;  // SoundIniLines
+    };
+    const std::string sound =
+        "\xEF\xBB\xBF; a comment\r\n# another\n\n[Prompts]\r\nSeparator=0\n  [ Form ]  \nWidth = 800\n"
+        "[Dateien]\nVerzeichnis=/home/u/M\xFCller\x1B/\n";  // a folder's name: the file system's bytes
+    const Case cases[] = {
+        {"a settings file", sound, std::nullopt, ""},
+        {"random text", "Lorem ipsum dolor sit amet,\nconsectetur adipiscing elit.\n", IniFault{1, IniFault::StrayLine},
+         ""},
+        {"keys before any section", "Width=5\nHeight=6\n[Prompts]\nSeparator=0\n",
+         IniFault{1, IniFault::KeyBeforeSection}, "[Prompts]\nSeparator=0\n"},
+        {"a stray line in a section", "[Prompts]\nSeparator=0\njust words\nBackup=1\n",
+         IniFault{3, IniFault::StrayLine}, "[Prompts]\nSeparator=0\nBackup=1\n"},
+        {"a key without a name", "[Prompts]\n=0\n", IniFault{2, IniFault::StrayLine}, "[Prompts]\n"},
+        {"NUL bytes", std::string("[Form]\nWidth=1\0\x01\x02", 16), IniFault{2, IniFault::NotText}, ""},
+        {"a control byte in a key", "[Prompts]\nSepa\x01rator=0\nBackup=1\n", IniFault{2, IniFault::NotText},
+         "[Prompts]\nBackup=1\n"},
+        {"a lone CR", "[Prompts]\rSeparator=0\n", IniFault{1, IniFault::NotText}, ""},
+        {"a section's name not UTF-8", "[Pr\xFFompts]\nSeparator=0\n[Form]\nWidth=1\n",
+         IniFault{1, IniFault::NameNotText}, "[Form]\nWidth=1\n"},
+        {"a key's name not UTF-8", "[Prompts]\nSep\xE4rator=0\n", IniFault{2, IniFault::NameNotText}, "[Prompts]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto fault = platform::FindIniFault(c.text);
+        ASSERT_EQ(fault.has_value(), c.fault.has_value());
+        if (!fault) continue;
+        EXPECT_EQ(fault->line, c.fault->line);
+        EXPECT_EQ(fault->kind, c.fault->kind);
+        EXPECT_EQ(platform::SoundIniLines(c.text), c.kept);
+        EXPECT_FALSE(platform::FindIniFault(c.kept)) << "what is kept is a settings file";
+        EXPECT_TRUE(platform::DescribeIniFault(*fault).ends_with(" in line " + std::to_string(c.fault->line)));
+    }
+    // What Morvel writes is a settings file, whatever a value holds.
+    TempDir dir;
+    IniFile ini = FromText(dir, sound);
+    ini.Write(platform::settings::kRootFolder, "/media/\x01\xFE odd/");
+    ini.WriteInteger("Form", "Height", 600);
+    EXPECT_FALSE(platform::FindIniFault(ini.ToText()));
 }

@@ -675,6 +675,22 @@ TEST(MemoryTable, APieceAtATimeCheckAgreesWithTheReader) {
             }
             EXPECT_EQ(passes, loads);
             EXPECT_EQ(check.Size(), passes ? c.bytes.size() : check.Size());
+            // A stream the check walked loads as the reader loads it, without a walk of its own;
+            // a check that did not walk it whole is refused.
+            MemoryTable checked;
+            if (passes) {
+                checked.LoadFromStream(c.bytes, check);
+                MemoryTable whole;
+                whole.LoadFromStream(c.bytes, SampleExpectations());
+                EXPECT_EQ(checked.SaveToStream(), whole.SaveToStream());
+                EXPECT_EQ(checked.NextKeyValue(), whole.NextKeyValue());
+                EXPECT_EQ(checked.RecordCount(), whole.RecordCount());
+                if (!c.bytes.empty())
+                    EXPECT_THROW(checked.LoadFromStream(std::span(c.bytes).first(c.bytes.size() - 1), check),
+                                 std::logic_error);
+            } else {
+                EXPECT_THROW(checked.LoadFromStream(c.bytes, check), std::logic_error);
+            }
         }
     }
 }
