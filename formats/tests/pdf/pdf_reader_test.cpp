@@ -130,6 +130,23 @@ TEST(PdfReader, WholeChainOfSectionsNewestWins) {
     }
 }
 
+// Word writes the Info dictionary into an object stream with its texts as
+// UTF-16BE in literal strings, raw bytes and zero bytes among them.
+TEST(PdfReader, InfoInAnObjectStreamWithZeroBytesInItsStrings) {
+    const Info i = Read(Fixture("objstm-utf16-info.pdf"), false);
+    EXPECT_EQ(i.Title,
+              "Entwurf (2) \xE2\x80\x93 \xC3\x9C"
+              "bersicht");
+    EXPECT_EQ(i.Author, "Tim van der Meij");
+    EXPECT_EQ(i.Creator, "Microsoft\xC2\xAE Word 2013");
+    EXPECT_EQ(i.Producer, "Microsoft\xC2\xAE Word 2013");
+    EXPECT_EQ(i.Keywords, "alpha;beta");
+    EXPECT_EQ(i.CreationDate, "D:20151229150448+01'00'");
+    EXPECT_EQ(i.ModDate, "D:20151229150519+01'00'");
+    EXPECT_EQ(i.InfoKeys, "/Company (\xFE\xFF" + std::string("\0A\0c\0m\0e\0 \0\xC9\0q\0u\0i\0p\0e", 22) + ")\r\n")
+        << "kept for the update byte for byte";
+}
+
 TEST(PdfReader, NewestSectionWithOnlyTheFreeHeadIsWalkedPast) {
     const std::string base = WithInfo("<< /Title (old) >>");
     const size_t baseXref = std::stoul(base.substr(base.rfind("startxref") + 10));

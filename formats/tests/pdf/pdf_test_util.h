@@ -10,6 +10,7 @@
 
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
+#include "platform/file_reading.h"
 
 namespace pdf_test {
 
@@ -67,6 +68,12 @@ inline std::string AppendUpdate(const std::string& base, const std::map<int, std
     for (const auto& [num, off] : at) out += std::to_string(num) + " 1\n" + Digits10(off) + " 00000 n \n";
     out += "trailer\n<< " + trailer + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return out;
+}
+
+// The bytes of a fixture in the tests' data folder.
+inline std::string Fixture(const std::string& name) {
+    const std::vector<uint8_t> bytes = platform::ReadWholeFile(std::string(MORVEL_TEST_DATA) + "/pdf/" + name);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 inline formats::Info Read(const std::string& pdf, bool xmlPrio = true, bool readAll = true) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "testing/temp_dir.h"
 
@@ -56,6 +58,7 @@ const Fixture kFixtures[] = {
     {"exiftool-updated-xref-stream.pdf", true, false},
     {"signed.pdf", true, false},
     {"no-info.pdf", false, false},
+    {"objstm-utf16-info.pdf", false, false},
 };
 
 std::map<std::string, std::string> MetatoolRead(const std::string& file) {
@@ -164,6 +167,57 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PdfWriteInterop, ::testing::ValuesIn(kFixture
                                  if (c == '-') c = '_';
                              return n;
                          });
+
+namespace {
+
+// Everything exiftool reports of a file, one "-Group:Tag=value" line each,
+// without what belongs to the file system and to exiftool itself.
+std::vector<std::string> ExiftoolLines(const std::string& file) {
+    std::vector<std::string> lines;
+    const std::string out = RunCommand("exiftool -a -G1 -args " + ShellQuote(file) + " 2>/dev/null").output;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t nl = out.find('\n', at);
+        if (nl == std::string::npos) nl = out.size();
+        const std::string line = out.substr(at, nl - at);
+        if (line.rfind("-System:", 0) != 0 && line.rfind("-ExifTool:", 0) != 0) lines.push_back(line);
+        at = nl + 1;
+    }
+    return lines;
+}
+
+// The lines, sorted (a write may list the keys of a dictionary in another
+// order), without those that a tag write may change: the keywords and the
+// modification dates.
+std::vector<std::string> WithoutKeywordsAndModificationDates(std::vector<std::string> lines) {
+    static const char* const mayChange[] = {"-PDF:Keywords=",   "-XMP-pdf:Keywords=",   "-XMP-dc:Subject=",
+                                            "-PDF:ModifyDate=", "-XMP-xmp:ModifyDate=", "-XMP-xmp:MetadataDate="};
+    std::erase_if(lines, [](const std::string& l) {
+        for (const char* prefix : mayChange)
+            if (l.rfind(prefix, 0) == 0) return true;
+        return false;
+    });
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+}  // namespace
+
+TEST(PdfWriteInterop, InfoInAnObjectStreamWithZeroBytesKeepsEveryValue) {
+    for (const char* tool : {"qpdf", "pdfinfo", "exiftool"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << ": run scripts/deps";
+    TempDir dir;
+    const std::string path = CopyFixture(kData, "objstm-utf16-info.pdf", dir);
+    const auto before = ExiftoolLines(path);
+    ASSERT_NE(std::find(before.begin(), before.end(), "-PDF:Creator=Microsoft\xC2\xAE Word 2013"), before.end());
+    const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) + " Keywords=neu");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto after = ExiftoolLines(path);
+    EXPECT_EQ(WithoutKeywordsAndModificationDates(after), WithoutKeywordsAndModificationDates(before));
+    EXPECT_NE(std::find(after.begin(), after.end(), "-PDF:Keywords=neu"), after.end());
+    EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(path) + " >/dev/null 2>&1").exitCode, 0);
+    EXPECT_EQ(RunCommand("pdfinfo " + ShellQuote(path) + " >/dev/null 2>&1").exitCode, 0);
+}
 
 TEST(PdfWriteRefusal, RefusedDocumentsStayUntouched) {
     TempDir dir;
