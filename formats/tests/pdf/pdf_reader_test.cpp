@@ -19,6 +19,8 @@ std::string WithInfo(const std::string& info, const std::string& head = "%PDF-1.
     return ClassicPdf({{1, kCatalog}, {2, kPages}, {3, info}}, "/Root 1 0 R /Info 3 0 R", nullptr, head);
 }
 
+size_t StartXRefOf(const std::string& pdf) { return std::stoul(pdf.substr(pdf.rfind("startxref") + 10)); }
+
 TEST(PdfReader, HeaderMayFollowFourBytesOfGarbage) {
     EXPECT_TRUE(Read(WithInfo("<< /Title (x) >>", "1234%PDF-1.4\n")).IsPdf);
     const Info five = Read(WithInfo("<< /Title (x) >>", "12345%PDF-1.4\n"));
@@ -98,6 +100,7 @@ TEST(PdfReader, WholeChainOfSectionsNewestWins) {
         std::string pdf;
         std::string title, author;
         int32_t infoObj, size;
+        bool damaged = false;  // no update may be appended
     } cases[] = {
         {"a new version of the Info object",
          AppendUpdate(base, {{3, "<< /Title (new) >>"}}, "/Size 4 /Root 1 0 R /Info 3 0 R " + prev), "new", "", 3, 4},
@@ -118,7 +121,7 @@ TEST(PdfReader, WholeChainOfSectionsNewestWins) {
          "loop", "", 3, 4},
         {"a /Prev outside the file",
          AppendUpdate(base, {{3, "<< /Title (new) >>"}}, "/Size 4 /Root 1 0 R /Info 3 0 R /Prev 99999999"), "new", "",
-         3, 4},
+         3, 4, true},
     };
     for (const Case& c : cases) {
         const Info i = Read(c.pdf);
@@ -127,6 +130,48 @@ TEST(PdfReader, WholeChainOfSectionsNewestWins) {
         EXPECT_EQ(i.InfoObj, c.infoObj) << c.name;
         EXPECT_EQ(i.XRefSize, c.size) << c.name;
         EXPECT_EQ(i.RootObj, 1) << c.name;
+        EXPECT_EQ(!i.PdfDamage.empty(), c.damaged) << c.name << ": " << i.PdfDamage;
+    }
+}
+
+// A file is marked as damaged for an update where a section that startxref or
+// a /Prev leads to is missing or cannot be read, or the Info dictionary the
+// sections list cannot be read; the read still gives what it found.
+TEST(PdfReader, ABrokenChainOrAnUnreadableInfoDictionaryMarksTheFileDamaged) {
+    // The base holds a cross-reference stream whose data does not inflate.
+    const std::string badStream =
+        "<< /Type /XRef /W [1 2 1] /Size 4 /Root 1 0 R /Filter /FlateDecode /Length 4 "
+        ">>\nstream\nabcd\nendstream";
+    std::map<int, size_t> at;
+    const std::string base = ClassicPdf({{1, kCatalog}, {2, kPages}, {3, "<< /Title (old) >>"}, {9, badStream}},
+                                        "/Root 1 0 R /Info 3 0 R", &at);
+    const auto update = [&](size_t prev) {
+        return AppendUpdate(base, {{4, "<< /Title (new) >>"}},
+                            "/Size 10 /Root 1 0 R /Info 4 0 R /Prev " + std::to_string(prev));
+    };
+    // The table lists object 3 where object 2 stands.
+    std::string misplaced = base;
+    misplaced.replace(misplaced.find(Digits10(at[3])), 10, Digits10(at[2]));
+    const struct {
+        const char* name;
+        std::string pdf;
+        std::string title;
+        bool damaged;
+    } cases[] = {
+        {"a whole chain", update(StartXRefOf(base)), "new", false},
+        {"a /Prev into the middle of an object", update(base.find("/Title")), "new", true},
+        {"a /Prev to the header", update(0), "new", true},
+        {"a /Prev to a cross-reference stream that does not decode", update(at[9]), "new", true},
+        {"the Info object listed where another object stands", misplaced, "", true},
+        {"an Info dictionary that is never closed", WithInfo("<< /Title (T) /Author (A)"), "", true},
+        {"an Info object that no section lists", ClassicPdf({{1, kCatalog}, {2, kPages}}, "/Root 1 0 R /Info 7 0 R"),
+         "", false},
+    };
+    for (const auto& c : cases) {
+        const Info i = Read(c.pdf);
+        EXPECT_EQ(i.Title, c.title) << c.name;
+        EXPECT_EQ(i.RootObj, 1) << c.name;
+        EXPECT_EQ(!i.PdfDamage.empty(), c.damaged) << c.name << ": " << i.PdfDamage;
     }
 }
 
@@ -145,6 +190,21 @@ TEST(PdfReader, InfoInAnObjectStreamWithZeroBytesInItsStrings) {
     EXPECT_EQ(i.ModDate, "D:20151229150519+01'00'");
     EXPECT_EQ(i.InfoKeys, "/Company (\xFE\xFF" + std::string("\0A\0c\0m\0e\0 \0\xC9\0q\0u\0i\0p\0e", 22) + ")\r\n")
         << "kept for the update byte for byte";
+    EXPECT_EQ(i.PdfDamage, "");
+}
+
+// An encryption dictionary that cannot be read keeps the document shut, as a
+// password would: the read gives no texts and raises nothing.
+TEST(PdfReader, AnEncryptionDictionaryThatCannotBeReadKeepsTheDocumentShut) {
+    std::string pdf = Fixture("encrypted-rc4.pdf");
+    const size_t u = pdf.find("/U <");
+    ASSERT_NE(u, std::string::npos);
+    pdf[u + 4] = 'Z';  // no hexadecimal digit
+    const Info i = Read(pdf);
+    EXPECT_TRUE(i.Encrypted);
+    EXPECT_FALSE(i.Crypt.Derived);
+    EXPECT_EQ(i.Title, "");
+    EXPECT_EQ(i.Author, "");
 }
 
 TEST(PdfReader, NewestSectionWithOnlyTheFreeHeadIsWalkedPast) {

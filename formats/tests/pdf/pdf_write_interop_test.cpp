@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
+#include "formats/tests/pdf/pdf_test_util.h"
 #include "testing/temp_dir.h"
 
 using namespace testing_support;
@@ -219,22 +221,70 @@ TEST(PdfWriteInterop, InfoInAnObjectStreamWithZeroBytesKeepsEveryValue) {
     EXPECT_EQ(RunCommand("pdfinfo " + ShellQuote(path) + " >/dev/null 2>&1").exitCode, 0);
 }
 
+namespace {
+
+// A copy of a fixture, changed.
+using Damage = std::function<std::string(const std::string& path, const TempDir& dir)>;
+
+std::string Bytes(const std::string& path) { return ReadText(path); }
+
+// A linearized copy of classic.pdf made by qpdf with `encryption` (qpdf's
+// --encrypt arguments, or none), whose main cross-reference section is lost.
+Damage LinearizedWithItsMainSectionLost(const std::string& encryption) {
+    return [encryption](const std::string&, const TempDir& dir) {
+        const std::string made = dir.file("linearized.pdf");
+        const std::string command = "qpdf --linearize " +
+                                    (encryption.empty() ? "" : "--encrypt " + encryption + " -- ") +
+                                    ShellQuote(kData + "/classic.pdf") + " " + ShellQuote(made);
+        EXPECT_EQ(RunCommand(command).exitCode, 0) << command;
+        return pdf_test::WithPrevSectionZeroed(Bytes(made));
+    };
+}
+
+}  // namespace
+
+// A write that is refused leaves the document byte for byte and says why in
+// the words of the window.
 TEST(PdfWriteRefusal, RefusedDocumentsStayUntouched) {
-    TempDir dir;
-    for (const char* name : {"encrypted-user-password.pdf"}) {
-        const std::string path = CopyFixture(kData, name, dir);
+    ASSERT_TRUE(HaveTool("qpdf") && HaveTool("pdfinfo")) << "run scripts/deps";
+    const std::string damaged = "the file is damaged or is not what its name says.";
+    const std::string password = "the file is protected by a password.";
+    const struct {
+        const char* name;
+        Damage make;
+        std::string reason;
+        bool pdfinfoOpens;  // poppler opens the document (and still does after the refusal)
+    } cases[] = {
+        {"a user password",
+         [](const std::string& p, const TempDir&) { return Bytes(p + "/encrypted-user-password.pdf"); }, password,
+         false},
+        {"an encryption dictionary that cannot be read",
+         [](const std::string& p, const TempDir&) {
+             std::string pdf = Bytes(p + "/encrypted-rc4.pdf");
+             pdf[pdf.find("/U <") + 4] = 'Z';
+             return pdf;
+         },
+         password, false},
+        {"plain text", [](const std::string&, const TempDir&) { return std::string("just text, no PDF at all\n"); },
+         damaged, false},
+        {"a /Prev where no cross-reference stands", LinearizedWithItsMainSectionLost(""), damaged, true},
+        {"the same with revision-4 encryption", LinearizedWithItsMainSectionLost("'' owner 128 --use-aes=y"), damaged,
+         true},
+        {"the same with a user password", LinearizedWithItsMainSectionLost("user owner 128 --use-aes=y"), password,
+         false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("document.pdf");
+        WriteText(path, c.make(kData, dir));
         const auto before = ReadBytes(path);
+        EXPECT_EQ(RunCommand("pdfinfo " + ShellQuote(path) + " >/dev/null 2>&1").exitCode == 0, c.pdfinfoOpens)
+            << c.name;
         const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) + " Keywords=x 2>&1");
-        EXPECT_EQ(r.exitCode, 1) << name;
-        EXPECT_EQ(r.output, "metatool: \"" + path + "\" could not be written: the file is protected by a password.\n");
-        EXPECT_EQ(ReadBytes(path), before) << name;
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.output, "metatool: \"" + path + "\" could not be written: " + c.reason + "\n") << c.name;
+        EXPECT_EQ(ReadBytes(path), before) << c.name;
+        EXPECT_EQ(RunCommand("pdfinfo " + ShellQuote(path) + " >/dev/null 2>&1").exitCode == 0, c.pdfinfoOpens)
+            << c.name;
     }
-    const std::string fake = dir.file("not-a-pdf.pdf");
-    WriteText(fake, "just text, no PDF at all\n");
-    const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(fake) + " Keywords=x 2>&1");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.output,
-              "metatool: \"" + fake + "\" could not be written: the file is damaged or is not what its name says.\n");
-    EXPECT_EQ(ReadBytes(fake), std::vector<uint8_t>({'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', ',', ' ', 'n', 'o',
-                                                     ' ', 'P', 'D', 'F', ' ', 'a', 't', ' ', 'a', 'l', 'l', '\n'}));
 }
