@@ -551,20 +551,28 @@ void ApplyInfoDictionary(PdfReadState& s, bool classic) {
         if (IsReadField(s, f)) Assign(s.info.*f.Field, fromDictionary.*f.Field, fillOnly);
 }
 
+// A file that is no PDF, or one whose end holds nothing that leads to its
+// trailer (a file cut short, or one being written), raises FormatError: it is
+// not read as a document without texts.
 void ParseAll(PdfReadState& s) {
     Info& info = s.info;
     if (s.Data.size() > kMaxPdfSize) throw FormatError("a PDF file of 2 GiB or more cannot be read");
     info.PdfFileSize = int64_t(s.Data.size());
+    if (s.Data.empty()) throw FormatError("the file is empty, not a PDF document");
     if (!HasPdfHeader(s.Data)) {
         info.IsPdf = false;
-        return;
+        throw FormatError("not a PDF document: the file does not begin with %PDF", {}, 0);
     }
-    if (!FindStartXRef(s)) return;
+    if (!FindStartXRef(s))
+        throw FormatError(info.StartXRef < 0
+                              ? "the end of the file gives no startxref offset: it is damaged or cut short"
+                              : "startxref points past the end of the file: it is cut short");
     Trailer t;
     bool classic = false;
-    if (!ReadCrossReferences(s, t, classic)) return;
+    if (!ReadCrossReferences(s, t, classic))
+        throw FormatError("no cross-reference section stands where startxref points", {}, info.StartXRef);
     TakeTrailer(s, t);
-    if (!t.HasRoot) return;
+    if (!t.HasRoot) throw FormatError("the trailer names no document catalog (/Root)");
     if (t.HasEncrypt) {
         SetupEncryption(s, t);
         if (!info.Crypt.Derived) return;  // texts stay empty

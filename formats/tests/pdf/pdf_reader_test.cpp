@@ -19,14 +19,53 @@ std::string WithInfo(const std::string& info, const std::string& head = "%PDF-1.
     return ClassicPdf({{1, kCatalog}, {2, kPages}, {3, info}}, "/Root 1 0 R /Info 3 0 R", nullptr, head);
 }
 
+// The same file with `offset` after its last "startxref".
+std::string WithStartXRef(const std::string& pdf, size_t offset) {
+    const size_t at = pdf.rfind("startxref") + 10;
+    return pdf.substr(0, at) + std::to_string(offset) + pdf.substr(pdf.find('\n', at));
+}
+
 size_t StartXRefOf(const std::string& pdf) { return std::stoul(pdf.substr(pdf.rfind("startxref") + 10)); }
 
 TEST(PdfReader, HeaderMayFollowFourBytesOfGarbage) {
     EXPECT_TRUE(Read(WithInfo("<< /Title (x) >>", "1234%PDF-1.4\n")).IsPdf);
-    const Info five = Read(WithInfo("<< /Title (x) >>", "12345%PDF-1.4\n"));
-    EXPECT_FALSE(five.IsPdf);
-    EXPECT_EQ(five.Title, "");
-    EXPECT_EQ(five.RootObj, -1);
+    EXPECT_THROW(Read(WithInfo("<< /Title (x) >>", "12345%PDF-1.4\n")), formats::FormatError);
+}
+
+// A file that is no PDF, or that ends before what leads to its trailer, is a
+// read failure rather than a document without texts; a PDF whose tail is
+// damaged past what the reader needs still reads.
+TEST(PdfReader, NoPdfOrOneCutBeforeItsTrailerIsAReadFailure) {
+    const std::string good = WithInfo("<< /Title (T) >>");
+    const size_t startxref = good.rfind("startxref");
+    const struct {
+        const char* name;
+        std::string pdf;
+    } failures[] = {
+        {"an empty file", ""},
+        {"a PNG picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(100, '\0')},
+        {"plain text", "just text, no PDF at all\n"},
+        {"only the header", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"},
+        {"cut before the cross-reference table", good.substr(0, good.find("xref\n0 "))},
+        {"cut before the trailer", good.substr(0, good.find("trailer"))},
+        {"cut before startxref", good.substr(0, startxref)},
+        {"startxref without its offset", good.substr(0, startxref) + "startxref\n%%EOF\n"},
+        {"startxref into the middle of an object", WithStartXRef(good, good.find("/Title"))},
+        {"startxref past the end", WithStartXRef(good, good.size() + 100)},
+        {"a trailer without a catalog",
+         ClassicPdf({{1, kCatalog}, {2, kPages}, {3, "<< /Title (T) >>"}}, "/Info 3 0 R")},
+    };
+    for (const auto& c : failures) EXPECT_THROW(Read(c.pdf), formats::FormatError) << c.name;
+
+    const struct {
+        const char* name;
+        std::string pdf;
+    } readable[] = {
+        {"no %%EOF", good.substr(0, good.rfind("%%EOF"))},
+        {"zero bytes after %%EOF", good + std::string(4096, '\0')},
+        {"text after %%EOF", good + "garbage that another program left\n"},
+    };
+    for (const auto& c : readable) EXPECT_EQ(Read(c.pdf).Title, "T") << c.name;
 }
 
 TEST(PdfReader, OneClassicSection) {

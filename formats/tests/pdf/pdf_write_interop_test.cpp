@@ -265,7 +265,16 @@ TEST(PdfWriteRefusal, RefusedDocumentsStayUntouched) {
              return pdf;
          },
          password, false},
+        {"a PNG picture", [](const std::string& p, const TempDir&) { return Bytes(p + "/png-picture.pdf"); }, damaged,
+         false},
+        {"an empty file", [](const std::string&, const TempDir&) { return std::string(); }, damaged, false},
         {"plain text", [](const std::string&, const TempDir&) { return std::string("just text, no PDF at all\n"); },
+         damaged, false},
+        {"a PDF cut short",
+         [](const std::string& p, const TempDir&) {
+             const std::string pdf = Bytes(p + "/classic.pdf");
+             return pdf.substr(0, pdf.size() / 2);
+         },
          damaged, false},
         {"a /Prev where no cross-reference stands", LinearizedWithItsMainSectionLost(""), damaged, true},
         {"the same with revision-4 encryption", LinearizedWithItsMainSectionLost("'' owner 128 --use-aes=y"), damaged,

@@ -156,4 +156,7 @@ out.extend(b'startxref\r\n%d\r\n%%%%EOF\r\n' % offsets[8])
 open('objstm-utf16-info.pdf', 'wb').write(bytes(out))
 PY
 
+# A PNG picture under a PDF's name.
+convert -size 8x8 xc:'#336699' -strip png:png-picture.pdf
+
 ls -l *.pdf
