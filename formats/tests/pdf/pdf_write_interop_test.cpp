@@ -223,21 +223,20 @@ TEST(PdfWriteInterop, InfoInAnObjectStreamWithZeroBytesKeepsEveryValue) {
 
 namespace {
 
-// A copy of a fixture, changed.
-using Damage = std::function<std::string(const std::string& path, const TempDir& dir)>;
-
-std::string Bytes(const std::string& path) { return ReadText(path); }
+// The bytes of a document made from the fixtures in `dataDir`, in `dir` where
+// that takes files of its own.
+using Damage = std::function<std::string(const std::string& dataDir, const TempDir& dir)>;
 
 // A linearized copy of classic.pdf made by qpdf with `encryption` (qpdf's
 // --encrypt arguments, or none), whose main cross-reference section is lost.
 Damage LinearizedWithItsMainSectionLost(const std::string& encryption) {
-    return [encryption](const std::string&, const TempDir& dir) {
+    return [encryption](const std::string& dataDir, const TempDir& dir) {
         const std::string made = dir.file("linearized.pdf");
         const std::string command = "qpdf --linearize " +
                                     (encryption.empty() ? "" : "--encrypt " + encryption + " -- ") +
-                                    ShellQuote(kData + "/classic.pdf") + " " + ShellQuote(made);
+                                    ShellQuote(dataDir + "/classic.pdf") + " " + ShellQuote(made);
         EXPECT_EQ(RunCommand(command).exitCode, 0) << command;
-        return pdf_test::WithPrevSectionZeroed(Bytes(made));
+        return pdf_test::WithPrevSectionZeroed(ReadText(made));
     };
 }
 
@@ -256,23 +255,23 @@ TEST(PdfWriteRefusal, RefusedDocumentsStayUntouched) {
         bool pdfinfoOpens;  // poppler opens the document (and still does after the refusal)
     } cases[] = {
         {"a user password",
-         [](const std::string& p, const TempDir&) { return Bytes(p + "/encrypted-user-password.pdf"); }, password,
+         [](const std::string& p, const TempDir&) { return ReadText(p + "/encrypted-user-password.pdf"); }, password,
          false},
         {"an encryption dictionary that cannot be read",
          [](const std::string& p, const TempDir&) {
-             std::string pdf = Bytes(p + "/encrypted-rc4.pdf");
+             std::string pdf = ReadText(p + "/encrypted-rc4.pdf");
              pdf[pdf.find("/U <") + 4] = 'Z';
              return pdf;
          },
          password, false},
-        {"a PNG picture", [](const std::string& p, const TempDir&) { return Bytes(p + "/png-picture.pdf"); }, damaged,
-         false},
+        {"a PNG picture", [](const std::string& p, const TempDir&) { return ReadText(p + "/png-picture.pdf"); },
+         damaged, false},
         {"an empty file", [](const std::string&, const TempDir&) { return std::string(); }, damaged, false},
         {"plain text", [](const std::string&, const TempDir&) { return std::string("just text, no PDF at all\n"); },
          damaged, false},
         {"a PDF cut short",
          [](const std::string& p, const TempDir&) {
-             const std::string pdf = Bytes(p + "/classic.pdf");
+             const std::string pdf = ReadText(p + "/classic.pdf");
              return pdf.substr(0, pdf.size() / 2);
          },
          damaged, false},
