@@ -76,6 +76,10 @@ struct Info {
     int32_t CurEntry = -1;
     // The PDF reader's cross-reference entries; empty outside a PDF read.
     std::vector<XRefEntry> XRefEntries;
+    // Why no update may be appended to the PDF that was read (empty: one may):
+    // a cross-reference section that startxref or a /Prev points to could not
+    // be found or read, or the Info dictionary the sections list could not be.
+    std::string PdfDamage;
     std::string Artist;
     std::string Album;
     std::string Year;

@@ -100,33 +100,6 @@ const Document kSet[] = {
     {"mp3-id3v2-only.mp3", Expect::Written},
 };
 
-// ---- Known to fail until mended ------------------------------------------
-// Documents today's code mishandles, each with what fails. Their cases are
-// skipped with this reason so that the suite stays green; an entry goes when
-// its mend lands. MORVEL_RUN_KNOWN_FAILURES=1 runs them all the same.
-struct KnownFailure {
-    const char* file;
-    const char* reason;
-};
-
-const KnownFailure kKnownToFailUntilMended[] = {
-    {"unreadablemetadata.pdf",
-     "the update is appended although startxref points to no cross-reference; poppler (pdfinfo) then refuses the "
-     "file, and exiftool no longer finds its Info"},
-    {"annotation-strikeout.pdf",
-     "Info in an object stream with raw UTF-16BE strings is read empty: PDF:Author, Creator, Producer and "
-     "CreateDate are lost"},
-    {"pdf-objstm-info-utf16-raw.pdf",
-     "Info in an object stream with raw UTF-16BE strings is read empty: PDF:Title, Author, Creator, Producer and "
-     "CreateDate are lost"},
-};
-
-const char* KnownFailureReason(const std::string& file) {
-    for (const KnownFailure& k : kKnownToFailUntilMended)
-        if (file == k.file) return k.reason;
-    return nullptr;
-}
-
 // ---- What a write may change ---------------------------------------------
 enum class Change {
     Any,     // may change, come or go
@@ -463,8 +436,6 @@ class TaggingADocument : public ::testing::TestWithParam<Document> {};
 TEST_P(TaggingADocument, ChangesOnlyItsTagsAndDatesAndKeepsItValid) {
     const Document& d = GetParam();
     const std::string name = d.file;
-    if (const char* reason = KnownFailureReason(name); reason && !std::getenv("MORVEL_RUN_KNOWN_FAILURES"))
-        GTEST_SKIP() << name << " is known to fail until mended: " << reason;
     for (const char* tool : {"exiftool", "qpdf", "pdfinfo", "unzip", "identify"})
         ASSERT_TRUE(HaveTool(tool)) << tool << " is missing: run scripts/deps";
     ASSERT_EQ(RunCommand(kPython + " -c 'import mutagen' 2>&1").exitCode, 0)
@@ -527,7 +498,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, TaggingADocument, ::testing::ValuesIn(kSet),
                          });
 
 // The table holds every document of the set and only those, each with its
-// MANIFEST entry; a known failure names a document of the table.
+// MANIFEST entry.
 TEST(TaggingADocument, TheTableHoldsEveryDocumentOfTheSet) {
     std::set<std::string> inFolder;
     for (const std::string& path : platform::ListFiles(kDocuments, {"*"}, false)) {
@@ -540,6 +511,4 @@ TEST(TaggingADocument, TheTableHoldsEveryDocumentOfTheSet) {
     const std::string manifest = ReadText(kDocuments + "/MANIFEST.json");
     for (const std::string& n : inFolder)
         EXPECT_NE(manifest.find("\"file\": \"" + n + "\""), std::string::npos) << n << " has no MANIFEST entry";
-    for (const KnownFailure& k : kKnownToFailUntilMended)
-        EXPECT_EQ(inTable.count(k.file), 1u) << k.file << " is no document of the set";
 }

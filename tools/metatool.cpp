@@ -19,6 +19,7 @@
 #include "app/core/write_outcome_text.h"
 #include "formats/info.h"
 #include "formats/tag_list.h"
+#include "formats/write_outcome.h"
 #include "platform/ini_file.h"
 #include "platform/text_compare.h"
 
@@ -127,7 +128,11 @@ int main(int argc, char** argv) {
     try {
         app::ReadMetaData(file, info, app::ReadOptionsOf(ini));
     } catch (const std::exception& e) {
-        std::cerr << "metatool: " << e.what() << "\n";
+        // A write that cannot read the document says why as the window does.
+        if (command == "write")
+            std::cerr << "metatool: " << app::WriteOutcomeText(formats::OutcomeOfFailedRead(file)) << "\n";
+        else
+            std::cerr << "metatool: " << e.what() << "\n";
         return 1;
     }
 

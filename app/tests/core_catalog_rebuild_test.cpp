@@ -244,6 +244,28 @@ TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
     EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(docx, Catalog::dokErstelldatum), "2023-05-01");
 }
 
+// Files named .pdf that hold no PDF a reader can take (a picture, an empty
+// file, a PDF cut short) are counted as failed and named, not indexed as
+// documents without tags.
+TEST_P(CatalogRebuildRun, FilesNamedPdfThatHoldNoReadablePdfAreCountedAsFailed) {
+    const std::string data = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/pdf/";
+    TempDir dir;
+    const std::string root = dir.path() + "/";
+    platform::CopyFileKeepTimes(data + "classic.pdf", root + "report.pdf");
+    platform::CopyFileKeepTimes(data + "png-picture.pdf", root + "picture.pdf");
+    testing_support::WriteText(root + "empty.pdf", "");
+    const std::string whole = testing_support::ReadText(data + "classic.pdf");
+    testing_support::WriteText(root + "cut.pdf", whole.substr(0, whole.size() / 2));
+    platform::IniFile ini;
+    Catalog c;
+    const RebuildResult r = BuildCatalog(c, root, ini, {}, Readers());
+    EXPECT_EQ(r.Count, 4);
+    EXPECT_EQ(r.Indexed, 1);
+    EXPECT_EQ(r.Failures, 3);
+    EXPECT_EQ(r.FailedFiles, (std::vector<std::string>{root + "cut.pdf", root + "empty.pdf", root + "picture.pdf"}));
+    EXPECT_EQ(Docs(c), std::vector<std::string>{root + "report.pdf"});
+}
+
 TEST_P(CatalogRebuildRun, CancelStopsAfterTheCurrentDocument) {
     Tree t;
     platform::IniFile ini;

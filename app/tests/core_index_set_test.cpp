@@ -226,10 +226,11 @@ TEST(IndexSet, FilesThatAreNotOneSetAreADamagedIndex) {
             const CatalogTable table = kCatalogTables[t];
             // Without their categories, the tags lose their links to them.
             const bool groupsLost = table == CatalogTable::TTags && !c.tables[size_t(CatalogTable::TGroups)];
-            if (!c.tables[t])
+            if (!c.tables[t]) {
                 EXPECT_EQ(loaded.Table(table).RecordCount(), 0u) << CatalogTableName(table);
-            else if (!groupsLost)
+            } else if (!groupsLost) {
                 EXPECT_EQ(loaded.Table(table).SaveToStream(), mine.Table(table).SaveToStream());
+            }
         }
         // No document shows a tag it does not carry.
         loaded.Table(CatalogTable::TDoks).ForEachRow([&](platform::RowId r) {

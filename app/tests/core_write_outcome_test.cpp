@@ -137,7 +137,7 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
          "it is a folder, not a file."},
         // Damaged, or not what the name says.
         {kJpeg.c_str(), "jpeg-jfif-only.jpg", "picture.pdf", Change::None, WriteFailure::Damaged,
-         "the file is damaged or is not what its name says."},
+         "the file is damaged or is not what its name says.", formats::ftPdf},
         {kOffice.c_str(), "malformed-core.docx", "malformed-core.docx", Change::None, WriteFailure::Damaged,
          "the file is damaged or is not what its name says.", formats::ftOoxml},
         {kOffice.c_str(), "malformed-meta.odt", "malformed-meta.odt", Change::None, WriteFailure::Damaged,

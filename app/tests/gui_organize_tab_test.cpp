@@ -229,7 +229,7 @@ TEST(OrganizeTab, RenameDocuments) {
 TEST(OrganizeTab, FolderCommands) {
     Organize f;
     platform::ForceDirectories(f.root + "a/a");
-    f.Put("b/doc.pdf");
+    f.PutPdf("b/doc.pdf");
     f.Open();
     // Add: levels, and nothing outside the root.
     f.Show("a");
@@ -361,7 +361,7 @@ TEST(OrganizeTab, AThrowingOpenerGivesOneMessage) {
 
 TEST(OrganizeTab, RootFieldAndChooseButton) {
     Organize f;
-    f.Put("a/doc.pdf");
+    f.PutPdf("a/doc.pdf");
     f.Open();
     QLineEdit* edit = f.Tab().rootEdit();
     // A text naming no folder changes nothing but says so.

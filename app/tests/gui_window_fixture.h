@@ -27,6 +27,7 @@
 namespace app::testing {
 
 inline const std::string kMp3Fixtures = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/mp3/";
+inline const std::string kPdfFixtures = std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/pdf/";
 
 inline void Pump() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -83,6 +84,13 @@ struct WindowFixture {
     std::string PutMp3(const std::string& rel) {
         platform::ForceDirectories(platform::ExtractFileDir(root + rel));
         platform::CopyFileKeepTimes(kMp3Fixtures + "v11-track-zero-padded.mp3", root + rel);
+        return root + rel;
+    }
+    // A real PDF document (a file of another content under a PDF's name is
+    // not read, so it is not indexed).
+    std::string PutPdf(const std::string& rel) {
+        platform::ForceDirectories(platform::ExtractFileDir(root + rel));
+        platform::CopyFileKeepTimes(kPdfFixtures + "classic.pdf", root + rel);
         return root + rel;
     }
     MainWindow& Open() {

@@ -21,7 +21,7 @@ namespace formats {
 namespace {
 
 constexpr uint64_t kMaxPdfSize = (uint64_t(1) << 31) - 1;
-constexpr int kMaxSections = 512;
+constexpr int kMaxSections = 4096;
 constexpr int kMaxLoadDepth = 8;
 
 // Keys of a trailer that an update sets itself or that belong only to a
@@ -122,48 +122,76 @@ void TakeTrailer(PdfReadState& s, const PdfDict& dict, bool newest, Trailer& t) 
         if (!IsOwnTrailerKey(e.Key)) info.TrailerKeys += e.Key + " " + std::string(ValueText(d, e)) + "\r\n";
 }
 
+// Reads the cross-reference section at `pos` (a classic table with the
+// cross-reference stream a hybrid file names, or a cross-reference stream)
+// and its trailer dictionary. `decoded` tells whether a cross-reference
+// stream gave its entries; false when no section stands there.
+bool ReadSection(PdfReadState& s, int64_t pos, std::unordered_set<int64_t>& visited, PdfDict& dict, bool& isClassic,
+                 bool& decoded) {
+    const PdfBytes d = s.Data;
+    size_t cur = size_t(pos);
+    SkipPdfSpace(d, cur, d.size());
+    decoded = true;
+    if (MatchText(d, cur, "xref")) {
+        s.Cur = cur;
+        if (!ParseClassicSection(s) || !ReadPdfDict(d, s.DictStart, d.size(), dict)) return false;
+        isClassic = true;
+        if (auto stm = DictInteger(d, dict, "/XRefStm");
+            stm && *stm > 0 && uint64_t(*stm) < d.size() && visited.insert(*stm).second) {
+            size_t at = size_t(*stm);
+            int32_t num, gen;
+            if (ParseNumber(d, at, num) && ParseNumber(d, at, gen)) {
+                s.DictStart = at;
+                ParseXRefStream(s);
+            }
+        }
+        return true;
+    }
+    int32_t num, gen;
+    if (!ParseNumber(d, cur, num) || !ParseNumber(d, cur, gen)) return false;
+    s.DictStart = cur;
+    size_t dictAt = cur;
+    SkipPdfSpace(d, dictAt, d.size());
+    MatchText(d, dictAt, "obj");
+    if (!ReadPdfDict(d, dictAt, d.size(), dict)) return false;
+    isClassic = false;
+    decoded = ParseXRefStream(s);
+    return true;
+}
+
 // Walks every cross-reference section from StartXRef through /Prev (and the
 // /XRefStm of hybrid files); newer entries hide older ones. Returns false
-// when not even the newest section could be read.
+// when not even the newest section could be read. An older section that
+// cannot be found or read is read past as far as the chain goes, but leaves
+// the file marked as damaged: an update's /Prev would point into that break.
 bool ReadCrossReferences(PdfReadState& s, Trailer& t, bool& classic) {
     const PdfBytes d = s.Data;
+    std::string& damage = s.info.PdfDamage;
     std::unordered_set<int64_t> visited;
     int64_t pos = s.info.StartXRef;
     for (int section = 0; section < kMaxSections; ++section) {
-        if (pos < 0 || uint64_t(pos) >= d.size() || !visited.insert(pos).second) break;
         const bool newest = section == 0;
-        size_t cur = size_t(pos);
-        SkipPdfSpace(d, cur, d.size());
-        PdfDict dict;
-        if (MatchText(d, cur, "xref")) {
-            s.Cur = cur;
-            if (!ParseClassicSection(s) || !ReadPdfDict(d, s.DictStart, d.size(), dict)) return !newest;
-            if (newest) classic = true;
-            if (auto stm = DictInteger(d, dict, "/XRefStm");
-                stm && *stm > 0 && uint64_t(*stm) < d.size() && visited.insert(*stm).second) {
-                size_t at = size_t(*stm);
-                int32_t num, gen;
-                if (ParseNumber(d, at, num) && ParseNumber(d, at, gen)) {
-                    s.DictStart = at;
-                    ParseXRefStream(s);
-                }
-            }
-        } else {
-            int32_t num, gen;
-            if (!ParseNumber(d, cur, num) || !ParseNumber(d, cur, gen)) return !newest;
-            s.DictStart = cur;
-            size_t dictAt = cur;
-            SkipPdfSpace(d, dictAt, d.size());
-            MatchText(d, dictAt, "obj");
-            if (!ReadPdfDict(d, dictAt, d.size(), dict)) return !newest;
-            if (!ParseXRefStream(s) && newest) return false;
-            if (newest) classic = false;
+        if (pos < 0 || uint64_t(pos) >= d.size()) {
+            damage = "a /Prev points outside the file";
+            return !newest;
         }
+        // A /Prev back to a section read already: the chain ends there.
+        if (!visited.insert(pos).second) return true;
+        PdfDict dict;
+        bool isClassic = false, decoded = true;
+        if (!ReadSection(s, pos, visited, dict, isClassic, decoded)) {
+            damage = "no cross-reference section stands where a /Prev points";
+            return !newest;
+        }
+        if (newest && !decoded) return false;
+        if (!decoded) damage = "a cross-reference stream cannot be decoded";
+        if (newest) classic = isClassic;
         TakeTrailer(s, dict, newest, t);
         const auto prev = DictInteger(d, dict, "/Prev");
-        if (!prev) break;
+        if (!prev) return true;
         pos = *prev;
     }
+    damage = "the file has more cross-reference sections than are followed";
     return true;
 }
 
@@ -181,23 +209,30 @@ std::string FirstId(const std::string& fileId) {
     return id;
 }
 
+// The key for the empty user password. An encryption dictionary that cannot
+// be found or read leaves it underived, as a password other than the empty
+// one does: other programs ask for a password there too.
 void SetupEncryption(PdfReadState& s, const Trailer& t) {
     Info& info = s.info;
     info.Encrypted = true;
     info.EncryptObj = t.Encrypt.Num;
     info.EncryptGen = t.Encrypt.Gen;
-    PdfDict dict;
-    size_t at = t.EncryptDict;
-    if (t.Encrypt.Num >= 0) {
-        if (!GotoObject(s, t.Encrypt.Num)) return;
-        at = s.Cur;
-        int32_t gen;
-        ParseNumber(s.Data, at, gen);
-        SkipPdfSpace(s.Data, at, s.Data.size());
-        MatchText(s.Data, at, "obj");
+    try {
+        PdfDict dict;
+        size_t at = t.EncryptDict;
+        if (t.Encrypt.Num >= 0) {
+            if (!GotoObject(s, t.Encrypt.Num)) return;
+            at = s.Cur;
+            int32_t gen;
+            ParseNumber(s.Data, at, gen);
+            SkipPdfSpace(s.Data, at, s.Data.size());
+            MatchText(s.Data, at, "obj");
+        }
+        if (!ReadPdfDict(s.Data, at, s.Data.size(), dict)) return;
+        info.Crypt = DeriveEmptyUserKey(ReadPdfSecurity(s.Data, dict), FirstId(info.FileID));
+    } catch (const FormatError&) {
+        info.Crypt = PdfCryptKey{};
     }
-    if (!ReadPdfDict(s.Data, at, s.Data.size(), dict)) return;
-    info.Crypt = DeriveEmptyUserKey(ReadPdfSecurity(s.Data, dict), FirstId(info.FileID));
 }
 
 // A dictionary's text with the strings decrypted where the document encrypts them.
@@ -422,13 +457,19 @@ std::string ReadInfoString(PdfReadState& s, const PdfObject& obj, const PdfDict&
 }
 
 // The managed fields of the Info dictionary into `v`; the entries Morvel does
-// not manage are kept in info.InfoKeys for the writer.
+// not manage are kept in info.InfoKeys for the writer. An Info dictionary
+// that the cross-reference sections list but that cannot be read marks the
+// file as damaged: an update would replace what was not read.
 bool ReadInfoDictionary(PdfReadState& s, Info& v) {
     Info& info = s.info;
+    if (info.InfoObj < 0) return false;
     PdfObject obj;
-    if (info.InfoObj < 0 || !LoadObject(s, info.InfoObj, obj)) return false;
     PdfDict dict;
-    if (!ReadPdfDict(obj.Bytes, obj.Start, obj.Bytes.size(), dict)) return false;
+    if (!LoadObject(s, info.InfoObj, obj) || !ReadPdfDict(obj.Bytes, obj.Start, obj.Bytes.size(), dict)) {
+        // An object that no section lists is null: the document has no Info dictionary.
+        if (FindEntry(s, info.InfoObj)) info.PdfDamage = "the Info dictionary cannot be read";
+        return false;
+    }
     for (const DictEntry& e : dict.Entries)
         if (!IsManagedInfoKey(e.Key))
             info.InfoKeys += e.Key + " " + PlainDictText(s, obj, e.ValueStart, e.ValueEnd) + "\r\n";
@@ -514,20 +555,28 @@ void ApplyInfoDictionary(PdfReadState& s, bool classic) {
     }
 }
 
+// A file that is no PDF, or one whose end holds nothing that leads to its
+// trailer (a file cut short, or one being written), raises FormatError: it is
+// not read as a document without texts.
 void ParseAll(PdfReadState& s) {
     Info& info = s.info;
     if (s.Data.size() > kMaxPdfSize) throw FormatError("a PDF file of 2 GiB or more cannot be read");
     info.PdfFileSize = int64_t(s.Data.size());
+    if (s.Data.empty()) throw FormatError("the file is empty, not a PDF document");
     if (!HasPdfHeader(s.Data)) {
         info.IsPdf = false;
-        return;
+        throw FormatError("not a PDF document: the file does not begin with %PDF", {}, 0);
     }
-    if (!FindStartXRef(s)) return;
+    if (!FindStartXRef(s))
+        throw FormatError(info.StartXRef < 0
+                              ? "the end of the file gives no startxref offset: it is damaged or cut short"
+                              : "startxref points past the end of the file: it is cut short");
     Trailer t;
     bool classic = false;
-    if (!ReadCrossReferences(s, t, classic)) return;
+    if (!ReadCrossReferences(s, t, classic))
+        throw FormatError("no cross-reference section stands where startxref points", {}, info.StartXRef);
     TakeTrailer(s, t);
-    if (!t.HasRoot) return;
+    if (!t.HasRoot) throw FormatError("the trailer names no document catalog (/Root)");
     if (t.HasEncrypt) {
         SetupEncryption(s, t);
         if (!info.Crypt.Derived) return;  // texts stay empty

@@ -52,10 +52,12 @@ struct NewObject {
     size_t Offset;
 };
 
-// What an update needs of the read: a PDF with its catalog and chain, the
-// file unchanged since, a key for an encrypted one, and room for two objects.
+// What an update needs of the read: a PDF with its catalog and a chain of
+// cross-reference sections followed whole, the file unchanged since, a key
+// for an encrypted one, and room for two objects.
 bool CanUpdate(PdfBytes original, const Info& info) {
     if (!info.IsPdf || info.RootObj < 0 || info.StartXRef < 0 || info.XRefSize <= 0) return false;
+    if (!info.PdfDamage.empty()) return false;
     if (info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != original.size()) return false;
     if (info.Encrypted && !info.Crypt.Derived) return false;
     return info.XRefSize <= INT32_MAX - 2;  // else no object number left for new objects
@@ -234,6 +236,10 @@ WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const W
     if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
     if (!info.IsPdf) return WriteOutcome::Failed(WriteFailure::Damaged, FileName, "not a PDF file");
     if (info.Encrypted && !info.Crypt.Derived) return WriteOutcome::Failed(WriteFailure::Encrypted, FileName);
+    // An update appended to a broken chain would leave a file that other
+    // programs cannot open any more; one that replaces an unread Info
+    // dictionary would lose it.
+    if (!info.PdfDamage.empty()) return WriteOutcome::Failed(WriteFailure::Damaged, FileName, info.PdfDamage);
     return CatchWriteFailures(FileName, [&] {
         const platform::MappedFile file(FileName);
         const uint64_t size = file.size();

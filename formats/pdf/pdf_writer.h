@@ -41,9 +41,11 @@ inline constexpr std::string_view kSignatureRangesKey = "/ByteRange";
 // Writes `info` into the PDF file it was read from, stamping the time of
 // `clock` when `options` ask for it. Done when the file was replaced by
 // its new version; otherwise the file is byte for byte as it was and the
-// outcome says why: not a PDF or the record lacks what an update needs
-// (Damaged), an encrypted document's key is unknown (Encrypted), the file is
-// read-only, missing, a folder, changed since it was read, or writing failed.
+// outcome says why: not a PDF, the record lacks what an update needs, or the
+// read found the chain of cross-reference sections broken or the Info
+// dictionary unreadable (Damaged), an encrypted document's key is unknown
+// (Encrypted), the file is read-only, missing, a folder, changed since it was
+// read, or writing failed.
 WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const WriteOptions& options,
                           const platform::Clock& clock = platform::SystemClock());
 

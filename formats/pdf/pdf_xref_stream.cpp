@@ -151,8 +151,9 @@ bool ExtractFromObjStm(PdfReadState& s, int32_t num, std::string& text) {
     const size_t from = size_t(stm.First + stm.Pairs[i].second);
     size_t to = i + 1 < stm.Pairs.size() ? size_t(stm.First + stm.Pairs[i + 1].second) : stm.Data.size();
     if (to < from) to = stm.Data.size();
+    // The object is read whole: zero bytes are ordinary inside its strings
+    // (UTF-16BE text written as raw bytes, for one).
     text = stm.Data.substr(from, to - from);
-    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
     return !text.empty();
 }
 

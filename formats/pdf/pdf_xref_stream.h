@@ -15,8 +15,9 @@ struct PdfReadState;
 // False when the stream gives no entries.
 bool ParseXRefStream(PdfReadState& s);
 
-// The text of object `num`, stored in an object stream; false when it cannot
-// be found or is empty.
+// The whole text of object `num`, stored in an object stream (up to where
+// the next object begins, zero bytes included); false when it cannot be
+// found or is empty.
 bool ExtractFromObjStm(PdfReadState& s, int32_t num, std::string& text);
 
 // Undoes the PNG predictors of rows of one type byte and `columns` data bytes,

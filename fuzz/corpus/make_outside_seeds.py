@@ -293,6 +293,47 @@ def make_pdf_seeds():
         out("pdf_reader", "outside-exiftool-objstm.pdf", read("exiftool-objstm.pdf"))
 
 
+def with_startxref(doc, offset):
+    head, tail = doc.rsplit(b"startxref\n", 1)
+    return head + b"startxref\n%d\n" % offset + tail.split(b"\n", 1)[1]
+
+
+def zero_prev_section(doc):
+    """The cross-reference section that the newest trailer's /Prev names, overwritten by zero bytes."""
+    newest = int(doc.rsplit(b"startxref", 1)[1].split()[0])
+    at = doc.index(b"/Prev", newest)
+    prev = int(doc[at + 5:].split()[0])
+    end = doc.index(b"trailer", prev)
+    return doc[:prev] + b"\0" * (end - prev) + doc[end:]
+
+
+def make_damaged_pdf_seeds():
+    """Damaged chains of cross-reference sections, an encryption dictionary
+    that cannot be read, and an object stream whose strings hold zero bytes."""
+    base = pdf([CATALOG, PAGES, PAGE, b"<< /Title (Base) /Keywords (a;b) >>"], b"/Info 4 0 R ")
+    out("pdf_reader", "startxref-nowhere.pdf", with_startxref(base, base.index(b"/Title")))
+    at = len(base)
+    update = base + b"4 0 obj\n<< /Title (New) >>\nendobj\n"
+    xref = len(update)
+    update += b"xref\n4 1\n%010d 00000 n \ntrailer\n<< /Size 5 /Root 1 0 R /Info 4 0 R /Prev %d >>\n" % (
+        at, base.index(b"/Title"))
+    update += b"startxref\n%d\n%%%%EOF\n" % xref
+    out("pdf_reader", "prev-nowhere.pdf", update)
+    fixture = os.path.join(ROOT, "..", "..", "formats", "tests", "data", "pdf", "objstm-utf16-info.pdf")
+    with open(fixture, "rb") as f:
+        out("pdf_reader", "objstm-zero-bytes-in-strings.pdf", f.read())
+    if not have("qpdf"):
+        return
+    with open(w("damaged-base.pdf"), "wb") as f:
+        f.write(base)
+    run("qpdf", "--linearize", "damaged-base.pdf", "linearized.pdf")
+    out("pdf_reader", "outside-qpdf-linearized-main-xref-lost.pdf", zero_prev_section(read("linearized.pdf")))
+    run("qpdf", "--encrypt", "", "owner", "128", "--use-aes=y", "--", "damaged-base.pdf", "aes128.pdf")
+    aes = read("aes128.pdf")
+    u = aes.index(b"/U <") + 4
+    out("pdf_reader", "outside-qpdf-aes128-bad-hex.pdf", aes[:u] + b"Z" + aes[u + 1:])
+
+
 # ---------------------------------------------------------------- office
 
 META_HEAD = (b'<?xml version="1.0" encoding="UTF-8"?>\n<office:document-meta '
@@ -490,6 +531,7 @@ def main():
         pictures = make_pictures()
         make_image_seeds(pictures)
         make_pdf_seeds()
+        make_damaged_pdf_seeds()
         make_office_seeds()
         make_stream_seeds()
     finally:

@@ -227,8 +227,11 @@ TEST(JpegTags, PointersOfAnotherTypeAreReadAndWrittenAsLongOrRefused) {
         back.LoadFromFile(f);
         EXPECT_TRUE(back.Warnings.empty()) << back.Warnings[0];
         EXPECT_NE(back.ExifData->TagByName(c.otherTag), nullptr);
-        for (const char* pointer : {"ExifOffset", "GPSInfo", "InterOperabilityOffset"})
-            if (const TTag* tag = back.ExifData->TagByName(pointer)) EXPECT_EQ(tag->TagType, ttLong) << pointer;
+        for (const char* pointer : {"ExifOffset", "GPSInfo", "InterOperabilityOffset"}) {
+            if (const TTag* tag = back.ExifData->TagByName(pointer)) {
+                EXPECT_EQ(tag->TagType, ttLong) << pointer;
+            }
+        }
     }
 }
 

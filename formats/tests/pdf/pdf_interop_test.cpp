@@ -64,6 +64,7 @@ const Fixture kFixtures[] = {
     {"pdfa.pdf", false},
     {"signed.pdf", false},
     {"no-info.pdf", false},
+    {"objstm-utf16-info.pdf", true},
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // metatool reading a PDF of several MiB, 2,000 times over, while another
 // process saves the file in place again and again as editors do (cut to
-// nothing, then written anew): every run ends with the record or with a read
-// failure, never by a signal.
+// nothing, then written anew): every run ends with the document's record or
+// with a read failure, never by a signal, and never with the empty record of
+// a file read while it was empty or half written.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -47,16 +48,17 @@ TEST(PdfReadRace, MetatoolReadsAFileSavedInPlaceMeanwhileWithoutASignal) {
     ASSERT_GE(saver, 0);
     if (saver == 0) SaveInPlaceForever(path, bytes);
 
+    const std::string printed = dir.file("record.txt");
     const int devNull = ::open("/dev/null", O_WRONLY);
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_adddup2(&quiet, devNull, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, printed.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&quiet, devNull, STDERR_FILENO);
     const std::string tool = MORVEL_METATOOL;
     char* argv[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("read"), const_cast<char*>(path.c_str()),
                     nullptr};
     int read = 0, failed = 0;
-    std::vector<std::string> signals;
+    std::vector<std::string> signals, withoutTexts;
     for (int run = 0; run < 2000; ++run) {
         pid_t child = -1;
         ASSERT_EQ(posix_spawn(&child, tool.c_str(), &quiet, nullptr, argv, environ), 0);
@@ -64,9 +66,11 @@ TEST(PdfReadRace, MetatoolReadsAFileSavedInPlaceMeanwhileWithoutASignal) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         if (WIFSIGNALED(status))
             signals.push_back(std::to_string(run) + ": " + ::strsignal(WTERMSIG(status)));
-        else if (WEXITSTATUS(status) == 0)
+        else if (WEXITSTATUS(status) == 0) {
             ++read;
-        else if (WEXITSTATUS(status) == 1)
+            if (testing_support::ReadText(printed).find("\nTitle=Benchmark\n") == std::string::npos)
+                withoutTexts.push_back(std::to_string(run));
+        } else if (WEXITSTATUS(status) == 1)
             ++failed;
         else
             signals.push_back(std::to_string(run) + ": exit code " + std::to_string(WEXITSTATUS(status)));
@@ -77,5 +81,8 @@ TEST(PdfReadRace, MetatoolReadsAFileSavedInPlaceMeanwhileWithoutASignal) {
     ::waitpid(saver, nullptr, 0);
 
     EXPECT_TRUE(signals.empty()) << signals.size() << " runs ended otherwise, the first " << signals.front();
+    EXPECT_TRUE(withoutTexts.empty()) << withoutTexts.size()
+                                      << " runs succeeded without the document's texts, the first "
+                                      << withoutTexts.front();
     std::printf("2000 reads while the file was saved in place: %d read it, %d reported a read failure\n", read, failed);
 }

@@ -19,12 +19,53 @@ std::string WithInfo(const std::string& info, const std::string& head = "%PDF-1.
     return ClassicPdf({{1, kCatalog}, {2, kPages}, {3, info}}, "/Root 1 0 R /Info 3 0 R", nullptr, head);
 }
 
+// The same file with `offset` after its last "startxref".
+std::string WithStartXRef(const std::string& pdf, size_t offset) {
+    const size_t at = pdf.rfind("startxref") + 10;
+    return pdf.substr(0, at) + std::to_string(offset) + pdf.substr(pdf.find('\n', at));
+}
+
+size_t StartXRefOf(const std::string& pdf) { return std::stoul(pdf.substr(pdf.rfind("startxref") + 10)); }
+
 TEST(PdfReader, HeaderMayFollowFourBytesOfGarbage) {
     EXPECT_TRUE(Read(WithInfo("<< /Title (x) >>", "1234%PDF-1.4\n")).IsPdf);
-    const Info five = Read(WithInfo("<< /Title (x) >>", "12345%PDF-1.4\n"));
-    EXPECT_FALSE(five.IsPdf);
-    EXPECT_EQ(five.Title, "");
-    EXPECT_EQ(five.RootObj, -1);
+    EXPECT_THROW(Read(WithInfo("<< /Title (x) >>", "12345%PDF-1.4\n")), formats::FormatError);
+}
+
+// A file that is no PDF, or that ends before what leads to its trailer, is a
+// read failure rather than a document without texts; a PDF whose tail is
+// damaged past what the reader needs still reads.
+TEST(PdfReader, NoPdfOrOneCutBeforeItsTrailerIsAReadFailure) {
+    const std::string good = WithInfo("<< /Title (T) >>");
+    const size_t startxref = good.rfind("startxref");
+    const struct {
+        const char* name;
+        std::string pdf;
+    } failures[] = {
+        {"an empty file", ""},
+        {"a PNG picture", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) + std::string(100, '\0')},
+        {"plain text", "just text, no PDF at all\n"},
+        {"only the header", "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n"},
+        {"cut before the cross-reference table", good.substr(0, good.find("xref\n0 "))},
+        {"cut before the trailer", good.substr(0, good.find("trailer"))},
+        {"cut before startxref", good.substr(0, startxref)},
+        {"startxref without its offset", good.substr(0, startxref) + "startxref\n%%EOF\n"},
+        {"startxref into the middle of an object", WithStartXRef(good, good.find("/Title"))},
+        {"startxref past the end", WithStartXRef(good, good.size() + 100)},
+        {"a trailer without a catalog",
+         ClassicPdf({{1, kCatalog}, {2, kPages}, {3, "<< /Title (T) >>"}}, "/Info 3 0 R")},
+    };
+    for (const auto& c : failures) EXPECT_THROW(Read(c.pdf), formats::FormatError) << c.name;
+
+    const struct {
+        const char* name;
+        std::string pdf;
+    } readable[] = {
+        {"no %%EOF", good.substr(0, good.rfind("%%EOF"))},
+        {"zero bytes after %%EOF", good + std::string(4096, '\0')},
+        {"text after %%EOF", good + "garbage that another program left\n"},
+    };
+    for (const auto& c : readable) EXPECT_EQ(Read(c.pdf).Title, "T") << c.name;
 }
 
 TEST(PdfReader, OneClassicSection) {
@@ -98,6 +139,7 @@ TEST(PdfReader, WholeChainOfSectionsNewestWins) {
         std::string pdf;
         std::string title, author;
         int32_t infoObj, size;
+        bool damaged = false;  // no update may be appended
     } cases[] = {
         {"a new version of the Info object",
          AppendUpdate(base, {{3, "<< /Title (new) >>"}}, "/Size 4 /Root 1 0 R /Info 3 0 R " + prev), "new", "", 3, 4},
@@ -118,7 +160,7 @@ TEST(PdfReader, WholeChainOfSectionsNewestWins) {
          "loop", "", 3, 4},
         {"a /Prev outside the file",
          AppendUpdate(base, {{3, "<< /Title (new) >>"}}, "/Size 4 /Root 1 0 R /Info 3 0 R /Prev 99999999"), "new", "",
-         3, 4},
+         3, 4, true},
     };
     for (const Case& c : cases) {
         const Info i = Read(c.pdf);
@@ -127,7 +169,81 @@ TEST(PdfReader, WholeChainOfSectionsNewestWins) {
         EXPECT_EQ(i.InfoObj, c.infoObj) << c.name;
         EXPECT_EQ(i.XRefSize, c.size) << c.name;
         EXPECT_EQ(i.RootObj, 1) << c.name;
+        EXPECT_EQ(!i.PdfDamage.empty(), c.damaged) << c.name << ": " << i.PdfDamage;
     }
+}
+
+// A file is marked as damaged for an update where a section that startxref or
+// a /Prev leads to is missing or cannot be read, or the Info dictionary the
+// sections list cannot be read; the read still gives what it found.
+TEST(PdfReader, ABrokenChainOrAnUnreadableInfoDictionaryMarksTheFileDamaged) {
+    // The base holds a cross-reference stream whose data does not inflate.
+    const std::string badStream =
+        "<< /Type /XRef /W [1 2 1] /Size 4 /Root 1 0 R /Filter /FlateDecode /Length 4 "
+        ">>\nstream\nabcd\nendstream";
+    std::map<int, size_t> at;
+    const std::string base = ClassicPdf({{1, kCatalog}, {2, kPages}, {3, "<< /Title (old) >>"}, {9, badStream}},
+                                        "/Root 1 0 R /Info 3 0 R", &at);
+    const auto update = [&](size_t prev) {
+        return AppendUpdate(base, {{4, "<< /Title (new) >>"}},
+                            "/Size 10 /Root 1 0 R /Info 4 0 R /Prev " + std::to_string(prev));
+    };
+    // The table lists object 3 where object 2 stands.
+    std::string misplaced = base;
+    misplaced.replace(misplaced.find(Digits10(at[3])), 10, Digits10(at[2]));
+    const struct {
+        const char* name;
+        std::string pdf;
+        std::string title;
+        bool damaged;
+    } cases[] = {
+        {"a whole chain", update(StartXRefOf(base)), "new", false},
+        {"a /Prev into the middle of an object", update(base.find("/Title")), "new", true},
+        {"a /Prev to the header", update(0), "new", true},
+        {"a /Prev to a cross-reference stream that does not decode", update(at[9]), "new", true},
+        {"the Info object listed where another object stands", misplaced, "", true},
+        {"an Info dictionary that is never closed", WithInfo("<< /Title (T) /Author (A)"), "", true},
+        {"an Info object that no section lists", ClassicPdf({{1, kCatalog}, {2, kPages}}, "/Root 1 0 R /Info 7 0 R"),
+         "", false},
+    };
+    for (const auto& c : cases) {
+        const Info i = Read(c.pdf);
+        EXPECT_EQ(i.Title, c.title) << c.name;
+        EXPECT_EQ(i.RootObj, 1) << c.name;
+        EXPECT_EQ(!i.PdfDamage.empty(), c.damaged) << c.name << ": " << i.PdfDamage;
+    }
+}
+
+// Word writes the Info dictionary into an object stream with its texts as
+// UTF-16BE in literal strings, raw bytes and zero bytes among them.
+TEST(PdfReader, InfoInAnObjectStreamWithZeroBytesInItsStrings) {
+    const Info i = Read(Fixture("objstm-utf16-info.pdf"), false);
+    EXPECT_EQ(i.Title,
+              "Entwurf (2) \xE2\x80\x93 \xC3\x9C"
+              "bersicht");
+    EXPECT_EQ(i.Author, "Tim van der Meij");
+    EXPECT_EQ(i.Creator, "Microsoft\xC2\xAE Word 2013");
+    EXPECT_EQ(i.Producer, "Microsoft\xC2\xAE Word 2013");
+    EXPECT_EQ(i.Keywords, "alpha;beta");
+    EXPECT_EQ(i.CreationDate, "D:20151229150448+01'00'");
+    EXPECT_EQ(i.ModDate, "D:20151229150519+01'00'");
+    EXPECT_EQ(i.InfoKeys, "/Company (\xFE\xFF" + std::string("\0A\0c\0m\0e\0 \0\xC9\0q\0u\0i\0p\0e", 22) + ")\r\n")
+        << "kept for the update byte for byte";
+    EXPECT_EQ(i.PdfDamage, "");
+}
+
+// An encryption dictionary that cannot be read keeps the document shut, as a
+// password would: the read gives no texts and raises nothing.
+TEST(PdfReader, AnEncryptionDictionaryThatCannotBeReadKeepsTheDocumentShut) {
+    std::string pdf = Fixture("encrypted-rc4.pdf");
+    const size_t u = pdf.find("/U <");
+    ASSERT_NE(u, std::string::npos);
+    pdf[u + 4] = 'Z';  // no hexadecimal digit
+    const Info i = Read(pdf);
+    EXPECT_TRUE(i.Encrypted);
+    EXPECT_FALSE(i.Crypt.Derived);
+    EXPECT_EQ(i.Title, "");
+    EXPECT_EQ(i.Author, "");
 }
 
 TEST(PdfReader, NewestSectionWithOnlyTheFreeHeadIsWalkedPast) {

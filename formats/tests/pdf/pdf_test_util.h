@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "formats/info.h"
 #include "formats/pdf/pdf_reader.h"
+#include "platform/file_reading.h"
 
 namespace pdf_test {
 
@@ -67,6 +69,23 @@ inline std::string AppendUpdate(const std::string& base, const std::map<int, std
     for (const auto& [num, off] : at) out += std::to_string(num) + " 1\n" + Digits10(off) + " 00000 n \n";
     out += "trailer\n<< " + trailer + " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return out;
+}
+
+// The bytes of a fixture in the tests' data folder.
+inline std::string Fixture(const std::string& name) {
+    const std::vector<uint8_t> bytes = platform::ReadWholeFile(std::string(MORVEL_TEST_DATA) + "/pdf/" + name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The file with the cross-reference section that the newest trailer's /Prev
+// points to overwritten by zero bytes, as a damaged copy holds it: the chain
+// from startxref breaks after its first section.
+inline std::string WithPrevSectionZeroed(std::string pdf) {
+    const size_t newest = std::stoul(pdf.substr(pdf.rfind("startxref") + 10));
+    const size_t prev = std::stoul(pdf.substr(pdf.find("/Prev", newest) + 6));
+    const size_t end = pdf.find("trailer", prev);
+    std::fill(pdf.begin() + long(prev), pdf.begin() + long(end), '\0');
+    return pdf;
 }
 
 inline formats::Info Read(const std::string& pdf, bool xmlPrio = true, bool readAll = true) {

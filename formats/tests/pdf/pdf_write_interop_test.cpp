@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <vector>
 
+#include "formats/tests/pdf/pdf_test_util.h"
 #include "testing/temp_dir.h"
 
 using namespace testing_support;
@@ -56,6 +60,7 @@ const Fixture kFixtures[] = {
     {"exiftool-updated-xref-stream.pdf", true, false},
     {"signed.pdf", true, false},
     {"no-info.pdf", false, false},
+    {"objstm-utf16-info.pdf", false, false},
 };
 
 std::map<std::string, std::string> MetatoolRead(const std::string& file) {
@@ -165,22 +170,129 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, PdfWriteInterop, ::testing::ValuesIn(kFixture
                              return n;
                          });
 
-TEST(PdfWriteRefusal, RefusedDocumentsStayUntouched) {
-    TempDir dir;
-    for (const char* name : {"encrypted-user-password.pdf"}) {
-        const std::string path = CopyFixture(kData, name, dir);
-        const auto before = ReadBytes(path);
-        const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) + " Keywords=x 2>&1");
-        EXPECT_EQ(r.exitCode, 1) << name;
-        EXPECT_EQ(r.output, "metatool: \"" + path + "\" could not be written: the file is protected by a password.\n");
-        EXPECT_EQ(ReadBytes(path), before) << name;
+namespace {
+
+// Everything exiftool reports of a file, one "-Group:Tag=value" line each,
+// without what belongs to the file system and to exiftool itself.
+std::vector<std::string> ExiftoolLines(const std::string& file) {
+    std::vector<std::string> lines;
+    const std::string out = RunCommand("exiftool -a -G1 -args " + ShellQuote(file) + " 2>/dev/null").output;
+    size_t at = 0;
+    while (at < out.size()) {
+        size_t nl = out.find('\n', at);
+        if (nl == std::string::npos) nl = out.size();
+        const std::string line = out.substr(at, nl - at);
+        if (line.rfind("-System:", 0) != 0 && line.rfind("-ExifTool:", 0) != 0) lines.push_back(line);
+        at = nl + 1;
     }
-    const std::string fake = dir.file("not-a-pdf.pdf");
-    WriteText(fake, "just text, no PDF at all\n");
-    const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(fake) + " Keywords=x 2>&1");
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.output,
-              "metatool: \"" + fake + "\" could not be written: the file is damaged or is not what its name says.\n");
-    EXPECT_EQ(ReadBytes(fake), std::vector<uint8_t>({'j', 'u', 's', 't', ' ', 't', 'e', 'x', 't', ',', ' ', 'n', 'o',
-                                                     ' ', 'P', 'D', 'F', ' ', 'a', 't', ' ', 'a', 'l', 'l', '\n'}));
+    return lines;
+}
+
+// The lines, sorted (a write may list the keys of a dictionary in another
+// order), without those that a tag write may change: the keywords and the
+// modification dates.
+std::vector<std::string> WithoutKeywordsAndModificationDates(std::vector<std::string> lines) {
+    static const char* const mayChange[] = {"-PDF:Keywords=",   "-XMP-pdf:Keywords=",   "-XMP-dc:Subject=",
+                                            "-PDF:ModifyDate=", "-XMP-xmp:ModifyDate=", "-XMP-xmp:MetadataDate="};
+    std::erase_if(lines, [](const std::string& l) {
+        for (const char* prefix : mayChange)
+            if (l.rfind(prefix, 0) == 0) return true;
+        return false;
+    });
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+}  // namespace
+
+TEST(PdfWriteInterop, InfoInAnObjectStreamWithZeroBytesKeepsEveryValue) {
+    for (const char* tool : {"qpdf", "pdfinfo", "exiftool"})
+        ASSERT_TRUE(HaveTool(tool)) << tool << ": run scripts/deps";
+    TempDir dir;
+    const std::string path = CopyFixture(kData, "objstm-utf16-info.pdf", dir);
+    const auto before = ExiftoolLines(path);
+    ASSERT_NE(std::find(before.begin(), before.end(), "-PDF:Creator=Microsoft\xC2\xAE Word 2013"), before.end());
+    const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) + " Keywords=neu");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto after = ExiftoolLines(path);
+    EXPECT_EQ(WithoutKeywordsAndModificationDates(after), WithoutKeywordsAndModificationDates(before));
+    EXPECT_NE(std::find(after.begin(), after.end(), "-PDF:Keywords=neu"), after.end());
+    EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(path) + " >/dev/null 2>&1").exitCode, 0);
+    EXPECT_EQ(RunCommand("pdfinfo " + ShellQuote(path) + " >/dev/null 2>&1").exitCode, 0);
+}
+
+namespace {
+
+// The bytes of a document made from the fixtures in `dataDir`, in `dir` where
+// that takes files of its own.
+using Damage = std::function<std::string(const std::string& dataDir, const TempDir& dir)>;
+
+// A linearized copy of classic.pdf made by qpdf with `encryption` (qpdf's
+// --encrypt arguments, or none), whose main cross-reference section is lost.
+Damage LinearizedWithItsMainSectionLost(const std::string& encryption) {
+    return [encryption](const std::string& dataDir, const TempDir& dir) {
+        const std::string made = dir.file("linearized.pdf");
+        const std::string command = "qpdf --linearize " +
+                                    (encryption.empty() ? "" : "--encrypt " + encryption + " -- ") +
+                                    ShellQuote(dataDir + "/classic.pdf") + " " + ShellQuote(made);
+        EXPECT_EQ(RunCommand(command).exitCode, 0) << command;
+        return pdf_test::WithPrevSectionZeroed(ReadText(made));
+    };
+}
+
+}  // namespace
+
+// A write that is refused leaves the document byte for byte and says why in
+// the words of the window.
+TEST(PdfWriteRefusal, RefusedDocumentsStayUntouched) {
+    ASSERT_TRUE(HaveTool("qpdf") && HaveTool("pdfinfo")) << "run scripts/deps";
+    const std::string damaged = "the file is damaged or is not what its name says.";
+    const std::string password = "the file is protected by a password.";
+    const struct {
+        const char* name;
+        Damage make;
+        std::string reason;
+        bool pdfinfoOpens;  // poppler opens the document (and still does after the refusal)
+    } cases[] = {
+        {"a user password",
+         [](const std::string& p, const TempDir&) { return ReadText(p + "/encrypted-user-password.pdf"); }, password,
+         false},
+        {"an encryption dictionary that cannot be read",
+         [](const std::string& p, const TempDir&) {
+             std::string pdf = ReadText(p + "/encrypted-rc4.pdf");
+             pdf[pdf.find("/U <") + 4] = 'Z';
+             return pdf;
+         },
+         password, false},
+        {"a PNG picture", [](const std::string& p, const TempDir&) { return ReadText(p + "/png-picture.pdf"); },
+         damaged, false},
+        {"an empty file", [](const std::string&, const TempDir&) { return std::string(); }, damaged, false},
+        {"plain text", [](const std::string&, const TempDir&) { return std::string("just text, no PDF at all\n"); },
+         damaged, false},
+        {"a PDF cut short",
+         [](const std::string& p, const TempDir&) {
+             const std::string pdf = ReadText(p + "/classic.pdf");
+             return pdf.substr(0, pdf.size() / 2);
+         },
+         damaged, false},
+        {"a /Prev where no cross-reference stands", LinearizedWithItsMainSectionLost(""), damaged, true},
+        {"the same with revision-4 encryption", LinearizedWithItsMainSectionLost("'' owner 128 --use-aes=y"), damaged,
+         true},
+        {"the same with a user password", LinearizedWithItsMainSectionLost("user owner 128 --use-aes=y"), password,
+         false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("document.pdf");
+        WriteText(path, c.make(kData, dir));
+        const auto before = ReadBytes(path);
+        EXPECT_EQ(RunCommand("pdfinfo " + ShellQuote(path) + " >/dev/null 2>&1").exitCode == 0, c.pdfinfoOpens)
+            << c.name;
+        const auto r = RunCommand(std::string(MORVEL_METATOOL) + " write " + ShellQuote(path) + " Keywords=x 2>&1");
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_EQ(r.output, "metatool: \"" + path + "\" could not be written: " + c.reason + "\n") << c.name;
+        EXPECT_EQ(ReadBytes(path), before) << c.name;
+        EXPECT_EQ(RunCommand("pdfinfo " + ShellQuote(path) + " >/dev/null 2>&1").exitCode == 0, c.pdfinfoOpens)
+            << c.name;
+    }
 }

@@ -158,6 +158,7 @@ TEST(PdfWriter, RefusesWhatCannotBeUpdated) {
         {"no size", [](Info& i) { i.XRefSize = 0; }},
         {"changed since it was read", [](Info& i) { i.PdfFileSize = 999; }},
         {"encrypted without a key", [](Info& i) { i.Encrypted = true; }},
+        {"a broken cross-reference chain", [](Info& i) { i.PdfDamage = "a /Prev points outside the file"; }},
         {"no object number left",
          [](Info& i) {
              i.XRefSize = INT32_MAX;
@@ -479,6 +480,26 @@ TEST(PdfWriter, Rc4IsItsOwnInverse) {
 }
 
 // ---- the file ----
+
+// A linearized file whose main cross-reference section is lost: the read
+// gives what the first section leads to, and the write is refused, since an
+// update's /Prev would point into the break and leave a file that other
+// programs cannot open any more.
+TEST(PdfWriter, AFileWhoseChainIsBrokenIsReadButNotWritten) {
+    testing_support::TempDir dir;
+    const std::string f = dir.file("damaged.pdf");
+    const std::string pdf = WithPrevSectionZeroed(Fixture("linearized.pdf"));
+    testing_support::WriteText(f, pdf);
+    Info i;
+    ReadPdfInfo(i, f, ReadOptions{});
+    EXPECT_GT(i.RootObj, 0);
+    EXPECT_NE(i.PdfDamage, "");
+    i.Keywords = "x";
+    const WriteOutcome o = WritePdfInfo(f, i, Options(true));
+    EXPECT_EQ(o.failure, WriteFailure::Damaged);
+    EXPECT_EQ(o.detail, i.PdfDamage);
+    EXPECT_EQ(testing_support::ReadText(f), pdf);
+}
 
 TEST(PdfWriter, WritesTheFileAndLeavesItAloneOnFailure) {
     testing_support::TempDir dir;

@@ -156,4 +156,32 @@ TEST(PdfXRefStream, ObjectStreams) {
     EXPECT_EQ(s.ObjStms.size(), 1u) << "the object stream is decoded once";
 }
 
+// Zero bytes are ordinary inside strings (UTF-16BE text in a literal
+// string): an object runs up to where the next one begins, whatever it holds.
+TEST(PdfXRefStream, AnObjectOfAnObjectStreamIsReadWholeWithItsZeroBytes) {
+    const std::string info = std::string("<< /Creator (\xFE\xFF\0W\0o\0r\0d) /Title (T) >>", 38);
+    const std::string header = "5 0 6 " + std::to_string(info.size()) + " ";
+    const std::string objstm =
+        pdf_test::Stream("/Type /ObjStm /N 2 /First " + std::to_string(header.size()), header + info + "<< /Six 6 >>");
+    const std::string pdf = pdf_test::ClassicPdf({{7, objstm}}, "/Root 1 0 R");
+    Info record;
+    PdfReadState s(record, {reinterpret_cast<const uint8_t*>(pdf.data()), pdf.size()}, ReadOptions{});
+    XRefEntry in;
+    in.ObjStart = int64_t(pdf.find("7 0 obj"));
+    in.ObjNum = 7;
+    AddEntry(s, in);
+    for (int32_t num : {5, 6}) {
+        XRefEntry e;
+        e.ObjNum = num;
+        e.StreamObj = 7;
+        e.Offset = num - 5;
+        AddEntry(s, e);
+    }
+    std::string text;
+    EXPECT_TRUE(ExtractFromObjStm(s, 5, text));
+    EXPECT_EQ(text, info);
+    EXPECT_TRUE(ExtractFromObjStm(s, 6, text));
+    EXPECT_EQ(text, "<< /Six 6 >>");
+}
+
 }  // namespace

@@ -100,4 +100,63 @@ cp classic.pdf exiftool-updated.pdf
 exiftool -q -overwrite_original -PDF:Title="Title set by exiftool" -PDF:Keywords="delta;epsilon" exiftool-updated.pdf
 cp xref-stream.pdf exiftool-updated-xref-stream.pdf
 exiftool -q -overwrite_original -PDF:Author="Author set by exiftool" exiftool-updated-xref-stream.pdf
+# The Info dictionary inside an object stream, its strings UTF-16BE written as
+# raw bytes in literal strings (zero bytes inside), as Word writes it; the
+# cross-reference stream uses the PNG Up predictor. Written by hand: qpdf
+# would rewrite such strings as hexadecimal ones.
+python3 - <<'PY'
+import zlib
+
+def utf16(text):
+    raw = b'\xfe\xff' + text.encode('utf-16-be')
+    return b'(' + raw.replace(b'\\', b'\\\\').replace(b'(', b'\\(').replace(b')', b'\\)') + b')'
+
+info = (b'<</Author (Tim van der Meij)/Creator ' + utf16('Microsoft\u00ae Word 2013') +
+        b'/CreationDate (D:20151229150448+01\'00\')/ModDate (D:20151229150519+01\'00\')/Producer ' +
+        utf16('Microsoft\u00ae Word 2013') + b'/Title ' + utf16('Entwurf (2) \u2013 \u00dcbersicht') +
+        b'/Keywords ' + utf16('alpha;beta') + b'/Company ' + utf16('Acme \u00c9quipe') + b'>>')
+in_stream = [(2, b'<</Type/Pages/Count 1/Kids[3 0 R]>>'), (6, info), (7, b'<</Type/Example/After 6 0 R>>')]
+header, body = b'', b''
+for num, text in in_stream:
+    header += b'%d %d ' % (num, len(body))
+    body += text
+header = header.ljust(len(header) + 1)
+objstm = zlib.compress(header + body)
+
+out = bytearray(b'%PDF-1.5\r\n%\xb5\xb5\xb5\xb5\r\n')
+offsets = {}
+def put(num, text):
+    offsets[num] = len(out)
+    out.extend(b'%d 0 obj\r\n' % num + text + b'\r\nendobj\r\n')
+put(1, b'<</Type/Catalog/Pages 2 0 R/Lang(de-DE)>>')
+put(3, b'<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]/Contents 4 0 R>>')
+content = b'0 0 m 100 100 l S'
+put(4, b'<</Length %d>>stream\r\n' % len(content) + content + b'\r\nendstream')
+put(5, b'<</Type/ObjStm/N %d/First %d/Filter/FlateDecode/Length %d>>stream\r\n' %
+    (len(in_stream), len(header), len(objstm)) + objstm + b'\r\nendstream')
+offsets[8] = len(out)
+rows = []
+for num in range(9):
+    if num == 0:
+        rows.append(bytes([0]) + (0).to_bytes(4, 'big') + (65535).to_bytes(2, 'big'))
+    elif num in offsets:
+        rows.append(bytes([1]) + offsets[num].to_bytes(4, 'big') + (0).to_bytes(2, 'big'))
+    else:
+        index = [n for n, _ in in_stream].index(num)
+        rows.append(bytes([2]) + (5).to_bytes(4, 'big') + index.to_bytes(2, 'big'))
+predicted, above = b'', bytes(7)
+for row in rows:  # PNG Up
+    predicted += bytes([2]) + bytes((b - a) & 0xFF for b, a in zip(row, above))
+    above = row
+xref = zlib.compress(predicted)
+out.extend(b'8 0 obj\r\n<</Type/XRef/Size 9/W[1 4 2]/Filter/FlateDecode/DecodeParms<</Columns 7/Predictor 12>>'
+           b'/Length %d/Root 1 0 R/Info 6 0 R/ID[<E0CA7488896E914A99D102AB14D6A22C>'
+           b'<A620F0C3813B6DF0EF2066424C11E66C>]>>stream\r\n' % len(xref) + xref + b'\r\nendstream\r\nendobj\r\n')
+out.extend(b'startxref\r\n%d\r\n%%%%EOF\r\n' % offsets[8])
+open('objstm-utf16-info.pdf', 'wb').write(bytes(out))
+PY
+
+# A PNG picture under a PDF's name.
+convert -size 8x8 xc:'#336699' -strip png:png-picture.pdf
+
 ls -l *.pdf
