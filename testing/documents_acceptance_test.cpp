@@ -27,6 +27,7 @@
 #include "platform/file_listing.h"
 #include "platform/file_ops.h"
 #include "testing/temp_dir.h"
+#include "tools/metatool_text.h"
 
 using namespace testing_support;
 
@@ -386,18 +387,6 @@ std::vector<std::string> CheckerDifferences(const std::map<std::string, Verdict>
 }
 
 // ---- metatool ------------------------------------------------------------
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size()) {
-            const char n = s[++i];
-            out.push_back(n == 'n' ? '\n' : n == 'r' ? '\r' : n);
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
 
 std::string Escape(const std::string& s) {
     std::string out;
@@ -416,7 +405,7 @@ CommandResult Metatool(const std::string& command, const std::string& file, cons
 std::optional<std::string> KeywordsOf(const CommandResult& read) {
     if (read.exitCode != 0) return std::nullopt;
     for (const std::string& line : Lines(read.output))
-        if (line.rfind("Keywords=", 0) == 0) return Unescape(line.substr(9));
+        if (line.rfind("Keywords=", 0) == 0) return metatool::Unescape(line.substr(9));
     return std::nullopt;
 }
 

@@ -22,38 +22,13 @@
 #include "formats/write_outcome.h"
 #include "platform/ini_file.h"
 #include "platform/text_compare.h"
+#include "tools/metatool_text.h"
 
 namespace {
 
 using formats::Info;
-
-std::string Escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out.push_back(c);
-    }
-    return out;
-}
-
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size()) {
-            const char n = s[++i];
-            out.push_back(n == 'n' ? '\n' : n == 'r' ? '\r' : n);
-        } else {
-            out.push_back(s[i]);
-        }
-    }
-    return out;
-}
+using metatool::Escape;
+using metatool::Unescape;
 
 // The same tags, each once, without regard to case, wherever a text puts them.
 bool SameTags(const std::string& a, const std::string& b) {
