@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/core/session.h"
 #include "app/index/catalog.h"
 #include "app/index/catalog_files.h"
 #include "bench/catalog_corpus.h"
@@ -239,6 +240,21 @@ void BM_SessionCloseUnchanged(benchmark::State& state) {
     state.counters["files_written"] = written;
 }
 BENCHMARK(BM_SessionCloseUnchanged)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The start of a session on a data folder that holds the index (settings,
+// pool and index loaded, and whatever the start does beside them).
+void BM_SessionOpen(benchmark::State& state) {
+    testing_support::TempDir dir;
+    app::SaveCatalog(BuiltCatalog(), dir.path() + "/");
+    size_t documents = 0;
+    for (auto _ : state) {
+        app::Session session(dir.path());
+        session.Open();
+        documents = session.catalog().DocumentCount();
+    }
+    state.counters["documents"] = double(documents);
+}
+BENCHMARK(BM_SessionOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_DocumentsOfATag(benchmark::State& state) {
     const app::Catalog& c = BuiltCatalog();
