@@ -61,8 +61,7 @@ void TagRun(benchmark::State& state, const char* fixture) {
     int round = 0, written = 0;
     double seconds = 0;
     for (auto _ : state) {
-        const app::TagChange change =
-            round++ % 2 == 0 ? app::TagChange{{}, {"Bench"}} : app::TagChange{{"Bench"}, {}};
+        const app::TagChange change = round++ % 2 == 0 ? app::TagChange{{}, {"Bench"}} : app::TagChange{{"Bench"}, {}};
         const auto start = std::chrono::steady_clock::now();
         const app::TagUpdateResult r =
             app::UpdateTagsOfSelectedFiles(paths, change, ';', session.catalog(), session.Ini());

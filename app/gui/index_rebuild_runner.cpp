@@ -21,6 +21,7 @@ struct IndexRebuildRunner::Job {
     Catalog catalog;
     platform::IniFile ini;
     std::string root;
+    std::string shownRoot;  // the folder tree's root, ending in '/': the index is this root's
     std::atomic<bool> cancel{false};
     RebuildResult result;
     std::string error;  // what ended the rebuild early, if anything
@@ -58,6 +59,7 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
     if (categorySnapshot_) job->catalog.SetCategoryOfTag(categorySnapshot_());
     job->ini = session_.Ini();
     job->root = root;
+    job->shownRoot = folder;
     job_ = job;
     host_.beginRun(tr("Building the search index…"), 0);
 
@@ -101,7 +103,7 @@ void IndexRebuildRunner::finish() {
     } else if (cancelled) {
         host_.showStatus(tr("Index build cancelled after %1 files.").arg(r.Count));
     } else {
-        session_.InstallCatalog(std::move(job->catalog));
+        session_.InstallCatalog(std::move(job->catalog), job->shownRoot);
         session_.Ini().Write(platform::settings::kCatalogExists, true);
         host_.showStatus(TextOf(CatalogBuiltText(r.Indexed, r.Seconds, DecimalPointOf(session_.State().CurrentLanguage),
                                                  BytesOf(tr("Index for %s files built in %s seconds.")))));
