@@ -193,6 +193,12 @@ void MainWindow::reportStartProblems() {
             BytesOf(tr("The settings file %1 could not be read (%2). The settings of this session "
                        "will not be saved.")
                         .arg(DisplayPath(session_.SettingsPath()), TextOf(session_.settingsProblem()))));
+    if (const size_t mended = session_.indexBroughtUpToDate())
+        prompter_.ShowMessage(BytesOf(tr("The last session of Morvel ended while it was changing documents. The "
+                                         "search index was brought up to date with the %1 document(s) concerned.")
+                                          .arg(mended)));
+    // A root without an index of its own (the first start among them) gets one.
+    if (session_.indexNeedsBuild()) organizeTab_->buildIndexForRoot();
 }
 
 void MainWindow::shutDown() {

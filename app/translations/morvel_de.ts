@@ -313,6 +313,10 @@
         <source>The settings: %1</source>
         <translation>Die Einstellungen: %1</translation>
     </message>
+    <message>
+        <source>The last session of Morvel ended while it was changing documents. The search index was brought up to date with the %1 document(s) concerned.</source>
+        <translation>Die letzte Sitzung von Morvel endete, während sie Dokumente änderte. Der Suchindex wurde mit den %1 betroffenen Dokument(en) abgeglichen.</translation>
+    </message>
 </context>
 <context>
     <name>app::MetadataCommand</name>
