@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kDocuments = 3000;
 
-const std::string kFixture(const char* name) {
+std::string FixturePath(const char* name) {
     const std::string kind = std::string(name).ends_with(".mp3") ? "mp3/" : "office/";
     return std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/" + kind + name;
 }
@@ -42,7 +42,7 @@ std::vector<std::string> MakeDocuments(const std::string& root, const char* fixt
     const std::string extension = std::string(fixture).substr(std::string(fixture).rfind('.'));
     for (int d = 0; d < kDocuments; ++d) {
         paths.push_back(root + "doc-" + std::to_string(d) + extension);
-        platform::CopyFileKeepTimes(kFixture(fixture), paths.back());
+        platform::CopyFileKeepTimes(FixturePath(fixture), paths.back());
         formats::Info info;
         app::ReadMetaData(paths.back(), info, app::ReadOptionsOf(session.Ini()));
         session.catalog().AddFileToCatalog(paths.back(), info);
