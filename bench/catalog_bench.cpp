@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/core/session.h"
 #include "app/index/catalog.h"
 #include "app/index/catalog_files.h"
+#include "app/index/catalog_journal.h"
 #include "bench/catalog_corpus.h"
 #include "testing/temp_dir.h"
 
@@ -218,6 +220,7 @@ BENCHMARK(BM_LoadIndexPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_SessionCloseUnchanged(benchmark::State& state) {
     testing_support::TempDir dir;
     app::SaveCatalog(BuiltCatalog(), dir.path() + "/");
+    WritePool(dir.path() + "/");
     double open = -1, close = -1, seconds = -1, written = -1;
     for (auto _ : state) {
         const std::string command = std::string("'") + MORVEL_LOAD_PROBE + "' '" + dir.path() + "/' --session";
@@ -239,6 +242,49 @@ void BM_SessionCloseUnchanged(benchmark::State& state) {
     state.counters["files_written"] = written;
 }
 BENCHMARK(BM_SessionCloseUnchanged)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The start of a session on a data folder that holds the index (settings,
+// pool and index loaded, and whatever the start does beside them).
+void BM_SessionOpen(benchmark::State& state) {
+    testing_support::TempDir dir;
+    app::SaveCatalog(BuiltCatalog(), dir.path() + "/");
+    WritePool(dir.path() + "/");
+    size_t documents = 0;
+    for (auto _ : state) {
+        app::Session session(dir.path());
+        session.Open();
+        documents = session.catalog().DocumentCount();
+    }
+    state.counters["documents"] = double(documents);
+}
+BENCHMARK(BM_SessionOpen)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The start of a session on the index whose last session changed the tags
+// of 3,000 documents and ended without its close (what a start takes over
+// of that session included).
+void BM_SessionOpenAfterChangesWithoutClose(benchmark::State& state) {
+    testing_support::TempDir dir;
+    app::SaveCatalog(BuiltCatalog(), dir.path() + "/");
+    WritePool(dir.path() + "/");
+    {
+        app::Session session(dir.path());
+        session.Open();
+        const Corpus& corpus = TheCorpus();
+        for (size_t d = 0; d < 3000; ++d) {
+            formats::Info info = corpus.infos[d];
+            info.Keywords += ";changed";
+            session.catalog().ReindexDocument(corpus.paths[d], info);
+        }
+    }
+    size_t changed = 0;
+    for (auto _ : state) {
+        app::Session session(dir.path());
+        session.Open();
+        changed = session.catalog().DocIDsOfTag("changed").size();
+    }
+    state.counters["changed_documents"] = double(changed);
+}
+BENCHMARK(BM_SessionOpenAfterChangesWithoutClose)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_DocumentsOfATag(benchmark::State& state) {
     const app::Catalog& c = BuiltCatalog();
@@ -277,5 +323,26 @@ void BM_RemoveAndAddTags(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RemoveAndAddTags)->Unit(benchmark::kMicrosecond);
+
+// One document re-indexed as a tag run does it, without and with the
+// index's journal (range 1): the journal's cost for each document written.
+void BM_ReindexDocumentJournaled(benchmark::State& state) {
+    app::Catalog c;
+    Build(c);
+    c.PrepareAfterFill();
+    testing_support::TempDir dir;
+    app::CatalogJournal journal;
+    if (state.range(0)) {
+        journal.Start(dir.path() + "/", "bench", "/home/user/Documents/");
+        c.SetJournal(&journal);
+    }
+    const Corpus& corpus = TheCorpus();
+    size_t i = 0;
+    for (auto _ : state) {
+        const size_t d = i++ % corpus.paths.size();
+        c.ReindexDocument(corpus.paths[d], corpus.infos[d]);
+    }
+}
+BENCHMARK(BM_ReindexDocumentJournaled)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

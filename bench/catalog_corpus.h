@@ -75,6 +75,21 @@ inline std::string CategoryOfTag(const std::string& tag) {
     return n % 10 == 0 ? CategoryName(n / 10 % kCategories) : std::string();
 }
 
+// The pool of tags the index was built with (every tenth tag in its
+// category), as "keywords.dat" in the data folder `dir` (ending in '/'), so
+// that a session's start finds the index's categories in its pool.
+inline void WritePool(const std::string& dir) {
+    std::string text;
+    for (int c = 0; c < kCategories; ++c) {
+        text += CategoryName(c) + "\r\n";
+        for (int t = c * 10; t < kDistinctTags; t += kCategories * 10) text += "\t" + TagName(t) + "\r\n";
+    }
+    if (FILE* f = std::fopen((dir + "keywords.dat").c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+}
+
 // AddFileToCatalog for each document in the collection's order, into the
 // catalog as it is (Fill) or cleared first as a rebuild fills the index
 // (Build; the rebuild then builds the lookups and the order of the paths

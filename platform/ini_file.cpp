@@ -107,21 +107,27 @@ void IniFile::WriteString(const std::string& section, const std::string& key, co
     if (!settings::IsStorableText(value))
         throw std::invalid_argument("a settings value cannot hold a line break or a NUL character");
     if (sections_.empty()) sections_.push_back({});
+    if (Assign(section, key, value) && onChange_.call) onChange_.call();
+}
+
+bool IniFile::Assign(const std::string& section, const std::string& key, const std::string& value) {
     for (size_t s = 1; s < sections_.size(); ++s) {
         if (!SameName(sections_[s].name, section)) continue;
         for (auto& l : sections_[s].lines)
             if (!l.key.empty() && SameName(l.key, key)) {
+                if (l.value == value) return false;
                 l.value = value;
-                return;
+                return true;
             }
         // New key: after the section's last key, before trailing blank lines.
         auto& lines = sections_[s].lines;
         size_t at = lines.size();
         while (at > 0 && lines[at - 1].key.empty() && TrimmedCopy(lines[at - 1].value).empty()) --at;
         lines.insert(lines.begin() + long(at), {key, value});
-        return;
+        return true;
     }
     sections_.push_back({section, {{key, value}}});
+    return true;
 }
 
 void IniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {

@@ -4,6 +4,7 @@
 // on the copy in memory; UpdateFile writes it back (temporary file + rename).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,11 @@ public:
     IniFile() = default;
 
     const std::string& FileName() const { return fileName_; }
+
+    // Called after each write that changed a value (its owner saves the file
+    // then). It belongs to the store object, not to its content: a copy of
+    // the store has none, and a store assigned to this one keeps this one's.
+    void SetOnChange(std::function<void()> onChange) { onChange_.call = std::move(onChange); }
 
     std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
     // Decimal integer; a value that is not a number reads as `def`.
@@ -68,9 +74,20 @@ private:
         std::vector<Line> lines;
     };
     const std::string* Find(const std::string& section, const std::string& key) const;
+    // Sets the value; false when it was that already.
+    bool Assign(const std::string& section, const std::string& key, const std::string& value);
+
+    // Not copied: a copy of the settings (a rebuild's own) never saves the file.
+    struct ChangeHook {
+        std::function<void()> call;
+        ChangeHook() = default;
+        ChangeHook(const ChangeHook&) {}
+        ChangeHook& operator=(const ChangeHook&) { return *this; }
+    };
 
     std::string fileName_;
     std::vector<Section> sections_;  // sections_[0] holds lines before the first header
+    ChangeHook onChange_;
 };
 
 // Where a text stops being a settings file, and why.

@@ -52,6 +52,9 @@ GERMAN = {
     "This will (re)build a search index for the current root directory and subdirectories. Depending on the number of files, it might take a while. Continue?":
         "Damit wird ein Suchindex für den aktuellen Stammordner und seine Unterordner (neu) erstellt. Je nach Anzahl der Dateien kann das eine Weile dauern. Fortfahren?",
     "The address %1 could not be opened.": "Die Adresse %1 konnte nicht geöffnet werden.",
+    # Start
+    "The last session of Morvel ended while it was changing documents. The search index was brought up to date with the %1 document(s) concerned.":
+        "Die letzte Sitzung von Morvel endete, während sie Dokumente änderte. Der Suchindex wurde mit den %1 betroffenen Dokument(en) abgeglichen.",
     # Update check
     "New Morvel version available. Do you want to open your browser to download it?":
         "Eine neue Version von Morvel ist verfügbar. Möchten Sie Ihren Browser öffnen, um sie herunterzuladen?",

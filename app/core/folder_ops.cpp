@@ -11,6 +11,7 @@
 
 #include "app/core/list_documents.h"
 #include "app/core/metadata_io.h"
+#include "app/index/catalog_journal.h"
 #include "formats/info.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
@@ -73,6 +74,13 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
     MoveReport report;
     const std::string target = platform::IncludeTrailingPathDelimiter(TargetFolder);
     const std::string canonicalTarget = CanonicalFolder(target);
+    // The run in the index's journal: each document's places, source and target.
+    std::vector<std::string> places;
+    for (const std::string& source : Sources) {
+        places.push_back(source);
+        places.push_back(target + platform::ExtractFileName(source));
+    }
+    CatalogChangeRun run(catalog, places);
     auto fail = [&](const std::string& path, WriteOutcome why) {
         ++report.failed;
         report.failedPaths.push_back(path);
@@ -103,6 +111,7 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
                 continue;
             }
         }
+        run.AboutToChange({source, to});
         try {
             platform::MoveFile(source, to);
         } catch (const std::exception&) {
@@ -122,6 +131,8 @@ RenameStatus RenameDocument(const std::string& Folder, const std::string& OldNam
     const std::string from = folder + OldName, to = folder + NewName;
     if (!IsAcceptableName(NewName)) return RenameFailed(why, WriteOutcome::Failed(WriteFailure::BadName, from));
     if (!platform::FileExists(from)) return RenameFailed(why, formats::CheckFileInPlace(from));
+    CatalogChangeRun run(catalog, {from, to});
+    run.AboutToChange({from, to});
     try {
         platform::RenameNoReplace(from, to);
     } catch (const std::exception&) {

@@ -3,6 +3,7 @@
 #include "app/core/metadata_io.h"
 #include "app/core/tag_pipeline.h"
 #include "app/core/tag_text.h"
+#include "app/index/catalog_journal.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/text_compare.h"
@@ -98,6 +99,9 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     const Info entered = New;
     FitEditedTags(FileName, Old, New, with.catalog.TagSeparator());
 
+    // One run of the index's journal: the document is named before it is written.
+    CatalogChangeRun run(with.catalog, {FileName});
+    run.AboutToChange({FileName});
     RewriteResult rewritten = RewriteDocument(FileName, New, with.catalog, with.ini, with.io);
     if (!rewritten.Outcome.ok()) {
         result.outcome = std::move(rewritten.Outcome);

@@ -72,6 +72,11 @@ Session::Session(std::string appDataDir) {
     programDir_ = platform::ProgramDataDir();
     poolStore_ = PoolStore(appDataDir_);
     catalog_.SetCategoryOfTag([this](const std::string& tag) { return pool_.CategoryOfTag(tag); });
+    // A tag moved to another category, or out of the pool, is found by its
+    // new category at once.
+    pool_.SetOnChange([this] { catalog_.SyncTagCategories(); });
+    ini_.SetOnChange([this] { SaveChangedSettings(); });
+    catalog_.SetJournal(&journal_);
 }
 
 void Session::Open() {
@@ -83,12 +88,16 @@ void Session::Open() {
     LoadIndex();
     OpenSettings();
     ApplySeparator();
+    BringIndexUpToDate();
     LoadPool();
+    catalog_.SyncTagCategories();
     RemoveLeftoverFiles();
 }
 
 std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
     closed_ = true;
+    // The window's settings go into the file once, with the close's last step.
+    saveSettingsOnChange_ = false;
     std::vector<CloseFailure> failures;
     if (const PoolWriteResult written = poolStore_.Save(pool_); written.blocked) {
         failures.push_back({SessionFile::Pool, poolStore_.path(), "the damaged file there could not be kept at start",
@@ -96,6 +105,7 @@ std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
     } else if (!written.ok) {
         failures.push_back({SessionFile::Pool, written.file, written.reason, false, written.outcome});
     }
+    Step("pool written");
     RunStep(
         failures, SessionFile::Index, appDataDir_, [&] { SaveIndex(); },
         [&](const std::exception& e) { return IndexFileOf(e, appDataDir_); });
@@ -105,6 +115,7 @@ std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
                             formats::WriteOutcome::Failed(formats::WriteFailure::Other, SettingsPath())});
     } else {
         RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { WriteSettings(); });
+        Step("settings written");
     }
     return failures;
 }
@@ -135,6 +146,15 @@ void Session::OpenSettings() {
     } catch (const std::exception&) {
         settingsProblem_ = "not a settings file: " + fault;
         ini_ = platform::IniFile();
+    }
+}
+
+void Session::SaveChangedSettings() {
+    if (!saveSettingsOnChange_ || settingsRefused()) return;
+    try {
+        ini_.UpdateFile();
+    } catch (const std::exception&) {
+        // The close writes the file again and says why it cannot.
     }
 }
 
@@ -176,6 +196,51 @@ void Session::LoadIndex() {
     // Tables that all came from their files are what the files hold.
     if (!loaded.damaged && std::all_of(loaded.tables.begin(), loaded.tables.end(), [](bool b) { return b; }))
         indexFiles_.RememberTablesHeld(catalog_);
+
+    // What the session before changed since the files were saved.
+    const std::string set = IndexSetIdentity(appDataDir_);
+    JournalReplay replay;
+    try {
+        replay = ReplayCatalogJournal(catalog_, appDataDir_, set);
+    } catch (const std::exception&) {
+        replay = {};  // the root is then not known: the index is built anew
+    }
+    indexRoot_ = savedIndexRoot_ = replay.belongs ? replay.root : std::string();
+    indexInDoubt_ = std::move(replay.inDoubt);
+    if (dataFolderProblem_) return;
+    try {
+        if (replay.belongs)
+            journal_.Continue(appDataDir_, replay.soundLength, replay.records > 0);
+        else
+            journal_.Start(appDataDir_, set, "");
+    } catch (const std::exception&) {
+        // Without a journal the close's save holds the session's changes.
+    }
+}
+
+void Session::BringIndexUpToDate() {
+    indexBroughtUpToDate_ = 0;
+    if (indexInDoubt_.empty()) return;
+    const std::vector<std::string> paths = std::move(indexInDoubt_);
+    indexInDoubt_.clear();
+    CatalogChangeRun run(catalog_, paths);
+    const formats::ReadOptions options = ReadOptionsOf(ini_);
+    for (const std::string& path : paths) {
+        run.AboutToChange({path});
+        formats::Info info;
+        info.FileType = kNoReader;
+        try {
+            if (platform::FileExists(path)) ReadMetaData(path, info, options);
+        } catch (const std::exception&) {
+            info.FileType = kNoReader;
+        }
+        // What cannot be read is not in the index, as after a rebuild.
+        if (info.FileType != kNoReader)
+            catalog_.ReindexDocument(path, info);
+        else
+            catalog_.RemoveDocument(path);
+    }
+    indexBroughtUpToDate_ = paths.size();
 }
 
 void Session::RemoveLeftoverFiles() {
@@ -187,18 +252,36 @@ void Session::RemoveLeftoverFiles() {
 void Session::LoadPool() { poolNotice_ = poolStore_.LoadAtStart(pool_, ini_, programDir_); }
 
 void Session::SaveIndex() {
+    // The missing root's index files stay as they are.
+    if (indexParked_) return;
     // A damaged index stays as it is, and is reported again, until a rebuild mends it.
     if (indexRefused_ && !indexRebuilt_) return;
     // A session that changed nothing of the index since it was loaded or
     // last saved keeps the files as they are: they hold it already.
-    if (!indexRefused_ && indexFiles_.HoldsUnchanged(catalog_, appDataDir_)) {
+    if (!indexRefused_ && savedIndexRoot_ == indexRoot_ && indexFiles_.HoldsUnchanged(catalog_, appDataDir_)) {
         indexFiles_.SetLastSave({indexFiles_.KnownPieces(), 0, 0});
+        // Records that changed nothing need not be replayed again.
+        if (journal_.holdsRecords() && !dataFolderProblem_) {
+            try {
+                journal_.Start(appDataDir_, IndexSetIdentity(appDataDir_), indexRoot_);
+            } catch (const std::exception&) {}
+        }
         return;
     }
+    // A start that finds the set this save places knows by this record that
+    // the set holds everything the journal recorded, and for which root.
+    journal_.SavingFor(indexRoot_);
     if (indexRefused_) KeepDamagedIndexFiles(appDataDir_);
-    SaveCatalog(catalog_, appDataDir_, indexFiles_);
+    SaveCatalog(catalog_, appDataDir_, &indexFiles_, closeStep_);
     indexFiles_.RememberTablesHeld(catalog_);
     indexRefused_ = false;
+    savedIndexRoot_ = indexRoot_;
+    try {
+        journal_.Start(appDataDir_, IndexSetIdentity(appDataDir_), indexRoot_);
+    } catch (const std::exception&) {
+        // The next start knows the set by the record above.
+    }
+    Step("journal started");
 }
 
 void Session::StoreWindowSettings(const WindowSettings& window) {
@@ -219,18 +302,62 @@ Session::StartRoot Session::ChooseStartRoot() {
     const auto orTop = [](const std::string& folder) { return platform::DirectoryExists(folder) ? folder : "/"; };
     const std::string home = platform::HomeFolder();
     const std::string stored = ini_.Read(settings::kRootFolder);
-    if (stored.empty()) return {orTop(platform::UserDocumentsFolder()), {}};
-    // A relative folder stored by an older version is taken from the home folder.
-    const RootFolderCheck check = CheckRootFolder(stored, home, home);
-    if (check.status == RootFolderStatus::Found) return {check.folder, {}};
-    keepStoredRoot_ = true;
-    // Meanwhile the desktop's documents folder (the home folder where it names none).
-    return {orTop(platform::UserDocumentsFolder()), stored};
+    StartRoot start;
+    if (stored.empty()) {
+        start = {orTop(platform::UserDocumentsFolder()), {}};
+    } else if (const RootFolderCheck check = CheckRootFolder(stored, home, home);
+               check.status == RootFolderStatus::Found) {
+        // A relative folder stored by an older version is taken from the home folder.
+        start = {check.folder, {}};
+    } else {
+        keepStoredRoot_ = true;
+        // Meanwhile the desktop's documents folder (the home folder where it names none).
+        start = {orTop(platform::UserDocumentsFolder()), stored};
+    }
+    // The index shown is the root's own, or none.
+    indexNeedsBuild_ = false;
+    if (indexRoot_ != start.folder) {
+        ShowNoIndex();
+        if (keepStoredRoot_) {
+            indexParked_ = true;
+            catalog_.SetJournal(nullptr);
+        } else {
+            indexNeedsBuild_ = true;
+        }
+    }
+    return start;
 }
 
-void Session::InstallCatalog(Catalog&& rebuilt) {
+void Session::ShowNoIndex() {
+    catalog_.Clear();
+    catalog_.PreparePathOrder();
+    indexRoot_.clear();
+}
+
+void Session::RootChosen(const std::string& folder) {
+    keepStoredRoot_ = false;
+    if (indexParked_) {
+        indexParked_ = false;
+        catalog_.SetJournal(&journal_);
+    }
+    if (settings::IsStorableText(folder)) ini_.Write(settings::kRootFolder, folder);
+}
+
+void Session::InstallCatalog(Catalog&& rebuilt, std::string root) {
     catalog_.TakeTables(std::move(rebuilt));
     indexRebuilt_ = true;
+    indexRoot_ = std::move(root);
+    indexNeedsBuild_ = false;
+    if (indexParked_) {
+        indexParked_ = false;
+        catalog_.SetJournal(&journal_);
+    }
+    catalog_.SyncTagCategories();
+    // A rebuild is a change of the whole index: saved now, so that no crash
+    // undoes it. A failure is the close's to retry and report.
+    try {
+        SaveIndex();
+    } catch (const std::exception&) {}
 }
 
 }  // namespace app

@@ -3,10 +3,17 @@
 // the settings store, the search index and the main window's globals.
 // Open and Close are short sequences of named steps; Close runs every step
 // whatever failed before and returns each failure with its reason.
+//
+// Nothing a user changes waits for the close: a changed setting is written
+// to config.ini at once, and every change of the index goes into its journal
+// (app/index/catalog_journal.h), which the next start replays. The index
+// knows the root folder it was built for; a start whose root is another
+// shows no index until one is built for it.
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/main_state.h"
@@ -14,6 +21,8 @@
 #include "app/core/tag_pool.h"
 #include "app/index/catalog.h"
 #include "app/index/catalog_file_cache.h"
+#include "app/index/catalog_files.h"
+#include "app/index/catalog_journal.h"
 #include "platform/ini_file.h"
 
 namespace app {
@@ -56,15 +65,20 @@ public:
     Session& operator=(const Session&) = delete;
 
     // Creates the data folder, loads the index (completing a save of it that
-    // was ended before its end), opens config.ini, applies the separator,
-    // loads the tag pool, and removes the temporary files that writes ended
-    // before their end left in the data folder. Never throws for
+    // was ended before its end) and replays its journal, opens config.ini,
+    // applies the separator, reads again the documents that a run cut off
+    // may have changed without the index's knowing, loads the tag pool (the
+    // index's categories follow it), and removes the temporary files that
+    // writes ended before their end left in the data folder. Never throws for
     // damaged files: they are reported by settingsRefused() / indexRefused().
     void Open();
     // Writes the tag pool, the index, the window settings and config.ini;
     // every step runs. A damaged index is not written until it is rebuilt:
     // the damaged files stay and are reported at the next start again.
     std::vector<CloseFailure> Close(const WindowSettings& window);
+    // Called after each step of the close that changes what lies on the
+    // disk (the index's steps included), with its name: a test ends the process there.
+    void SetCloseStepHook(SaveStepHook hook) { closeStep_ = std::move(hook); }
     // Whether Close has run.
     bool closed() const { return closed_; }
 
@@ -122,15 +136,29 @@ public:
         std::string folder;
         std::string missing;
     };
+    // When the index is not this root's, none is shown: the index is empty
+    // and indexNeedsBuild() is true; while the stored root is missing, the
+    // index files are the stored root's and stay untouched (the index shown
+    // is empty, and nothing of it is saved) until the user chooses a root.
     StartRoot ChooseStartRoot();
-    // The user chose a root folder: it is stored at close.
-    void RootChosen() { keepStoredRoot_ = false; }
+    // The user chose a root folder: it is stored at once (and at close).
+    void RootChosen(const std::string& folder);
 
-    // Takes over the tables of a catalog that a rebuild filled; the catalog
-    // object itself (which tabs hold by reference), its separator and its
-    // category lookup stay. A damaged index is mended: the next close keeps
-    // its files as "<name>.bad" and writes the rebuilt one.
-    void InstallCatalog(Catalog&& rebuilt);
+    // The root folder the index was built for, ending in '/'; "" when not
+    // known (no index yet, or files an earlier version wrote).
+    const std::string& IndexRoot() const { return indexRoot_; }
+    // The start's root has no index of its own: one is to be built.
+    bool indexNeedsBuild() const { return indexNeedsBuild_; }
+    // How many documents the start read again because a run that changed
+    // them was cut off (the index was brought up to date with them).
+    size_t indexBroughtUpToDate() const { return indexBroughtUpToDate_; }
+
+    // Takes over the tables of a catalog that a rebuild filled for `root`;
+    // the catalog object itself (which tabs hold by reference), its separator
+    // and its category lookup stay, and the categories are the pool's as it
+    // is now. Saved at once; a damaged index is mended: its files are kept as
+    // "<name>.bad". A failed save is the close's to retry and report.
+    void InstallCatalog(Catalog&& rebuilt, std::string root = {});
 
 private:
     // The steps of Open.
@@ -139,7 +167,15 @@ private:
     void ApplySeparator();
     void LoadPool();
     void LoadIndex();
+    void BringIndexUpToDate();
     void RemoveLeftoverFiles();
+    // config.ini written after a change of a setting.
+    void SaveChangedSettings();
+    // The index shown is not the root's: empty from now on.
+    void ShowNoIndex();
+    void Step(std::string_view name) const {
+        if (closeStep_) closeStep_(name);
+    }
     // The steps of Close.
     void SaveIndex();
     void StoreWindowSettings(const WindowSettings& window);
@@ -162,6 +198,17 @@ private:
     bool closed_ = false;
     std::vector<std::string> pendingIndexFiles_;
     CatalogFileCache indexFiles_;
+    CatalogJournal journal_;
+    // The root the index in memory was built for, and the one its files and
+    // journal name ("" when not known).
+    std::string indexRoot_, savedIndexRoot_;
+    bool indexNeedsBuild_ = false;
+    // The index files are the missing stored root's: left as they are.
+    bool indexParked_ = false;
+    std::vector<std::string> indexInDoubt_;
+    size_t indexBroughtUpToDate_ = 0;
+    bool saveSettingsOnChange_ = true;
+    SaveStepHook closeStep_;
 };
 
 // The largest config.ini read at start.

@@ -1,5 +1,6 @@
 #include "app/core/tag_pipeline.h"
 
+#include "app/index/catalog_journal.h"
 #include "formats/mp3/mp3.h"
 
 namespace app {
@@ -62,11 +63,15 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
     const DocumentIo io = WithDefaults(callbacks.Io, Ini);
     TagUpdateResult result;
     int done = 0;
+    // The run in the index's journal: a run cut off is finished at the next
+    // start by reading again the document it was at.
+    CatalogChangeRun run(catalog, FileNames);
     for (const std::string& file : FileNames) {
         if (callbacks.Cancelled && callbacks.Cancelled()) {
             result.Cancelled = true;
             break;
         }
+        run.AboutToChange({file});
         DocumentOutcome outcome;
         try {
             outcome = UpdateDocument(file, change, Separator, catalog, Ini, io);

@@ -33,13 +33,14 @@ TagPool::TagPool(TagPool&& other) noexcept
     other.clear();
 }
 
-TagPool& TagPool::operator=(TagPool&& other) noexcept {
+TagPool& TagPool::operator=(TagPool&& other) {
     if (this != &other) {
         roots_ = std::move(other.roots_);
         batch_ = false;
         lookup_.store(other.lookup_.load());
         ++revision_;
         other.clear();
+        if (onChange_) onChange_();
     }
     return *this;
 }
@@ -176,6 +177,7 @@ void TagPool::Changed() {
         for (const auto& tag : category->children_)
             lookup->emplace(std::string(platform::Trim(tag->text_)), category->text_);  // first one stays
     lookup_.store(std::move(lookup), std::memory_order_release);
+    if (onChange_) onChange_();
 }
 
 }  // namespace app

@@ -42,8 +42,10 @@ public:
 
     TagPool();
     ~TagPool();
+    // The pool's nodes move; whoever is told of changes (SetOnChange) stays
+    // with the pool object and is told that its content was replaced.
     TagPool(TagPool&& other) noexcept;
-    TagPool& operator=(TagPool&& other) noexcept;
+    TagPool& operator=(TagPool&& other);
     TagPool(const TagPool&) = delete;
     TagPool& operator=(const TagPool&) = delete;
 
@@ -78,6 +80,10 @@ public:
     // later changes of the pool (for an index rebuild on a worker thread).
     std::function<std::string(const std::string& tag)> CategorySnapshot() const;
 
+    // Called after every change of the pool (a batch load: once, at its end),
+    // for what is made of the pool elsewhere (the index's categories).
+    void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
     // Counts every change; a view compares it to know when to rebuild.
     uint64_t revision() const { return revision_; }
 
@@ -103,6 +109,7 @@ private:
     uint64_t revision_ = 0;
     bool batch_ = false;
     std::atomic<std::shared_ptr<const Lookup>> lookup_;
+    std::function<void()> onChange_;
 };
 
 // Siblings' order: platform::CompareText, ties in byte order.

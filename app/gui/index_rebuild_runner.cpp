@@ -23,6 +23,7 @@ struct IndexRebuildRunner::Job {
     Catalog catalog;
     platform::IniFile ini;
     std::string root;
+    std::string shownRoot;  // the folder tree's root, ending in '/': the index is this root's
     std::atomic<bool> cancel{false};
     RebuildResult result;
     std::string error;  // what ended the rebuild early, if anything
@@ -60,6 +61,7 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
     if (categorySnapshot_) job->catalog.SetCategoryOfTag(categorySnapshot_());
     job->ini = session_.Ini();
     job->root = root;
+    job->shownRoot = folder;
     job_ = job;
     host_.beginRun(tr("Building the search index…"), 0);
 
@@ -102,7 +104,7 @@ void IndexRebuildRunner::finish() {
                            : cancelled         ? RebuildEnd::Cancelled
                                                : RebuildEnd::Built;
     if (end == RebuildEnd::Built) {
-        session_.InstallCatalog(std::move(job->catalog));
+        session_.InstallCatalog(std::move(job->catalog), job->shownRoot);
         session_.Ini().Write(platform::settings::kCatalogExists, true);
     }
     host_.showStatus(QString());

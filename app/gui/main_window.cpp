@@ -212,6 +212,12 @@ void MainWindow::reportStartProblems() {
             BytesOf(tr("The settings file %1 is damaged (%2): it was kept as %3, and Morvel goes "
                        "on with the settings it could read in it.")
                         .arg(DisplayPath(notice->file), TextOf(notice->fault), DisplayPath(notice->keptCopy))));
+    if (const size_t mended = session_.indexBroughtUpToDate())
+        prompter_.ShowMessage(BytesOf(tr("The last session of Morvel ended while it was changing documents. The "
+                                         "search index was brought up to date with the %1 document(s) concerned.")
+                                          .arg(mended)));
+    // A root without an index of its own (the first start among them) gets one.
+    if (session_.indexNeedsBuild()) organizeTab_->buildIndexForRoot();
 }
 
 void MainWindow::shutDown() {

@@ -365,7 +365,7 @@ void OrganizeTab::renameFolder() {
     if (status == RenameStatus::Renamed) {
         if (folder == folderTree_->root()) {
             setRoot(renamed);
-            session_.RootChosen();
+            session_.RootChosen(root());
             folderTree_->selectFolder(renamed);
         } else {
             folderTree_->reload(renamed);
@@ -405,13 +405,17 @@ void OrganizeTab::deleteFolder() {
 
 void OrganizeTab::changeRoot(const std::string& folder) {
     if (!setRoot(folder)) return;
-    session_.RootChosen();
+    session_.RootChosen(root());
     folderTree_->selectFolder(folderTree_->root());
+    endingRootEdit_ = true;
+    buildIndexForRoot();
+    endingRootEdit_ = false;
+}
+
+void OrganizeTab::buildIndexForRoot() {
     prompter_.ShowMessage(
         BytesOf(tr("Morvel has to create a search index for the current root directory. This may take some time.")));
-    endingRootEdit_ = true;
     folderTree_->setFocus(Qt::OtherFocusReason);
-    endingRootEdit_ = false;
     emit rebuildRequested(false);
 }
 

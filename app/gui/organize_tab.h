@@ -75,6 +75,8 @@ public:
     void chooseRootFolder();
     // Enter in the root field, or the focus left it.
     void endRootEditing();
+    // The root has no index of its own: tells the user that one is built, and builds it.
+    void buildIndexForRoot();
 
     // Enables the folder commands that fit the selected folder.
     void updateFolderCommands();

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/index/batched_reads.h"
+#include "app/index/catalog_journal.h"
 #include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 
@@ -305,6 +306,31 @@ void Catalog::AddFileToCatalog(const std::string& FileName, const formats::Info&
 }
 
 void Catalog::AddEntryToCatalog(const std::string& FileName, const DocumentEntry& Entry) {
+    AddEntry(FileName, Entry);
+    JournalDocument(FileName);
+}
+
+void Catalog::JournalDocument(const std::string& FileName) {
+    if (!journal_ || !journal_->recording()) return;
+    if (const auto entry = EntryOfDocument(FileName)) journal_->Document(FileName, *entry);
+}
+
+int32_t Catalog::GroupIDForCategory(const std::string& Category) {
+    auto group = TGroups.Locate(groupGroup, Category);
+    if (!group) {
+        Record r = TGroups.NewRecord();
+        r[groupGroup] = FieldValue::Of(Category);
+        group = TGroups.Append(std::move(r));
+    }
+    return TGroups.GetInt(*group, groupID);
+}
+
+void Catalog::DropGroupWithoutTags(int32_t GroupID) {
+    if (TTags.CountOf(tagGroupID, GroupID) == 0)
+        if (const auto group = TGroups.Locate(groupID, GroupID)) TGroups.Delete(*group);
+}
+
+void Catalog::AddEntry(const std::string& FileName, const DocumentEntry& Entry) {
     auto doc = TDoks.Locate(dokFile, FileName);
     if (!doc) {
         Record r = TDoks.NewRecord();
@@ -323,16 +349,7 @@ void Catalog::AddEntryToCatalog(const std::string& FileName, const DocumentEntry
     // The tags as every part of the program reads a document's tag text.
     for (const std::string& tag : Entry.Tags) {
         const std::string cat = CategoryOf(tag);
-        int32_t gid = -1;
-        if (!cat.empty()) {
-            auto group = TGroups.Locate(groupGroup, cat);
-            if (!group) {
-                Record r = TGroups.NewRecord();
-                r[groupGroup] = FieldValue::Of(cat);
-                group = TGroups.Append(std::move(r));
-            }
-            gid = TGroups.GetInt(*group, groupID);
-        }
+        const int32_t gid = cat.empty() ? -1 : GroupIDForCategory(cat);
         auto tagRow = TTags.Locate(tagTag, tag);
         if (tagRow) {
             // A tag whose pool category is gone keeps the one it had.
@@ -367,14 +384,21 @@ void Catalog::RemoveTagsFromCatalog(const std::string& FileName, const formats::
         // The tag's current pool category goes when no tag row names it any more.
         const std::string cat = CategoryOf(tag);
         if (cat.empty()) continue;
-        const int32_t gid = GroupIDOfGroup(cat);
-        if (TTags.CountOf(tagGroupID, gid) == 0)
-            if (const auto group = TGroups.Locate(groupID, gid)) TGroups.Delete(*group);
+        DropGroupWithoutTags(GroupIDOfGroup(cat));
     }
+    JournalDocument(FileName);
 }
 
 void Catalog::ReindexDocument(const std::string& FileName, const formats::Info& Info) {
-    const DocumentEntry entry = DocumentEntry::Of(Info);
+    ReindexEntry(FileName, DocumentEntry::Of(Info));
+}
+
+void Catalog::ReindexEntry(const std::string& FileName, const DocumentEntry& entry) {
+    Reindex(FileName, entry);
+    JournalDocument(FileName);
+}
+
+void Catalog::Reindex(const std::string& FileName, const DocumentEntry& entry) {
     if (const auto doc = TDoks.Locate(dokFile, FileName)) {
         WithdrawPairs(TDoks.GetInt(*doc, dokID));
         // The document was just read: its dates are those it holds now (a
@@ -387,7 +411,17 @@ void Catalog::ReindexDocument(const std::string& FileName, const formats::Info& 
         setDate(dokErstelldatum, entry.Created);
         setDate(dokModdatum, entry.Modified);
     }
-    AddEntryToCatalog(FileName, entry);
+    AddEntry(FileName, entry);
+}
+
+std::optional<DocumentEntry> Catalog::EntryOfDocument(const std::string& FileName) const {
+    const auto doc = TDoks.Locate(dokFile, FileName);
+    if (!doc) return std::nullopt;
+    DocumentEntry entry;
+    if (!TDoks.IsNull(*doc, dokErstelldatum)) entry.Created = TDoks.GetText(*doc, dokErstelldatum);
+    if (!TDoks.IsNull(*doc, dokModdatum)) entry.Modified = TDoks.GetText(*doc, dokModdatum);
+    entry.Tags = TagsOfDocument(FileName);
+    return entry;
 }
 
 std::vector<std::string> Catalog::TagsOfDocument(const std::string& FileName) const {
@@ -401,7 +435,7 @@ std::vector<std::string> Catalog::TagsOfDocument(const std::string& FileName) co
 bool Catalog::MoveDocument(const std::string& A, const std::string& B) {
     if (A == B) return TDoks.Locate(dokFile, A).has_value();
     if (!TDoks.Locate(dokFile, A)) return false;
-    RemoveDocument(B);
+    Remove(B);
     const auto doc = TDoks.Locate(dokFile, A);
     const bool kept = pathOrder_.Fits(TDoks);
     if (kept) pathOrder_.Withdraw(TDoks, *doc);
@@ -410,6 +444,7 @@ bool Catalog::MoveDocument(const std::string& A, const std::string& B) {
         pathOrder_.Insert(TDoks, *doc);
         pathOrder_.Sync(TDoks);
     }
+    if (journal_) journal_->Moved(A, B);
     return true;
 }
 
@@ -423,12 +458,17 @@ void Catalog::WithdrawPairs(int32_t DocID) {
         const bool hasGroup = !TTags.IsNull(*tagRow, tagGroupID);
         const int32_t gid = TTags.GetInt(*tagRow, tagGroupID);
         TTags.Delete(*tagRow);
-        if (hasGroup && TTags.CountOf(tagGroupID, gid) == 0)
-            if (const auto group = TGroups.Locate(groupID, gid)) TGroups.Delete(*group);
+        if (hasGroup) DropGroupWithoutTags(gid);
     }
 }
 
 bool Catalog::RemoveDocument(const std::string& FileName) {
+    if (!Remove(FileName)) return false;
+    if (journal_) journal_->Removed(FileName);
+    return true;
+}
+
+bool Catalog::Remove(const std::string& FileName) {
     const auto doc = TDoks.Locate(dokFile, FileName);
     if (!doc) return false;
     WithdrawPairs(TDoks.GetInt(*doc, dokID));
@@ -437,6 +477,22 @@ bool Catalog::RemoveDocument(const std::string& FileName) {
     TDoks.Delete(*doc);
     if (kept) pathOrder_.Sync(TDoks);
     return true;
+}
+
+bool Catalog::SyncTagCategories() {
+    bool changed = false;
+    std::vector<int32_t> left;  // categories that lost a tag
+    for (RowId t : TTags.Rows()) {
+        const std::string cat = CategoryOf(TTags.GetText(t, tagTag));
+        const bool had = !TTags.IsNull(t, tagGroupID);
+        const int32_t gid = had ? TTags.GetInt(t, tagGroupID) : -1;
+        if (had ? GroupOfGroupID(gid) == cat : cat.empty()) continue;
+        TTags.SetField(t, tagGroupID, cat.empty() ? FieldValue{} : FieldValue::Of(GroupIDForCategory(cat)));
+        if (had) left.push_back(gid);
+        changed = true;
+    }
+    for (int32_t gid : left) DropGroupWithoutTags(gid);
+    return changed;
 }
 
 // ---------------------------------------------------------------- dates

@@ -24,6 +24,8 @@
 
 namespace app {
 
+class CatalogJournal;
+
 // What the index records of a document's record: its dates as the index
 // holds them and its tags, read as every tag text is read
 // (formats::TagsOfText). Made from the record on any thread, so that readers
@@ -101,6 +103,12 @@ public:
     void SetReadsOnThreadsFrom(size_t Rows) { readsOnThreadsFrom_ = Rows; }
     size_t ReadsOnThreadsFrom() const { return readsOnThreadsFrom_; }
 
+    // The journal that records every change the maintenance operations below
+    // make (app/index/catalog_journal.h); none by default. Stays with this
+    // catalog when it takes over the tables of another.
+    void SetJournal(CatalogJournal* journal) { journal_ = journal; }
+    CatalogJournal* Journal() const { return journal_; }
+
     void SetTagSeparator(char Separator) { separator_ = Separator; }
     char TagSeparator() const { return separator_; }
     void SetCategoryOfTag(CategoryOfTagFn fn) { categoryOfTag_ = std::move(fn); }
@@ -127,6 +135,9 @@ public:
         std::string Created, Modified;
     };
     DocumentDates DatesOfDocument(const std::string& FileName) const;
+    // What the index records of the document (its dates, null where it has
+    // none, and its tags); none when it is not indexed.
+    std::optional<DocumentEntry> EntryOfDocument(const std::string& FileName) const;
     // The category the index records for the tag ("" when none).
     std::string CategoryOfIndexedTag(const std::string& Tag) const;
     // The paths of the documents that carry at least one tag of the category.
@@ -151,6 +162,9 @@ public:
     // pairs it had are withdrawn (a tag or category left without documents
     // goes), then it is recorded anew, with the dates of Info.
     void ReindexDocument(const std::string& FileName, const formats::Info& Info);
+    // The same from the entry: afterwards the index records exactly the
+    // entry's dates and tags for the document.
+    void ReindexEntry(const std::string& FileName, const DocumentEntry& Entry);
     // Withdraws the listed tags from the document; a tag left without
     // documents goes, and so does a category left without tags.
     void RemoveTagsFromCatalog(const std::string& FileName, const formats::TagList& Tags);
@@ -162,6 +176,10 @@ public:
     // documents goes, and so does a category left without tags. False when
     // the document is not indexed.
     bool RemoveDocument(const std::string& FileName);
+    // The tags' categories become those of the tag pool (CategoryOfTag): a
+    // tag whose pool category is another takes it, one the pool has in none
+    // has none; a category left without tags goes. True when anything changed.
+    bool SyncTagCategories();
 
 private:
     // The readers of many rows at once (catalog_reads.h).
@@ -175,6 +193,16 @@ private:
     // TDoks, the order of the paths too.
     void PrepareLookups(CatalogTable table);
     std::string CategoryOf(const std::string& tag) const;
+    // The operations without their record in the journal.
+    void AddEntry(const std::string& FileName, const DocumentEntry& Entry);
+    void Reindex(const std::string& FileName, const DocumentEntry& Entry);
+    bool Remove(const std::string& FileName);
+    // Records what the index holds of the document now in the journal.
+    void JournalDocument(const std::string& FileName);
+    // The group row of the category, appended when there is none.
+    int32_t GroupIDForCategory(const std::string& Category);
+    // Deletes the category's row when no tag row names it any more.
+    void DropGroupWithoutTags(int32_t GroupID);
     // Withdraws the document's pairs; a tag left without documents goes, and
     // so does the category it was recorded with when no tag names it any more.
     void WithdrawPairs(int32_t DocID);
@@ -203,6 +231,7 @@ private:
     size_t readsOnThreadsFrom_;
     char separator_ = ';';
     CategoryOfTagFn categoryOfTag_;
+    CatalogJournal* journal_ = nullptr;
 };
 
 // A date text of a document ("D:20240115...", "2024-01-15T09:30:00Z") in the

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 
+#include "app/core/find_search.h"
 #include "app/core/pool_file.h"
 #include "app/core/write_outcome_text.h"
 #include "app/index/catalog_files.h"
@@ -132,7 +133,7 @@ TEST(Session, AMissingStoredRootIsNamedAndKept) {
         Session s(data.path());
         s.Open();
         s.ChooseStartRoot();
-        s.RootChosen();
+        s.RootChosen(home.file("Letters/"));
         EXPECT_TRUE(s.Close({home.file("Letters/"), 800, 600}).empty());
         EXPECT_EQ(ReadText(data.file("config.ini")),
                   "[Dateien]\nVerzeichnis=" + home.file("Letters/") + "\n\n[Form]\nWidth=800\nHeight=600\n");
@@ -334,12 +335,12 @@ TEST(Session, CloseRunsEveryStepAndNamesEachFailure) {
     TempDir dir;
     Session s(dir.path());
     s.Open();
-    s.Ini().Write(settings::kBackup, true);
     // The old files stay; folders in the places of a new index file and of
     // the settings' temporary file make both writes fail.
     testing_support::WriteText(dir.file("TDoks.dat"), "old index");
     platform::ForceDirectories(dir.file("TMatch.dat/x"));
     platform::ForceDirectories(dir.file("config.ini/x"));
+    s.Ini().Write(settings::kBackup, true);
     const auto failures = s.Close({"/", 1, 1});
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].file, SessionFile::Index);
@@ -421,37 +422,39 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
         for (CatalogTable t : kCatalogTables) ids.push_back(FileIdentityOf(CatalogFilePath(folder, t)));
         return ids;
     };
-    // What happens between the start and the close, and whether the close writes the files.
+    // What happens between the start and the close, and when the files are
+    // written: not at all, by the close, or at once (a rebuilt index).
+    enum Written { Never, AtClose, AtOnce };
     struct Case {
         const char* what;
         std::function<void(Session&)> change;
-        bool written;
+        Written written;
     } cases[] = {
-        {"nothing", [](Session&) {}, false},
-        {"only reading", [](Session& s) { (void)s.catalog().GetMatches("x", true); }, false},
-        {"a document indexed", [](Session& s) { s.catalog().AddFileToCatalog("/r/new.pdf", Tagged("z")); }, true},
+        {"nothing", [](Session&) {}, Never},
+        {"only reading", [](Session& s) { (void)s.catalog().GetMatches("x", true); }, Never},
+        {"a document indexed", [](Session& s) { s.catalog().AddFileToCatalog("/r/new.pdf", Tagged("z")); }, AtClose},
         {"a document indexed again as it was",
-         [](Session& s) { s.catalog().AddFileToCatalog("/r/1.pdf", Tagged("x;y")); }, false},
+         [](Session& s) { s.catalog().AddFileToCatalog("/r/1.pdf", Tagged("x;y")); }, Never},
         {"a tag withdrawn",
          [](Session& s) {
              formats::TagList x(';');
              x.Add("x");
              s.catalog().RemoveTagsFromCatalog("/r/2.pdf", x);
          },
-         true},
+         AtClose},
         {"a rebuilt index taken in",
          [](Session& s) {
              Catalog rebuilt;
              rebuilt.AddFileToCatalog("/r/0.pdf", Tagged("x;y"));
              s.InstallCatalog(std::move(rebuilt));
          },
-         true},
+         AtOnce},
         {"an index file replaced by another program meanwhile",
          [&](Session&) {
              const std::string path = CatalogFilePath(folder, CatalogTable::TGroups);
              platform::AtomicReplaceFile(path, platform::ReadWholeFile(path));
          },
-         true},
+         AtClose},
     };
     for (const Case& c : cases) {
         Session s(dir.path());
@@ -460,12 +463,15 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
         c.change(s);
         const auto changedOnDisk = identities();
         ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty()) << c.what;
-        EXPECT_EQ(s.indexFiles().LastSave().filesWritten, c.written ? 4u : 0u) << c.what;
-        if (!c.written) {
+        EXPECT_EQ(s.indexFiles().LastSave().filesWritten, c.written == AtClose ? 4u : 0u) << c.what;
+        if (c.written == Never) {
             EXPECT_EQ(identities(), before) << c.what << ": the files are the ones that were there";
             EXPECT_EQ(s.indexFiles().LastSave().deflatedPieces, 0u) << c.what;
-        } else {
+        } else if (c.written == AtClose) {
             EXPECT_NE(identities(), changedOnDisk) << c.what;
+        } else {
+            EXPECT_NE(changedOnDisk, before) << c.what << ": written before the close";
+            EXPECT_EQ(identities(), changedOnDisk) << c.what << ": and not again";
         }
         // Whatever the close did, the files hold the session's index.
         Catalog reloaded;
@@ -701,5 +707,58 @@ TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
                   "pool: \"" + data + "/keywords.dat\" could not be written: " + cause + "\n" + "index: \"" + data +
                       "/TDoks.dat\" could not be written: " + cause + "\n" + "settings: \"" + data +
                       "/config.ini\" could not be written: " + cause + "\n");
+    }
+}
+
+// A tag's category changed in the pool reaches Find at once: dragged into
+// another category, added to one, deleted from the pool, or a pool restored
+// from a backup; the index's categories are then those a rebuild would give.
+TEST(Session, ATagsNewCategoryInThePoolReachesFindAtOnce) {
+    TempDir dir;
+    Session s(dir.path());
+    s.Open();
+    TagPool& pool = s.pool();
+    const TagPool::Node* reisen = pool.add(nullptr, "Reisen");
+    const TagPool::Node* karte = pool.add(reisen, "Karte");
+    s.catalog().AddFileToCatalog("/r/a.pdf", Tagged("Karte;Meer"));
+    s.catalog().AddFileToCatalog("/r/b.pdf", Tagged("Meer"));
+    ASSERT_EQ(CategoryResults(s.catalog(), "Reisen"), std::vector<std::string>{"/r/a.pdf"});
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::map<std::string, std::vector<std::string>> found;  // category: documents
+    } steps[] = {
+        {"Karte dragged into a new category",
+         [&] { pool.moveUnder(karte, pool.add(nullptr, "Familie")); },
+         {{"Familie", {"/r/a.pdf"}}, {"Reisen", {}}}},
+        {"Meer added to it",
+         [&] { pool.add(pool.findFirst("Familie"), "Meer"); },
+         {{"Familie", {"/r/a.pdf", "/r/b.pdf"}}}},
+        {"Karte deleted from the pool",
+         [&] { pool.remove(pool.findFirst("Karte")); },
+         {{"Familie", {"/r/a.pdf", "/r/b.pdf"}}}},
+        {"Meer deleted too", [&] { pool.remove(pool.findFirst("Meer")); }, {{"Familie", {}}}},
+        {"a pool restored that puts Karte under Reisen",
+         [&] {
+             TagPool restored;
+             restored.add(restored.add(nullptr, "Reisen"), "Karte");
+             pool = std::move(restored);
+         },
+         {{"Reisen", {"/r/a.pdf"}}, {"Familie", {}}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (const auto& [category, documents] : step.found)
+            EXPECT_EQ(CategoryResults(s.catalog(), category), documents) << category;
+        // What a rebuild with this pool would record.
+        Catalog rebuilt;
+        rebuilt.SetCategoryOfTag([&](const std::string& tag) { return pool.CategoryOfTag(tag); });
+        rebuilt.AddFileToCatalog("/r/a.pdf", Tagged("Karte;Meer"));
+        rebuilt.AddFileToCatalog("/r/b.pdf", Tagged("Meer"));
+        EXPECT_EQ(IndexedCategories(s.catalog()), IndexedCategories(rebuilt));
+        for (const std::string& tag : {"Karte", "Meer"})
+            EXPECT_EQ(s.catalog().CategoryOfIndexedTag(tag), rebuilt.CategoryOfIndexedTag(tag)) << tag;
     }
 }

@@ -13,6 +13,7 @@
 #include "app/gui/find_tab.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/options_tab.h"
+#include "app/gui/selected_tags_list.h"
 #include "app/gui/startup_theme.h"
 #include "app/index/catalog_files.h"
 #include "app/tests/gui_window_fixture.h"
@@ -68,19 +69,32 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     platform::ForceDirectories(home + ".config");
     testing_support::WriteText(home + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
     testing_support::ScopedEnv env{{"HOME", home.c_str()}, {"XDG_CONFIG_HOME", nullptr}};
+    f.indexForRoot = false;  // a first start: no index
     f.Open();
-    // The desktop's documents folder, not the program's own folder.
+    // The desktop's documents folder, not the program's own folder; its
+    // index is built, with the notice of a new root.
     EXPECT_EQ(f.Tab().root(), home + "Dokumente/");
-    f.Tab().setRoot(f.root);
+    const std::string notice =
+        "Morvel has to create a search index for the current root directory. This may take some time.";
+    ASSERT_TRUE(WaitFor([&] { return !f.prompter.messages.empty(); }));
+    ASSERT_TRUE(f.WaitIdle());
+    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{notice});
+    // The user picks another root.
+    f.prompter.paths.push_back(f.root);
+    QTest::mouseClick(f.Tab().chooseRootButton(), Qt::LeftButton);
+    ASSERT_TRUE(f.WaitIdle());
+    EXPECT_EQ(f.prompter.messages, (std::vector<std::string>{notice, notice}));
+    f.prompter.messages.clear();
     f.window->resize(700, 500);
     f.Close();
     platform::IniFile ini(f.data + "config.ini");
     // Exactly the settings of a first start: the boxes that start checked
-    // (backups included), the theme as shown (Light), the root and the size.
-    // No separator or language until the user changes them.
+    // (backups included), the theme as shown (Light), that an index was
+    // built, the root and the size. No separator or language until the user
+    // changes them.
     EXPECT_EQ(ReadText(f.data + "config.ini"),
               "[Prompts]\nConfirm_Delete_tag=1\nInclude_subs=1\nChangeModifyDate=1\nBackup=1\nXML_Prio=1\nTheme=0\n\n"
-              "[Dateien]\nVerzeichnis=" +
+              "[Catalog]\nExists=1\n\n[Dateien]\nVerzeichnis=" +
                   f.root + "\n\n[Form]\nWidth=700\nHeight=500\n");
     for (const char* name : CatalogTableNames) EXPECT_TRUE(platform::FileExists(CatalogFilePath(f.data, name)));
 
@@ -203,7 +217,9 @@ TEST(MainWindow, ADamagedIndexFileIsReportedOnceAndTheOthersLoad) {
         s.Open();
         formats::Info info;
         info.Keywords = "a;b";
-        s.catalog().AddFileToCatalog(f.root + "x.pdf", info);
+        Catalog index;
+        index.AddFileToCatalog(f.root + "x.pdf", info);
+        s.InstallCatalog(std::move(index), f.root);
         ASSERT_TRUE(s.Close({f.root, 800, 600}).empty());
     }
     testing_support::WriteText(CatalogFilePath(f.data, "TTags"), "damaged");
@@ -224,11 +240,15 @@ TEST(MainWindow, AFileInThePlaceOfTheDataFolderIsReportedAtStart) {
     w.show();
     ASSERT_TRUE(WaitFor([&] { return !f.prompter.messages.empty(); }));
     Pump();
-    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    // The root's index is built all the same, for this session.
+    ASSERT_EQ(f.prompter.messages.size(), 2u);
     EXPECT_EQ(f.prompter.messages[0], "Morvel cannot keep its data in the folder " + blocked +
                                           "/ (Not a directory). The tag pool, the search "
                                           "index and the settings of this session cannot be saved.");
+    EXPECT_EQ(f.prompter.messages[1],
+              "Morvel has to create a search index for the current root directory. This may take some time.");
     EXPECT_EQ(w.organizeTab()->root(), f.root);
+    EXPECT_TRUE(WaitFor([&] { return !w.runStatusBar()->runBusy(); }));
 }
 
 TEST(MainWindow, SaveFailuresAtCloseGiveOneMessageNamingBoth) {
@@ -239,6 +259,7 @@ TEST(MainWindow, SaveFailuresAtCloseGiveOneMessageNamingBoth) {
     // Folders in the places of an index file and of config.ini make both writes fail.
     platform::DeleteFileAt(f.data + "config.ini");
     platform::ForceDirectories(f.data + "config.ini/x");
+    platform::DeleteFileAt(CatalogFilePath(f.data, "TMatch"));
     platform::ForceDirectories(CatalogFilePath(f.data, "TMatch") + "/x");
     f.Close();
     ASSERT_EQ(f.prompter.messages.size(), 1u);
@@ -257,17 +278,21 @@ TEST(MainWindow, SaveFailuresAtCloseGiveOneMessageNamingBoth) {
 // the close writes a settings file in its place.
 TEST(MainWindow, ADamagedSettingsFileIsToldAndKept) {
     WindowFixture f;
+    f.indexForRoot = false;  // no session may read the file before the window
     const std::string binary("[Form]\nWidth=1\0\x01", 15);
     testing_support::WriteText(f.data + "config.ini", binary);
     f.Open();
     app::testing::Pump();
-    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    // Without a stored root the documents folder shows, which gets its index.
+    ASSERT_EQ(f.prompter.messages.size(), 2u);
     EXPECT_EQ(f.prompter.messages[0], "The settings file " + f.data +
                                           "config.ini is damaged (bytes that are not text in line 2): it was kept as " +
                                           f.data +
                                           "config.ini.bad, and Morvel goes on with the settings it could read in it.");
+    EXPECT_NE(f.prompter.messages[1].find("has to create a search index"), std::string::npos);
+    ASSERT_TRUE(f.WaitIdle());
     f.Close();
-    EXPECT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages.size(), 2u);
     EXPECT_EQ(ReadText(f.data + "config.ini.bad"), binary);
     EXPECT_FALSE(platform::FindIniFault(ReadText(f.data + "config.ini")));
 }
@@ -278,12 +303,50 @@ TEST(MainWindow, AnUnreadableSettingsFileIsKept) {
     platform::ForceDirectories(f.data + "config.ini");
     f.Open();
     app::testing::Pump();
-    ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_NE(f.prompter.messages[0].find("could not be read"), std::string::npos);
-    f.Close();
     ASSERT_EQ(f.prompter.messages.size(), 2u);
-    EXPECT_NE(f.prompter.messages[1].find("was not written"), std::string::npos);
+    EXPECT_NE(f.prompter.messages[0].find("could not be read"), std::string::npos);
+    EXPECT_NE(f.prompter.messages[1].find("has to create a search index"), std::string::npos);
+    ASSERT_TRUE(f.WaitIdle());
+    f.Close();
+    ASSERT_EQ(f.prompter.messages.size(), 3u);
+    EXPECT_NE(f.prompter.messages[2].find("was not written"), std::string::npos);
     EXPECT_TRUE(platform::DirectoryExists(f.data + "config.ini"));
+}
+
+// A first start over documents that carry tags, without an index: the
+// root's index is built with the notice of a new root, and the Tags column
+// and the tag list show the documents' own tags, without a rebuild by hand.
+TEST(MainWindow, AFirstStartShowsTheDocumentsTagsWithoutARebuildByHand) {
+    WindowFixture f;
+    f.Settings();
+    f.indexForRoot = false;
+    f.PutMp3("song.mp3");
+    platform::CopyFileKeepTimes(std::string(MORVEL_SOURCE_DIR) + "/formats/tests/data/office/libreoffice.docx",
+                                f.root + "report.docx");
+    f.Open();
+    ASSERT_TRUE(WaitFor([&] { return !f.prompter.messages.empty(); }));
+    ASSERT_TRUE(f.WaitIdle());
+    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Morvel has to create a search index for the current "
+                                                            "root directory. This may take some time."});
+    ASSERT_EQ(f.Names(), (std::vector<std::string>{"report.docx", "song.mp3"}));
+    EXPECT_EQ(f.List().topLevelItem(0)->text(1).toStdString(),
+              "alpha;beta;gamma;Stra\xC3\x9F"
+              "e");
+    EXPECT_EQ(f.List().topLevelItem(1)->text(1).toStdString(), "old;tags");
+    // A click on the song shows its tags in the tag list.
+    QTreeWidgetItem* song = f.List().topLevelItem(1);
+    QTest::mouseClick(f.List().viewport(), Qt::LeftButton, Qt::NoModifier, f.List().visualItemRect(song).center());
+    QStringList shown;
+    for (int i = 0; i < f.Tab().selectedTagsList()->count(); ++i) shown << f.Tab().selectedTagsList()->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{"old", "tags"}));
+    f.Close();
+    // The next start has the index: no notice, no rebuild.
+    f.prompter.messages.clear();
+    f.Open();
+    Pump();
+    EXPECT_TRUE(f.prompter.messages.empty());
+    EXPECT_FALSE(f.window->runStatusBar()->runBusy());
+    EXPECT_EQ(f.List().topLevelItem(1)->text(1).toStdString(), "old;tags");
 }
 
 // ---------------------------------------------------------------- rebuild

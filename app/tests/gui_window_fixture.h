@@ -22,6 +22,7 @@
 #include "app/tests/fake_prompter.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
+#include "testing/scoped_env.h"
 #include "testing/temp_dir.h"
 
 namespace app::testing {
@@ -63,6 +64,9 @@ struct WindowFixture {
     testing_support::TempDir dir;
     std::string data = dir.file("data") + "/";
     std::string root = dir.file("root") + "/";
+    // A home folder of the test's own: a start without a stored root shows
+    // (and indexes) the home's documents folder, never the user's.
+    testing_support::ScopedEnv home{{"HOME", dir.file("home").c_str()}, {"XDG_CONFIG_HOME", nullptr}};
     FakePrompter prompter;
     FakeOpener opener;
     std::unique_ptr<MainWindow> window;
@@ -70,6 +74,7 @@ struct WindowFixture {
     WindowFixture() {
         platform::ForceDirectories(root);
         platform::ForceDirectories(data);
+        platform::ForceDirectories(dir.file("home"));
     }
     // config.ini with the root folder and any further lines.
     void Settings(const std::string& more = "") {
@@ -93,7 +98,17 @@ struct WindowFixture {
         platform::CopyFileKeepTimes(kPdfFixtures + "classic.pdf", root + rel);
         return root + rel;
     }
+    // The data folder holds an index built for `root` (an empty one, made
+    // before the first Open) unless a test starts without one.
+    bool indexForRoot = true;
+    void MakeIndexForRoot() {
+        if (platform::PathExists(data + "Index.set")) return;
+        Session s(data);
+        s.Open();
+        s.InstallCatalog(Catalog(), root);
+    }
     MainWindow& Open() {
+        if (indexForRoot) MakeIndexForRoot();
         window = std::make_unique<MainWindow>(prompter, opener, MainWindowOptions{data, MORVEL_TRANSLATIONS_DIR});
         window->show();
         QApplication::setActiveWindow(window.get());

@@ -313,6 +313,10 @@
         <source>The root folder %1 was not found. Morvel shows your documents folder %2 meanwhile and keeps %1 as the root folder until you choose another one.</source>
         <translation>Der Stammordner %1 wurde nicht gefunden. Morvel zeigt solange Ihren Dokumentenordner %2 und behält %1 als Stammordner, bis Sie einen anderen wählen.</translation>
     </message>
+    <message>
+        <source>The last session of Morvel ended while it was changing documents. The search index was brought up to date with the %1 document(s) concerned.</source>
+        <translation>Die letzte Sitzung von Morvel endete, während sie Dokumente änderte. Der Suchindex wurde mit den %1 betroffenen Dokument(en) abgeglichen.</translation>
+    </message>
 </context>
 <context>
     <name>app::MetadataCommand</name>
