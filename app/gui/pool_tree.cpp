@@ -233,7 +233,9 @@ void PoolTree::restorePool() {
                                       tr("The pool of tags was left as it was.")));
         return;
     }
-    if (r.kind == PoolRestoreOutcome::Restored) poolChanged();
+    if (r.kind != PoolRestoreOutcome::Restored) return;
+    poolChanged();
+    savePool();
 }
 
 QString PoolTree::readErrorText(const std::string& file, PoolReadError error, int line,
@@ -343,6 +345,7 @@ void PoolTree::dropEvent(QDropEvent* event) {
         const quint64 category = target->id();  // the node itself may be gone after a rebuild
         poolChanged();
         if (QTreeWidgetItem* item = items_.value(category)) item->setExpanded(true);
+        savePool();  // every change of the pool reaches its file at once, so that no crash undoes it
     });
     if (changed) {
         event->setDropAction(Qt::CopyAction);

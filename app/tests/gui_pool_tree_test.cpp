@@ -223,9 +223,7 @@ TEST(PoolTree, DragsInsideThePool) {
     const std::string moved = "Colours\r\n\tAlpha\r\n\tRed\r\nProjects\r\n\tBeta\r\nYears\r\n\t2024\r\n\t\tQ1\r\n";
     EXPECT_EQ(SerializePool(f.pool), moved);
 
-    // The drop did not write the file; the close (which saves the pool) writes the new bytes.
-    EXPECT_EQ(f.file(), kPool);
-    EXPECT_TRUE(f.tree->savePool());
+    // The drop wrote the file at once; the drops that changed nothing wrote nothing more.
     EXPECT_EQ(f.file(), moved);
 }
 
@@ -333,15 +331,13 @@ TEST(PoolTree, BackupAndRestoreThroughTheMenu) {
     EXPECT_NE(f.prompter.messages[1].find(backups.file("damaged.dat") + ", line 3"), std::string::npos);
     EXPECT_EQ(SerializePool(f.pool), kPool);
 
-    // A good file replaces the pool in the tree, but keywords.dat only at the next write.
+    // A good file replaces the pool in the tree and in keywords.dat.
     testing_support::WriteText(backups.file("other.dat"), "Other\r\n\tone\r\n");
     f.prompter.paths = {backups.file("other.dat")};
     f.tree->restoreAction()->trigger();
     EXPECT_EQ(f.tree->topLevelItemCount(), 1);
     EXPECT_EQ(f.tree->topLevelItem(0)->text(0), "Other");
     EXPECT_EQ(categories, 1);
-    EXPECT_EQ(f.file(), kPool);
-    EXPECT_TRUE(f.tree->savePool());
     EXPECT_EQ(f.file(), "Other\r\n\tone\r\n");
 }
 

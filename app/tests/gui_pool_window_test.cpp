@@ -1,5 +1,5 @@
 // The pool in the main window: loaded at start, expanded when first shown,
-// written at close; a damaged keywords.dat is kept and told once; F3 on the
+// written as it changes (a drag, a restore) and at close; a damaged keywords.dat is kept and told once; F3 on the
 // document list opens the metadata window.
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ const std::string kPool = "Projects\r\n\tAlpha\r\n\tBeta\r\nYears\r\n\t2024\r\n"
 
 }  // namespace
 
-TEST(PoolWindow, LoadedExpandedAndWrittenAtClose) {
+TEST(PoolWindow, LoadedExpandedAndWrittenAsItChanges) {
     WindowFixture f;
     f.Settings();
     testing_support::WriteText(f.data + "keywords.dat", kPool);
@@ -41,7 +41,7 @@ TEST(PoolWindow, LoadedExpandedAndWrittenAtClose) {
     EXPECT_TRUE(tree.topLevelItem(1)->isExpanded());
     EXPECT_EQ(f.window->session().catalog().TagSeparator(), ';');
 
-    // A drag changes only the tree; the close writes the new bytes.
+    // A drag changes the tree and, at once, the file.
     QTreeWidgetItem* alpha = tree.topLevelItem(0)->child(0);
     std::unique_ptr<QMimeData> mime(MakePoolNodeDrag(tree.nodeOf(alpha)->id(), "Alpha"));
     const QPoint p = tree.visualItemRect(tree.topLevelItem(1)).center();
@@ -49,7 +49,7 @@ TEST(PoolWindow, LoadedExpandedAndWrittenAtClose) {
     QApplication::sendEvent(tree.viewport(), &enter);
     QDropEvent drop(QPointF(p), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree.viewport(), &drop);
-    EXPECT_EQ(ReadText(f.data + "keywords.dat"), kPool);
+    EXPECT_EQ(ReadText(f.data + "keywords.dat"), "Projects\r\n\tBeta\r\nYears\r\n\t2024\r\n\tAlpha\r\n");
     EXPECT_EQ(f.window->session().pool().CategoryOfTag("Alpha"), "Years");
 
     // First-use Cancel of the backup dialog: "" in "BackupPath" after close.
@@ -62,7 +62,7 @@ TEST(PoolWindow, LoadedExpandedAndWrittenAtClose) {
     EXPECT_TRUE(f.prompter.messages.empty());
 }
 
-TEST(PoolWindow, BackupPathAfterOkAndARestoreWrittenOnlyAtClose) {
+TEST(PoolWindow, BackupPathAfterOkAndARestoreWrittenAtOnce) {
     WindowFixture f;
     f.Settings();
     testing_support::WriteText(f.data + "keywords.dat", kPool);
@@ -74,7 +74,7 @@ TEST(PoolWindow, BackupPathAfterOkAndARestoreWrittenOnlyAtClose) {
     EXPECT_EQ(ReadText(f.dir.file("backup.dat")), kPool);
     tree.restoreAction()->trigger();
     EXPECT_EQ(tree.topLevelItem(0)->text(0), "Restored");
-    EXPECT_EQ(ReadText(f.data + "keywords.dat"), kPool);
+    EXPECT_EQ(ReadText(f.data + "keywords.dat"), "Restored\r\n\tone\r\n");
     f.Close();
     EXPECT_EQ(ReadText(f.data + "keywords.dat"), "Restored\r\n\tone\r\n");
     EXPECT_EQ(platform::IniFile(f.data + "config.ini").Stored(platform::settings::kBackupPath), f.dir.path() + "/");
