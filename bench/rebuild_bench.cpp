@@ -29,14 +29,21 @@
 //   machine_speedup  (parallel only) what the machine gives at that moment: the
 //                    speedup of a plain compute loop split over as many threads
 //                    (on a shared, busy machine it falls well below the core count)
+//   over_floor       (BM_ListAndReadFloor) the parallel run's time over the warm
+//                    floor with the listing overlapped as the rebuild does it:
+//                    the files read whole as they are listed, on as many threads
+//                    as the rebuild has readers, or on a thread per core
 //   MiB_read         (floors) the bytes read: of the files whole, or of the
 //                    ranges the readers read (see below)
 //   over_needed_floor  (cold run) its time over the cold floor of the ranges the readers read
 // Both memory figures come from children forked before this process runs any
 // rebuild itself, so both start from the same state.
 //
-// Three environment variables add labelled figures or runs; none changes the
+// Four environment variables add labelled figures or runs; none changes the
 // tree of the figures above unless it is named:
+//   MORVEL_REBUILD_SHAPE=5|50|500|deep  the tree's shape: that many documents a
+//                    folder (500 when unset), or a deep tree (20 a folder, the
+//                    folders nested about twelve levels deep); every label says which
 //   MORVEL_REBUILD_CORPUS=without-encrypted-pdf  the tree without the copies of
 //                    the encrypted PDF fixtures (their places taken by the other
 //                    fixtures in turn); every label then says so
@@ -69,6 +76,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -77,6 +85,7 @@
 
 #include "app/core/catalog_rebuild.h"
 #include "app/core/metadata_io.h"
+#include "platform/file_listing.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
 #include "platform/ini_file.h"
@@ -92,8 +101,44 @@ namespace {
 }();
 
 constexpr int kDocuments = 50'000;
-constexpr int kPerFolder = 500;
 constexpr int kDamagedEvery = 250;  // one document in 250 is damaged
+
+// The shape of the tree (MORVEL_REBUILD_SHAPE): 5, 50 or 500 documents a
+// folder, ten folders an area; or "deep": 20 documents a folder, the folders
+// nested twelve levels deep, two subfolders to a folder (a folder's documents
+// beside its subfolders). The default is 500 a folder.
+struct TreeShape {
+    int perFolder = 500;
+    bool deep = false;
+};
+
+const TreeShape& Shape() {
+    static const TreeShape shape = [] {
+        const char* env = std::getenv("MORVEL_REBUILD_SHAPE");
+        const std::string_view name = env ? env : "";
+        if (name == "deep") return TreeShape{20, true};
+        if (name == "5") return TreeShape{5, false};
+        if (name == "50") return TreeShape{50, false};
+        if (name.empty() || name == "500") return TreeShape{500, false};
+        throw std::runtime_error("MORVEL_REBUILD_SHAPE is 5, 50, 500 or deep");
+    }();
+    return shape;
+}
+
+std::string ShapeNote() {
+    return Shape().deep ? "deep tree, 20 a folder" : std::to_string(Shape().perFolder) + " a folder";
+}
+
+// The folder (below the tree's root, ending in '/') of folder number `folder`.
+std::string FolderPath(int folder) {
+    if (!Shape().deep) return "area-" + std::to_string(folder / 10) + "/folder-" + std::to_string(folder) + "/";
+    // Folder n's parent is (n - 1) / 2: a binary tree, 2,500 folders about twelve levels deep.
+    std::vector<int> chain;
+    for (int n = folder; n > 0; n = (n - 1) / 2) chain.push_back(n);
+    std::string path = "top/";
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += "level-" + std::to_string(*it) + "/";
+    return path;
+}
 
 // The tree as built, or without the copies of the encrypted PDF fixtures.
 bool WithoutEncryptedPdfs() {
@@ -145,10 +190,9 @@ struct BenchTree {
             (reads ? good : damaged).push_back(std::move(x));
         }
         for (int i = 0; i < kDocuments; ++i) {
-            const int folder = i / kPerFolder;
-            const std::string dirPath =
-                root + "area-" + std::to_string(folder / 10) + "/folder-" + std::to_string(folder) + "/";
-            if (i % kPerFolder == 0) platform::ForceDirectories(dirPath);
+            const int perFolder = Shape().perFolder;
+            const std::string dirPath = root + FolderPath(i / perFolder);
+            if (i % perFolder == 0) platform::ForceDirectories(dirPath);
             const bool isDamaged = i % kDamagedEvery == kDamagedEvery - 1;
             const Fixture& f =
                 isDamaged ? damaged[size_t(i / kDamagedEvery) % damaged.size()] : good[size_t(i) % good.size()];
@@ -302,6 +346,69 @@ uint64_t ReadWholeFiles(unsigned threads) {
                            [](const std::string&, uint64_t size, Ranges& ranges) { ranges.emplace_back(0, size); });
 }
 
+// The floor as the rebuild runs: the listing on a thread of its own, handing
+// each folder's files over as it lists them, and `threads` threads reading
+// every listed file whole as soon as it is listed, a few files at a time.
+// Returns the bytes read.
+uint64_t ListAndReadWholeFiles(unsigned threads) {
+    std::mutex mutex;
+    std::vector<std::string> listed;  // guarded by mutex
+    size_t claimed = 0;               // guarded by mutex
+    bool done = false;                // guarded by mutex
+    std::atomic<uint64_t> total{0};
+    std::thread lister([&] {
+        platform::ListFilesSorted(
+            Tree().root, app::ReadableFileMasks(), true, platform::StaleTemporaries::Keep,
+            [&](std::vector<std::string>& files) {
+                std::erase_if(files, [](const std::string& path) { return app::SkippedByRebuild(Tree().root, path); });
+                std::lock_guard lock(mutex);
+                for (std::string& f : files) listed.push_back(std::move(f));
+                return true;
+            });
+        std::lock_guard lock(mutex);
+        done = true;
+    });
+    auto work = [&] {
+        std::vector<uint8_t> buffer;
+        std::vector<std::string> mine;
+        uint64_t bytes = 0;
+        for (;;) {
+            {
+                std::lock_guard lock(mutex);
+                const size_t count = std::min<size_t>(8, listed.size() - claimed);
+                mine.assign(listed.begin() + ptrdiff_t(claimed), listed.begin() + ptrdiff_t(claimed + count));
+                claimed += count;
+                if (mine.empty() && done) break;
+            }
+            if (mine.empty()) {  // the listing is ahead of nothing yet: a short nap, no wake-ups
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+                continue;
+            }
+            for (const std::string& path : mine) {
+                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) continue;
+                struct stat st;
+                if (::fstat(fd, &st) == 0) {
+                    if (buffer.size() < size_t(st.st_size)) buffer.resize(size_t(st.st_size));
+                    for (size_t got = 0; got < size_t(st.st_size);) {
+                        const ssize_t n = ::pread(fd, buffer.data() + got, size_t(st.st_size) - got, off_t(got));
+                        if (n <= 0) break;
+                        got += size_t(n);
+                    }
+                    bytes += uint64_t(st.st_size);
+                }
+                ::close(fd);
+            }
+        }
+        total += bytes;
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) pool.emplace_back(work);
+    for (auto& t : pool) t.join();
+    lister.join();
+    return total;
+}
+
 // Drops the tree's pages from the page cache. The file system is synced
 // first: dirty pages (the tree has just been written) would stay in the cache,
 // and their write-back would compete with the reads that follow.
@@ -326,8 +433,8 @@ double sequentialSeconds = 0, parallelSeconds = 0, floorSeconds = 0, coldFloorSe
 double coldFloorReadersSeconds = 0;  // the cold floor on as many threads as the rebuild's readers
 
 std::string TimeZoneNote() {
-    return std::string(std::getenv("TZ") ? "TZ set" : "TZ unset") +
-           (WithoutEncryptedPdfs() ? ", without encrypted PDFs" : "");
+    return std::string(std::getenv("TZ") ? "TZ set" : "TZ unset") + ", " + ShapeNote() +
+           (WithoutEncryptedPdfs() ? ", without encrypted PDFs" : ", with encrypted PDFs");
 }
 
 void BM_Rebuild(benchmark::State& state) {
@@ -401,6 +508,22 @@ void BM_ReadWholeFloor(benchmark::State& state) {
     state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
     if (!cold && parallelSeconds > 0) state.counters["over_floor"] = parallelSeconds / perRun;
     state.SetLabel(std::string(cold ? "cold" : "warm") + " floor, " + std::to_string(threads) + " threads");
+}
+
+// The floor as the rebuild runs (warm): the listing overlapped with the
+// reading of the files whole, on as many threads as the parallel rebuild has
+// readers (range 0 = 1) or on a thread per core (range 0 = 0). over_floor is
+// the parallel rebuild's time over this floor's.
+void BM_ListAndReadFloor(benchmark::State& state) {
+    const unsigned threads = state.range(0) != 0 ? app::AllCoresReaders() : Cores();
+    ListAndReadWholeFiles(threads);  // warm
+    uint64_t bytes = 0;
+    const double perRun = FloorSecondsPerRun(
+        state, false, [threads] { return ListAndReadWholeFiles(threads); }, bytes);
+    state.counters["MiB_read"] = double(bytes) / (1 << 20);
+    state.counters["docs_per_second"] = double(Tree().documents) / std::max(perRun, 1e-9);
+    if (parallelSeconds > 0) state.counters["over_floor"] = parallelSeconds / perRun;
+    state.SetLabel("warm floor, listing overlapped, " + std::to_string(threads) + " threads, " + TimeZoneNote());
 }
 
 // The byte ranges the readers read, per path below the tree's folder, from
@@ -507,6 +630,13 @@ BENCHMARK(BM_Rebuild)
     ->ArgName("readers")
     ->Arg(1)
     ->Arg(app::kAllCores)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ListAndReadFloor)
+    ->ArgName("as_many_threads_as_readers")
+    ->Arg(1)
+    ->Arg(0)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -103,16 +103,15 @@ public:
     // The documents that follow in the list (the lister's thread only).
     void Add(std::vector<std::string>& paths) {
         if (paths.empty()) return;
-        size_t count;
-        bool wake;
+        size_t count, wake;
         {
             std::lock_guard lock(mutex_);
             for (std::string& p : paths) unclaimed_.push_back(std::move(p));
             listedCount_ += paths.size();
             count = listedCount_;
-            wake = waiting_ > 0;
+            wake = ReadersToWake();
         }
-        if (wake) workAdded_.notify_all();
+        for (size_t k = 0; k < wake; ++k) workAdded_.notify_one();
         while (threads_.size() < std::min<size_t>(wanted_, count)) threads_.emplace_back([this] { Work(); });
     }
     // The list is complete (the lister's thread only, after its last Add).
@@ -136,10 +135,11 @@ public:
         std::unique_lock lock(mutex_);
         while (!ready_[i % window_]) {
             if (listed_ && i >= listedCount_) return Taken::AllDone;
-            ++callerWaiting_;
+            callerWaits_ = true;
+            callerWaitsFor_ = i;
             const bool timedOut =
                 documentRead_.wait_for(lock, std::chrono::milliseconds(50)) == std::cv_status::timeout;
-            --callerWaiting_;
+            callerWaits_ = false;
             if (timedOut && cancelled) {
                 lock.unlock();
                 const bool stop = cancelled();
@@ -153,13 +153,16 @@ public:
             ready_[k % window_] = 0;
         }
         freed_ += out.size();
+        taken_ += out.size();
         // Readers waiting for room are woken once a good part of the window
         // is free again, not for every slot, so they do not wake only to sleep again.
-        const bool wake = waiting_ > 0 && freed_ >= window_ / 4;
-        if (wake) freed_ = 0;
-        taken_ += out.size();
+        size_t wake = 0;
+        if (freed_ >= window_ / 4) {
+            freed_ = 0;
+            wake = ReadersToWake();
+        }
         lock.unlock();
-        if (wake) workAdded_.notify_all();
+        for (size_t k = 0; k < wake; ++k) workAdded_.notify_one();
         return Taken::Some;
     }
 
@@ -182,6 +185,34 @@ private:
     // How far the readers' priority lies below the recording thread's.
     static constexpr int kReaderNice = 5;
 
+    // The documents a reader may claim now: listed, not claimed, within the window.
+    size_t Claimable() const { return std::min(unclaimed_.size(), taken_ + window_ - next_); }
+
+    // How many waiting readers to wake for the documents that can be claimed
+    // now (under the lock): one per run of them that no reader woken before
+    // will take, and no more than wait. Each is handed a wake-up of its own
+    // (wakeups_), so that a reader is never woken for work that another
+    // reader woken with it takes, and a reader woken twice does not count twice.
+    size_t ReadersToWake() {
+        const size_t runs = (Claimable() + kRun - 1) / kRun;
+        const size_t wake = runs > wakeups_ ? std::min(idle_, runs - wakeups_) : 0;
+        idle_ -= wake;
+        wakeups_ += wake;
+        return wake;
+    }
+
+    // Waits until this reader is handed a wake-up (ReadersToWake), every
+    // listed document is claimed and the list is complete, or the run stops
+    // (under the lock).
+    void WaitForWork(std::unique_lock<std::mutex>& lock) {
+        ++idle_;
+        workAdded_.wait(lock, [this] { return wakeups_ > 0 || (listed_ && unclaimed_.empty()) || stop_; });
+        if (wakeups_ > 0)
+            --wakeups_;  // the one who handed it out counted this reader off idle_
+        else
+            --idle_;
+    }
+
     void Work() {
         // Below the thread that records what the readers read (and the lister
         // and the window): otherwise it gets no more of a core than any one of
@@ -198,9 +229,7 @@ private:
                     const bool more = !unclaimed_.empty();
                     if (more && next_ < taken_ + window_) break;
                     if (!more && listed_) return;
-                    ++waiting_;
-                    workAdded_.wait(lock);
-                    --waiting_;
+                    WaitForWork(lock);
                 }
                 first = next_;
                 const size_t count = std::min({kRun, unclaimed_.size(), taken_ + window_ - next_});
@@ -223,7 +252,8 @@ private:
                     slots_[(first + k) % window_] = std::move(run[k]);
                     ready_[(first + k) % window_] = 1;
                 }
-                wake = callerWaiting_ > 0;
+                // Only the reader of the document the caller waits for wakes it.
+                wake = callerWaits_ && callerWaitsFor_ >= first && callerWaitsFor_ < first + run.size();
             }
             if (wake) documentRead_.notify_one();
         }
@@ -245,8 +275,10 @@ private:
     size_t next_ = 0;           // the next document to claim
     size_t taken_ = 0;          // documents taken so far
     size_t freed_ = 0;          // slots freed since readers were last woken
-    size_t waiting_ = 0;        // readers waiting for documents or room
-    size_t callerWaiting_ = 0;  // the caller waits for a document
+    size_t idle_ = 0;           // readers waiting for documents or room, not yet handed a wake-up
+    size_t wakeups_ = 0;        // wake-ups handed out and not yet taken by a reader
+    bool callerWaits_ = false;  // the caller waits for document callerWaitsFor_
+    size_t callerWaitsFor_ = 0;
     bool stop_ = false;
 };
 
