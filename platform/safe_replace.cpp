@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -115,6 +117,35 @@ void RemoveStaleTemporaryFilesOnce(const std::string& folder) {
     RemoveStaleTemporaryFiles(folder);
 }
 
+// A replaced version from this size on is given back to the file system on
+// a thread of its own: freeing the pages and blocks of a large file takes
+// tens of milliseconds that the write need not wait for.
+constexpr off_t kReleaseBesideFrom = 8 << 20;
+
+// Removes the version at `path` when it is the file `version`: true when it
+// was. Its space is given back when the last name and the last reader are
+// gone; for a large file that happens beside the caller, on a thread that
+// only closes the file (a reader elsewhere keeps it, as ever).
+bool RemoveReplacedVersion(const std::string& path, const FileIdentity& version) {
+    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || IdentityOfStat(st) != version) {
+        ::close(fd);
+        return false;
+    }
+    ::unlink(path.c_str());
+    if (st.st_size >= kReleaseBesideFrom) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+            return true;
+        } catch (const std::system_error&) {  // no thread to be had: closed here
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
 bool SameFile(const struct stat& st, const FileIdentity& id) {
     return uint64_t(st.st_dev) == id.device && uint64_t(st.st_ino) == id.inode;
 }
@@ -131,11 +162,9 @@ constexpr int kPutBackRounds = 100;
 // yet again meanwhile, its newest version stays; FileChangedError.
 void KeepOnlyOverTheFileRead(const std::string& temp, const std::string& target, const FileIdentity& expected,
                              const FileIdentity& made) {
+    if (RemoveReplacedVersion(temp, expected)) return;
     struct stat out {};
-    if (::lstat(temp.c_str(), &out) == 0 && IdentityOfStat(out) == expected) {
-        ::unlink(temp.c_str());
-        return;
-    }
+    ::lstat(temp.c_str(), &out);
     // `misplaced`: what stands at the path and does not belong there;
     // `displaced`: what was taken out of it, under the temporary name.
     FileIdentity misplaced = made;
