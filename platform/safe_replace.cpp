@@ -62,6 +62,14 @@ constexpr size_t kNameKept = 120;
 
 bool ProcessIsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// Makes the rename in `folder` last through a power cut (the new version's
+// bytes were flushed before it). The file is replaced already: a failure
+// here cannot be undone, and is not reported as a failed write.
+void FlushFolder(const std::string& folder) {
+    const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) (void)::fsync(fd.get());
+}
+
 }  // namespace
 
 namespace file_detail {
@@ -351,6 +359,7 @@ void AtomicFileWriter::commit() {
         if (err == 0) {
             committed_ = true;  // the temporary name now holds the file that was replaced
             KeepOnlyOverTheFileRead(tempPath_, target_, expected_, IdentityOfStat(made));
+            FlushFolder(FolderOf(target_));
             return;
         }
         if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
@@ -365,6 +374,7 @@ void AtomicFileWriter::commit() {
         throw IoError("cannot replace", RefusingPath(target_, err), err);
     }
     committed_ = true;
+    FlushFolder(FolderOf(target_));
 }
 
 void AtomicReplaceFile(const std::string& target, std::span<const uint8_t> data) {
