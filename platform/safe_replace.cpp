@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -59,6 +61,14 @@ constexpr size_t kRandomLength = 10;
 constexpr size_t kNameKept = 120;
 
 bool ProcessIsRunning(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+// Makes the rename in `folder` last through a power cut (the new version's
+// bytes were flushed before it). The file is replaced already: a failure
+// here cannot be undone, and is not reported as a failed write.
+void FlushFolder(const std::string& folder) {
+    const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0) (void)::fsync(fd.get());
+}
 
 }  // namespace
 
@@ -115,6 +125,35 @@ void RemoveStaleTemporaryFilesOnce(const std::string& folder) {
     RemoveStaleTemporaryFiles(folder);
 }
 
+// A replaced version from this size on is given back to the file system on
+// a thread of its own: freeing the pages and blocks of a large file takes
+// tens of milliseconds that the write need not wait for.
+constexpr off_t kReleaseBesideFrom = 8 << 20;
+
+// Removes the version at `path` when it is the file `version`: true when it
+// was. Its space is given back when the last name and the last reader are
+// gone; for a large file that happens beside the caller, on a thread that
+// only closes the file (a reader elsewhere keeps it, as ever).
+bool RemoveReplacedVersion(const std::string& path, const FileIdentity& version) {
+    const int fd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || IdentityOfStat(st) != version) {
+        ::close(fd);
+        return false;
+    }
+    ::unlink(path.c_str());
+    if (st.st_size >= kReleaseBesideFrom) {
+        try {
+            std::thread([fd] { ::close(fd); }).detach();
+            return true;
+        } catch (const std::system_error&) {  // no thread to be had: closed here
+        }
+    }
+    ::close(fd);
+    return true;
+}
+
 bool SameFile(const struct stat& st, const FileIdentity& id) {
     return uint64_t(st.st_dev) == id.device && uint64_t(st.st_ino) == id.inode;
 }
@@ -131,11 +170,9 @@ constexpr int kPutBackRounds = 100;
 // yet again meanwhile, its newest version stays; FileChangedError.
 void KeepOnlyOverTheFileRead(const std::string& temp, const std::string& target, const FileIdentity& expected,
                              const FileIdentity& made) {
+    if (RemoveReplacedVersion(temp, expected)) return;
     struct stat out {};
-    if (::lstat(temp.c_str(), &out) == 0 && IdentityOfStat(out) == expected) {
-        ::unlink(temp.c_str());
-        return;
-    }
+    ::lstat(temp.c_str(), &out);
     // `misplaced`: what stands at the path and does not belong there;
     // `displaced`: what was taken out of it, under the temporary name.
     FileIdentity misplaced = made;
@@ -322,6 +359,7 @@ void AtomicFileWriter::commit() {
         if (err == 0) {
             committed_ = true;  // the temporary name now holds the file that was replaced
             KeepOnlyOverTheFileRead(tempPath_, target_, expected_, IdentityOfStat(made));
+            FlushFolder(FolderOf(target_));
             return;
         }
         if (err != EINVAL && err != ENOSYS && err != EOPNOTSUPP)
@@ -336,6 +374,7 @@ void AtomicFileWriter::commit() {
         throw IoError("cannot replace", RefusingPath(target_, err), err);
     }
     committed_ = true;
+    FlushFolder(FolderOf(target_));
 }
 
 void AtomicReplaceFile(const std::string& target, std::span<const uint8_t> data) {

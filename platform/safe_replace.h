@@ -68,7 +68,9 @@ public:
     // FileChangedError (IoError with ENOENT when the file is gone). On a file
     // system without the exchange the check comes right before the rename.
     void replaceOnlyUnchanged(const FileIdentity& identity);
-    // Flushes, sets the mode and renames over the target.
+    // Sets the mode, flushes the new version's bytes to the disk (once),
+    // renames it over the target and then flushes the folder (once), so that
+    // the replace lasts through a power cut.
     void commit();
 
 private:

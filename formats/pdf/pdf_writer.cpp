@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <map>
+#include <optional>
+#include <span>
 
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
@@ -231,6 +234,61 @@ PdfUpdate BuildPdfUpdate(PdfBytes original, Info info, const WriteOptions& optio
     return update;
 }
 
+namespace {
+
+// No object number left for the new objects, or a structure the update
+// cannot point to.
+WriteOutcome CannotUpdate(const std::string& path, const Info& info) {
+    const bool full = info.XRefSize > INT32_MAX - 2;
+    return WriteOutcome::Failed(full ? WriteFailure::TooLarge : WriteFailure::Damaged, path,
+                                full ? "no object number left" : "the document's structure cannot take an update");
+}
+
+// The new version: the original's bytes, the patch in place of the bytes it
+// replaces, and the appended objects after them.
+void WriteNewVersion(platform::AtomicFileWriter& w, const std::string& path, uint64_t size, const PdfUpdate& update) {
+    if (update.PatchOffset >= 0) {
+        const uint64_t at = uint64_t(update.PatchOffset), after = at + update.Patch.size();
+        w.copyFrom(path, 0, at);
+        WriteStringToStream(w, update.Patch);
+        w.copyFrom(path, after, size - after);
+    } else {
+        w.copyFrom(path, 0, size);
+    }
+    WriteStringToStream(w, update.Appended);
+}
+
+// The update of a large file, built while the kernel copies the file whole
+// into the new version `w`: the file is searched for a signature a piece at
+// a time (so that the write keeps few of its pages in memory), and that
+// search, which reads every byte once more, runs beside the copy instead of
+// before it. A failure of the copy is thrown here.
+PdfUpdate UpdateWhileCopying(platform::AtomicFileWriter& w, const std::string& path, const platform::MappedFile& file,
+                             const Info& info, const WriteOptions& options, const platform::Clock& clock) {
+    // Waited for on every way out, an exception included: the future of
+    // std::async joins its thread when it is destroyed.
+    std::future<void> copied =
+        std::async(std::launch::async, [&w, &path, size = file.size()] { w.copyFrom(path, 0, size); });
+    const bool holdsSignature = platform::FileContains(path, kSignatureRangesKey);
+    copied.get();
+    PdfUpdate update;
+    file.parseUnchanged(
+        [&](PdfBytes data) { update = BuildPdfUpdate(data, info, options, clock.nowLocal(), holdsSignature); });
+    return update;
+}
+
+// The rest of a new version that holds the whole original already: the
+// patch written over the bytes it replaces (the same bytes as copying
+// around it), then the appended objects after the original's end.
+void FinishCopiedVersion(platform::AtomicFileWriter& w, const PdfUpdate& update) {
+    if (update.PatchOffset >= 0)
+        w.writeAt(uint64_t(update.PatchOffset),
+                  std::span(reinterpret_cast<const uint8_t*>(update.Patch.data()), update.Patch.size()));
+    WriteStringToStream(w, update.Appended);
+}
+
+}  // namespace
+
 WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const WriteOptions& options,
                           const platform::Clock& clock) {
     if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
@@ -241,39 +299,32 @@ WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const W
     // dictionary would lose it.
     if (!info.PdfDamage.empty()) return WriteOutcome::Failed(WriteFailure::Damaged, FileName, info.PdfDamage);
     return CatchWriteFailures(FileName, [&] {
-        const platform::MappedFile file(FileName);
-        const uint64_t size = file.size();
+        std::optional<platform::MappedFile> file;
+        file.emplace(FileName);
+        const uint64_t size = file->size();
         if ((info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != size) ||
-            (info.ReadFrom.known() && file.identity() != info.ReadFrom))
+            (info.ReadFrom.known() && file->identity() != info.ReadFrom))
             return WriteOutcome::Failed(WriteFailure::Changed, FileName);
-        // A large file is searched for a signature a piece at a time, so that
-        // the write keeps few of its pages in memory.
-        const std::optional<bool> holdsSignature =
-            size >= kSearchPiecewiseFrom ? std::optional<bool>(platform::FileContains(FileName, kSignatureRangesKey))
-                                         : std::nullopt;
         PdfUpdate update;
-        file.parseUnchanged(
-            [&](PdfBytes data) { update = BuildPdfUpdate(data, info, options, clock.nowLocal(), holdsSignature); });
-        if (!update.Ok) {
-            // No object number left for the new objects, or a structure the
-            // update cannot point to.
-            const bool full = info.XRefSize > INT32_MAX - 2;
-            return WriteOutcome::Failed(
-                full ? WriteFailure::TooLarge : WriteFailure::Damaged, FileName,
-                full ? "no object number left" : "the document's structure cannot take an update");
-        }
-        platform::AtomicFileWriter w(FileName);
-        w.replaceOnlyUnchanged(file.identity());
-        if (update.PatchOffset >= 0) {
-            const uint64_t at = uint64_t(update.PatchOffset), after = at + update.Patch.size();
-            w.copyFrom(FileName, 0, at);
-            WriteStringToStream(w, update.Patch);
-            w.copyFrom(FileName, after, size - after);
+        if (size < kSearchPiecewiseFrom) {
+            file->parseUnchanged(
+                [&](PdfBytes data) { update = BuildPdfUpdate(data, info, options, clock.nowLocal()); });
+            if (!update.Ok) return CannotUpdate(FileName, info);
+            platform::AtomicFileWriter w(FileName);
+            w.replaceOnlyUnchanged(file->identity());
+            WriteNewVersion(w, FileName, size, update);
+            w.commit();
         } else {
-            w.copyFrom(FileName, 0, size);
+            platform::AtomicFileWriter w(FileName);
+            w.replaceOnlyUnchanged(file->identity());
+            update = UpdateWhileCopying(w, FileName, *file, info, options, clock);
+            if (!update.Ok) return CannotUpdate(FileName, info);
+            FinishCopiedVersion(w, update);
+            // Unmapped before the replace, which can then give the old
+            // version's space back without waiting for it.
+            file.reset();
+            w.commit();
         }
-        WriteStringToStream(w, update.Appended);
-        w.commit();
         return WriteOutcome::Done(FileName);
     });
 }

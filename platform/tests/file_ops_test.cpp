@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -82,6 +83,31 @@ TEST(AtomicFileWriter, AFailureLeavesTheOriginalUntouched) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "original");
     EXPECT_EQ(Names(dir), std::vector<std::string>{"doc.mp3"});
     EXPECT_THROW(AtomicFileWriter(dir.file("no/such/folder/x")), IoError);
+}
+
+TEST(AtomicFileWriter, ALargeReplacedVersionGoesAwayWhileAReaderKeepsIt) {
+    // A large version that came out is given back to the file system beside
+    // the write; its name goes at once, a reader still reads it whole.
+    TempDir dir;
+    const std::string doc = dir.file("doc.pdf");
+    const std::string old(9u << 20, 'o');
+    testing_support::WriteText(doc, old);
+    const int reader = ::open(doc.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    {
+        AtomicFileWriter w(doc);
+        w.replaceOnlyUnchanged(IdentityOf(doc));
+        w.copyFrom(doc, 0, 4);
+        w.write(std::string("-new"));
+        w.commit();
+    }
+    EXPECT_EQ(testing_support::ReadText(doc), "oooo-new");
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"doc.pdf"});
+    std::string kept(old.size() + 1, '\0');
+    EXPECT_EQ(::pread(reader, kept.data(), kept.size(), 0), ssize_t(old.size()));
+    kept.resize(old.size());
+    EXPECT_TRUE(kept == old);
+    ::close(reader);
 }
 
 TEST(FileOps, CopyKeepsTimeStampsAndMode) {

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <optional>
 
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
 #include "formats/pdf/xmp_packet.h"
 #include "formats/tests/pdf/pdf_test_util.h"
+#include "platform/file_listing.h"
+#include "platform/file_ops.h"
 #include "platform/file_reading.h"
 #include "testing/temp_dir.h"
 
@@ -535,6 +539,72 @@ TEST(PdfWriter, WritesTheFileAndLeavesItAloneOnFailure) {
         if (k < size_t(i.XmpOffset) || k >= size_t(i.XmpOffset + i.XmpLength)) {
             ASSERT_EQ(before[k], after[k]) << k;
         }
+}
+
+// A document of some MiB (past the size from which a write copies the file
+// whole while it searches it for a signature), with a signature's ranges
+// near its end when `signed`, far beyond the first piece the search reads.
+std::string LargePdfWithPacket(bool signedNearTheEnd) {
+    std::map<int, std::string> objects = {{1, "<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>"},
+                                          {2, "<< /Type /Pages /Kids [] /Count 0 >>"},
+                                          {3, "<< /Title (old) >>"},
+                                          {4, Stream("/Type /Metadata /Subtype /XML", Packet(4000))},
+                                          {5, Stream("", std::string(6u << 20, 'x'))}};
+    if (signedNearTheEnd) objects[6] = "<< /Type /Sig /ByteRange [0 10 20 30] >>";
+    return ClassicPdf(objects, "/Root 1 0 R /Info 3 0 R");
+}
+
+// The files in `dir`, temporary ones included.
+std::vector<std::string> FilesIn(const testing_support::TempDir& dir) {
+    return platform::ListFiles(dir.path(), {"*"}, false);
+}
+
+TEST(PdfWriter, ALargeFileIsWrittenAsItsUpdateSays) {
+    // The packet goes over its old bytes in a copy of the whole file, or,
+    // in a signed document, a new stream is appended: either way the file
+    // holds exactly the update built from its bytes.
+    for (const bool signedNearTheEnd : {false, true}) {
+        testing_support::TempDir dir;
+        const std::string f = dir.file("large.pdf");
+        const std::string pdf = LargePdfWithPacket(signedNearTheEnd);
+        testing_support::WriteText(f, pdf);
+        Info i;
+        ReadPdfInfo(i, f, ReadOptions{});
+        ASSERT_TRUE(i.XmpInPlace);
+        i.Keywords = "large;k";
+        const PdfUpdate u = BuildPdfUpdate(B(pdf), i, Options(false), kNow);
+        ASSERT_TRUE(u.Ok);
+        EXPECT_EQ(u.PatchOffset >= 0, !signedNearTheEnd);
+        ASSERT_TRUE(WritePdfInfo(f, i, Options(false)).ok()) << signedNearTheEnd;
+        EXPECT_TRUE(testing_support::ReadText(f) == Updated(pdf, u)) << signedNearTheEnd;
+        EXPECT_EQ(FilesIn(dir), std::vector<std::string>{f});
+    }
+}
+
+std::string gCutShort;
+// Another program cuts the file short as its copy begins.
+int CutShortAsTheCopyBegins(platform::FileStep step, const std::string&) {
+    if (step == platform::FileStep::Writing && !gCutShort.empty()) {
+        if (::truncate(gCutShort.c_str(), 1000) != 0) return errno;
+        gCutShort.clear();
+    }
+    return 0;
+}
+
+TEST(PdfWriter, ALargeFileCutShortWhileItIsCopiedIsReportedAsChanged) {
+    testing_support::TempDir dir;
+    const std::string f = dir.file("large.pdf");
+    testing_support::WriteText(f, LargePdfWithPacket(false));
+    Info i;
+    ReadPdfInfo(i, f, ReadOptions{});
+    i.Keywords = "k";
+    gCutShort = f;
+    platform::SetFileStepHook(CutShortAsTheCopyBegins);
+    const WriteOutcome o = WritePdfInfo(f, i, Options(false));
+    platform::SetFileStepHook(nullptr);
+    EXPECT_EQ(o.failure, WriteFailure::Changed) << o.detail;
+    EXPECT_EQ(platform::FileSizeOf(f), 1000) << "the other program's version stays";
+    EXPECT_EQ(FilesIn(dir), std::vector<std::string>{f}) << "no new version is left behind";
 }
 
 }  // namespace
