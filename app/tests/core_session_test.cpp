@@ -758,7 +758,7 @@ TEST(Session, ATagsNewCategoryInThePoolReachesFindAtOnce) {
         rebuilt.AddFileToCatalog("/r/a.pdf", Tagged("Karte;Meer"));
         rebuilt.AddFileToCatalog("/r/b.pdf", Tagged("Meer"));
         EXPECT_EQ(IndexedCategories(s.catalog()), IndexedCategories(rebuilt));
-        for (const std::string& tag : {"Karte", "Meer"})
+        for (const char* tag : {"Karte", "Meer"})
             EXPECT_EQ(s.catalog().CategoryOfIndexedTag(tag), rebuilt.CategoryOfIndexedTag(tag)) << tag;
     }
 }

@@ -90,8 +90,9 @@ TEST(WriteOutcomeText, EveryFailureHasAMessageNamingTheFileAndWhy) {
         const WriteOutcome o = WriteOutcome::Failed(WriteFailure(f), path, "Input/output error");
         const std::string text = WriteOutcomeText(o);
         EXPECT_EQ(text.rfind("\"/docs/Report.pdf\" could not be written: ", 0), 0u) << text;
-        if (o.failure != WriteFailure::Exists && o.failure != WriteFailure::BadName)
+        if (o.failure != WriteFailure::Exists && o.failure != WriteFailure::BadName) {
             EXPECT_TRUE(templates.insert(WriteOutcomeTemplate(o)).second) << text;
+        }
         EXPECT_EQ(FailureText(o, FileAction::Move).rfind("\"/docs/Report.pdf\" could not be moved: ", 0), 0u);
         EXPECT_EQ(FailureText(o, FileAction::Rename).rfind("\"/docs/Report.pdf\" could not be renamed: ", 0), 0u);
     }

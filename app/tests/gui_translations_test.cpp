@@ -280,10 +280,12 @@ TEST(Translations, EveryFailedWriteIsReportedInGermanWithItsPlaceholdersKept) {
     EXPECT_EQ(german.size(), english.size());  // no two messages read alike
     // Of a write, every failure it can meet reads differently.
     std::set<std::string> ofAWrite;
-    for (const formats::WriteOutcome& outcome : outcomes)
+    for (const formats::WriteOutcome& outcome : outcomes) {
         if (outcome.failure != formats::WriteFailure::Exists && outcome.failure != formats::WriteFailure::BadName &&
-            outcome.folder.empty())
+            outcome.folder.empty()) {
             EXPECT_TRUE(ofAWrite.insert(WriteOutcomeTemplate(outcome)).second) << WriteOutcomeTemplate(outcome);
+        }
+    }
     EXPECT_EQ(FailureText(outcomes.back(), FileAction::Write, TranslateCoreText),
               "\xE2\x80\x9E/docs/a.pdf\xE2\x80\x9C konnte nicht geschrieben werden: Der Grund ist unbekannt.");
     formats::WriteOutcome readOnlyFolder = outcomes[2 * (int(formats::WriteFailure::ReadOnlyFolder) - 1) + 1];
