@@ -115,6 +115,7 @@ Record Decode(std::span<const uint8_t> payload) {
     rec.kind = char(r.u8());
     switch (rec.kind) {
         case kHead:
+        case kMoved:
             rec.a = Text(r);
             rec.b = Text(r);
             break;
@@ -132,10 +133,6 @@ Record Decode(std::span<const uint8_t> payload) {
             rec.list = Texts(r);
             break;
         }
-        case kMoved:
-            rec.a = Text(r);
-            rec.b = Text(r);
-            break;
         case kRemoved:
         case kSaving: rec.a = Text(r); break;
         case kEnd: break;
