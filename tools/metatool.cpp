@@ -18,10 +18,8 @@
 #include "app/core/metadata_io.h"
 #include "app/core/write_outcome_text.h"
 #include "formats/info.h"
-#include "formats/tag_list.h"
 #include "formats/write_outcome.h"
 #include "platform/ini_file.h"
-#include "platform/text_compare.h"
 #include "tools/metatool_text.h"
 
 namespace {
@@ -29,15 +27,6 @@ namespace {
 using formats::Info;
 using metatool::Escape;
 using metatool::Unescape;
-
-// The same tags, each once, without regard to case, wherever a text puts them.
-bool SameTags(const std::string& a, const std::string& b) {
-    const formats::TagList x = formats::TagsOfText(a), y = formats::TagsOfText(b);
-    if (x.Count() != y.Count()) return false;
-    for (size_t i = 0; i < x.Count(); ++i)
-        if (!platform::SameText(x[i], y[i])) return false;
-    return true;
-}
 
 // Writes `info` into `file`, then reads it back: the write is done only when
 // the file holds the tags that were written. The exit code.
@@ -59,7 +48,7 @@ int WriteAndCheck(const std::string& file, const Info& info, const platform::Ini
         std::cerr << "metatool: the written file cannot be read back: " << e.what() << "\n";
         return 1;
     }
-    if (!SameTags(back.Keywords, info.Keywords)) {
+    if (!app::HoldsTheTagsWritten(back.Keywords, info.Keywords)) {
         std::cerr << "metatool: the tags read back (" << Escape(back.Keywords) << ") are not the tags written ("
                   << Escape(info.Keywords) << ")\n";
         return 1;

@@ -104,6 +104,10 @@ DocumentIo WithDefaults(DocumentIo io, const platform::IniFile& Ini) {
     return io;
 }
 
+bool HoldsTheTagsWritten(const std::string& readBack, const std::string& written) {
+    return formats::TagsOfText(readBack).Items() == formats::TagsOfText(written).Items();
+}
+
 RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
                               const platform::IniFile& Ini, const DocumentIo& given) {
     const DocumentIo io = WithDefaults(given, Ini);
@@ -126,13 +130,12 @@ RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& 
         io.Read(FileName, result.Stored);
     } catch (const std::exception&) {
         result.Outcome = formats::OutcomeOfFailedRead(FileName);
-        if (result.Outcome.ok()) result.Outcome.failure = formats::WriteFailure::Damaged;
         result.Stored = info;
         catalog.ReindexDocument(FileName, result.Stored);
         return result;
     }
     if (result.Stored.FileType == kNoReader) result.Stored = info;
-    if (formats::TagsOfText(result.Stored.Keywords).Items() != formats::TagsOfText(info.Keywords).Items())
+    if (!HoldsTheTagsWritten(result.Stored.Keywords, info.Keywords))
         result.Outcome = formats::WriteOutcome::Failed(formats::WriteFailure::Damaged, FileName,
                                                        "the tags written could not be read back");
     catalog.ReindexDocument(FileName, result.Stored);

@@ -104,6 +104,10 @@ struct RewriteResult {
     formats::Info Stored;
 };
 
+// True when a document's tag text, read back after a write, holds the tags
+// that were written: the same tags, spelled alike, however the text joins them.
+bool HoldsTheTagsWritten(const std::string& readBack, const std::string& written);
+
 // Backs the document up (nothing written when a wanted copy could not be
 // made: the outcome says why, with backupCopy set), writes `info`, and only when the write succeeded puts
 // the backup copy in place, reads the document back and re-indexes it with
