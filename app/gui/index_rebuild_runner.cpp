@@ -63,7 +63,9 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
     job->root = root;
     job->shownRoot = folder;
     job_ = job;
-    host_.beginRun(tr("Building the search index…"), 0);
+    // Ended by finish() once the thread is done; until the thread runs, a
+    // failure to start it ends the run here.
+    RunScope run(host_, tr("Building the search index…"), 0);
 
     thread_ = QThread::create([this, job] {
         RebuildCallbacks callbacks;
@@ -91,6 +93,7 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
     });
     connect(thread_, &QThread::finished, this, [this] { Guarded(prompter_, [this] { finish(); }); });
     thread_->start();
+    run.release();
 }
 
 void IndexRebuildRunner::finish() {

@@ -121,16 +121,11 @@ void SelectedTagsList::runUpdate(const TagChange& change) {
     callbacks.Cancelled = [this] { return host_.runCancelled(); };
     callbacks.Io = io_;
 
-    host_.beginRun(tr("%1 files are being updated...").arg(paths.size()), int(paths.size()));
     TagUpdateResult result;
-    try {
+    {
+        const RunScope run(host_, tr("%1 files are being updated...").arg(paths.size()), int(paths.size()));
         result = UpdateTagsOfSelectedFiles(paths, change, separator(), catalog_, ini_, callbacks);
-    } catch (...) {
-        host_.endRun();
-        host_.showStatus(QString());
-        throw;
     }
-    host_.endRun();
 
     // The same documents again, by path, the first of them current; the tag
     // list shows what the files hold now (also when a write failed, or the

@@ -10,8 +10,11 @@
 #include <QApplication>
 #include <QTest>
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/gui/interface_language.h"
+#include "app/gui/run_host.h"
+#include "app/tests/fake_run_host.h"
 #include "app/tests/tag_list_window.h"
 
 using namespace app;
@@ -144,6 +147,57 @@ TEST(SelectedTagsList, TypedTagsAreAddedAsWholeTags) {
     ASSERT_FALSE(o.host.statuses.isEmpty());
     EXPECT_EQ(o.host.statuses.back(), "");  // the run's status is cleared
     EXPECT_EQ(o.view.Selected(), o.Paths({0, 1}));
+}
+
+// A run that fails midway (here the step report throws) still ends: the
+// commands come back and the run's status text goes with it.
+TEST(SelectedTagsList, ARunLeftByAnExceptionEndsAndClearsItsStatus) {
+    Organize o({"a", "b", "c"});
+    o.Select({0, 1, 2});
+    o.host.onProgress = [](int done) {
+        if (done == 2) throw std::runtime_error("broken step");
+    };
+    o.prompter.inputs = {"new"};
+    EXPECT_THROW(o.list->addTypedTags(), std::runtime_error);
+    EXPECT_EQ(o.host.runCaptions, L({"3 files are being updated..."}));
+    EXPECT_EQ(o.host.ended, 1);
+    EXPECT_FALSE(o.host.runBusy());
+    EXPECT_TRUE(o.list->addTagsAction()->isEnabled());
+    ASSERT_FALSE(o.host.statuses.isEmpty());
+    EXPECT_EQ(o.host.statuses.back(), "");
+}
+
+// The scope of a run: ended once on leaving it, normally or by an exception;
+// only an exception takes the status text away; a released run is left to
+// whoever carries it on.
+TEST(RunScope, EndsTheRunOnceHoweverTheScopeIsLeft) {
+    FakeRunHost host;
+    {
+        const RunScope run(host, "working", 3);
+        EXPECT_TRUE(host.runBusy());
+        host.showStatus("working");
+    }
+    EXPECT_EQ(host.ended, 1);
+    EXPECT_FALSE(host.runBusy());
+    EXPECT_EQ(host.statuses, L({"working"}));
+
+    EXPECT_THROW(
+        {
+            const RunScope run(host, "failing", 0);
+            throw std::runtime_error("failed");
+        },
+        std::runtime_error);
+    EXPECT_EQ(host.ended, 2);
+    EXPECT_FALSE(host.runBusy());
+    EXPECT_EQ(host.statuses, L({"working", ""}));
+
+    {
+        RunScope run(host, "carried on", 0);
+        run.release();
+    }
+    EXPECT_EQ(host.ended, 2);
+    EXPECT_TRUE(host.runBusy());
+    host.endRun();
 }
 
 TEST(SelectedTagsList, DeleteWithoutASelectedTagChangesNothing) {
