@@ -1,7 +1,7 @@
-// The main window with its tabs working together: the tag list follows the
-// document list, tags added there reach the documents, the list and the
-// index, the Find tab finds them and leads back to the document, and a
-// rebuild locks the tag commands and empties the results.
+// The main window with its tabs working together, one behaviour a test: the
+// tag list follows the document list, tags added there reach the documents,
+// the list and the index, the Find tab finds them and leads back to the
+// document, and a rebuild locks the tag commands and empties the results.
 
 #include <gtest/gtest.h>
 #include <QAccessible>
@@ -62,6 +62,13 @@ struct Wired : WindowFixture {
         for (int i = 0; i < Find().resultModel()->rowCount(); ++i) out.push_back(Find().resultModel()->rowAt(i)->Path);
         return out;
     }
+    // Ins on the tag list with `tag` typed: the selected documents are tagged.
+    void AddTag(const char* tag) {
+        prompter.inputs = {tag};
+        Tags().setFocus();
+        Tags().addTagsAction()->trigger();
+        ASSERT_TRUE(WaitIdle());
+    }
     // Puts the grid's cursor on a result and runs "Navigate to organizer".
     void NavigateFrom(const std::string& path) {
         for (int i = 0; i < Find().resultModel()->rowCount(); ++i)
@@ -75,20 +82,28 @@ struct Wired : WindowFixture {
 
 }  // namespace
 
-TEST(WindowWiring, TagListFollowsTheSelectionAndAddsTagsThatFindFinds) {
+// The tag list shows what the selected documents share, and a new selection
+// its own tags.
+TEST(WindowWiring, TheTagListShowsWhatTheSelectedDocumentsShare) {
     Wired f;
     ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
     ASSERT_TRUE(f.Tab().isAncestorOf(&f.Tags()));
-
-    // The tag list shows what the selected documents share.
     f.Select({"one.mp3", "two.mp3"});
     EXPECT_EQ(f.Tags().tags(), L({"old", "tags"}));
+    f.AddTag("zeta");
 
-    // Ins on the tag list asks for tags and writes them into both documents.
-    f.prompter.inputs = {"zeta"};
-    f.Tags().setFocus();
-    f.Tags().addTagsAction()->trigger();
-    ASSERT_TRUE(f.WaitIdle());
+    // A new selection shows its own tags.
+    f.Select({"three.mp3"});
+    EXPECT_EQ(f.Tags().tags(), L({"old", "tags"}));
+}
+
+// Ins on the tag list asks for tags and writes them into both documents:
+// the tag list, the document list and the index show them.
+TEST(WindowWiring, InsOnTheTagListAddsTagsToTheDocumentsTheListsAndTheIndex) {
+    Wired f;
+    ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
+    f.Select({"one.mp3", "two.mp3"});
+    f.AddTag("zeta");
     EXPECT_EQ(f.prompter.questions, std::vector<std::string>{"Add a tag to selected files"});
     EXPECT_TRUE(f.prompter.messages.empty());
     EXPECT_EQ(f.Tags().tags(), L({"old", "tags", "zeta"}));
@@ -100,18 +115,27 @@ TEST(WindowWiring, TagListFollowsTheSelectionAndAddsTagsThatFindFinds) {
     EXPECT_NE(zetaDocs.find(f.root + "a/one.mp3"), std::string::npos) << zetaDocs;
     EXPECT_NE(zetaDocs.find(f.root + "a/two.mp3"), std::string::npos) << zetaDocs;
     EXPECT_EQ(zetaDocs.find("three.mp3"), std::string::npos) << zetaDocs;
+}
 
-    // A new selection shows its own tags.
-    f.Select({"three.mp3"});
-    EXPECT_EQ(f.Tags().tags(), L({"old", "tags"}));
-
-    // The Find tab finds the new tag.
+TEST(WindowWiring, TheFindTabFindsATagAddedInTheTagList) {
+    Wired f;
+    ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
+    f.Select({"one.mp3", "two.mp3"});
+    f.AddTag("zeta");
     f.Search("zeta");
     EXPECT_EQ(f.ResultPaths(), (std::vector<std::string>{f.root + "a/one.mp3", f.root + "a/two.mp3"}));
     EXPECT_TRUE(f.Status().starts_with("2 document(s) found in")) << f.Status();
     EXPECT_EQ(f.Find().resultModel()->headerData(1, Qt::Horizontal).toString(), "Location");
+}
 
-    // Navigate from a result back to the document, from another folder.
+// Navigate from a result back to the document, from another folder: the
+// organizer shows its folder with the document selected and its tags.
+TEST(WindowWiring, NavigatingFromAResultSelectsTheDocumentInItsFolder) {
+    Wired f;
+    ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
+    f.Select({"one.mp3", "two.mp3"});
+    f.AddTag("zeta");
+    f.Search("zeta");
     ASSERT_TRUE(f.Tab().showFolder(f.root + "b/"));
     f.window->tabs()->setCurrentWidget(&f.Find());
     f.NavigateFrom(f.root + "a/two.mp3");
@@ -121,15 +145,24 @@ TEST(WindowWiring, TagListFollowsTheSelectionAndAddsTagsThatFindFinds) {
     EXPECT_EQ(f.List().selectedPaths(), std::vector<std::string>{f.root + "a/two.mp3"});
     EXPECT_EQ(f.Tags().tags(), L({"old", "tags", "zeta"}));
     EXPECT_TRUE(f.prompter.messages.empty());
+}
 
-    // Navigating within the shown folder lists it afresh.
+// Navigating within the shown folder lists it afresh.
+TEST(WindowWiring, NavigatingWithinTheShownFolderListsItAfresh) {
+    Wired f;
+    ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
+    f.Search("old");
     platform::CopyFileKeepTimes(app::testing::kMp3Fixtures + "v11-track-zero-padded.mp3", f.root + "a/late.mp3");
     f.window->tabs()->setCurrentWidget(&f.Find());
     f.NavigateFrom(f.root + "a/one.mp3");
     EXPECT_EQ(f.TagsColumn("late.mp3"), "");
     EXPECT_EQ(f.List().selectedPaths(), std::vector<std::string>{f.root + "a/one.mp3"});
+}
 
-    // A result whose folder is gone: one message, the tree stays.
+// A result whose folder is gone: one message, the tree stays.
+TEST(WindowWiring, NavigatingToAResultWhoseFolderIsGoneLeavesTheTree) {
+    Wired f;
+    ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
     f.Search("four");
     ASSERT_EQ(f.ResultPaths(), std::vector<std::string>{f.root + "b/four.mp3"});
     std::filesystem::remove_all(f.root + "b");
