@@ -52,15 +52,30 @@ TEST(IsDarkTheme, ComparesLuminanceOfTextAndBackground) {
     EXPECT_EQ(HelpTextColour(false), "Black");
 }
 
+// The guide's markup as the About tab's golden file (about_en_light.html)
+// shows it, here in a dark theme's colour: every piece in that one colour
+// (the golden file has only Black), each text in its own place, and the
+// Backups heading the same in every language.
 TEST(HelpText, PiecesInOrderInOneColour) {
     HelpTexts t{"H", "P1", "P2", "FB", "P3", "Pool", "P4", "P5", "P6", "Idx", "P7"};
     const std::string html = HelpText(t, "White");
     const std::string expected =
-        HtmlHeading("H", "White", 20) + HtmlParagraph("P1", "White", 12) + HtmlParagraph("P2", "White", 12) +
-        HtmlLineBreaks(1) + HtmlHeading("FB", "White", 14) + HtmlParagraph("P3", "White", 12) + HtmlLineBreaks(1) +
-        HtmlHeading("Pool", "White", 14) + HtmlParagraph("P4", "White", 12) + HtmlParagraph("P5", "White", 12) +
-        HtmlLineBreaks(1) + HtmlHeading("Backups:", "White", 14) + HtmlParagraph("P6", "White", 12) +
-        HtmlLineBreaks(1) + HtmlHeading("Idx", "White", 14) + HtmlParagraph("P7", "White", 12);
+        "<font style = \"color:White; font-size:20pt\"><b>H</b></font>"
+        "<p><font style = \"color:White; font-size:12pt\">P1</font></p>"
+        "<p><font style = \"color:White; font-size:12pt\">P2</font></p>"
+        "<BR>\r\n<BR>\r\n"
+        "<font style = \"color:White; font-size:14pt\"><b>FB</b></font>"
+        "<p><font style = \"color:White; font-size:12pt\">P3</font></p>"
+        "<BR>\r\n<BR>\r\n"
+        "<font style = \"color:White; font-size:14pt\"><b>Pool</b></font>"
+        "<p><font style = \"color:White; font-size:12pt\">P4</font></p>"
+        "<p><font style = \"color:White; font-size:12pt\">P5</font></p>"
+        "<BR>\r\n<BR>\r\n"
+        "<font style = \"color:White; font-size:14pt\"><b>Backups:</b></font>"
+        "<p><font style = \"color:White; font-size:12pt\">P6</font></p>"
+        "<BR>\r\n<BR>\r\n"
+        "<font style = \"color:White; font-size:14pt\"><b>Idx</b></font>"
+        "<p><font style = \"color:White; font-size:12pt\">P7</font></p>";
     EXPECT_EQ(html, expected);
     EXPECT_EQ(html.find("Black"), std::string::npos);
     EXPECT_EQ(html.find("<html"), std::string::npos);
