@@ -17,6 +17,20 @@ QString StartIn(const std::string& startFolder, const std::string& fileName) {
     return QDir(DisplayPath(startFolder)).filePath(DisplayPath(fileName));
 }
 
+// A file chosen in a save or an open dialog (`dialog` is one of QFileDialog's
+// two), as a path; false when the user cancelled.
+using FileDialog = QString (*)(QWidget*, const QString&, const QString&, const QString&, QString*,
+                               QFileDialog::Options);
+
+bool ChooseFile(FileDialog dialog, QWidget* parent, const std::string& title, const std::string& filter,
+                const std::string& startFolder, std::string& fileName) {
+    const QString chosen =
+        dialog(parent, TextOf(title), StartIn(startFolder, fileName), TextOf(filter), nullptr, QFileDialog::Options());
+    if (chosen.isEmpty()) return false;
+    fileName = PathOf(chosen);
+    return true;
+}
+
 }  // namespace
 
 void QtPrompter::ShowMessage(const std::string& text) {
@@ -49,20 +63,12 @@ bool QtPrompter::ChooseFolder(const std::string& title, const std::string& start
 
 bool QtPrompter::SaveFileName(const std::string& title, const std::string& filter, const std::string& startFolder,
                               std::string& fileName) {
-    const QString chosen =
-        QFileDialog::getSaveFileName(parent_, TextOf(title), StartIn(startFolder, fileName), TextOf(filter));
-    if (chosen.isEmpty()) return false;
-    fileName = PathOf(chosen);
-    return true;
+    return ChooseFile(&QFileDialog::getSaveFileName, parent_, title, filter, startFolder, fileName);
 }
 
 bool QtPrompter::OpenFileName(const std::string& title, const std::string& filter, const std::string& startFolder,
                               std::string& fileName) {
-    const QString chosen =
-        QFileDialog::getOpenFileName(parent_, TextOf(title), StartIn(startFolder, fileName), TextOf(filter));
-    if (chosen.isEmpty()) return false;
-    fileName = PathOf(chosen);
-    return true;
+    return ChooseFile(&QFileDialog::getOpenFileName, parent_, title, filter, startFolder, fileName);
 }
 
 }  // namespace app
