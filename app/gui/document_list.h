@@ -66,7 +66,8 @@ signals:
     // a click on a selected row, Shift+click, Ctrl+A, arrow keys), by a
     // reload of the folder, or by refreshAndReselect.
     void highlightedDocumentsChanged();
-    // A text for status panel 0.
+    // A text for the status bar's status text panel: how many documents the
+    // folder holds or are selected.
     void statusText(const QString& text);
     // Double click or Ctrl+Enter on a document.
     void openRequested();

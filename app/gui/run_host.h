@@ -18,7 +18,7 @@ class RunHost {
 public:
     virtual ~RunHost() = default;
 
-    // Starts a run of `total` steps (0: unknown) with `status` in panel 0.
+    // Starts a run of `total` steps (0: unknown) with `status` as the status text.
     virtual void beginRun(const QString& status, int total) = 0;
     // Step `done` of the run has finished; pending events are delivered.
     virtual void runProgress(int done) = 0;
@@ -32,10 +32,11 @@ public:
     virtual void registerChangingCommand(QAction* action) = 0;
     virtual void registerChangingCommand(QWidget* widget) = 0;
 
-    // Status panel 0.
+    // The status text: the status bar's stretching text panel, which says
+    // what the selection holds or what the command at work is doing.
     virtual void showStatus(const QString& text) = 0;
     // What the run that ended did (changed, unchanged, failed, cancelled), in
-    // a panel of its own beside panel 0, where it stays until the next
+    // a panel of its own beside the status text, where it stays until the next
     // command that changes files or the index: beginRun takes it away, and a
     // command that needs no run does so with an empty text.
     virtual void showRunReport(const QString& text) = 0;

@@ -69,7 +69,7 @@ private:
 
     QLabel* statusText_ = nullptr;
     QLabel* runReport_ = nullptr;
-    QWidget* reportSeparator_ = nullptr;  // between the report and panel 0, shown with the report
+    QWidget* reportSeparator_ = nullptr;  // between the report and the status text, shown with the report
     QLabel* version_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
