@@ -24,7 +24,6 @@ namespace app {
 namespace {
 
 constexpr int kNameRole = Qt::UserRole;
-constexpr int kKindRole = Qt::UserRole + 1;
 
 // Rows sort by name without regard to case, ties in byte order; the tags
 // column without regard to case.
@@ -153,7 +152,6 @@ void DocumentList::fill(const std::string& folder) {
     for (const DocumentRow& row : listing.rows) {
         auto* item = new DocumentItem(QStringList{DisplayPath(row.name), TextOf(row.tags)});
         item->setData(0, kNameRole, QByteArray::fromStdString(row.name));
-        item->setData(0, kKindRole, int(row.kind));
         item->setIcon(0, DocumentIcon(row.kind));
         items.push_back(item);
     }
