@@ -166,7 +166,7 @@ std::string TDateTimeTag::DisplayPattern() const {
 
 std::string TDateTimeTag::GetAsString() const {
     const DateSerial value = GetAsDateTime();
-    std::string text = FormatDateTime(DisplayPattern(), value, *UserFormatSettings());
+    std::string text = FormatDateTime(DisplayPattern(), value, UserFormatSettings());
     if (value == 0)
         for (char& c : text)
             if (c >= '1' && c <= '9') c = '0';
@@ -174,7 +174,7 @@ std::string TDateTimeTag::GetAsString() const {
 }
 
 void TDateTimeTag::SetAsString(const std::string& value) {
-    SetAsDateTime(ScanDateTime(DisplayPattern(), value, *UserFormatSettings()));
+    SetAsDateTime(ScanDateTime(DisplayPattern(), value, UserFormatSettings()));
 }
 
 // ---- TGPSPositionTag ----
@@ -211,8 +211,7 @@ void TGPSPositionTag::SetAsString(const std::string& value) {
 
 std::string TExposureTimeTag::GetAsString() const {
     const double v = GetAsFloat();
-    const std::shared_ptr<const FormatSettings> settings = UserFormatSettings();
-    const FormatSettings& fs = *settings;
+    const FormatSettings& fs = UserFormatSettings();
     if (std::isnan(v)) return {};
     if (v == 0) return "(manual)";
     if (FormatString.empty()) {

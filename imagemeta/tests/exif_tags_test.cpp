@@ -180,14 +180,13 @@ TEST(Exposure, TimesShutterAndAperture) {
     EXPECT_EQ(exposure->GetAsString(), "2.50 s");
     exposure->SetAsRational({1, 8});
     EXPECT_EQ(exposure->GetAsString(), "1/8 s");
-    // The number format follows the interface language; stored values do not.
-    SetUserFormatSettings(GermanFormatSettings());
+    // Shown in the user's number format, which is English in every
+    // interface language; a decimal comma is read as well.
     exposure->FormatString.clear();
     exposure->SetAsRational({5, 2});
-    EXPECT_EQ(exposure->GetAsString(), "2,5s");
+    EXPECT_EQ(exposure->GetAsString(), "2.5s");
     exposure->SetAsString("2,5");
     EXPECT_EQ(exposure->GetAsRational(), (TRationalValue{5, 2}));
-    SetUserFormatSettings(EnglishFormatSettings());
 
     auto shutter = TagFor("ShutterSpeedValue");
     shutter->SetRawData(std::vector<uint8_t>{8, 0, 0, 0, 1, 0, 0, 0});
@@ -215,15 +214,14 @@ TEST(Exposure, TimesShutterAndAperture) {
 
 }  // namespace
 
-// Tag texts are formatted on worker threads while the window may switch the
-// interface language: every text uses one whole set of settings, and no
-// thread sees the settings half-changed. Run under ThreadSanitizer too.
-TEST(UserFormatSettings, TagTextsFromSeveralThreadsWhileTheSettingsChange) {
-    std::atomic<bool> stop{false};
-    std::thread setter([&] {
-        for (int i = 0; i < 400; ++i) SetUserFormatSettings(i % 2 ? GermanFormatSettings() : EnglishFormatSettings());
-        stop = true;
-    });
+// Tag texts are formatted on worker threads (the index rebuild reads
+// documents side by side): every thread gets the same text, in the user's
+// settings, which are the English ones.
+TEST(UserFormatSettings, TagTextsFromSeveralThreadsAreTheSame) {
+    const FormatSettings& user = UserFormatSettings();
+    EXPECT_EQ(user.DecimalSeparator, '.');
+    EXPECT_EQ(user.ThousandSeparator, ',');
+    EXPECT_EQ(user.ShortDateFormat, "M/d/yyyy");
     std::vector<std::thread> readers;
     std::atomic<int> wrong{0};
     for (int t = 0; t < 4; ++t)
@@ -232,19 +230,11 @@ TEST(UserFormatSettings, TagTextsFromSeveralThreadsWhileTheSettingsChange) {
             exposure->SetAsRational({5, 2});
             auto taken = TagFor("DateTimeOriginal");
             taken->SetAsString("2024-02-29 13:45:10");
-            do {
-                const std::string seconds = exposure->GetAsString();
-                if (seconds != "2.5s" && seconds != "2,5s") ++wrong;
+            for (int i = 0; i < 200; ++i) {
+                if (exposure->GetAsString() != "2.5s") ++wrong;
                 if (taken->GetAsString() != "2024-02-29 13:45:10") ++wrong;
-                const std::shared_ptr<const FormatSettings> snapshot = UserFormatSettings();
-                const bool german = snapshot->DecimalSeparator == ',';
-                if (snapshot->ThousandSeparator != (german ? '.' : ',') ||
-                    snapshot->ShortDateFormat != (german ? "dd.MM.yyyy" : "M/d/yyyy"))
-                    ++wrong;
-            } while (!stop);
+            }
         });
-    setter.join();
     for (std::thread& r : readers) r.join();
-    SetUserFormatSettings(EnglishFormatSettings());
     EXPECT_EQ(wrong, 0);
 }

@@ -1,7 +1,5 @@
 #include "imagemeta/utils/format_settings.h"
 
-#include <mutex>
-
 namespace imagemeta {
 
 const FormatSettings& ExifFormatSettings() {
@@ -9,33 +7,9 @@ const FormatSettings& ExifFormatSettings() {
     return settings;
 }
 
-namespace {
-
-// The current snapshot; only the pointer changes, under the lock, never the
-// settings it points to.
-struct UserSettingsStore {
-    std::mutex lock;
-    std::shared_ptr<const FormatSettings> current = std::make_shared<const FormatSettings>(EnglishFormatSettings());
-};
-
-UserSettingsStore& Store() {
-    static UserSettingsStore store;
-    return store;
-}
-
-}  // namespace
-
-std::shared_ptr<const FormatSettings> UserFormatSettings() {
-    UserSettingsStore& store = Store();
-    std::lock_guard guard(store.lock);
-    return store.current;
-}
-
-void SetUserFormatSettings(const FormatSettings& settings) {
-    auto next = std::make_shared<const FormatSettings>(settings);
-    UserSettingsStore& store = Store();
-    std::lock_guard guard(store.lock);
-    store.current = std::move(next);
+const FormatSettings& UserFormatSettings() {
+    static const FormatSettings settings = EnglishFormatSettings();
+    return settings;
 }
 
 FormatSettings EnglishFormatSettings() {

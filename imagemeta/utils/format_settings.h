@@ -1,17 +1,10 @@
 #pragma once
 // Number, date and time format settings. ExifFormatSettings() are the fixed,
 // locale-independent settings with which tag values are formatted and parsed;
-// UserFormatSettings() are the settings of the interface language (set by the
-// application), used only where a value is shown to the user. Nothing here
-// reads the process locale.
-//
-// The user settings are handed out as immutable snapshots: a text formatted
-// on any thread uses one consistent set of separators and patterns, and
-// setting new ones never changes a snapshot a reader already holds, so tags
-// may be turned into text on worker threads while the window switches the
-// language.
+// UserFormatSettings() are those of a value shown to the user. Both are
+// fixed, so a tag turns into the same text on any thread. Nothing here reads
+// the process locale.
 
-#include <memory>
 #include <string>
 
 namespace imagemeta {
@@ -32,12 +25,9 @@ struct FormatSettings {
 // separator ":", dates "yyyy-mm-dd", times "hh:nn" and "hh:nn:ss".
 const FormatSettings& ExifFormatSettings();
 
-// The settings of the interface language in force now; English (United
-// States) until the application sets others. Safe from any thread.
-std::shared_ptr<const FormatSettings> UserFormatSettings();
-// Later calls of UserFormatSettings() get these; snapshots handed out before
-// keep the old settings.
-void SetUserFormatSettings(const FormatSettings& settings);
+// The settings of a value shown to the user: English (United States), in
+// every interface language.
+const FormatSettings& UserFormatSettings();
 // English (United States) and German number and date conventions.
 FormatSettings EnglishFormatSettings();
 FormatSettings GermanFormatSettings();
