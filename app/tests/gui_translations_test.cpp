@@ -230,7 +230,7 @@ TEST(Translations, EveryTextOfTheWindowCodeHasAFinishedGermanTranslation) {
     EXPECT_GT(messages, 40);
     // The core's templates are collected too: one for every failed write.
     EXPECT_GT(messagesOfContext[kWriteOutcomeContext], int(formats::WriteFailure::Other));
-    EXPECT_TRUE(unfinished.isEmpty()) << "Without a German translation (run scripts/translations):\n"
+    EXPECT_TRUE(unfinished.isEmpty()) << "Without a German translation (add it in app/translations/morvel_de.ts):\n"
                                       << unfinished.join("\n").toStdString();
     EXPECT_TRUE(changedPlaceholders.isEmpty()) << "German with other placeholders than the English:\n"
                                                << changedPlaceholders.join("\n").toStdString();
