@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -128,6 +129,11 @@ bool SameFile(const std::string& a, const std::string& b) {
            sa.st_ino == sb.st_ino;
 }
 
+std::string CanonicalPath(const std::string& path) {
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
 void ForceDirectories(const std::string& path) {
     if (path.empty() || DirectoryExists(path)) return;
     std::string p = path;
@@ -169,6 +175,10 @@ void RemoveTree(const std::string& path) {
         throw IoError("cannot delete", path, errno);
     }
 }
+
+int FolderWriteError(const std::string& path) { return ::access(path.c_str(), W_OK | X_OK) == 0 ? 0 : errno; }
+
+int RemoveEmptyFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0 ? 0 : errno; }
 
 bool IsReadOnly(const std::string& path) {
     struct stat st;

@@ -53,12 +53,21 @@ int64_t FileSizeOf(const std::string& path);  // -1 when missing
 FileIdentity IdentityOf(const std::string& path);
 // True when both paths name the same file or folder (links followed).
 bool SameFile(const std::string& a, const std::string& b);
+// The absolute path with symbolic links, "." and ".." resolved; "" when the
+// path names nothing.
+std::string CanonicalPath(const std::string& path);
 
 // Creates the folder and any missing parents.
 void ForceDirectories(const std::string& path);
 void DeleteFileAt(const std::string& path);
 // Deletes a folder with everything below it; symbolic links are removed, not followed.
 void RemoveTree(const std::string& path);
+// Whether this process may create and remove entries in the folder: 0, or
+// the error number the system gave.
+int FolderWriteError(const std::string& path);
+// Removes a folder only when it is empty: 0, or the error number the system
+// gave (ENOTEMPTY or EEXIST: something is in it).
+int RemoveEmptyFolder(const std::string& path);
 
 // The read-only attribute is the owner's write permission.
 bool IsReadOnly(const std::string& path);

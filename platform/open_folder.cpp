@@ -1,5 +1,8 @@
 #include "platform/open_folder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -26,6 +29,13 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
 const dirent* OpenFolder::next() { return dir_ ? ::readdir(dir_) : nullptr; }
 
 int OpenFolder::descriptor() const { return dir_ ? ::dirfd(dir_) : -1; }
+
+bool OpenFolder::isFolder(const dirent& entry) const {
+    if (entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    return ::fstatat(descriptor(), entry.d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+}
 
 void OpenFolder::close() {
     // Closing leaves errno as it was: an error number read after the folder

@@ -31,6 +31,10 @@ public:
     // The folder's descriptor, for looking entries up relative to it
     // (fstatat); -1 when it is not open.
     int descriptor() const;
+    // Whether an entry of this folder is a folder, symbolic links followed:
+    // the entry's own type where the file system gives one, else looked up
+    // from the folder.
+    bool isFolder(const dirent& entry) const;
 
 private:
     void close();

@@ -47,9 +47,8 @@ void WriteAll(int fd, const uint8_t* p, size_t n, const std::string& path) {
 // The file a path names, symbolic links resolved, so that a replacement
 // lands on the real file rather than replacing the link.
 std::string ResolveTarget(const std::string& path) {
-    char buf[PATH_MAX];
-    if (::realpath(path.c_str(), buf)) return buf;
-    return path;
+    std::string target = CanonicalPath(path);
+    return target.empty() ? path : target;
 }
 
 // Temporary names: "." + name + kTemporaryMark + pid + "-" + random + ".tmp".

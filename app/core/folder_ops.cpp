@@ -1,10 +1,5 @@
 #include "app/core/folder_ops.h"
 
-#include <sys/stat.h>
-
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -26,9 +21,9 @@ namespace {
 
 // The folder with symbolic links resolved, ending in '/'; "" when it does not exist.
 std::string CanonicalFolder(const std::string& folder) {
-    char buf[PATH_MAX];
-    if (!::realpath(folder.c_str(), buf)) return {};
-    return platform::IncludeTrailingPathDelimiter(buf);
+    const std::string canonical = platform::CanonicalPath(folder);
+    if (canonical.empty()) return {};
+    return platform::IncludeTrailingPathDelimiter(canonical);
 }
 
 std::string WithoutTrailingDelimiter(std::string path) {
@@ -188,14 +183,7 @@ std::vector<std::string> ListSubfolders(const std::string& Folder) {
         // are not shown, as a file manager does not show them; "." and ".."
         // are among them.
         if (name.starts_with(".")) continue;
-        // The entry's kind as the folder gives it; only a link or a kind the
-        // file system does not give needs a look at what the name leads to.
-        if (e->d_type != DT_DIR) {
-            if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
-            struct stat st;
-            if (::fstatat(d.descriptor(), e->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
-        }
-        names.push_back(name);
+        if (d.isFolder(*e)) names.push_back(name);
     }
     std::sort(names.begin(), names.end(),
               [](const std::string& a, const std::string& b) { return platform::NaturalSortsBefore(a, b); });
@@ -203,8 +191,9 @@ std::vector<std::string> ListSubfolders(const std::string& Folder) {
 }
 
 DeleteFolderStatus DeleteFolder(const std::string& FolderPath) {
-    if (::rmdir(WithoutTrailingDelimiter(FolderPath).c_str()) == 0) return DeleteFolderStatus::Deleted;
-    return errno == ENOTEMPTY || errno == EEXIST ? DeleteFolderStatus::NotEmpty : DeleteFolderStatus::Failed;
+    const int error = platform::RemoveEmptyFolder(WithoutTrailingDelimiter(FolderPath));
+    if (error == 0) return DeleteFolderStatus::Deleted;
+    return error == ENOTEMPTY || error == EEXIST ? DeleteFolderStatus::NotEmpty : DeleteFolderStatus::Failed;
 }
 
 }  // namespace app

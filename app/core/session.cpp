@@ -1,7 +1,5 @@
 #include "app/core/session.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -129,7 +127,7 @@ void Session::CreateAppDataDir() {
         error = e.error() ? e.error() : EIO;
     }
     if (!error && !platform::DirectoryExists(appDataDir_)) error = ENOTDIR;  // a file in its place
-    if (!error && ::access(appDataDir_.c_str(), W_OK | X_OK) != 0) error = errno;
+    if (!error) error = platform::FolderWriteError(appDataDir_);
     if (error) dataFolderProblem_ = DataFolderProblem{appDataDir_, std::strerror(error)};
 }
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/byte_reader.h"
 #include "platform/clock.h"
@@ -286,6 +287,29 @@ TEST(FileOps, FileContainsFindsATextAcrossItsReads) {
         }
     }
     EXPECT_THROW(FileContains(dir.file("missing"), key), IoError);
+}
+
+// The folder services core asks of the system: the canonical path of a
+// folder (links and dots resolved, "" for nothing), removing a folder only
+// when empty, and whether entries may be made in a folder.
+TEST(FileOps, CanonicalPathRemoveEmptyFolderAndFolderWriteError) {
+    TempDir dir;
+    const std::string real = CanonicalPath(dir.path());
+    ASSERT_FALSE(real.empty());
+    ForceDirectories(dir.file("a/b"));
+    ASSERT_EQ(::symlink(dir.file("a").c_str(), dir.file("link").c_str()), 0);
+    EXPECT_EQ(CanonicalPath(dir.file("link/b/../b")), real + "/a/b");
+    EXPECT_EQ(CanonicalPath(dir.file("missing")), "");
+
+    EXPECT_EQ(FolderWriteError(dir.file("a")), 0);
+    EXPECT_EQ(FolderWriteError(dir.file("missing")), ENOENT);
+
+    const int notEmpty = RemoveEmptyFolder(dir.file("a"));
+    EXPECT_TRUE(notEmpty == ENOTEMPTY || notEmpty == EEXIST) << notEmpty;
+    EXPECT_TRUE(DirectoryExists(dir.file("a/b")));
+    EXPECT_EQ(RemoveEmptyFolder(dir.file("a/b")), 0);
+    EXPECT_FALSE(PathExists(dir.file("a/b")));
+    EXPECT_EQ(RemoveEmptyFolder(dir.file("a/b")), ENOENT);
 }
 
 TEST(FileOps, PathPieces) {

@@ -6,9 +6,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -65,6 +67,24 @@ TEST(OpenFolder, AFolderThatCannotBeOpenedSaysWhyAndListsNothing) {
     EXPECT_EQ(missing.error(), ENOENT);
     EXPECT_EQ(missing.next(), nullptr);
     EXPECT_EQ(missing.descriptor(), -1);
+}
+
+// Which entries are folders: by the entry's type, and through a symbolic
+// link by what it leads to (a dangling link is none).
+TEST(OpenFolder, TellsWhichEntriesAreFolders) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
+    ASSERT_EQ(::close(::open(dir.file("file").c_str(), O_CREAT | O_WRONLY, 0600)), 0);
+    ASSERT_EQ(::symlink(dir.file("sub").c_str(), dir.file("to-sub").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("file").c_str(), dir.file("to-file").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.file("gone").c_str(), dir.file("dangling").c_str()), 0);
+    OpenFolder folder(dir.path());
+    std::map<std::string, bool> folders;
+    while (const dirent* e = folder.next())
+        if (e->d_name[0] != '.') folders[e->d_name] = folder.isFolder(*e);
+    const std::map<std::string, bool> expected{
+        {"dangling", false}, {"file", false}, {"sub", true}, {"to-file", false}, {"to-sub", true}};
+    EXPECT_EQ(folders, expected);
 }
 
 }  // namespace
