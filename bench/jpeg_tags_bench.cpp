@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 
 #include "imagemeta/container/img_info.h"
@@ -42,8 +43,10 @@ Bytes CameraPicture(size_t scanBytes) {
     platform::ByteWriter exifSegment;
     writer.WriteToStream(exifSegment, imagemeta::ifJpeg);
 
-    Bytes j = {0xFF, 0xD8};
-    j.insert(j.end(), exifSegment.data().begin(), exifSegment.data().end());
+    Bytes j(2 + exifSegment.size());
+    j[0] = 0xFF;
+    j[1] = 0xD8;
+    std::copy(exifSegment.data().begin(), exifSegment.data().end(), j.begin() + 2);
     const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
                             "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/"
                             "22-rdf-syntax-ns#'><rdf:Description rdf:about=''/></rdf:RDF></x:xmpmeta>" +

@@ -17,9 +17,12 @@ struct DocumentOutcome {
     std::vector<std::string> leftOut;
 };
 
+// A document left as it was, and why.
+DocumentOutcome NotWritten(WriteOutcome why) { return {std::move(why), false, {}}; }
+
 DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change, char separator, Catalog& catalog,
                                const platform::IniFile& ini, const DocumentIo& io) {
-    if (WriteOutcome there = formats::CheckFileInPlace(file); !there.ok()) return {there};
+    if (WriteOutcome there = formats::CheckFileInPlace(file); !there.ok()) return NotWritten(there);
     // A fresh record for each document, so that nothing of the previous one
     // (above all its FileType) can reach this one's writer.
     formats::Info info;
@@ -27,12 +30,12 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     try {
         io.Read(file, info);
     } catch (const std::exception&) {
-        return {formats::OutcomeOfFailedRead(file)};
+        return NotWritten(formats::OutcomeOfFailedRead(file));
     }
-    if (info.FileType == kNoReader) return {WriteOutcome::Failed(WriteFailure::NotSupported, file)};
+    if (info.FileType == kNoReader) return NotWritten(WriteOutcome::Failed(WriteFailure::NotSupported, file));
 
     ChangedTags tags = ApplyTagChange(info.Keywords, change, separator, TagTextFitsFormat(file, info));
-    if (!tags.Fits) return {WriteOutcome::Failed(WriteFailure::TooLarge, file)};
+    if (!tags.Fits) return NotWritten(WriteOutcome::Failed(WriteFailure::TooLarge, file));
     if (!tags.Changed) {
         // Nothing to write; the index learns what the document holds all the same.
         catalog.ReindexDocument(file, info);
@@ -41,7 +44,7 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     info.Keywords = std::move(tags.Text);
 
     RewriteResult rewritten = RewriteDocument(file, info, catalog, ini, io);
-    if (!rewritten.Outcome.ok()) return {std::move(rewritten.Outcome)};
+    if (!rewritten.Outcome.ok()) return NotWritten(std::move(rewritten.Outcome));
     return {std::move(rewritten.Outcome), true, std::move(tags.LeftOut)};
 }
 
@@ -76,9 +79,9 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
         try {
             outcome = UpdateDocument(file, change, Separator, catalog, Ini, io);
         } catch (const std::exception&) {
-            outcome = {formats::OutcomeOfException(file)};
+            outcome = NotWritten(formats::OutcomeOfException(file));
         } catch (...) {
-            outcome = {WriteOutcome::Failed(WriteFailure::Other, file)};
+            outcome = NotWritten(WriteOutcome::Failed(WriteFailure::Other, file));
         }
         if (!outcome.write.ok()) {
             ++result.Errors;

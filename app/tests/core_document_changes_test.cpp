@@ -259,10 +259,13 @@ TEST(DocumentChanges, TheMetadataEditorWritesOnlyOverTheVersionItOpened) {
     indexed.Keywords = "old";
     catalog.AddFileToCatalog(doc, indexed);
     // While the window is open, another program saves the document.
-    const MetaDataEditing with{ini, catalog, [&](formats::Info& info) {
+    const MetaDataEditing with{ini,
+                               catalog,
+                               [&](formats::Info& info) {
                                    info.Title = "edited";
                                    testing_support::WriteText(doc, "a newer version");
-                               }};
+                               },
+                               {}};
     const FullMetaDataResult r = ShowFullMetaData(doc, with);
     EXPECT_EQ(r.kind, FullMetaDataResult::WriteFailed);
     EXPECT_EQ(r.outcome.failure, formats::WriteFailure::Changed);

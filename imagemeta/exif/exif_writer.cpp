@@ -107,7 +107,9 @@ void TExifWriter::WriteExifHeader(ByteWriter& stream) {
 }
 
 void TExifWriter::WriteTiffHeader(ByteWriter& stream) {
-    stream.bytes(BigEndian ? "MM" : "II");
+    const uint8_t order = BigEndian ? 'M' : 'I';  // "MM" or "II"
+    stream.u8(order);
+    stream.u8(order);
     stream.u16(42);
     stream.u32(8);
 }

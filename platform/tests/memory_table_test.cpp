@@ -618,7 +618,9 @@ TEST(MemoryTable, AReaderThatKnowsItsTableRefusesWhatItsWriterCannotMake) {
         SCOPED_TRACE(c.name);
         MemoryTable t;
         EXPECT_THROW(t.LoadFromStream(c.bytes, SampleExpectations()), TableError);
-        if (c.anyReaderTakesIt) EXPECT_NO_THROW(t.LoadFromStream(c.bytes));
+        if (c.anyReaderTakesIt) {
+            EXPECT_NO_THROW(t.LoadFromStream(c.bytes));
+        }
     }
     // What the table itself writes is taken.
     MemoryTable t = Sample();
@@ -685,9 +687,10 @@ TEST(MemoryTable, APieceAtATimeCheckAgreesWithTheReader) {
                 EXPECT_EQ(checked.SaveToStream(), whole.SaveToStream());
                 EXPECT_EQ(checked.NextKeyValue(), whole.NextKeyValue());
                 EXPECT_EQ(checked.RecordCount(), whole.RecordCount());
-                if (!c.bytes.empty())
+                if (!c.bytes.empty()) {
                     EXPECT_THROW(checked.LoadFromStream(std::span(c.bytes).first(c.bytes.size() - 1), check),
                                  std::logic_error);
+                }
             } else {
                 EXPECT_THROW(checked.LoadFromStream(c.bytes, check), std::logic_error);
             }

@@ -177,7 +177,7 @@ TEST(XmpPacket, PaddingBeforeTheEndIsDroppedAndNothingElse) {
     formats::XmpUpdate u;
     u.Tags = {"one", "two words"};
     const std::string accents = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";  // 8 x U+00E9
-    for (const std::string last : {std::string("!"), accents, std::string("\x7F"), std::string("\x21")})
+    for (const std::string& last : {std::string("!"), accents, std::string("\x7F"), std::string("\x21")})
         for (const size_t pad : {0, 1, 7, 8, 9, 15, 16, 17, 2051}) {
             std::string padding;
             for (size_t i = 0; i < pad; ++i) padding += " \n\t\r"[i % 4];
