@@ -1,7 +1,5 @@
 #include "imagemeta/container/img_info.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -103,10 +101,8 @@ TImgFormat TImgInfo::DetectImageFormat(std::span<const uint8_t> data) {
 }
 
 void TImgInfo::SetFileInfo(const std::string& fileName) {
-    struct stat st;
-    if (::stat(fileName.c_str(), &st) != 0) return;
-    SetFileInfo(fileName, platform::FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                                                 int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec)});
+    const platform::FileIdentity identity = platform::IdentityOf(fileName);
+    if (identity.known()) SetFileInfo(fileName, identity);
 }
 
 void TImgInfo::SetFileInfo(const std::string& fileName, const platform::FileIdentity& identity) {
