@@ -7,6 +7,7 @@
 #include "formats/format_error.h"
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_xml.h"
+#include "platform/ascii.h"
 #include "platform/text_compare.h"
 
 namespace formats {

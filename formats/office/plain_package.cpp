@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/office/office_package.h"
+#include "platform/ascii.h"
 #include "platform/byte_reader.h"
 #include "platform/zlib_stream.h"
 
@@ -70,13 +71,6 @@ void ForEachExtraField(std::span<const uint8_t> extra, Each each) {
 void CheckCentralExtraFields(std::span<const uint8_t> extra) {
     ForEachExtraField(extra,
                       [](uint16_t id) { Require(id != 0x0001 && id != 0x7075 && id != 0x6375 && id != 0x9901); });
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 // One inflater per thread, reset for each part rather than set up anew.
@@ -203,8 +197,8 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
         ForEachExtraField(r.bytes(extraLength), [](uint16_t) {});
     }
 
-    const auto found =
-        std::find_if(list.begin(), list.end(), [&](const Entry& e) { return EqualIgnoringAsciiCase(e.name, wanted); });
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const Entry& e) { return platform::EqualIgnoringAsciiCase(e.name, wanted); });
     if (found == list.end()) return PlainPart::Missing;
     const Entry& e = *found;
     Require(e.size <= maxSize);

@@ -9,6 +9,7 @@
 #include "imagemeta/tags/tag.h"
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_text.h"
+#include "platform/ascii.h"
 #include "platform/text_compare.h"
 
 namespace imagemeta {
