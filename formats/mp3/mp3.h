@@ -76,9 +76,20 @@ public:
     NotifyEvent onChangeFile, onChange, onError;
 
 private:
+    // A text field of the block: where it lies and which member holds it.
+    // One table serves reading, the setters and writing alike.
+    struct TextField {
+        size_t at;
+        size_t width;
+        std::string TMP3Info::*value;
+    };
+    static const TextField kTextFields[5];
+
     void ReadTag();
     void SetError(const char* text);
-    size_t CommentWidth() const { return track_ ? 28 : 30; }
+    // The bytes the field holds: the comment gives two to a track number.
+    size_t WidthOf(const TextField& field) const;
+    void SetText(std::string TMP3Info::*value, const std::string& text);
 
     std::string filename_;
     std::string artist_, title_, album_, year_, comment_, genre_;
