@@ -268,13 +268,13 @@ void TMP3Info::SetGenreID(uint8_t id) {
     if (onChange) onChange(*this);
 }
 
-void TMP3Info::Save() {
+Mp3SaveResult TMP3Info::Save() {
     saved_ = true;
     if (!platform::FileExists(filename_) || readFailed_) {
         valid_ = false;
         saved_ = false;
         SetError(rsfiledoesntex2);
-        return;
+        return Mp3SaveResult::NoFile;
     }
     std::array<uint8_t, kId3BlockSize> block{};
     std::memcpy(block.data(), "TAG", 3);
@@ -291,7 +291,7 @@ void TMP3Info::Save() {
     if (platform::IsReadOnly(filename_)) {
         saved_ = false;
         SetError(rscantwriteid3);
-        return;
+        return Mp3SaveResult::ReadOnly;
     }
 
     const int64_t size = platform::FileSizeOf(filename_);
@@ -312,6 +312,7 @@ void TMP3Info::Save() {
     out.commit();
     valid_ = true;
     readFrom_ = platform::IdentityOf(filename_);
+    return Mp3SaveResult::Saved;
 }
 
 void TMP3Info::RemoveID3() {
@@ -372,9 +373,11 @@ WriteOutcome WriteMp3Info(const std::string& FileName, const Info& info) {
         mp3.SetYear(info.Year);
         mp3.SetArtist(info.Artist);
         mp3.SetAlbum(info.Album);
-        mp3.Save();
-        if (mp3.Saved()) return WriteOutcome::Done(FileName);
-        if (mp3.Error() == rscantwriteid3) return WriteOutcome::Failed(WriteFailure::ReadOnly, FileName, mp3.Error());
+        switch (mp3.Save()) {
+            case Mp3SaveResult::Saved: return WriteOutcome::Done(FileName);
+            case Mp3SaveResult::ReadOnly: return WriteOutcome::Failed(WriteFailure::ReadOnly, FileName, mp3.Error());
+            case Mp3SaveResult::NoFile: break;
+        }
         // The file went away, or its last bytes could not be read as a block.
         if (WriteOutcome state = CheckFileInPlace(FileName); !state) return state;
         return WriteOutcome::Failed(WriteFailure::Damaged, FileName, mp3.Error());
