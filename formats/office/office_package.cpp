@@ -383,43 +383,47 @@ uint64_t AddBytes(zip_t* dst, const std::string& name, const std::string& bytes,
 
 }  // namespace
 
-void RewritePackage(const std::string& fileName, const OfficePackage& package, const std::vector<PackagePart>& parts,
-                    bool mimetypeFirst, std::time_t partTime, const platform::MappedFile* source) {
-    zip_t* src = package.Archive();
-    const uint64_t count = package.Count();
+namespace {
 
-    // The entries that a part replaces, and the parts that come new.
-    std::vector<const PackagePart*> replacement(count, nullptr);
+// Which entries of the package the parts replace, and which parts come new.
+struct PartPlaces {
+    std::vector<const PackagePart*> replacement;  // by entry index
     std::vector<const PackagePart*> newParts;
+};
+
+PartPlaces PlacesOfParts(const OfficePackage& package, const std::vector<PackagePart>& parts) {
+    PartPlaces places;
+    places.replacement.assign(package.Count(), nullptr);
     for (const PackagePart& part : parts) {
         if (!IsSafeEntryName(part.name)) throw std::logic_error("unsafe name for a new part: " + part.name);
         const int64_t index = package.Find(part.name);
         if (index < 0)
-            newParts.push_back(&part);
+            places.newParts.push_back(&part);
         else
-            replacement[uint64_t(index)] = &part;
+            places.replacement[uint64_t(index)] = &part;
     }
+    return places;
+}
 
-    // The order of the new package: the old one, with an OpenDocument
-    // "mimetype" moved to the front.
+// The order of the new package: the old one, with an OpenDocument "mimetype"
+// moved to the front (`mimetype`, when the package has one).
+std::vector<uint64_t> EntryOrder(const OfficePackage& package, bool mimetypeFirst, std::optional<uint64_t>& mimetype) {
     std::vector<uint64_t> order;
-    order.reserve(count);
-    std::optional<uint64_t> mimetype;
+    order.reserve(package.Count());
     if (mimetypeFirst) {
-        const zip_int64_t m = zip_name_locate(src, "mimetype", ZIP_FL_ENC_RAW);
+        const zip_int64_t m = zip_name_locate(package.Archive(), "mimetype", ZIP_FL_ENC_RAW);
         if (m >= 0) {
             mimetype = uint64_t(m);
             order.push_back(*mimetype);
         }
     }
-    for (uint64_t i = 0; i < count; ++i)
+    for (uint64_t i = 0; i < package.Count(); ++i)
         if (!(mimetype && i == *mimetype)) order.push_back(i);
-    // A mimetype entry already first and stored is copied like any other.
-    const bool remakeMimetype = mimetype && (*mimetype != 0 || !package.IsStored(*mimetype));
-    std::string mimetypeData;
-    if (remakeMimetype) mimetypeData = package.Read(*mimetype, kMaxMimetypeSize);
+    return order;
+}
 
-    PackageOutput output(fileName, source);
+// A new, empty archive written through `output`.
+ArchivePtr StartNewPackage(PackageOutput& output, const std::string& fileName) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* out = zip_source_function_create(&PackageOutput::Callback, &output, &error);
@@ -434,34 +438,24 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, c
         throw FormatError("cannot start a new package (" + text + ")", fileName);
     }
     zip_error_fini(&error);
+    return dst;
+}
 
-    const time_t now = partTime;
-    for (const uint64_t i : order) {
-        const std::string name = package.Name(i);
-        uint64_t added;
-        if (const PackagePart* part = replacement[i]) {
-            added = AddBytes(dst.get(), name, part->data, ZIP_CM_DEFLATE, now, package);
-            CopyEntryDetails(src, i, dst.get(), added, true, package);
-        } else if (remakeMimetype && i == *mimetype) {
-            added = AddBytes(dst.get(), name, mimetypeData, ZIP_CM_STORE, EntryTime(src, i, now), package);
-            // OpenDocument allows no extra field on the mimetype entry.
-            CopyEntryDetails(src, i, dst.get(), added, false, package);
-        } else {
-            // The compressed data as it is, with its method, sizes, CRC and time.
-            added = AddEntry(dst.get(), name, zip_source_zip(dst.get(), src, i, 0, 0, 0), package);
-            if ((package.IsStored(i) && zip_set_file_compression(dst.get(), added, ZIP_CM_STORE, 0) != 0) ||
-                zip_file_set_mtime(dst.get(), added, EntryTime(src, i, now), 0) != 0)
-                throw FormatError("cannot describe '" + name + "' (" + ZipErrorText(zip_get_error(dst.get())) + ")",
-                                  fileName);
-            CopyEntryDetails(src, i, dst.get(), added, true, package);
-        }
-    }
-    for (const PackagePart* part : newParts) AddBytes(dst.get(), part->name, part->data, ZIP_CM_DEFLATE, now, package);
-    int commentLength = 0;
-    const char* comment = zip_get_archive_comment(src, &commentLength, ZIP_FL_ENC_RAW);
-    if (comment && commentLength > 0 && zip_set_archive_comment(dst.get(), comment, zip_uint16_t(commentLength)) != 0)
-        throw FormatError("cannot copy the package comment", fileName);
+// Entry `i` of the package, its compressed data as it is, with its method,
+// sizes, CRC, time and details.
+void CopyEntry(zip_t* dst, const OfficePackage& package, uint64_t i, const std::string& name, time_t now,
+               const std::string& fileName) {
+    zip_t* src = package.Archive();
+    const uint64_t added = AddEntry(dst, name, zip_source_zip(dst, src, i, 0, 0, 0), package);
+    if ((package.IsStored(i) && zip_set_file_compression(dst, added, ZIP_CM_STORE, 0) != 0) ||
+        zip_file_set_mtime(dst, added, EntryTime(src, i, now), 0) != 0)
+        throw FormatError("cannot describe '" + name + "' (" + ZipErrorText(zip_get_error(dst)) + ")", fileName);
+    CopyEntryDetails(src, i, dst, added, true, package);
+}
 
+// Closes the new archive, which commits it over the document; what failed
+// goes on as the error it was.
+void FinishNewPackage(ArchivePtr dst, const PackageOutput& output, const std::string& fileName) {
     if (zip_close(dst.get()) != 0) {
         if (output.Bug()) std::rethrow_exception(output.Bug());
         // What the file system said (the folder that refused, a full disk, a
@@ -473,6 +467,45 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, c
     }
     dst.release();  // zip_close freed it
     if (!output.Committed()) throw FormatError("the new package was not written", fileName);
+}
+
+}  // namespace
+
+void RewritePackage(const std::string& fileName, const OfficePackage& package, const std::vector<PackagePart>& parts,
+                    bool mimetypeFirst, std::time_t partTime, const platform::MappedFile* source) {
+    zip_t* src = package.Archive();
+    const PartPlaces places = PlacesOfParts(package, parts);
+    std::optional<uint64_t> mimetype;
+    const std::vector<uint64_t> order = EntryOrder(package, mimetypeFirst, mimetype);
+    // A mimetype entry already first and stored is copied like any other.
+    const bool remakeMimetype = mimetype && (*mimetype != 0 || !package.IsStored(*mimetype));
+    std::string mimetypeData;
+    if (remakeMimetype) mimetypeData = package.Read(*mimetype, kMaxMimetypeSize);
+
+    PackageOutput output(fileName, source);
+    ArchivePtr dst = StartNewPackage(output, fileName);
+    const time_t now = partTime;
+    for (const uint64_t i : order) {
+        const std::string name = package.Name(i);
+        if (const PackagePart* part = places.replacement[i]) {
+            const uint64_t added = AddBytes(dst.get(), name, part->data, ZIP_CM_DEFLATE, now, package);
+            CopyEntryDetails(src, i, dst.get(), added, true, package);
+        } else if (remakeMimetype && i == *mimetype) {
+            const uint64_t added =
+                AddBytes(dst.get(), name, mimetypeData, ZIP_CM_STORE, EntryTime(src, i, now), package);
+            // OpenDocument allows no extra field on the mimetype entry.
+            CopyEntryDetails(src, i, dst.get(), added, false, package);
+        } else {
+            CopyEntry(dst.get(), package, i, name, now, fileName);
+        }
+    }
+    for (const PackagePart* part : places.newParts)
+        AddBytes(dst.get(), part->name, part->data, ZIP_CM_DEFLATE, now, package);
+    int commentLength = 0;
+    const char* comment = zip_get_archive_comment(src, &commentLength, ZIP_FL_ENC_RAW);
+    if (comment && commentLength > 0 && zip_set_archive_comment(dst.get(), comment, zip_uint16_t(commentLength)) != 0)
+        throw FormatError("cannot copy the package comment", fileName);
+    FinishNewPackage(std::move(dst), output, fileName);
 }
 
 }  // namespace formats
