@@ -17,7 +17,6 @@
 #include "formats/office/compound_file.h"
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_package.h"
-#include "formats/office/package_entries.h"
 #include "formats/office/package_manifest.h"
 #include "formats/office/plain_package.h"
 
@@ -50,8 +49,7 @@ void EditPackageParts(std::span<const uint8_t> bytes) {
 // What a write that gives the package a metadata part reads and changes.
 void NameNewParts(std::span<const uint8_t> bytes) {
     try {
-        const formats::OfficePackage package(bytes, "fuzz.zip");
-        formats::PackageEntries entries(package);
+        const formats::OfficePackage entries(bytes, "fuzz.zip");
         const formats::DocxCorePart core = formats::LocateDocxCorePart(entries);
         if (!core.name.empty()) formats::NewDocxCorePart(entries, core.name);
         formats::NewOdfMetaPart(entries);

@@ -43,6 +43,8 @@ inline FileIdentity IdentityOfStat(const struct stat& st) {
     id.size = int64_t(st.st_size);
     id.modifiedSeconds = int64_t(st.st_mtim.tv_sec);
     id.modifiedNanoseconds = int64_t(st.st_mtim.tv_nsec);
+    id.changedSeconds = int64_t(st.st_ctim.tv_sec);
+    id.changedNanoseconds = int64_t(st.st_ctim.tv_nsec);
     return id;
 }
 

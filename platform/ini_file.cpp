@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/ascii.h"
 #include "platform/data_files.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/ascii.h"
 #include "platform/fetch_ahead.h"
 #include "platform/text_codec.h"
 
@@ -29,7 +30,7 @@ char32_t BaseLetter(char32_t folded) {
 }  // namespace
 
 char32_t FoldCase(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c < 0x80) return char32_t(AsciiLower(char(c)));
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
     if (c >= 0x100 && c <= 0x17F) {
         if (c == 0x130) return U'i';
@@ -212,7 +213,7 @@ public:
     uint8_t Byte(uint32_t i, size_t at) const {
         if (made_[i]) return uint8_t(keys_[made_[i] - 1][at]);
         const char c = texts_[i][at];
-        return uint8_t(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        return uint8_t(AsciiLower(c));
     }
     uint64_t ChunkAt(uint32_t i, size_t offset) const {
         if (!made_[i]) {
@@ -370,20 +371,6 @@ void SortTexts(std::vector<std::string>& texts) {
     sorted.reserve(texts.size());
     for (uint32_t i : order) sorted.push_back(std::move(texts[i]));
     texts = std::move(sorted);
-}
-
-std::string LowerAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-    return out;
-}
-
-std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return out;
 }
 
 std::string_view TrimEnd(std::string_view s) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"  // LowerAscii, UpperAscii: the ASCII-only case
+
 namespace platform {
 
 char32_t FoldCase(char32_t cp);
@@ -41,9 +43,6 @@ std::optional<std::vector<uint32_t>> CompareKeyOrder(std::span<const std::string
 // True when the texts are in that order already (equal texts side by side
 // allowed): one look at each neighbour, past the bytes they share.
 bool InTextOrder(std::span<const std::string_view> texts);
-// Lower case of A..Z only, every other byte unchanged.
-std::string LowerAscii(std::string_view s);
-std::string UpperAscii(std::string_view s);
 // Without leading and trailing spaces and control characters (bytes up to 0x20).
 std::string_view Trim(std::string_view s);
 // Without trailing spaces and control characters only.

@@ -5,6 +5,7 @@
 
 #include "app/core/metadata_io.h"
 #include "app/index/catalog_reads.h"
+#include "platform/ascii.h"
 #include "platform/file_ops.h"
 #include "platform/text_helpers.h"
 
@@ -42,7 +43,7 @@ bool HasTypeOf(std::string_view path, const std::vector<std::string>& types) {
     const std::string_view extension = ext.substr(1);
     return std::any_of(types.begin(), types.end(), [&](const std::string& type) {
         return std::equal(extension.begin(), extension.end(), type.begin(), type.end(),
-                          [](char e, char t) { return (e >= 'a' && e <= 'z' ? char(e - 32) : e) == t; });
+                          [](char e, char t) { return platform::AsciiUpper(e) == t; });
     });
 }
 

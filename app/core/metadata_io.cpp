@@ -7,10 +7,10 @@
 #include "formats/pdf/pdf_writer.h"
 #include "formats/tag_list.h"
 #include "imagemeta/container/jpeg_tags.h"
+#include "platform/ascii.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
-#include "platform/text_compare.h"
 
 namespace app {
 

@@ -46,6 +46,13 @@ inline constexpr std::array<CatalogTable, 4> kCatalogTables = {CatalogTable::TDo
 // Their names, which name their index files too (in the same order).
 inline constexpr std::array<const char*, 4> CatalogTableNames = {"TDoks", "TGroups", "TTags", "TMatch"};
 inline const char* CatalogTableName(CatalogTable table) { return CatalogTableNames[size_t(table)]; }
+// The file of a table: Dir + the table's name + ".dat"; Dir ends with the path delimiter.
+inline std::string CatalogFilePath(const std::string& Dir, std::string_view TableName) {
+    return Dir + std::string(TableName) + ".dat";
+}
+inline std::string CatalogFilePath(const std::string& Dir, CatalogTable table) {
+    return CatalogFilePath(Dir, CatalogTableName(table));
+}
 
 // A tag's category in the tag pool ("" for none).
 using CategoryOfTagFn = std::function<std::string(const std::string& tag)>;

@@ -17,20 +17,9 @@
 
 #include "app/index/catalog.h"
 #include "app/index/index_compression.h"
+#include "platform/file_identity.h"
 
 namespace app {
-
-// Which file a path named when it was looked at: a file replaced or written
-// since has another identity (a rename brings another inode, a write another
-// change time).
-struct FileIdentity {
-    uint64_t device = 0, inode = 0, size = 0;
-    int64_t modifiedNs = 0, changedNs = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-// The identity of the regular file at `path`; none when there is none.
-std::optional<FileIdentity> FileIdentityOf(const std::string& path);
 
 // Pieces of the last save with the cache: taken over from the files on disk
 // or deflated anew. A save that found the files already holding the tables
@@ -44,7 +33,10 @@ struct CatalogSaveCounts {
 class CatalogFileCache {
 public:
     struct Entry {
-        FileIdentity identity;
+        // Which file the path named when it was looked at: a file replaced or
+        // written since has another identity (a rename brings another inode,
+        // a write another change time: compared with untouchedSince).
+        platform::FileIdentity identity;
         DeflatedPieces pieces;
     };
 

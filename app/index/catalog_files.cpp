@@ -207,7 +207,7 @@ platform::MemoryTable TableOf(const ReadFile& file) {
 // `expected`: the file must be exactly this (size, checksum, stream size).
 ReadFile ReadIndexFile(CatalogTable table, const std::string& path, uint64_t streamSize, const SetEntry* expected,
                        bool withCache) {
-    const FileIdentity before = withCache ? FileIdentityOf(path).value_or(FileIdentity{}) : FileIdentity{};
+    const platform::FileIdentity before = withCache ? platform::IdentityOf(path) : platform::FileIdentity{};
     FileReader reader(path);
     const uint64_t maxSize = expected ? expected->size : kMaxFileSize;
     uint64_t size = 0;
@@ -228,7 +228,7 @@ ReadFile ReadIndexFile(CatalogTable table, const std::string& path, uint64_t str
         (size != expected->size || checksum != expected->checksum || stream.Bytes().size() != expected->streamSize))
         throw platform::TableError("not the file of the index set");
     ReadFile out{std::move(stream), std::move(check), std::nullopt};
-    if (withCache && uint64_t(before.size) == size && FileIdentityOf(path).value_or(FileIdentity{}) == before)
+    if (withCache && uint64_t(before.size) == size && platform::IdentityOf(path).untouchedSince(before))
         out.entry = CatalogFileCache::Entry{before, std::move(pieces)};
     return out;
 }
@@ -259,8 +259,8 @@ bool LoadTableFile(Catalog& catalog, CatalogTable table, const std::string& Dir,
                 parsed = TableOf(pendingFile);
                 if (::rename(named.c_str(), path.c_str()) == 0) {
                     if (pendingFile.entry) {
-                        if (const auto identity = FileIdentityOf(path))
-                            pendingFile.entry->identity = *identity;
+                        if (const auto identity = platform::IdentityOf(path); identity.known())
+                            pendingFile.entry->identity = identity;
                         else
                             pendingFile.entry.reset();
                     }
@@ -358,9 +358,10 @@ IndexLoad ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache
 // empty otherwise. Failing to read it only costs the save its shortcut.
 std::vector<uint8_t> ReadKnownFile(const CatalogFileCache::Entry& known, const std::string& path) {
     try {
-        if (FileIdentityOf(path) != known.identity) return {};
+        if (!platform::IdentityOf(path).untouchedSince(known.identity)) return {};
         auto bytes = platform::ReadWholeFile(path, kMaxFileSize);
-        if (bytes.size() == known.identity.size && FileIdentityOf(path) == known.identity) return bytes;
+        if (int64_t(bytes.size()) == known.identity.size && platform::IdentityOf(path).untouchedSince(known.identity))
+            return bytes;
     } catch (const std::exception&) {}
     return {};
 }
@@ -439,23 +440,15 @@ CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, C
     step("folder flushed after the renames");
     if (cache) {
         for (size_t i = 0; i < n; ++i)
-            if (const auto identity = FileIdentityOf(CatalogFilePath(Dir, kCatalogTables[i]));
-                identity && identity->size == packed[i].packed.size())
-                cache->Remember(kCatalogTables[i], {*identity, std::move(packed[i].pieces)});
+            if (const auto identity = platform::IdentityOf(CatalogFilePath(Dir, kCatalogTables[i]));
+                identity.known() && uint64_t(identity.size) == packed[i].packed.size())
+                cache->Remember(kCatalogTables[i], {identity, std::move(packed[i].pieces)});
         cache->SetLastSave(counts);
     }
     return counts;
 }
 
 }  // namespace
-
-std::string CatalogFilePath(const std::string& Dir, std::string_view TableName) {
-    return Dir + std::string(TableName) + ".dat";
-}
-
-std::string CatalogFilePath(const std::string& Dir, CatalogTable table) {
-    return CatalogFilePath(Dir, CatalogTableName(table));
-}
 
 std::string IndexSetPath(const std::string& Dir) { return Dir + kSetFileName; }
 

@@ -47,9 +47,6 @@
 
 namespace app {
 
-// Dir + the table's name + ".dat"; Dir ends with the path delimiter.
-std::string CatalogFilePath(const std::string& Dir, std::string_view TableName);
-std::string CatalogFilePath(const std::string& Dir, CatalogTable table);
 // Dir + "Index.set".
 std::string IndexSetPath(const std::string& Dir);
 

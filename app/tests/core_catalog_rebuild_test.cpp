@@ -9,6 +9,7 @@
 
 #include "app/core/metadata_io.h"
 #include "app/index/catalog_files.h"
+#include "platform/ascii.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -395,7 +396,7 @@ TEST(CatalogRebuild, ParallelIndexFilesAreByteIdenticalToSequentialOnes) {
     auto build = [&](Catalog& c, int readers) {
         c.SetCategoryOfTag([&](const std::string& tag) {
             categoryThreads.insert(std::this_thread::get_id());
-            return !tag.empty() && std::tolower(static_cast<unsigned char>(tag[0])) < 'm' ? "early" : "";
+            return !tag.empty() && platform::AsciiLower(tag[0]) < 'm' ? "early" : "";
         });
         platform::IniFile ini;
         return BuildCatalog(c, root, ini, {}, readers);

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/tests/fake_prompter.h"
+#include "platform/ascii.h"
 #include "platform/text_compare.h"
 #include "testing/temp_dir.h"
 

@@ -418,8 +418,8 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
         EXPECT_EQ(s.indexFiles().LastSave().filesWritten, 4u);
     }
     auto identities = [&] {
-        std::vector<std::optional<FileIdentity>> ids;
-        for (CatalogTable t : kCatalogTables) ids.push_back(FileIdentityOf(CatalogFilePath(folder, t)));
+        std::vector<platform::FileIdentity> ids;
+        for (CatalogTable t : kCatalogTables) ids.push_back(platform::IdentityOf(CatalogFilePath(folder, t)));
         return ids;
     };
     // What happens between the start and the close, and when the files are
@@ -501,9 +501,9 @@ TEST(Session, ACloseThatChangedNothingWritesNoFile) {
     const std::string settingsFile = folder + "config.ini";
     const std::string poolFile = Session(dir.path()).poolStore().path();
     auto identities = [&] {
-        std::map<std::string, std::optional<FileIdentity>> ids;
+        std::map<std::string, platform::FileIdentity> ids;
         for (const auto& entry : std::filesystem::directory_iterator(folder))
-            ids[entry.path().filename().string()] = FileIdentityOf(entry.path().string());
+            ids[entry.path().filename().string()] = platform::IdentityOf(entry.path().string());
         return ids;
     };
     ASSERT_TRUE(platform::FileExists(settingsFile));

@@ -168,9 +168,31 @@ void PutField(std::array<uint8_t, kId3BlockSize>& block, size_t at, size_t width
     std::memcpy(block.data() + at, bytes.data(), std::min(bytes.size(), width));
 }
 
+// The bytes of the block after its text fields. ID3 v1.1 takes the last two
+// bytes of the comment for a zero byte and the track number.
+constexpr size_t kTrackMarkerAt = 125;
+constexpr size_t kTrackAt = 126;
+constexpr size_t kGenreAt = 127;
+constexpr size_t kCommentWidthWithTrack = 28;
+
 }  // namespace
 
+const TMP3Info::TextField TMP3Info::kTextFields[5] = {
+    {3, 30, &TMP3Info::title_}, {33, 30, &TMP3Info::artist_},  {63, 30, &TMP3Info::album_},
+    {93, 4, &TMP3Info::year_},  {97, 30, &TMP3Info::comment_},
+};
+
 TMP3Info::TMP3Info() = default;
+
+size_t TMP3Info::WidthOf(const TextField& field) const {
+    return field.value == &TMP3Info::comment_ && track_ ? kCommentWidthWithTrack : field.width;
+}
+
+void TMP3Info::SetText(std::string TMP3Info::*value, const std::string& text) {
+    for (const TextField& field : kTextFields)
+        if (field.value == value) this->*value = FitField(text, WidthOf(field));
+    if (onChange) onChange(*this);
+}
 
 void TMP3Info::SetError(const char* text) {
     error_ = text;
@@ -223,40 +245,21 @@ void TMP3Info::ReadTag() {
         SetError(rswrongfilefor);
         return;
     }
-    title_ = DecodeField(&block[3], 30);
-    artist_ = DecodeField(&block[33], 30);
-    album_ = DecodeField(&block[63], 30);
-    year_ = DecodeField(&block[93], 4);
     // ID3 v1.1: a zero byte before the last comment byte marks a track number.
-    track_ = block[125] == 0 ? block[126] : 0;
-    comment_ = DecodeField(&block[97], CommentWidth());
-    const bool listed = block[127] < Mp3GenreNames().size();
-    genreId_ = listed ? block[127] : kGenreOther;
-    unlistedGenre_ = listed ? std::nullopt : std::optional<uint8_t>(block[127]);
+    track_ = block[kTrackMarkerAt] == 0 ? block[kTrackAt] : 0;
+    for (const TextField& field : kTextFields) this->*field.value = DecodeField(&block[field.at], WidthOf(field));
+    const bool listed = block[kGenreAt] < Mp3GenreNames().size();
+    genreId_ = listed ? block[kGenreAt] : kGenreOther;
+    unlistedGenre_ = listed ? std::nullopt : std::optional<uint8_t>(block[kGenreAt]);
     genre_ = Mp3GenreNames()[genreId_];
     if (onChangeFile) onChangeFile(*this);
 }
 
-void TMP3Info::SetArtist(const std::string& v) {
-    artist_ = FitField(v, 30);
-    if (onChange) onChange(*this);
-}
-void TMP3Info::SetTitle(const std::string& v) {
-    title_ = FitField(v, 30);
-    if (onChange) onChange(*this);
-}
-void TMP3Info::SetAlbum(const std::string& v) {
-    album_ = FitField(v, 30);
-    if (onChange) onChange(*this);
-}
-void TMP3Info::SetYear(const std::string& v) {
-    year_ = FitField(v, 4);
-    if (onChange) onChange(*this);
-}
-void TMP3Info::SetComment(const std::string& v) {
-    comment_ = FitField(v, CommentWidth());
-    if (onChange) onChange(*this);
-}
+void TMP3Info::SetArtist(const std::string& v) { SetText(&TMP3Info::artist_, v); }
+void TMP3Info::SetTitle(const std::string& v) { SetText(&TMP3Info::title_, v); }
+void TMP3Info::SetAlbum(const std::string& v) { SetText(&TMP3Info::album_, v); }
+void TMP3Info::SetYear(const std::string& v) { SetText(&TMP3Info::year_, v); }
+void TMP3Info::SetComment(const std::string& v) { SetText(&TMP3Info::comment_, v); }
 
 void TMP3Info::SetGenreID(uint8_t id) {
     genreId_ = id < Mp3GenreNames().size() ? id : kGenreOther;
@@ -265,26 +268,22 @@ void TMP3Info::SetGenreID(uint8_t id) {
     if (onChange) onChange(*this);
 }
 
-void TMP3Info::Save() {
+Mp3SaveResult TMP3Info::Save() {
     saved_ = true;
     if (!platform::FileExists(filename_) || readFailed_) {
         valid_ = false;
         saved_ = false;
         SetError(rsfiledoesntex2);
-        return;
+        return Mp3SaveResult::NoFile;
     }
     std::array<uint8_t, kId3BlockSize> block{};
     std::memcpy(block.data(), "TAG", 3);
-    PutField(block, 3, 30, title_);
-    PutField(block, 33, 30, artist_);
-    PutField(block, 63, 30, album_);
-    PutField(block, 93, 4, year_);
-    PutField(block, 97, CommentWidth(), comment_);
+    for (const TextField& field : kTextFields) PutField(block, field.at, WidthOf(field), this->*field.value);
     if (track_) {
-        block[125] = 0;
-        block[126] = track_;
+        block[kTrackMarkerAt] = 0;
+        block[kTrackAt] = track_;
     }
-    block[127] = unlistedGenre_.value_or(genreId_);
+    block[kGenreAt] = unlistedGenre_.value_or(genreId_);
 
     try {
         if (platform::IsReadOnly(filename_)) platform::SetReadOnly(filename_, false);
@@ -292,7 +291,7 @@ void TMP3Info::Save() {
     if (platform::IsReadOnly(filename_)) {
         saved_ = false;
         SetError(rscantwriteid3);
-        return;
+        return Mp3SaveResult::ReadOnly;
     }
 
     const int64_t size = platform::FileSizeOf(filename_);
@@ -313,6 +312,7 @@ void TMP3Info::Save() {
     out.commit();
     valid_ = true;
     readFrom_ = platform::IdentityOf(filename_);
+    return Mp3SaveResult::Saved;
 }
 
 void TMP3Info::RemoveID3() {
@@ -373,9 +373,11 @@ WriteOutcome WriteMp3Info(const std::string& FileName, const Info& info) {
         mp3.SetYear(info.Year);
         mp3.SetArtist(info.Artist);
         mp3.SetAlbum(info.Album);
-        mp3.Save();
-        if (mp3.Saved()) return WriteOutcome::Done(FileName);
-        if (mp3.Error() == rscantwriteid3) return WriteOutcome::Failed(WriteFailure::ReadOnly, FileName, mp3.Error());
+        switch (mp3.Save()) {
+            case Mp3SaveResult::Saved: return WriteOutcome::Done(FileName);
+            case Mp3SaveResult::ReadOnly: return WriteOutcome::Failed(WriteFailure::ReadOnly, FileName, mp3.Error());
+            case Mp3SaveResult::NoFile: break;
+        }
         // The file went away, or its last bytes could not be read as a block.
         if (WriteOutcome state = CheckFileInPlace(FileName); !state) return state;
         return WriteOutcome::Failed(WriteFailure::Damaged, FileName, mp3.Error());

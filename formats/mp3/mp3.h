@@ -27,6 +27,13 @@ inline constexpr uint8_t kNoGenre = 255;  // the genre byte of a block without a
 // The genre names, index = genre number.
 const std::vector<std::string>& Mp3GenreNames();
 
+// What became of TMP3Info::Save when it threw nothing.
+enum class Mp3SaveResult {
+    Saved,
+    NoFile,    // the file is gone, or its last read failed (rsfiledoesntex2)
+    ReadOnly,  // the file stayed read-only (rscantwriteid3)
+};
+
 class TMP3Info {
 public:
     using NotifyEvent = std::function<void(TMP3Info&)>;
@@ -66,19 +73,31 @@ public:
     const platform::FileIdentity& ReadFrom() const { return readFrom_; }
 
     // Writes the block: over the old one when the file has one, else appended.
-    // The file is replaced as a whole. An I/O failure throws platform::IoError,
+    // The file is replaced as a whole. Returns what became of it (Error()
+    // holds the text of a failure). An I/O failure throws platform::IoError,
     // a file that another program changed since it was read
     // platform::FileChangedError.
-    void Save();
+    Mp3SaveResult Save();
     // Cuts the block off the file.
     void RemoveID3();
 
     NotifyEvent onChangeFile, onChange, onError;
 
 private:
+    // A text field of the block: where it lies and which member holds it.
+    // One table serves reading, the setters and writing alike.
+    struct TextField {
+        size_t at;
+        size_t width;
+        std::string TMP3Info::*value;
+    };
+    static const TextField kTextFields[5];
+
     void ReadTag();
     void SetError(const char* text);
-    size_t CommentWidth() const { return track_ ? 28 : 30; }
+    // The bytes the field holds: the comment gives two to a track number.
+    size_t WidthOf(const TextField& field) const;
+    void SetText(std::string TMP3Info::*value, const std::string& text);
 
     std::string filename_;
     std::string artist_, title_, album_, year_, comment_, genre_;

@@ -11,7 +11,6 @@
 #include "formats/format_error.h"
 #include "formats/office/office_package.h"
 #include "formats/office/office_xml.h"
-#include "formats/office/package_entries.h"
 #include "formats/office/package_manifest.h"
 #include "formats/tag_list.h"
 #include "platform/file_reading.h"
@@ -144,7 +143,7 @@ void ReadOdfPart(Info& info, std::string_view bytes, const std::string& FileName
 // they are no XML and the manifest says the part is encrypted, the document
 // is protected by a password.
 template <typename Body>
-auto UnlessEncrypted(PackageEntries& entries, const std::string& partName, Body body) {
+auto UnlessEncrypted(const OfficePackage& entries, const std::string& partName, Body body) {
     try {
         return body();
     } catch (const PasswordError&) {
@@ -169,7 +168,7 @@ std::vector<PackagePart> WithEditedPart(NewMetadataPart made, const PartEdit& ed
 // The parts an OOXML write puts into the package: its core properties
 // edited, or new ones with the lists that name them. None when the package
 // has nowhere to name them.
-std::vector<PackagePart> DocxWriteParts(PackageEntries& entries, const PartEdit& edit) {
+std::vector<PackagePart> DocxWriteParts(const OfficePackage& entries, const PartEdit& edit) {
     const DocxCorePart core = LocateDocxCorePart(entries);
     if (core.bytes) return {{core.name, edit(*core.bytes)}};
     if (core.name.empty()) return {};
@@ -178,8 +177,8 @@ std::vector<PackagePart> DocxWriteParts(PackageEntries& entries, const PartEdit&
 }
 
 // The same for an OpenDocument package and its meta.xml.
-std::vector<PackagePart> OdfWriteParts(PackageEntries& entries, const PartEdit& edit) {
-    if (const std::optional<std::string> meta = entries.Read(kOdfMetadataPart))
+std::vector<PackagePart> OdfWriteParts(const OfficePackage& entries, const PartEdit& edit) {
+    if (const std::optional<std::string> meta = entries.ReadEntry(kOdfMetadataPart))
         return {{kOdfMetadataPart, UnlessEncrypted(entries, kOdfMetadataPart, [&] { return edit(*meta); })}};
     std::optional<NewMetadataPart> made = NewOdfMetaPart(entries);
     return made ? WithEditedPart(std::move(*made), edit) : std::vector<PackagePart>();
@@ -193,7 +192,7 @@ std::string IsoDateTime(const platform::DateTime& t) {
 
 // What the writer of one kind of package does its own way.
 struct PackageWriter {
-    std::vector<PackagePart> (*parts)(PackageEntries& entries, const PartEdit& edit);
+    std::vector<PackagePart> (*parts)(const OfficePackage& entries, const PartEdit& edit);
     bool openDocument;
     std::string (*stamp)(const platform::Clock& clock);
     std::string (*edit)(std::string_view part, const Info& info, const std::string& FileName);
@@ -213,8 +212,7 @@ WriteOutcome WritePackageParts(const std::string& FileName, const platform::File
         std::vector<PackagePart> parts;
         file.parseUnchanged([&](std::span<const uint8_t> data) {
             package = std::make_unique<OfficePackage>(data, FileName);
-            PackageEntries entries(*package);
-            parts = writer.parts(entries, edit);
+            parts = writer.parts(*package, edit);
         });
         if (parts.empty()) return WriteOutcome::Failed(WriteFailure::NoMetadata, FileName);
         RewritePackage(FileName, *package, parts, writer.openDocument, now, &file);
@@ -241,7 +239,7 @@ std::string OdfDateNow(const platform::Clock& clock) { return IsoDateTime(clock.
 void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName,
                       const ReadOptions& options) {
     // A file that is no usable package fails here, before the record changes.
-    PackageEntries entries(package, FileName, kDocxMetadataPart);
+    const OfficePackage entries(package, FileName, kDocxMetadataPart);
     ClearInfo(info);
     info.FileType = ftOoxml;
     const DocxCorePart core = LocateDocxCorePart(entries);
@@ -250,10 +248,10 @@ void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::s
 
 void ReadOdfInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName,
                      const ReadOptions& options) {
-    PackageEntries entries(package, FileName, kOdfMetadataPart);
+    const OfficePackage entries(package, FileName, kOdfMetadataPart);
     ClearInfo(info);
     info.FileType = ftOpenDocument;
-    const std::optional<std::string> meta = entries.Read(kOdfMetadataPart);
+    const std::optional<std::string> meta = entries.ReadEntry(kOdfMetadataPart);
     if (!meta) return;
     UnlessEncrypted(entries, kOdfMetadataPart,
                     [&] { ReadOdfPart(info, *meta, FileName, options.ReadAll, options.Separator); });

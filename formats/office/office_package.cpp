@@ -12,6 +12,7 @@
 
 #include "formats/format_error.h"
 #include "formats/office/compound_file.h"
+#include "formats/office/plain_package.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
 #include "platform/safe_replace.h"
@@ -164,21 +165,48 @@ bool IsSafeEntryName(std::string_view name) {
     return true;
 }
 
-OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& fileName) : fileName_(fileName) {
+OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& fileName)
+        : data_(data), fileName_(fileName) {
+    OpenLibrary();
+}
+
+OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& fileName, const std::string& first)
+        : data_(data), fileName_(fileName), firstName_(first) {
+    std::string part;
+    switch (ReadPlainPackagePart(data_, first, kMaxPartSize, part)) {
+        case PlainPart::Read: first_ = std::move(part); break;
+        case PlainPart::Missing: break;
+        case PlainPart::NotPlain:
+            firstName_.clear();
+            OpenLibrary();
+            break;
+    }
+}
+
+OfficePackage::~OfficePackage() {
+    if (archive_) zip_discard(archive_);
+}
+
+zip_t* OfficePackage::Library() const {
+    if (!archive_) OpenLibrary();
+    return archive_;
+}
+
+void OfficePackage::OpenLibrary() const {
     // libzip takes an empty file for an empty archive; a document it is not.
-    if (data.empty()) Fail("an empty file is not a zip package");
-    if (IsCompoundFile(data)) {
-        if (HoldsEncryptedPackage(data)) throw PasswordError("the document is protected by a password", fileName_);
+    if (data_.empty()) Fail("an empty file is not a zip package");
+    if (IsCompoundFile(data_)) {
+        if (HoldsEncryptedPackage(data_)) throw PasswordError("the document is protected by a password", fileName_);
         Fail("an older binary office document (a compound file), not a zip package");
     }
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(data.data(), data.size(), 0, &error);
+    zip_source_t* src = zip_source_buffer_create(data_.data(), data_.size(), 0, &error);
     if (src) {
         // Without libzip's consistency check (ZIP_CHECKCONS): it refuses
         // packages that other readers open, for bytes after the end record or
         // local headers that differ from the central directory, which
-        // describes every entry. The checks below stay.
+        // describes every entry. The checks of CheckEntries stay.
         archive_ = zip_open_from_source(src, ZIP_RDONLY, &error);
         if (!archive_) zip_source_free(src);
     }
@@ -188,36 +216,8 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
         Fail("not a readable zip package (" + text + ")");
     }
     zip_error_fini(&error);
-
     try {
-        const zip_int64_t n = zip_get_num_entries(archive_, 0);
-        if (n < 0) Fail("cannot list the entries of the package");
-        count_ = uint64_t(n);
-        const uint64_t limit = std::max(kMaxUnpackedSize, uint64_t(data.size()) * kMaxExpansion);
-        uint64_t unpacked = 0;
-        std::vector<std::string> names;
-        names.reserve(count_);
-        for (uint64_t i = 0; i < count_; ++i) {
-            zip_stat_t st;
-            if (zip_stat_index(archive_, i, ZIP_FL_ENC_RAW, &st) != 0) Fail("cannot read entry " + std::to_string(i));
-            const std::string& name = names.emplace_back(Name(i));
-            if (!IsSafeEntryName(name)) Fail("the entry name '" + name + "' leads outside the package's folder");
-            zip_uint8_t opsys = 0;
-            zip_uint32_t attributes = 0;
-            if (zip_file_get_external_attributes(archive_, i, 0, &opsys, &attributes) != 0)
-                Fail("cannot read the attributes of '" + name + "'");
-            if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixFileTypeMask) == kUnixSymlink)
-                Fail("the entry '" + name + "' is a symbolic link");
-            if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
-                Fail("the entry '" + name + "' is encrypted");
-            if ((st.valid & ZIP_STAT_SIZE) == 0) Fail("the entry '" + name + "' has no size");
-            unpacked += std::min<uint64_t>(st.size, limit + 1);
-            if (unpacked > limit) Fail("the package would unpack to more than " + std::to_string(limit) + " bytes");
-        }
-        // Which of two entries of one name a reader takes is its own choice.
-        std::sort(names.begin(), names.end());
-        if (const auto twin = std::adjacent_find(names.begin(), names.end()); twin != names.end())
-            Fail("two entries have the same name ('" + *twin + "')");
+        CheckEntries();
     } catch (...) {
         zip_discard(archive_);
         archive_ = nullptr;
@@ -225,25 +225,67 @@ OfficePackage::OfficePackage(std::span<const uint8_t> data, const std::string& f
     }
 }
 
-OfficePackage::~OfficePackage() {
-    if (archive_) zip_discard(archive_);
+void OfficePackage::CheckEntries() const {
+    const zip_int64_t n = zip_get_num_entries(archive_, 0);
+    if (n < 0) Fail("cannot list the entries of the package");
+    count_ = uint64_t(n);
+    const uint64_t limit = std::max(kMaxUnpackedSize, uint64_t(data_.size()) * kMaxExpansion);
+    uint64_t unpacked = 0;
+    std::vector<std::string> names;
+    names.reserve(count_);
+    for (uint64_t i = 0; i < count_; ++i) {
+        zip_stat_t st;
+        if (zip_stat_index(archive_, i, ZIP_FL_ENC_RAW, &st) != 0) Fail("cannot read entry " + std::to_string(i));
+        const std::string& name = names.emplace_back(Name(i));
+        if (!IsSafeEntryName(name)) Fail("the entry name '" + name + "' leads outside the package's folder");
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive_, i, 0, &opsys, &attributes) != 0)
+            Fail("cannot read the attributes of '" + name + "'");
+        if (opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixFileTypeMask) == kUnixSymlink)
+            Fail("the entry '" + name + "' is a symbolic link");
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+            Fail("the entry '" + name + "' is encrypted");
+        if ((st.valid & ZIP_STAT_SIZE) == 0) Fail("the entry '" + name + "' has no size");
+        unpacked += std::min<uint64_t>(st.size, limit + 1);
+        if (unpacked > limit) Fail("the package would unpack to more than " + std::to_string(limit) + " bytes");
+    }
+    // Which of two entries of one name a reader takes is its own choice.
+    std::sort(names.begin(), names.end());
+    if (const auto twin = std::adjacent_find(names.begin(), names.end()); twin != names.end())
+        Fail("two entries have the same name ('" + *twin + "')");
+}
+
+std::optional<std::string> OfficePackage::ReadEntry(const std::string& name) const {
+    if (!archive_) {
+        if (name == firstName_) return first_;
+        std::string part;
+        switch (ReadPlainPackagePart(data_, name, kMaxPartSize, part)) {
+            case PlainPart::Read: return part;
+            case PlainPart::Missing: return std::nullopt;
+            case PlainPart::NotPlain: OpenLibrary(); break;
+        }
+    }
+    const int64_t index = Find(name);
+    if (index < 0) return std::nullopt;
+    return Read(uint64_t(index));
 }
 
 void OfficePackage::Fail(const std::string& message) const { throw FormatError(message, fileName_); }
 
 std::string OfficePackage::Name(uint64_t index) const {
-    const char* name = zip_get_name(archive_, index, ZIP_FL_ENC_RAW);
+    const char* name = zip_get_name(Library(), index, ZIP_FL_ENC_RAW);
     if (!name) Fail("cannot read the name of entry " + std::to_string(index));
     return name;
 }
 
 int64_t OfficePackage::Find(const std::string& name) const {
-    return zip_name_locate(archive_, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
+    return zip_name_locate(Library(), name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_RAW);
 }
 
 bool OfficePackage::IsStored(uint64_t index) const {
     zip_stat_t st;
-    return zip_stat_index(archive_, index, 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD) &&
+    return zip_stat_index(Library(), index, 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD) &&
            st.comp_method == ZIP_CM_STORE;
 }
 
@@ -341,43 +383,47 @@ uint64_t AddBytes(zip_t* dst, const std::string& name, const std::string& bytes,
 
 }  // namespace
 
-void RewritePackage(const std::string& fileName, const OfficePackage& package, const std::vector<PackagePart>& parts,
-                    bool mimetypeFirst, std::time_t partTime, const platform::MappedFile* source) {
-    zip_t* src = package.Archive();
-    const uint64_t count = package.Count();
+namespace {
 
-    // The entries that a part replaces, and the parts that come new.
-    std::vector<const PackagePart*> replacement(count, nullptr);
+// Which entries of the package the parts replace, and which parts come new.
+struct PartPlaces {
+    std::vector<const PackagePart*> replacement;  // by entry index
     std::vector<const PackagePart*> newParts;
+};
+
+PartPlaces PlacesOfParts(const OfficePackage& package, const std::vector<PackagePart>& parts) {
+    PartPlaces places;
+    places.replacement.assign(package.Count(), nullptr);
     for (const PackagePart& part : parts) {
         if (!IsSafeEntryName(part.name)) throw std::logic_error("unsafe name for a new part: " + part.name);
         const int64_t index = package.Find(part.name);
         if (index < 0)
-            newParts.push_back(&part);
+            places.newParts.push_back(&part);
         else
-            replacement[uint64_t(index)] = &part;
+            places.replacement[uint64_t(index)] = &part;
     }
+    return places;
+}
 
-    // The order of the new package: the old one, with an OpenDocument
-    // "mimetype" moved to the front.
+// The order of the new package: the old one, with an OpenDocument "mimetype"
+// moved to the front (`mimetype`, when the package has one).
+std::vector<uint64_t> EntryOrder(const OfficePackage& package, bool mimetypeFirst, std::optional<uint64_t>& mimetype) {
     std::vector<uint64_t> order;
-    order.reserve(count);
-    std::optional<uint64_t> mimetype;
+    order.reserve(package.Count());
     if (mimetypeFirst) {
-        const zip_int64_t m = zip_name_locate(src, "mimetype", ZIP_FL_ENC_RAW);
+        const zip_int64_t m = zip_name_locate(package.Archive(), "mimetype", ZIP_FL_ENC_RAW);
         if (m >= 0) {
             mimetype = uint64_t(m);
             order.push_back(*mimetype);
         }
     }
-    for (uint64_t i = 0; i < count; ++i)
+    for (uint64_t i = 0; i < package.Count(); ++i)
         if (!(mimetype && i == *mimetype)) order.push_back(i);
-    // A mimetype entry already first and stored is copied like any other.
-    const bool remakeMimetype = mimetype && (*mimetype != 0 || !package.IsStored(*mimetype));
-    std::string mimetypeData;
-    if (remakeMimetype) mimetypeData = package.Read(*mimetype, kMaxMimetypeSize);
+    return order;
+}
 
-    PackageOutput output(fileName, source);
+// A new, empty archive written through `output`.
+ArchivePtr StartNewPackage(PackageOutput& output, const std::string& fileName) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* out = zip_source_function_create(&PackageOutput::Callback, &output, &error);
@@ -392,34 +438,24 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, c
         throw FormatError("cannot start a new package (" + text + ")", fileName);
     }
     zip_error_fini(&error);
+    return dst;
+}
 
-    const time_t now = partTime;
-    for (const uint64_t i : order) {
-        const std::string name = package.Name(i);
-        uint64_t added;
-        if (const PackagePart* part = replacement[i]) {
-            added = AddBytes(dst.get(), name, part->data, ZIP_CM_DEFLATE, now, package);
-            CopyEntryDetails(src, i, dst.get(), added, true, package);
-        } else if (remakeMimetype && i == *mimetype) {
-            added = AddBytes(dst.get(), name, mimetypeData, ZIP_CM_STORE, EntryTime(src, i, now), package);
-            // OpenDocument allows no extra field on the mimetype entry.
-            CopyEntryDetails(src, i, dst.get(), added, false, package);
-        } else {
-            // The compressed data as it is, with its method, sizes, CRC and time.
-            added = AddEntry(dst.get(), name, zip_source_zip(dst.get(), src, i, 0, 0, 0), package);
-            if ((package.IsStored(i) && zip_set_file_compression(dst.get(), added, ZIP_CM_STORE, 0) != 0) ||
-                zip_file_set_mtime(dst.get(), added, EntryTime(src, i, now), 0) != 0)
-                throw FormatError("cannot describe '" + name + "' (" + ZipErrorText(zip_get_error(dst.get())) + ")",
-                                  fileName);
-            CopyEntryDetails(src, i, dst.get(), added, true, package);
-        }
-    }
-    for (const PackagePart* part : newParts) AddBytes(dst.get(), part->name, part->data, ZIP_CM_DEFLATE, now, package);
-    int commentLength = 0;
-    const char* comment = zip_get_archive_comment(src, &commentLength, ZIP_FL_ENC_RAW);
-    if (comment && commentLength > 0 && zip_set_archive_comment(dst.get(), comment, zip_uint16_t(commentLength)) != 0)
-        throw FormatError("cannot copy the package comment", fileName);
+// Entry `i` of the package, its compressed data as it is, with its method,
+// sizes, CRC, time and details.
+void CopyEntry(zip_t* dst, const OfficePackage& package, uint64_t i, const std::string& name, time_t now,
+               const std::string& fileName) {
+    zip_t* src = package.Archive();
+    const uint64_t added = AddEntry(dst, name, zip_source_zip(dst, src, i, 0, 0, 0), package);
+    if ((package.IsStored(i) && zip_set_file_compression(dst, added, ZIP_CM_STORE, 0) != 0) ||
+        zip_file_set_mtime(dst, added, EntryTime(src, i, now), 0) != 0)
+        throw FormatError("cannot describe '" + name + "' (" + ZipErrorText(zip_get_error(dst)) + ")", fileName);
+    CopyEntryDetails(src, i, dst, added, true, package);
+}
 
+// Closes the new archive, which commits it over the document; what failed
+// goes on as the error it was.
+void FinishNewPackage(ArchivePtr dst, const PackageOutput& output, const std::string& fileName) {
     if (zip_close(dst.get()) != 0) {
         if (output.Bug()) std::rethrow_exception(output.Bug());
         // What the file system said (the folder that refused, a full disk, a
@@ -431,6 +467,45 @@ void RewritePackage(const std::string& fileName, const OfficePackage& package, c
     }
     dst.release();  // zip_close freed it
     if (!output.Committed()) throw FormatError("the new package was not written", fileName);
+}
+
+}  // namespace
+
+void RewritePackage(const std::string& fileName, const OfficePackage& package, const std::vector<PackagePart>& parts,
+                    bool mimetypeFirst, std::time_t partTime, const platform::MappedFile* source) {
+    zip_t* src = package.Archive();
+    const PartPlaces places = PlacesOfParts(package, parts);
+    std::optional<uint64_t> mimetype;
+    const std::vector<uint64_t> order = EntryOrder(package, mimetypeFirst, mimetype);
+    // A mimetype entry already first and stored is copied like any other.
+    const bool remakeMimetype = mimetype && (*mimetype != 0 || !package.IsStored(*mimetype));
+    std::string mimetypeData;
+    if (remakeMimetype) mimetypeData = package.Read(*mimetype, kMaxMimetypeSize);
+
+    PackageOutput output(fileName, source);
+    ArchivePtr dst = StartNewPackage(output, fileName);
+    const time_t now = partTime;
+    for (const uint64_t i : order) {
+        const std::string name = package.Name(i);
+        if (const PackagePart* part = places.replacement[i]) {
+            const uint64_t added = AddBytes(dst.get(), name, part->data, ZIP_CM_DEFLATE, now, package);
+            CopyEntryDetails(src, i, dst.get(), added, true, package);
+        } else if (remakeMimetype && i == *mimetype) {
+            const uint64_t added =
+                AddBytes(dst.get(), name, mimetypeData, ZIP_CM_STORE, EntryTime(src, i, now), package);
+            // OpenDocument allows no extra field on the mimetype entry.
+            CopyEntryDetails(src, i, dst.get(), added, false, package);
+        } else {
+            CopyEntry(dst.get(), package, i, name, now, fileName);
+        }
+    }
+    for (const PackagePart* part : places.newParts)
+        AddBytes(dst.get(), part->name, part->data, ZIP_CM_DEFLATE, now, package);
+    int commentLength = 0;
+    const char* comment = zip_get_archive_comment(src, &commentLength, ZIP_FL_ENC_RAW);
+    if (comment && commentLength > 0 && zip_set_archive_comment(dst.get(), comment, zip_uint16_t(commentLength)) != 0)
+        throw FormatError("cannot copy the package comment", fileName);
+    FinishNewPackage(std::move(dst), output, fileName);
 }
 
 }  // namespace formats

@@ -1,7 +1,8 @@
 #pragma once
 // Office documents (OOXML and OpenDocument) are zip packages whose metadata
 // sits in one XML part. OfficePackage opens a package held in memory, checks
-// every entry before anything is taken from it, and reads single entries;
+// every entry before anything is taken from it, and reads single entries (a
+// plain package's straight from its central directory, see plain_package.h);
 // RewritePackage writes a new package with some entries replaced or added
 // beside the document and renames it over the original.
 //
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,17 +43,29 @@ bool IsSafeEntryName(std::string_view name);
 
 class OfficePackage {
 public:
-    // Opens the package in `data`, which must outlive the object. Throws
-    // FormatError (naming `fileName`) when the data is not a zip package, is
-    // damaged, or holds an entry that is unsafe to unpack; PasswordError when
-    // it is the encrypted container of a password-protected OOXML document.
+    // Opens the package in `data` through the zip library, which must outlive
+    // the object. Throws FormatError (naming `fileName`) when the data is not
+    // a zip package, is damaged, or holds an entry that is unsafe to unpack;
+    // PasswordError when it is the encrypted container of a password-protected
+    // OOXML document.
     OfficePackage(std::span<const uint8_t> data, const std::string& fileName);
+    // Opens the package in `data` for reading entries by name, and reads
+    // entry `first` at once. While the package is plain (plain_package.h) its
+    // entries come straight from its central directory, the zip library's
+    // answer without its cost; the package is opened through the library, as
+    // above, as soon as it is not, or when anything else is asked of it. A
+    // file that is no usable package raises here, damage within an entry only
+    // when the entry is read.
+    OfficePackage(std::span<const uint8_t> data, const std::string& fileName, const std::string& first);
     ~OfficePackage();
     OfficePackage(const OfficePackage&) = delete;
     OfficePackage& operator=(const OfficePackage&) = delete;
 
     const std::string& FileName() const { return fileName_; }
-    uint64_t Count() const { return count_; }
+    uint64_t Count() const {
+        Library();
+        return count_;
+    }
     // The entry's name as stored (raw bytes).
     std::string Name(uint64_t index) const;
     // The index of the entry named `name` (ASCII letters without regard to
@@ -61,17 +75,29 @@ public:
     // The entry's unpacked bytes; FormatError when it is damaged or unpacks to
     // more than `maxSize` bytes.
     std::string Read(uint64_t index, uint64_t maxSize = kMaxPartSize) const;
+    // The unpacked bytes (at most kMaxPartSize) of the entry named `name`
+    // (found as Find finds it), or nothing when the package has no such
+    // entry; FormatError when it is damaged.
+    std::optional<std::string> ReadEntry(const std::string& name) const;
 
     struct zip* Archive() const {
-        return archive_;
+        return Library();
     }
 
 private:
     [[noreturn]] void Fail(const std::string& message) const;
+    // The package opened through the zip library, opened and checked on first use.
+    struct zip* Library() const;
+    void OpenLibrary() const;
+    void CheckEntries() const;
 
+    std::span<const uint8_t> data_;
     std::string fileName_;
-    struct zip* archive_ = nullptr;
-    uint64_t count_ = 0;
+    mutable struct zip* archive_ = nullptr;
+    mutable uint64_t count_ = 0;
+    // Entry `first` as the plain reading gave it, while the library is not open.
+    std::string firstName_;
+    std::optional<std::string> first_;
 };
 
 // A part that a write puts into a package: it replaces the entry of its name

@@ -67,24 +67,6 @@ std::string XmlPart::Serialize() const {
     return std::move(w.out);
 }
 
-namespace {
-
-// The next node in document order that lies below `scope` (or anywhere, for
-// an empty scope).
-pugi::xml_node NextWithin(pugi::xml_node node, pugi::xml_node scope) {
-    if (pugi::xml_node child = node.first_child()) return child;
-    while (node && node != scope && node.type() != pugi::node_document) {
-        if (pugi::xml_node next = node.next_sibling()) return next;
-        node = node.parent();
-        if (node == scope) break;
-    }
-    return {};
-}
-
-}  // namespace
-
-pugi::xml_node NextInDocumentOrder(pugi::xml_node node) { return NextWithin(node, {}); }
-
 pugi::xml_node FindElement(const pugi::xml_document& doc, std::string_view name) {
     for (pugi::xml_node n = doc.first_child(); n; n = NextInDocumentOrder(n))
         if (n.type() == pugi::node_element && name == n.name()) return n;
@@ -113,13 +95,6 @@ std::vector<pugi::xml_node> FindOutermostElements(const pugi::xml_document& doc,
         }
     }
     return found;
-}
-
-std::string TextContent(pugi::xml_node node) {
-    std::string text;
-    for (pugi::xml_node n = node.first_child(); n; n = NextWithin(n, node))
-        if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata) text += n.value();
-    return text;
 }
 
 void SetTextContent(pugi::xml_node element, const std::string& value) {

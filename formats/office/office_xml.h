@@ -9,6 +9,8 @@
 
 #include <pugixml.hpp>
 
+#include "formats/xml_walk.h"  // NextInDocumentOrder, TextContent
+
 namespace formats {
 
 class XmlPart {
@@ -30,10 +32,6 @@ private:
     std::string declaration_;  // as it stood, with the line break after it
 };
 
-// The node after `node` in document order (depth first: first child, else
-// next sibling, else the next sibling of the nearest ancestor that has one),
-// or an empty node at the end of the document.
-pugi::xml_node NextInDocumentOrder(pugi::xml_node node);
 // The first element named `name` (qualified name, exact) in document order.
 pugi::xml_node FindElement(const pugi::xml_document& doc, std::string_view name);
 // Every element named `name`, in document order.
@@ -43,8 +41,6 @@ std::vector<pugi::xml_node> FindElements(const pugi::xml_document& doc, std::str
 // its descendants, never another of them: the list stays valid while its
 // elements are removed one by one.
 std::vector<pugi::xml_node> FindOutermostElements(const pugi::xml_document& doc, std::string_view name);
-// The texts of all descendants of `node`, joined in document order.
-std::string TextContent(pugi::xml_node node);
 // Gives `element` the text `value` as its only content.
 void SetTextContent(pugi::xml_node element, const std::string& value);
 

@@ -7,6 +7,7 @@
 #include "formats/format_error.h"
 #include "formats/office/office_metadata.h"
 #include "formats/office/office_xml.h"
+#include "platform/ascii.h"
 #include "platform/text_compare.h"
 
 namespace formats {
@@ -158,26 +159,26 @@ pugi::xml_node ManifestEntry(const XmlPart& manifest, std::string_view name) {
 
 }  // namespace
 
-DocxCorePart LocateDocxCorePart(PackageEntries& entries) {
-    DocxCorePart core{kDocxMetadataPart, entries.Read(kDocxMetadataPart)};
+DocxCorePart LocateDocxCorePart(const OfficePackage& entries) {
+    DocxCorePart core{kDocxMetadataPart, entries.ReadEntry(kDocxMetadataPart)};
     if (core.bytes) return core;
-    const std::optional<std::string> bytes = entries.Read(kPackageRelationships);
+    const std::optional<std::string> bytes = entries.ReadEntry(kPackageRelationships);
     if (!bytes) return core;
     const XmlPart relationships(*bytes, entries.FileName(), kPackageRelationships);
     const pugi::xml_node r = CoreRelationship(relationships);
     if (!r) return core;
     core.name =
         AttributeValue(r, "TargetMode") == "External" ? std::string() : EntryOfTarget(AttributeValue(r, "Target"));
-    if (!core.name.empty()) core.bytes = entries.Read(core.name);
+    if (!core.name.empty()) core.bytes = entries.ReadEntry(core.name);
     // A part of another kind is never taken for the core properties.
     if (core.bytes && LocalName(XmlPart(*core.bytes, entries.FileName(), core.name).Root().name()) != "coreProperties")
         return {};
     return core;
 }
 
-std::optional<NewMetadataPart> NewDocxCorePart(PackageEntries& entries, const std::string& name) {
-    const std::optional<std::string> types = entries.Read(kContentTypes);
-    const std::optional<std::string> rels = entries.Read(kPackageRelationships);
+std::optional<NewMetadataPart> NewDocxCorePart(const OfficePackage& entries, const std::string& name) {
+    const std::optional<std::string> types = entries.ReadEntry(kContentTypes);
+    const std::optional<std::string> rels = entries.ReadEntry(kPackageRelationships);
     if (!types || !rels) return std::nullopt;
     NewMetadataPart made{{name, kEmptyCoreProperties}, {}};
 
@@ -195,8 +196,8 @@ std::optional<NewMetadataPart> NewDocxCorePart(PackageEntries& entries, const st
     return made;
 }
 
-std::optional<NewMetadataPart> NewOdfMetaPart(PackageEntries& entries) {
-    const std::optional<std::string> bytes = entries.Read(kOdfManifest);
+std::optional<NewMetadataPart> NewOdfMetaPart(const OfficePackage& entries) {
+    const std::optional<std::string> bytes = entries.ReadEntry(kOdfManifest);
     if (!bytes) return std::nullopt;
     XmlPart manifest(*bytes, entries.FileName(), kOdfManifest);
     NewMetadataPart made{{kOdfMetadataPart, EmptyOdfMeta(OdfVersion(manifest))}, {}};
@@ -210,9 +211,9 @@ std::optional<NewMetadataPart> NewOdfMetaPart(PackageEntries& entries) {
     return made;
 }
 
-bool IsEncryptedOdfEntry(PackageEntries& entries, const std::string& name) {
+bool IsEncryptedOdfEntry(const OfficePackage& entries, const std::string& name) {
     try {
-        const std::optional<std::string> bytes = entries.Read(kOdfManifest);
+        const std::optional<std::string> bytes = entries.ReadEntry(kOdfManifest);
         if (!bytes) return false;
         const XmlPart manifest(*bytes, entries.FileName(), kOdfManifest);
         const pugi::xml_node entry = ManifestEntry(manifest, name);

@@ -6,14 +6,13 @@
 //   part (usually "docProps/core.xml"); "[Content_Types].xml" gives its type.
 // - OpenDocument: "META-INF/manifest.xml" lists "meta.xml" with its media
 //   type, and says which entries are encrypted with a password.
-// The lists are read through PackageEntries; damaged lists raise FormatError.
+// The lists are read through OfficePackage::ReadEntry; damaged lists raise FormatError.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "formats/office/office_package.h"
-#include "formats/office/package_entries.h"
 
 namespace formats {
 
@@ -26,7 +25,7 @@ struct DocxCorePart {
     std::string name;
     std::optional<std::string> bytes;  // when the package has the part
 };
-DocxCorePart LocateDocxCorePart(PackageEntries& entries);
+DocxCorePart LocateDocxCorePart(const OfficePackage& entries);
 
 // A metadata part that a package lacks, and the package's lists that change
 // to name it.
@@ -39,15 +38,15 @@ struct NewMetadataPart {
 // content type in "[Content_Types].xml", and a relationship of the package
 // to it in "_rels/.rels" unless one names it already. Nothing when the
 // package lacks either list.
-std::optional<NewMetadataPart> NewDocxCorePart(PackageEntries& entries, const std::string& name);
+std::optional<NewMetadataPart> NewDocxCorePart(const OfficePackage& entries, const std::string& name);
 
 // "meta.xml" for an OpenDocument package without one, of the version the
 // manifest declares, listed in the manifest (which is left as it is when it
 // lists it already). Nothing when the package has no manifest.
-std::optional<NewMetadataPart> NewOdfMetaPart(PackageEntries& entries);
+std::optional<NewMetadataPart> NewOdfMetaPart(const OfficePackage& entries);
 
 // True when the manifest says that entry `name` is encrypted: the document
 // is protected by a password.
-bool IsEncryptedOdfEntry(PackageEntries& entries, const std::string& name);
+bool IsEncryptedOdfEntry(const OfficePackage& entries, const std::string& name);
 
 }  // namespace formats

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/office/office_package.h"
+#include "platform/ascii.h"
 #include "platform/byte_reader.h"
 #include "platform/zlib_stream.h"
 
@@ -72,13 +73,6 @@ void CheckCentralExtraFields(std::span<const uint8_t> extra) {
                       [](uint16_t id) { Require(id != 0x0001 && id != 0x7075 && id != 0x6375 && id != 0x9901); });
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
-
 // One inflater per thread, reset for each part rather than set up anew.
 class Inflater {
 public:
@@ -113,83 +107,100 @@ const uint8_t* FindEndMark(const uint8_t* from, const uint8_t* to) {
     return nullptr;
 }
 
-PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t maxSize, std::string& part) {
-    platform::ByteReader r(data, platform::Endian::Little, [](const std::string&, uint64_t) { NotPlain(); });
-    const uint64_t size = data.size();
-    Require(size >= kEndSize && wanted.size() > 0);
+using Reader = platform::ByteReader;
 
-    // The end record: the only "PK\5\6" in the library's search window, its
-    // comment inside the file. Bytes after the comment are left alone, as
-    // other readers leave them.
+// Where the end record puts the central directory.
+struct Directory {
+    uint64_t end = 0;  // where the end record begins
+    uint32_t offset = 0;
+    uint16_t entries = 0;
+};
+
+// The end record: the only "PK\5\6" in the library's search window, its
+// comment inside the file. Bytes after the comment are left alone, as
+// other readers leave them.
+Directory ReadEndRecord(std::span<const uint8_t> data, Reader& r) {
+    const uint64_t size = data.size();
     const uint64_t windowStart = size > kEndSearchSize ? size - kEndSearchSize : 0;
     const uint8_t* const stop = data.data() + size;
     const uint8_t* mark = FindEndMark(data.data() + windowStart, stop);
     Require(mark != nullptr && !FindEndMark(mark + 1, stop));
-    const uint64_t end = uint64_t(mark - data.data());
-    Require(end + kEndSize <= size);
-    r.seek(end + 4);
+    Directory d;
+    d.end = uint64_t(mark - data.data());
+    Require(d.end + kEndSize <= size);
+    r.seek(d.end + 4);
     const uint32_t disks = r.u32();  // this disk and the directory's disk
-    const uint16_t entriesHere = r.u16(), entries = r.u16();
-    const uint32_t directorySize = r.u32(), directoryOffset = r.u32();
+    const uint16_t entriesHere = r.u16();
+    d.entries = r.u16();
+    const uint32_t directorySize = r.u32();
+    d.offset = r.u32();
     const uint16_t commentLength = r.u16();
-    Require(disks == 0 && entriesHere == entries && entries > 0 && entries != 0xFFFF);
-    Require(directorySize != 0xFFFFFFFF && directoryOffset != 0xFFFFFFFF);
-    Require(end + kEndSize + commentLength <= size);
-    Require(uint64_t(directoryOffset) + directorySize == end);
-    Require(end < kZip64LocatorSize || r.u32At(end - kZip64LocatorSize) != kZip64LocatorMagic);
+    Require(disks == 0 && entriesHere == d.entries && d.entries > 0 && d.entries != 0xFFFF);
+    Require(directorySize != 0xFFFFFFFF && d.offset != 0xFFFFFFFF);
+    Require(d.end + kEndSize + commentLength <= size);
+    Require(uint64_t(d.offset) + directorySize == d.end);
+    Require(d.end < kZip64LocatorSize || r.u32At(d.end - kZip64LocatorSize) != kZip64LocatorMagic);
+    return d;
+}
 
-    // The central directory: exactly `entries` records, filling it to its end.
+// One record of the central directory, at the reader's place.
+Entry ReadCentralRecord(Reader& r) {
+    Require(r.u32() == kCentralMagic);
+    Entry e;
+    const uint16_t madeBy = r.u16();
+    r.u16();  // the version needed
+    e.flags = r.u16();
+    e.method = r.u16();
+    r.skip(4);  // the DOS time and date
+    e.crc = r.u32();
+    e.compressedSize = r.u32();
+    e.size = r.u32();
+    const uint16_t nameLength = r.u16(), extraLength = r.u16(), entryCommentLength = r.u16();
+    const uint16_t disk = r.u16();
+    r.u16();  // internal attributes
+    const uint32_t external = r.u32();
+    e.offset = r.u32();
+    const std::span<const uint8_t> name = r.bytes(nameLength);
+    CheckCentralExtraFields(r.bytes(extraLength));
+    const std::span<const uint8_t> comment = r.bytes(entryCommentLength);
+    Require(disk == 0 && nameLength > 0 && PlainText(name) && PlainText(comment));
+    Require(e.compressedSize != 0xFFFFFFFF && e.size != 0xFFFFFFFF && e.offset != 0xFFFFFFFF);
+    Require((e.flags & kFlagEncrypted) == 0 && (e.method == kMethodStore || e.method == kMethodDeflate));
+    e.name = Text(name);
+    // OfficePackage's own checks.
+    Require(IsSafeEntryName(e.name));
+    Require(!(madeBy >> 8 == kOsUnix && ((external >> 16) & kUnixTypeMask) == kUnixSymlink));
+    return e;
+}
+
+// The central directory: exactly `entries` records, filling it to its end,
+// no two names alike byte for byte (the library refuses those).
+std::vector<Entry> ReadCentralDirectory(const Directory& d, uint64_t size, Reader& r) {
     std::vector<Entry> list;
-    list.reserve(entries);
-    r.seek(directoryOffset);
+    list.reserve(d.entries);
+    r.seek(d.offset);
     const uint64_t unpackedLimit = std::max(kMaxUnpackedSize, size * kMaxExpansion);
     uint64_t unpacked = 0;
-    for (uint32_t i = 0; i < entries; ++i) {
-        Require(r.u32() == kCentralMagic);
-        Entry e;
-        const uint16_t madeBy = r.u16();
-        r.u16();  // the version needed
-        e.flags = r.u16();
-        e.method = r.u16();
-        r.skip(4);  // the DOS time and date
-        e.crc = r.u32();
-        e.compressedSize = r.u32();
-        e.size = r.u32();
-        const uint16_t nameLength = r.u16(), extraLength = r.u16(), entryCommentLength = r.u16();
-        const uint16_t disk = r.u16();
-        r.u16();  // internal attributes
-        const uint32_t external = r.u32();
-        e.offset = r.u32();
-        const std::span<const uint8_t> name = r.bytes(nameLength);
-        CheckCentralExtraFields(r.bytes(extraLength));
-        const std::span<const uint8_t> comment = r.bytes(entryCommentLength);
-        Require(disk == 0 && nameLength > 0 && PlainText(name) && PlainText(comment));
-        Require(e.compressedSize != 0xFFFFFFFF && e.size != 0xFFFFFFFF && e.offset != 0xFFFFFFFF);
-        Require((e.flags & kFlagEncrypted) == 0 && (e.method == kMethodStore || e.method == kMethodDeflate));
-        e.name = Text(name);
-        // OfficePackage's own checks.
-        Require(IsSafeEntryName(e.name));
-        Require(!(madeBy >> 8 == kOsUnix && ((external >> 16) & kUnixTypeMask) == kUnixSymlink));
-        unpacked += e.size;
+    for (uint32_t i = 0; i < d.entries; ++i) {
+        list.push_back(ReadCentralRecord(r));
+        unpacked += list.back().size;
         Require(unpacked <= unpackedLimit);
-        list.push_back(e);
     }
-    Require(r.pos() == end);
+    Require(r.pos() == d.end);
+    std::vector<std::string_view> names;
+    names.reserve(list.size());
+    for (const Entry& e : list) names.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    Require(std::adjacent_find(names.begin(), names.end()) == names.end());
+    return list;
+}
 
-    // No two names alike, byte for byte (the library refuses those).
-    {
-        std::vector<std::string_view> names;
-        names.reserve(list.size());
-        for (const Entry& e : list) names.push_back(e.name);
-        std::sort(names.begin(), names.end());
-        Require(std::adjacent_find(names.begin(), names.end()) == names.end());
-    }
-
-    // Each entry starts with a local header of its name and lies before the
-    // central directory. The rest of the local header (its time, sizes, CRC,
-    // flags and extra fields) is not compared with the central record: the
-    // central directory describes the entry, for the zip library as for
-    // other readers, and writers differ in what they repeat locally.
+// Each entry starts with a local header of its name and lies before the
+// central directory. The rest of the local header (its time, sizes, CRC,
+// flags and extra fields) is not compared with the central record: the
+// central directory describes the entry, for the zip library as for
+// other readers, and writers differ in what they repeat locally.
+void CheckLocalHeaders(const std::vector<Entry>& list, uint32_t directoryOffset, Reader& r) {
     uint64_t lowest = list.front().offset, highest = list.front().offset;
     for (const Entry& e : list) {
         lowest = std::min<uint64_t>(lowest, e.offset);
@@ -202,11 +213,10 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
         Require(Text(r.bytes(nameLength)) == e.name);
         ForEachExtraField(r.bytes(extraLength), [](uint16_t) {});
     }
+}
 
-    const auto found =
-        std::find_if(list.begin(), list.end(), [&](const Entry& e) { return EqualIgnoringAsciiCase(e.name, wanted); });
-    if (found == list.end()) return PlainPart::Missing;
-    const Entry& e = *found;
+// The entry's bytes, which must unpack to exactly its size and CRC.
+void Unpack(const Entry& e, uint64_t maxSize, Reader& r, std::string& part) {
     Require(e.size <= maxSize);
     r.seek(uint64_t(e.offset) + 26);
     const uint16_t nameLength = r.u16(), extraLength = r.u16();
@@ -221,6 +231,18 @@ PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t 
         Require(inflater.InflateExactly(packed, part));
     }
     Require(uint32_t(crc32(0L, reinterpret_cast<const Bytef*>(part.data()), uInt(part.size()))) == e.crc);
+}
+
+PlainPart Read(std::span<const uint8_t> data, std::string_view wanted, uint64_t maxSize, std::string& part) {
+    Reader r(data, platform::Endian::Little, [](const std::string&, uint64_t) { NotPlain(); });
+    Require(data.size() >= kEndSize && wanted.size() > 0);
+    const Directory directory = ReadEndRecord(data, r);
+    const std::vector<Entry> list = ReadCentralDirectory(directory, data.size(), r);
+    CheckLocalHeaders(list, directory.offset, r);
+    const auto found = std::find_if(list.begin(), list.end(),
+                                    [&](const Entry& e) { return platform::EqualIgnoringAsciiCase(e.name, wanted); });
+    if (found == list.end()) return PlainPart::Missing;
+    Unpack(*found, maxSize, r, part);
     return PlainPart::Read;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The metadata part of a package read straight from its central directory,
-// without opening the package through the zip library. The readers take this
-// road for a plain package and open the package through the library only when
-// this says no.
+// The fast path of OfficePackage's reading by name (OfficePackage::ReadEntry):
+// an entry of a package read straight from its central directory, without
+// opening the package through the zip library. The package class takes this
+// road for a plain package and opens the package through the library only
+// when this says no; the library stays the reference, and the tests hold this
+// reading to it entry by entry.
 //
 // Why: while it opens a package the zip library turns the DOS time of every
 // entry into a time_t through the C library's mktime. mktime consults the

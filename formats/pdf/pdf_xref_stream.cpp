@@ -71,30 +71,9 @@ PdfReadState::ObjStm& LoadObjStm(PdfReadState& s, int32_t num) {
     return stm;
 }
 
-}  // namespace
-
-bool ParseXRefStream(PdfReadState& s) {
-    const PdfBytes d = s.Data;
-    PdfObject obj;
-    obj.Bytes = d;
-    size_t cur = s.DictStart;
-    SkipPdfSpace(d, cur, d.size());
-    if (!MatchText(d, cur, "obj")) return false;
-    obj.Start = cur;
-    PdfStreamData data;
-    s.Subsections.clear();
-    const bool decoded = ReadStream(s, obj, false, data);
-    s.info.XRefFlate = data.Filtered;
-    s.DictStart = s.Cur = data.DataStart;
-    if (!decoded) return false;
-
-    std::vector<int64_t> w;
-    if (!ReadIntArray(d, data.Dict.Find("/W"), w, 3) || w.size() != 3) return false;
-    if (w[0] < 0 || w[0] > 1 || w[1] < 0 || w[1] > 8 || w[2] < 0 || w[2] > 8) return false;
-    const size_t rowLength = size_t(w[0] + w[1] + w[2]);
-    if (rowLength == 0 || data.Decoded.size() % rowLength != 0) return false;
-    const size_t rows = data.Decoded.size() / rowLength;
-
+// The subsections the stream's /Index names (or one from 0 over /Size, at
+// most the rows the stream has) into s.Subsections; false when damaged.
+bool ReadSubsections(PdfReadState& s, const PdfBytes& d, const PdfStreamData& data, size_t rows) {
     std::vector<int64_t> index;
     if (const DictEntry* e = data.Dict.Find("/Index")) {
         if (!ReadIntArray(d, e, index, 2 * 65536) || index.size() % 2 != 0) return false;
@@ -106,9 +85,15 @@ bool ParseXRefStream(PdfReadState& s) {
         if (index[i] < 0 || index[i + 1] < 0 || index[i] + index[i + 1] > int64_t(INT32_MAX)) return false;
         s.Subsections.emplace_back(int32_t(index[i]), int32_t(index[i + 1]));
     }
+    return true;
+}
 
-    // Rows beyond the data are not read: counts larger than the stream give
-    // entries only for the rows it has.
+// The entries of the stream's rows, `w` the widths of their three fields.
+// Rows beyond the data are not read: counts larger than the stream give
+// entries only for the rows it has.
+void AddRowEntries(PdfReadState& s, const PdfBytes& d, const PdfStreamData& data, const std::vector<int64_t>& w,
+                   size_t rows) {
+    const size_t rowLength = size_t(w[0] + w[1] + w[2]);
     size_t row = 0;
     for (const auto& [first, count] : s.Subsections) {
         for (int32_t k = 0; k < count && row < rows; ++k, ++row) {
@@ -134,6 +119,33 @@ bool ParseXRefStream(PdfReadState& s) {
             AddEntry(s, e);
         }
     }
+}
+
+}  // namespace
+
+bool ParseXRefStream(PdfReadState& s) {
+    const PdfBytes d = s.Data;
+    PdfObject obj;
+    obj.Bytes = d;
+    size_t cur = s.DictStart;
+    SkipPdfSpace(d, cur, d.size());
+    if (!MatchText(d, cur, "obj")) return false;
+    obj.Start = cur;
+    PdfStreamData data;
+    s.Subsections.clear();
+    const bool decoded = ReadStream(s, obj, false, data);
+    s.info.XRefFlate = data.Filtered;
+    s.DictStart = s.Cur = data.DataStart;
+    if (!decoded) return false;
+
+    std::vector<int64_t> w;
+    if (!ReadIntArray(d, data.Dict.Find("/W"), w, 3) || w.size() != 3) return false;
+    if (w[0] < 0 || w[0] > 1 || w[1] < 0 || w[1] > 8 || w[2] < 0 || w[2] > 8) return false;
+    const size_t rowLength = size_t(w[0] + w[1] + w[2]);
+    if (rowLength == 0 || data.Decoded.size() % rowLength != 0) return false;
+    const size_t rows = data.Decoded.size() / rowLength;
+    if (!ReadSubsections(s, d, data, rows)) return false;
+    AddRowEntries(s, d, data, w, rows);
     return true;
 }
 

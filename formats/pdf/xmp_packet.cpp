@@ -9,6 +9,7 @@
 
 #include "formats/pdf/pdf_date.h"
 #include "formats/tag_list.h"
+#include "formats/xml_walk.h"
 #include "platform/text_compare.h"
 
 namespace formats {
@@ -84,16 +85,6 @@ bool Is(pugi::xml_node n, const char* uri, std::string_view local) {
 
 // The walks below go without recursion: a packet may nest elements as deep as
 // its size allows.
-
-// The node after `node` in document order within `scope`; `descend` false
-// skips what lies inside `node`.
-pugi::xml_node NextWithin(pugi::xml_node node, pugi::xml_node scope, bool descend = true) {
-    if (descend)
-        if (pugi::xml_node child = node.first_child()) return child;
-    for (; node && node != scope; node = node.parent())
-        if (pugi::xml_node next = node.next_sibling()) return next;
-    return {};
-}
 
 // The descriptions below `n`, none of them inside another.
 void Descriptions(pugi::xml_node n, std::vector<pugi::xml_node>& out) {
@@ -204,14 +195,6 @@ Found FindProperty(const std::vector<pugi::xml_node>& descs, const char* uri, st
     return found;
 }
 
-// All character data inside a node.
-std::string TextOf(pugi::xml_node n) {
-    std::string out;
-    for (pugi::xml_node c = n.first_child(); c; c = NextWithin(c, n))
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) out += c.value();
-    return out;
-}
-
 pugi::xml_node Container(pugi::xml_node prop) {
     for (pugi::xml_node c = prop.first_child(); c; c = c.next_sibling())
         if (Is(c, kRdf, "Alt") || Is(c, kRdf, "Bag") || Is(c, kRdf, "Seq")) return c;
@@ -230,10 +213,10 @@ std::vector<std::string> ValuesOf(const Found& f) {
     if (f.Attribute) return {f.Attribute.value()};
     if (pugi::xml_node box = Container(f.Element)) {
         std::vector<std::string> out;
-        for (pugi::xml_node li : Items(box)) out.push_back(platform::TrimmedCopy(TextOf(li)));
+        for (pugi::xml_node li : Items(box)) out.push_back(platform::TrimmedCopy(TextContent(li)));
         return out;
     }
-    return {TextOf(f.Element)};
+    return {TextContent(f.Element)};
 }
 
 // The x-default item of a language alternative, else its first item.
@@ -244,8 +227,8 @@ std::string AltText(const Found& f) {
             const auto items = Items(box);
             for (pugi::xml_node li : items)
                 if (std::string_view(li.attribute("xml:lang").value()) == "x-default")
-                    return platform::TrimmedCopy(TextOf(li));
-            return items.empty() ? std::string() : platform::TrimmedCopy(TextOf(items.front()));
+                    return platform::TrimmedCopy(TextContent(li));
+            return items.empty() ? std::string() : platform::TrimmedCopy(TextContent(items.front()));
         }
     return platform::TrimmedCopy(ValuesOf(f).front());
 }

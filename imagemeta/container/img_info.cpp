@@ -1,7 +1,5 @@
 #include "imagemeta/container/img_info.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -103,10 +101,8 @@ TImgFormat TImgInfo::DetectImageFormat(std::span<const uint8_t> data) {
 }
 
 void TImgInfo::SetFileInfo(const std::string& fileName) {
-    struct stat st;
-    if (::stat(fileName.c_str(), &st) != 0) return;
-    SetFileInfo(fileName, platform::FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_size),
-                                                 int64_t(st.st_mtim.tv_sec), int64_t(st.st_mtim.tv_nsec)});
+    const platform::FileIdentity identity = platform::IdentityOf(fileName);
+    if (identity.known()) SetFileInfo(fileName, identity);
 }
 
 void TImgInfo::SetFileInfo(const std::string& fileName, const platform::FileIdentity& identity) {
@@ -195,45 +191,8 @@ void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
                     JfxxData.assign(payload.begin() + 6, payload.end());
                 }
                 break;
-            case 0xE1: {
-                if (!(MetadataKinds & (mdkExif | mdkExifNoMakerNotes | mdkXmp))) break;
-                if (IsExif(payload)) {
-                    if (loaded_.Exif != LoadedSegments::kNone) break;  // a further EXIF block stays as it is
-                    ReadExifBlock(payload.subspan(6), ifJpeg);
-                    if (ExifData) loaded_.Exif = i;
-                } else if (IsXmp(payload) && (MetadataKinds & mdkXmp) && loaded_.Xmp == LoadedSegments::kNone) {
-                    CreateXmpData();
-                    loaded_.Xmp = i;
-                    platform::ByteReader stream = TBasicMetadataReader::MakeStream(payload);
-                    stream.skip(kXmpSignatureSize);
-                    try {
-                        XMPData->LoadFromStream(stream, int64_t(payload.size() - kXmpSignatureSize));
-                    } catch (const EImgMeta& e) {
-                        // Kept as it is; only the lines are missing.
-                        AddWarning(std::string("Error reading XMP data: ") + e.what());
-                    }
-                }
-                break;
-            }
-            case 0xED:
-                if (!(MetadataKinds & mdkIptc)) break;
-                if (!IsPhotoshopSignature(payload)) {
-                    AddWarning("An APP13 segment without Photoshop image resources is kept as it is.");
-                    break;
-                }
-                if (loaded_.Iptc == LoadedSegments::kNone) {
-                    CreateIptcData();
-                    TIPTCReader reader(*this);
-                    platform::ByteReader stream = TBasicMetadataReader::MakeStream(payload);
-                    try {
-                        reader.ReadFromStream(stream, ifJpeg);
-                    } catch (...) {
-                        IptcData.reset();
-                        throw;
-                    }
-                    loaded_.Iptc = i;
-                }
-                break;
+            case 0xE1: ReadApp1Segment(payload, i); break;
+            case 0xED: ReadApp13Segment(payload, i); break;
             case 0xFE:
                 if ((MetadataKinds & mdkComment) && !payload.empty() && loaded_.Comment == LoadedSegments::kNone) {
                     Comment.assign(payload.begin(), payload.end());
@@ -247,6 +206,45 @@ void TImgInfo::ReadJpeg(std::span<const uint8_t> data) {
     loaded_.SourceSize = data.size();
     loaded_.HeaderSegment = HeaderSegment;
     loaded_.CommentText = Comment;
+}
+
+void TImgInfo::ReadApp1Segment(std::span<const uint8_t> payload, size_t index) {
+    if (!(MetadataKinds & (mdkExif | mdkExifNoMakerNotes | mdkXmp))) return;
+    if (IsExif(payload)) {
+        if (loaded_.Exif != LoadedSegments::kNone) return;  // a further EXIF block stays as it is
+        ReadExifBlock(payload.subspan(6), ifJpeg);
+        if (ExifData) loaded_.Exif = index;
+    } else if (IsXmp(payload) && (MetadataKinds & mdkXmp) && loaded_.Xmp == LoadedSegments::kNone) {
+        CreateXmpData();
+        loaded_.Xmp = index;
+        platform::ByteReader stream = TBasicMetadataReader::MakeStream(payload);
+        stream.skip(kXmpSignatureSize);
+        try {
+            XMPData->LoadFromStream(stream, int64_t(payload.size() - kXmpSignatureSize));
+        } catch (const EImgMeta& e) {
+            // Kept as it is; only the lines are missing.
+            AddWarning(std::string("Error reading XMP data: ") + e.what());
+        }
+    }
+}
+
+void TImgInfo::ReadApp13Segment(std::span<const uint8_t> payload, size_t index) {
+    if (!(MetadataKinds & mdkIptc)) return;
+    if (!IsPhotoshopSignature(payload)) {
+        AddWarning("An APP13 segment without Photoshop image resources is kept as it is.");
+        return;
+    }
+    if (loaded_.Iptc != LoadedSegments::kNone) return;
+    CreateIptcData();
+    TIPTCReader reader(*this);
+    platform::ByteReader stream = TBasicMetadataReader::MakeStream(payload);
+    try {
+        reader.ReadFromStream(stream, ifJpeg);
+    } catch (...) {
+        IptcData.reset();
+        throw;
+    }
+    loaded_.Iptc = index;
 }
 
 // ---- saving ----

@@ -122,6 +122,9 @@ private:
 
     void ReadTiff(std::span<const uint8_t> data);
     void ReadJpeg(std::span<const uint8_t> data);
+    // The segments ReadJpeg takes metadata from; `index`: the segment's place.
+    void ReadApp1Segment(std::span<const uint8_t> payload, size_t index);
+    void ReadApp13Segment(std::span<const uint8_t> payload, size_t index);
 
     // Which segments of the last JPEG read the containers hold, for a save of
     // the same picture.

@@ -3,7 +3,7 @@
 #include "imagemeta/exif/exif_tag_table.h"
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_helpers.h"
-#include "platform/text_compare.h"
+#include "platform/ascii.h"
 
 namespace imagemeta {
 

@@ -9,6 +9,7 @@
 #include "imagemeta/tags/tag.h"
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_text.h"
+#include "platform/ascii.h"
 #include "platform/text_compare.h"
 
 namespace imagemeta {
@@ -122,76 +123,76 @@ void TBasicExifReader::ReadIFD(ByteReader& stream, uint16_t directory) {
             break;
         }
         ++entries_;
-        IfdRecord rec;
-        rec.Position = p;
-        stream.seek(p);
-        rec.TagID = stream.u16();
-        rec.DataType = stream.u16();
-        rec.DataCount = stream.u32();
-        const auto field = stream.bytesAt(p + 8, 4);
-        std::memcpy(rec.ValueField, field.data(), 4);
-        rec.DataValue = stream.u32();
-        if (rec.TagID == 0 && rec.DataType == 0 && rec.DataCount == 0 && rec.DataValue == 0) {
-            walked = i;
-            p += 12;
-            continue;
-        }
-        if (rec.TagID == 0 && rec.DataType == 0) break;
-        walked = i;
-        if (IsDirectoryPointer(directory, rec.TagID) && !PointerOffset(rec)) {
-            // The entry stays in the block as it is. A tag added to that
-            // directory would need a second pointer beside it, which readers
-            // do not follow: the writer refuses the block.
-            LogWarning(
-                Format("The pointer to directory $%.4x (type %d, %d values) holds no offset; the directory is "
-                       "not read.",
-                       {rec.TagID, rec.DataType, rec.DataCount}));
-            Exif().UnreachableDirectories.insert(rec.TagID);
-            p += 12;
-            continue;
-        }
-        if (rec.DataType < 1 || rec.DataType > 13) {
-            LogWarning(Format("Incorrect tag type %d: Index=%d, TagID=$%.04x, File:\"%s\"",
-                              {rec.DataType, i, rec.TagID, ImgInfo.FileName}));
-            p += 12;
-            continue;
-        }
-        const uint64_t size = uint64_t(rec.DataCount) * TagElementSize(TTagType(rec.DataType));
-        if (size == 0) {
-            p += 12;
-            continue;
-        }
-        std::span<const uint8_t> value;
-        if (size <= 4) {
-            value = stream.bytesAt(p + 8, size);
-        } else if (stream.contains(uint64_t(TiffStart) + rec.DataValue, size)) {
-            value = stream.bytesAt(uint64_t(TiffStart) + rec.DataValue, size);
-        } else {
-            LogWarning(
-                Format("Value of tag $%.4x in directory $%.4x lies outside the EXIF data.", {rec.TagID, directory}));
-            p += 12;
-            continue;
-        }
-        const int index = ReadTag(stream, rec, value, directory);
-        if (rec.DataType == ttIFD) {
-            const bool followed =
-                index >= 0 && FollowsSubIFDTags() && dynamic_cast<TSubIFDTag*>(Exif().Tags(index)) != nullptr;
-            if (!followed && uint64_t(TiffStart) + rec.DataValue < stream.size())
-                ReadIFDAt(stream, rec.DataValue, rec.TagID, p);
-        }
+        if (!ReadIFDEntry(stream, p, directory, i, walked)) break;
         p += 12;
     }
     stream.seek(p);
-    if (ImgInfo.ExifData && ImgInfo.ExifData->Source) {
-        auto& dirs = ImgInfo.ExifData->Source->Directories;
-        const uint32_t offset = uint32_t(start - uint64_t(TiffStart));
-        const auto it = dirs.find(directory);
-        if (it != dirs.end() && it->second.Offset != offset) {
-            // Two directories of one number: a later write cannot tell them apart.
-            ImgInfo.ExifData->Source.reset();
-        } else {
-            dirs[directory] = {offset, walked};
-        }
+    NoteDirectory(directory, start, walked);
+}
+
+bool TBasicExifReader::ReadIFDEntry(ByteReader& stream, uint64_t p, uint16_t directory, uint32_t i, uint32_t& walked) {
+    IfdRecord rec;
+    rec.Position = p;
+    stream.seek(p);
+    rec.TagID = stream.u16();
+    rec.DataType = stream.u16();
+    rec.DataCount = stream.u32();
+    const auto field = stream.bytesAt(p + 8, 4);
+    std::memcpy(rec.ValueField, field.data(), 4);
+    rec.DataValue = stream.u32();
+    if (rec.TagID == 0 && rec.DataType == 0 && rec.DataCount == 0 && rec.DataValue == 0) {
+        walked = i;
+        return true;
+    }
+    if (rec.TagID == 0 && rec.DataType == 0) return false;
+    walked = i;
+    if (IsDirectoryPointer(directory, rec.TagID) && !PointerOffset(rec)) {
+        // The entry stays in the block as it is. A tag added to that
+        // directory would need a second pointer beside it, which readers
+        // do not follow: the writer refuses the block.
+        LogWarning(
+            Format("The pointer to directory $%.4x (type %d, %d values) holds no offset; the directory is "
+                   "not read.",
+                   {rec.TagID, rec.DataType, rec.DataCount}));
+        Exif().UnreachableDirectories.insert(rec.TagID);
+        return true;
+    }
+    if (rec.DataType < 1 || rec.DataType > 13) {
+        LogWarning(Format("Incorrect tag type %d: Index=%d, TagID=$%.04x, File:\"%s\"",
+                          {rec.DataType, i, rec.TagID, ImgInfo.FileName}));
+        return true;
+    }
+    const uint64_t size = uint64_t(rec.DataCount) * TagElementSize(TTagType(rec.DataType));
+    if (size == 0) return true;
+    std::span<const uint8_t> value;
+    if (size <= 4) {
+        value = stream.bytesAt(p + 8, size);
+    } else if (stream.contains(uint64_t(TiffStart) + rec.DataValue, size)) {
+        value = stream.bytesAt(uint64_t(TiffStart) + rec.DataValue, size);
+    } else {
+        LogWarning(Format("Value of tag $%.4x in directory $%.4x lies outside the EXIF data.", {rec.TagID, directory}));
+        return true;
+    }
+    const int index = ReadTag(stream, rec, value, directory);
+    if (rec.DataType == ttIFD) {
+        const bool followed =
+            index >= 0 && FollowsSubIFDTags() && dynamic_cast<TSubIFDTag*>(Exif().Tags(index)) != nullptr;
+        if (!followed && uint64_t(TiffStart) + rec.DataValue < stream.size())
+            ReadIFDAt(stream, rec.DataValue, rec.TagID, p);
+    }
+    return true;
+}
+
+void TBasicExifReader::NoteDirectory(uint16_t directory, uint64_t start, uint32_t walked) {
+    if (!ImgInfo.ExifData || !ImgInfo.ExifData->Source) return;
+    auto& dirs = ImgInfo.ExifData->Source->Directories;
+    const uint32_t offset = uint32_t(start - uint64_t(TiffStart));
+    const auto it = dirs.find(directory);
+    if (it != dirs.end() && it->second.Offset != offset) {
+        // Two directories of one number: a later write cannot tell them apart.
+        ImgInfo.ExifData->Source.reset();
+    } else {
+        dirs[directory] = {offset, walked};
     }
 }
 

@@ -65,6 +65,11 @@ protected:
     // Moves to a directory at TiffStart + offset and reads it, when it lies
     // inside the block.
     void ReadIFDAt(platform::ByteReader& stream, uint64_t offset, uint16_t directory, uint64_t pointerEntry);
+    // The entry of `directory` at `p`, its `i`th (`walked`: the entries walked
+    // so far); false when the walk of the directory ends there.
+    bool ReadIFDEntry(platform::ByteReader& stream, uint64_t p, uint16_t directory, uint32_t i, uint32_t& walked);
+    // Where the directory began and how many entries were walked, for a later write.
+    void NoteDirectory(uint16_t directory, uint64_t start, uint32_t walked);
 
     std::set<uint64_t> visited_;
     int depth_ = 0;

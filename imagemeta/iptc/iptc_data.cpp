@@ -6,8 +6,8 @@
 #include "imagemeta/utils/format_settings.h"
 #include "imagemeta/utils/value_helpers.h"
 #include "imagemeta/utils/value_text.h"
+#include "platform/ascii.h"
 #include "platform/text_codec.h"
-#include "platform/text_compare.h"
 
 namespace imagemeta {
 

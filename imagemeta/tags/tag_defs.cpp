@@ -2,7 +2,7 @@
 
 #include "imagemeta/tags/tag.h"
 #include "imagemeta/utils/errors.h"
-#include "platform/text_compare.h"
+#include "platform/ascii.h"
 
 namespace imagemeta {
 

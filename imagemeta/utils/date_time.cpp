@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imagemeta/utils/errors.h"
+#include "platform/ascii.h"
 
 namespace imagemeta {
 
@@ -119,7 +120,7 @@ std::vector<PatternToken> Tokenize(std::string_view pattern) {
     std::vector<PatternToken> tokens;
     for (size_t i = 0; i < pattern.size();) {
         const char c = pattern[i];
-        const char lc = char(std::tolower(static_cast<unsigned char>(c)));
+        const char lc = platform::AsciiLower(c);
         PatternToken t;
         if (c == '"' || c == '\'') {
             const size_t end = pattern.find(c, i + 1);
@@ -132,9 +133,7 @@ std::vector<PatternToken> Tokenize(std::string_view pattern) {
         } else if (std::string_view("ymdhnsz").find(lc) != std::string_view::npos) {
             t.kind = PatternToken::Field;
             t.field = lc;
-            while (i + t.length < pattern.size() &&
-                   std::tolower(static_cast<unsigned char>(pattern[i + t.length])) == lc)
-                ++t.length;
+            while (i + t.length < pattern.size() && platform::AsciiLower(pattern[i + t.length]) == lc) ++t.length;
             i += t.length;
         } else {
             t.text = std::string(1, c);

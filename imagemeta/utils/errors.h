@@ -4,15 +4,18 @@
 // Text conversions that fail (a number, a date) raise EImgMetaConversion and
 // conversions of numbers out of range EImgMetaRange; both are EImgMeta too, so a
 // caller that catches EImgMeta catches everything this library raises.
+// EImgMeta is a formats::FormatError (by the house rule for readers), whose
+// text is the message alone: the library does not know the file's name.
 
-#include <stdexcept>
 #include <string>
+
+#include "formats/format_error.h"
 
 namespace imagemeta {
 
-class EImgMeta : public std::runtime_error {
+class EImgMeta : public formats::FormatError {
 public:
-    explicit EImgMeta(const std::string& message) : std::runtime_error(message) {}
+    explicit EImgMeta(const std::string& message) : formats::FormatError(message) {}
 };
 
 class EImgMetaReader : public EImgMeta {

@@ -6,8 +6,8 @@
 
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_text.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
-#include "platform/text_compare.h"
 #include "platform/text_helpers.h"
 
 namespace imagemeta {

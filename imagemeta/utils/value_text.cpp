@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "imagemeta/utils/errors.h"
+#include "platform/ascii.h"
 
 namespace imagemeta {
 
@@ -257,7 +258,7 @@ Directive FormatWalk::ReadDirective() {
         d.precision = p;
     }
     if (i_ >= fmt_.size()) InvalidFormat(fmt_);
-    d.type = char(std::tolower(static_cast<unsigned char>(fmt_[i_++])));
+    d.type = platform::AsciiLower(fmt_[i_++]);
     return d;
 }
 
@@ -277,7 +278,7 @@ std::string IntegerText(const FormatArg& arg, const Directive& d, std::string_vi
         char buf[32];
         const auto r = std::to_chars(buf, buf + sizeof buf, u, 16);
         digits.assign(buf, r.ptr);
-        for (char& ch : digits) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        digits = platform::UpperAscii(digits);
     } else if (d.type == 'u' && v < 0) {
         digits = std::to_string(uint64_t(uint32_t(v)));
     } else {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "platform/ascii.h"
 #include "testing/temp_dir.h"
 
 using platform::IniFile;
@@ -106,8 +107,7 @@ TEST(SettingsTable, EveryKeyReadsItsOneDefaultAndEveryStoredValue) {
     const auto stored = [&](keys::Key k, const std::string& value, bool lowerCase = false) {
         std::string section(k.section), name(k.name);
         if (lowerCase)
-            for (std::string* s : {&section, &name})
-                for (char& c : *s) c = char(std::tolower(static_cast<unsigned char>(c)));
+            for (std::string* s : {&section, &name}) *s = platform::LowerAscii(*s);
         return FromText(dir, "[" + section + "]\n" + name + "=" + value + "\n");
     };
     const IniFile missing(dir.file("none.ini"));

@@ -331,3 +331,46 @@ TEST(PlainPackage, TheReadersGiveTheSameRecordEitherWay) {
     EXPECT_EQ(a.Title, b.Title);
     EXPECT_EQ(a.FileType, b.FileType);
 }
+
+// The package class reads by name the plain way where it can; the zip library
+// is the reference: every entry of every package of the tests and of the
+// documents of the acceptance set reads to the same bytes (or fails alike),
+// whether asked for first or after others, and a package the library refuses
+// is refused.
+TEST(PlainPackage, ThePackageClassReadsEveryEntryAsTheZipLibraryReadsIt) {
+    std::vector<std::string> files = PackageFiles();
+    for (const auto& f : platform::ListFiles(std::string(MORVEL_SOURCE_DIR) + "/testing/documents",
+                                             {"*.docx", "*.xlsx", "*.pptx", "*.odt", "*.ods", "*.odp", "*.odg"}, false))
+        files.push_back(f);
+    auto read = [](auto&& how) -> std::optional<std::string> {
+        try {
+            return how();
+        } catch (const FormatError&) {
+            return std::nullopt;  // refused: the other road must refuse too
+        }
+    };
+    int entries = 0;
+    for (const std::string& f : files) {
+        const std::vector<uint8_t> bytes = platform::ReadWholeFile(f);
+        std::optional<OfficePackage> library;
+        try {
+            library.emplace(bytes, f);
+        } catch (const FormatError&) {
+            for (const char* name : {kDocxMetadataPart, kOdfMetadataPart, "mimetype"})
+                EXPECT_THROW(OfficePackage(bytes, f, name), FormatError) << f << " " << name;
+            continue;
+        }
+        const OfficePackage oneAfterAnother(bytes, f, "[Content_Types].xml");
+        for (uint64_t i = 0; i < library->Count(); ++i) {
+            const std::string name = library->Name(i);
+            const std::optional<std::string> expected = read([&] { return library->Read(i); });
+            EXPECT_EQ(read([&] { return OfficePackage(bytes, f, name).ReadEntry(name).value_or("(none)"); }), expected)
+                << f << " " << name;
+            EXPECT_EQ(read([&] { return oneAfterAnother.ReadEntry(name).value_or("(none)"); }), expected)
+                << f << " " << name;
+            ++entries;
+        }
+        EXPECT_EQ(oneAfterAnother.ReadEntry("no/such/entry.xml"), std::nullopt) << f;
+    }
+    EXPECT_GE(entries, 100);
+}
