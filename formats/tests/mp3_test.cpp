@@ -232,6 +232,34 @@ TEST(Mp3Write, FailuresWriteNothingAndReportAFailure) {
     EXPECT_EQ(ReadBytes(shortFile), before);
 }
 
+// Save returns why it wrote nothing, beside the error text it always set;
+// WriteMp3Info's outcome follows the result.
+TEST(Mp3Write, SaveReturnsWhyItWroteNothing) {
+    TempDir dir;
+    const std::string shortFile = CopyFixture(kData, "short.mp3", dir);
+    const std::string untagged = CopyFixture(kData, "no-tag.mp3", dir);
+    struct Case {
+        std::string file;
+        Mp3SaveResult result;
+        std::string error;
+    } cases[] = {
+        {dir.file("missing.mp3"), Mp3SaveResult::NoFile, rsfiledoesntex2},
+        {shortFile, Mp3SaveResult::NoFile, rsfiledoesntex2},  // too short: the block was never read
+        {untagged, Mp3SaveResult::Saved, rswrongfilefor},     // the error of the read stays
+    };
+    for (const Case& c : cases) {
+        TMP3Info m;
+        m.SetFilename(c.file);
+        m.SetComment("x");
+        EXPECT_EQ(m.Save(), c.result) << c.file;
+        EXPECT_EQ(m.Saved(), c.result == Mp3SaveResult::Saved) << c.file;
+        EXPECT_EQ(m.Error(), c.error) << c.file;
+    }
+    Info info;
+    info.Keywords = "x";
+    EXPECT_EQ(WriteMp3Info(shortFile, info).failure, WriteFailure::Damaged);
+}
+
 TEST(Mp3Write, ReadOnlyFileIsClearedAndWritten) {
     TempDir dir;
     const std::string f = CopyFixture(kData, "no-tag.mp3", dir);
