@@ -59,15 +59,23 @@ enum class Change {
     SizeLimit,         // no file may grow past 1000 bytes while writing
 };
 
+// The write is given what ReadMetaData found in the document.
+constexpr std::optional<int32_t> kReadFirst;
+
 struct Case {
     const char* dataDir;
     const char* fixture;
     const char* as;  // the document's name in the test folder
     Change change;
     FileFailure failure;
-    const char* reason;       // the message after "\"<path>\" could not be written: "
-    int fileType = -2;        // when the document cannot be read: its FileType
+    const char* reason;  // the message after "\"<path>\" could not be written: "
+    // kReadFirst, or the document is not read and the write is given only
+    // this FileType (a document no reader takes, or one that cannot be read).
+    std::optional<int32_t> givenFileType = kReadFirst;
     size_t keywordBytes = 0;  // more than "new;tags": this many 'k'
+    // Written over the copy before anything else: bytes that are not what
+    // the document's name says.
+    const char* contentsInstead = nullptr;
 };
 
 }  // namespace
@@ -146,7 +154,7 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         {kOffice.c_str(), "not-a-zip.docx", "not-a-zip.docx", Change::None, FileFailure::Damaged,
          "the file is damaged or is not what its name says.", formats::ftOoxml},
         {kJpeg.c_str(), "jpeg-jfif-only.jpg", "text.jpg", Change::None, FileFailure::Damaged,
-         "the file is damaged or is not what its name says.", formats::ftJpeg},
+         "the file is damaged or is not what its name says.", formats::ftJpeg, 0, "not a picture"},
         {kMp3.c_str(), "short.mp3", "short.mp3", Change::None, FileFailure::Damaged,
          "the file is damaged or is not what its name says."},
         // A password, a missing metadata part, a change by another program.
@@ -160,24 +168,24 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         {kOffice.c_str(), "libreoffice.docx", "limit.docx", Change::SizeLimit, FileFailure::TooLarge,
          "the file or its new metadata is too large."},
         {kJpeg.c_str(), "jpeg-exif-le-gps-thumbnail.jpg", "big.jpg", Change::None, FileFailure::TooLarge,
-         "the file or its new metadata is too large.", -2, 70000},
+         "the file or its new metadata is too large.", kReadFirst, 70000},
         {kJpeg.c_str(), "tiff-le-exif-gps-interop.tif", "tiff.jpg", Change::None, FileFailure::NotSupported,
          "tags cannot be written into this kind of file."},
         {kPdf.c_str(), "classic.pdf", "classic.txt", Change::None, FileFailure::NotSupported,
-         "tags cannot be written into this kind of file.", -1},
+         "tags cannot be written into this kind of file.", kNoReader},
     };
     const platform::IniFile ini;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.as);
         TempDir dir;
         const std::string doc = testing_support::CopyFixture(c.dataDir, c.fixture, dir, c.as);
-        if (std::string(c.as) == "text.jpg") testing_support::WriteText(doc, "not a picture");
+        if (c.contentsInstead) testing_support::WriteText(doc, c.contentsInstead);
 
         formats::Info info;
-        if (c.fileType == -2)
-            ReadMetaData(doc, info, ReadOptionsOf(ini));
+        if (c.givenFileType)
+            info.FileType = *c.givenFileType;
         else
-            info.FileType = c.fileType;
+            ReadMetaData(doc, info, ReadOptionsOf(ini));
         info.Keywords = c.keywordBytes ? std::string(c.keywordBytes, 'k') : "new;tags";
 
         switch (c.change) {
