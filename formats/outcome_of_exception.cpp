@@ -45,7 +45,7 @@ FileOutcome OutcomeOfFailedRead(const std::string& file) {
 
 FileOutcome OutcomeOfException(const std::string& file) {
     try {
-        return write_outcome_detail::OutcomeOfCurrentException(file);
+        return outcome_of_exception_detail::OutcomeOfCurrentException(file);
     } catch (const std::exception& e) {
         return FileOutcome::Failed(FileFailure::Other, file, e.what());
     } catch (...) {
@@ -53,7 +53,7 @@ FileOutcome OutcomeOfException(const std::string& file) {
     }
 }
 
-namespace write_outcome_detail {
+namespace outcome_of_exception_detail {
 
 FileOutcome OutcomeOfCurrentException(const std::string& file) {
     try {
@@ -76,6 +76,6 @@ FileOutcome OutcomeOfCurrentException(const std::string& file) {
     // Anything else (std::logic_error and its kin) is a bug and has passed on.
 }
 
-}  // namespace write_outcome_detail
+}  // namespace outcome_of_exception_detail
 
 }  // namespace formats

@@ -33,7 +33,7 @@ platform::FileOutcome OutcomeOfException(const std::string& file);
 template <typename Body>
 platform::FileOutcome CatchWriteFailures(const std::string& file, Body&& body);
 
-namespace write_outcome_detail {
+namespace outcome_of_exception_detail {
 platform::FileOutcome OutcomeOfCurrentException(const std::string& file);  // rethrows what is no write failure
 }
 
@@ -42,7 +42,7 @@ platform::FileOutcome CatchWriteFailures(const std::string& file, Body&& body) {
     try {
         return body();
     } catch (...) {
-        return write_outcome_detail::OutcomeOfCurrentException(file);
+        return outcome_of_exception_detail::OutcomeOfCurrentException(file);
     }
 }
 
