@@ -18,7 +18,7 @@
 #include "app/core/metadata_io.h"
 #include "app/core/write_outcome_text.h"
 #include "formats/info.h"
-#include "formats/write_outcome.h"
+#include "formats/outcome_of_exception.h"
 #include "platform/ini_file.h"
 #include "tools/metatool_text.h"
 
@@ -32,7 +32,7 @@ using metatool::Unescape;
 // the file holds the tags that were written. The exit code.
 int WriteAndCheck(const std::string& file, const Info& info, const platform::IniFile& ini) {
     try {
-        const formats::WriteOutcome outcome = app::WriteMetaData(file, info, app::WriteOptionsOf(ini));
+        const platform::FileOutcome outcome = app::WriteMetaData(file, info, app::WriteOptionsOf(ini));
         if (!outcome) {
             std::cerr << "metatool: " << app::WriteOutcomeText(outcome) << "\n";
             return 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/outcome_of_exception.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -80,7 +81,7 @@ PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile
     // A temporary name of Morvel's own: left by an interrupted run, it goes
     // with a later write in the backup folder.
     const std::string copy = platform::TemporaryPathBeside(BackupCopyPath(FileName, 0));
-    auto failed = [&](formats::WriteOutcome why) {
+    auto failed = [&](platform::FileOutcome why) {
         why.backupCopy = true;
         backup.failure_ = std::move(why);
         backup.ok_ = false;
@@ -88,7 +89,7 @@ PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile
     };
     try {
         if (platform::PathExists(folder) && !platform::DirectoryExists(folder))
-            return failed(formats::WriteOutcome::Failed(formats::WriteFailure::NoBackup, FileName,
+            return failed(platform::FileOutcome::Failed(platform::FileFailure::NoBackup, FileName,
                                                         "a file stands where the folder \"" + folder + "\" belongs"));
         platform::ForceDirectories(folder);
         platform::CopyFileKeepTimes(FileName, copy);
@@ -96,7 +97,7 @@ PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile
         backup.copy_ = copy;
         backup.generations_ = BackupGenerations(Ini);
     } catch (const std::exception&) {
-        formats::WriteOutcome why = formats::OutcomeOfException(FileName);
+        platform::FileOutcome why = formats::OutcomeOfException(FileName);
         try {
             if (platform::PathExists(copy)) platform::DeleteFileAt(copy);
         } catch (const std::exception&) {}

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "formats/write_outcome.h"
+#include "platform/file_outcome.h"
 
 namespace platform {
 class IniFile;
@@ -44,7 +44,7 @@ public:
     // then not be written.
     bool ok() const { return ok_; }
     // Why not, when not ok (backupCopy set).
-    const formats::WriteOutcome& failure() const { return failure_; }
+    const platform::FileOutcome& failure() const { return failure_; }
     // The write succeeded: the older generations move one up by rename (the
     // oldest kept one is replaced) and the copy becomes generation 0. False
     // when that failed (the generations are then as they were, or moved up).
@@ -55,7 +55,7 @@ private:
     void Discard();
 
     bool ok_ = true;
-    formats::WriteOutcome failure_;
+    platform::FileOutcome failure_;
     std::string document_;  // "" when there is nothing to put in place
     std::string copy_;
     int generations_ = 0;

@@ -13,7 +13,7 @@ const char* const kMore = MORVEL_TRANSLATABLE("app::WriteOutcome", "... and %s m
 
 }  // namespace
 
-FailureSummary SummarizeFailures(int Errors, const std::vector<formats::WriteOutcome>& Failures,
+FailureSummary SummarizeFailures(int Errors, const std::vector<platform::FileOutcome>& Failures,
                                  const TranslateFn& tr) {
     FailureSummary summary;
     if (Errors <= 0 && Failures.empty()) return summary;

@@ -10,7 +10,7 @@
 
 #include "app/core/tag_pipeline.h"
 #include "app/core/write_outcome_text.h"
-#include "formats/write_outcome.h"
+#include "platform/file_outcome.h"
 
 namespace app {
 
@@ -28,7 +28,7 @@ inline constexpr size_t kFailuresNamed = 10;
 // message begins "%s file(s) could not be updated." and one line follows per
 // failure, at most kFailuresNamed of them, then "... and %s more." for the
 // others.
-FailureSummary SummarizeFailures(int Errors, const std::vector<formats::WriteOutcome>& Failures,
+FailureSummary SummarizeFailures(int Errors, const std::vector<platform::FileOutcome>& Failures,
                                  const TranslateFn& tr = Untranslated);
 
 // The message at the end of a tag run; no text when nothing failed. The

@@ -8,6 +8,7 @@
 #include "app/core/metadata_io.h"
 #include "app/index/catalog_journal.h"
 #include "formats/info.h"
+#include "formats/outcome_of_exception.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/open_folder.h"
@@ -31,14 +32,10 @@ std::string WithoutTrailingDelimiter(std::string path) {
     return path;
 }
 
-using formats::WriteFailure;
-using formats::WriteOutcome;
+using platform::FileFailure;
+using platform::FileOutcome;
 
-// Says why, when the caller asks, and fails.
-RenameStatus RenameFailed(formats::WriteOutcome* why, WriteOutcome outcome) {
-    if (why) *why = std::move(outcome);
-    return RenameStatus::Failed;
-}
+RenameResult RenameFailed(FileOutcome why) { return {RenameStatus::Failed, std::move(why)}; }
 
 }  // namespace
 
@@ -76,18 +73,18 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
         places.push_back(target + platform::ExtractFileName(source));
     }
     CatalogChangeRun run(catalog, places);
-    auto fail = [&](const std::string& path, WriteOutcome why) {
+    auto fail = [&](const std::string& path, FileOutcome why) {
         ++report.failed;
         report.failedPaths.push_back(path);
         report.failures.push_back(std::move(why));
     };
     for (const std::string& source : Sources) {
         if (!platform::FileExists(source)) {
-            fail(source, formats::CheckFileInPlace(source));
+            fail(source, platform::CheckFileInPlace(source));
             continue;
         }
         if (canonicalTarget.empty()) {
-            WriteOutcome gone = WriteOutcome::Failed(WriteFailure::Vanished, source);
+            FileOutcome gone = FileOutcome::Failed(FileFailure::Vanished, source);
             gone.folder = WithoutTrailingDelimiter(target);
             fail(source, std::move(gone));
             continue;
@@ -98,7 +95,7 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
         const std::string to = target + name;
         if (platform::PathExists(to)) {
             if (platform::DirectoryExists(to) || platform::SameFile(source, to)) {
-                fail(source, WriteOutcome::Failed(WriteFailure::Exists, source));
+                fail(source, FileOutcome::Failed(FileFailure::Exists, source));
                 continue;
             }
             if (!ConfirmReplace || !ConfirmReplace(name)) {
@@ -119,38 +116,37 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
     return report;
 }
 
-RenameStatus RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
-                            Catalog& catalog, const platform::IniFile& Ini, formats::WriteOutcome* why) {
-    if (NewName == OldName) return RenameStatus::Unchanged;
+RenameResult RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
+                            Catalog& catalog, const platform::IniFile& Ini) {
+    if (NewName == OldName) return {RenameStatus::Unchanged, {}};
     const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
     const std::string from = folder + OldName, to = folder + NewName;
-    if (!IsAcceptableName(NewName)) return RenameFailed(why, WriteOutcome::Failed(WriteFailure::BadName, from));
-    if (!platform::FileExists(from)) return RenameFailed(why, formats::CheckFileInPlace(from));
+    if (!IsAcceptableName(NewName)) return RenameFailed(FileOutcome::Failed(FileFailure::BadName, from));
+    if (!platform::FileExists(from)) return RenameFailed(platform::CheckFileInPlace(from));
     CatalogChangeRun run(catalog, {from, to});
     run.AboutToChange({from, to});
     try {
         platform::RenameNoReplace(from, to);
     } catch (const std::exception&) {
-        return RenameFailed(why, formats::OutcomeOfException(from));
+        return RenameFailed(formats::OutcomeOfException(from));
     }
     UpdateIndexAfterMove(catalog, Ini, from, to);
-    return RenameStatus::Renamed;
+    return {RenameStatus::Renamed, {}};
 }
 
-RenameStatus RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath,
-                          formats::WriteOutcome* why) {
+RenameResult RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath) {
     const std::string from = WithoutTrailingDelimiter(FolderPath);
-    if (NewName == platform::ExtractFileName(from)) return RenameStatus::Unchanged;
-    if (!IsAcceptableName(NewName)) return RenameFailed(why, WriteOutcome::Failed(WriteFailure::BadName, from));
-    if (!platform::DirectoryExists(from)) return RenameFailed(why, WriteOutcome::Failed(WriteFailure::Vanished, from));
+    if (NewName == platform::ExtractFileName(from)) return {RenameStatus::Unchanged, {}};
+    if (!IsAcceptableName(NewName)) return RenameFailed(FileOutcome::Failed(FileFailure::BadName, from));
+    if (!platform::DirectoryExists(from)) return RenameFailed(FileOutcome::Failed(FileFailure::Vanished, from));
     const std::string to = ParentFolder(FolderPath) + NewName;
     try {
         platform::RenameNoReplace(from, to);
     } catch (const std::exception&) {
-        return RenameFailed(why, formats::OutcomeOfException(from));
+        return RenameFailed(formats::OutcomeOfException(from));
     }
     NewPath = to + "/";
-    return RenameStatus::Renamed;
+    return {RenameStatus::Renamed, {}};
 }
 
 AddFolderStatus AddFolder(const std::string& Root, const std::string& Parent, const std::string& Text,

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/index/catalog.h"
-#include "formats/write_outcome.h"
+#include "platform/file_outcome.h"
 
 namespace platform {
 class IniFile;
@@ -32,7 +32,7 @@ struct MoveReport {
     int moved = 0;
     int failed = 0;  // vanished sources, refused targets, failed renames and copies
     std::vector<std::string> failedPaths;
-    std::vector<formats::WriteOutcome> failures;  // why, for each of failedPaths (FailureText words it)
+    std::vector<platform::FileOutcome> failures;  // why, for each of failedPaths (FailureText words it)
     std::vector<std::string> kept;                // not moved because the user kept the target
 };
 
@@ -53,16 +53,19 @@ void UpdateIndexAfterMove(Catalog& catalog, const platform::IniFile& Ini, const 
 
 enum class RenameStatus { Renamed, Unchanged, Failed };
 
+struct RenameResult {
+    RenameStatus status = RenameStatus::Unchanged;
+    platform::FileOutcome outcome;  // why, when it failed (FailureText words it)
+};
+
 // Renames Folder + OldName to Folder + NewName and updates the index. An
 // unacceptable name or an existing target fails; the same name is Unchanged.
-// `why` (when given) receives the reason of a failure.
-RenameStatus RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
-                            Catalog& catalog, const platform::IniFile& Ini, formats::WriteOutcome* why = nullptr);
+RenameResult RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
+                            Catalog& catalog, const platform::IniFile& Ini);
 
 // Renames the folder within its parent; NewPath receives the new folder
-// path (ending in '/'). The index is left to a rebuild. `why` as above.
-RenameStatus RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath,
-                          formats::WriteOutcome* why = nullptr);
+// path (ending in '/'). The index is left to a rebuild.
+RenameResult RenameFolder(const std::string& FolderPath, const std::string& NewName, std::string& NewPath);
 
 enum class AddFolderStatus { Created, Nothing, Failed };
 

@@ -4,6 +4,7 @@
 #include "app/core/tag_pipeline.h"
 #include "app/core/tag_text.h"
 #include "app/index/catalog_journal.h"
+#include "formats/outcome_of_exception.h"
 #include "formats/tag_list.h"
 #include "platform/file_ops.h"
 #include "platform/text_compare.h"
@@ -76,7 +77,7 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
 
     if (UpperExtension(FileName) == "JPG") return finish(FullMetaDataResult::JpgRefused);
     if (!platform::FileExists(FileName)) {
-        result.outcome = formats::CheckFileInPlace(FileName);
+        result.outcome = platform::CheckFileInPlace(FileName);
         return finish(FullMetaDataResult::Vanished);
     }
     if (!HasReader(FileName)) return finish(FullMetaDataResult::NoFields);

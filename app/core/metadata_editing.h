@@ -11,7 +11,7 @@
 #include "app/core/metadata_io.h"
 #include "app/index/catalog.h"
 #include "formats/info.h"
-#include "formats/write_outcome.h"
+#include "platform/file_outcome.h"
 
 namespace platform {
 class IniFile;
@@ -77,7 +77,7 @@ struct FullMetaDataResult {
     } kind = Unchanged;
     std::string file;
     std::string detail;
-    formats::WriteOutcome outcome;  // why, for Vanished, Unreadable and WriteFailed
+    platform::FileOutcome outcome;  // why, for Vanished, Unreadable and WriteFailed
     // Written: the edited values the document does not hold as entered.
     std::vector<ValueNotStored> notStored;
 };

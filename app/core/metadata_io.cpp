@@ -3,6 +3,7 @@
 #include "app/core/backup_copies.h"
 #include "formats/mp3/mp3.h"
 #include "formats/office/office_metadata.h"
+#include "formats/outcome_of_exception.h"
 #include "formats/pdf/pdf_reader.h"
 #include "formats/pdf/pdf_writer.h"
 #include "formats/tag_list.h"
@@ -80,7 +81,7 @@ void ReadMetaData(const std::string& FileName, formats::Info& info, const format
     }
 }
 
-formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
+platform::FileOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
                                     const formats::WriteOptions& options, const platform::Clock& clock) {
     switch (info.FileType) {
         case formats::ftPdf: return formats::WritePdfInfo(FileName, info, options, clock);
@@ -88,7 +89,7 @@ formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::
         case formats::ftOpenDocument: return formats::WriteOdfInfo(FileName, info, options, clock);
         case formats::ftJpeg: return imagemeta::WriteJpgKeywords(FileName, info.Keywords, info.ReadFrom);
         case formats::ftMp3: return formats::WriteMp3Info(FileName, info);
-        default: return formats::WriteOutcome::Failed(formats::WriteFailure::NotSupported, FileName);
+        default: return platform::FileOutcome::Failed(platform::FileFailure::NotSupported, FileName);
     }
 }
 
@@ -136,7 +137,7 @@ RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& 
     }
     if (result.Stored.FileType == kNoReader) result.Stored = info;
     if (!HoldsTheTagsWritten(result.Stored.Keywords, info.Keywords))
-        result.Outcome = formats::WriteOutcome::Failed(formats::WriteFailure::Damaged, FileName,
+        result.Outcome = platform::FileOutcome::Failed(platform::FileFailure::Damaged, FileName,
                                                        "the tags written could not be read back");
     catalog.ReindexDocument(FileName, result.Stored);
     return result;

@@ -19,8 +19,8 @@
 #include "app/index/catalog.h"
 #include "formats/info.h"
 #include "formats/options.h"
-#include "formats/write_outcome.h"
 #include "platform/clock.h"
+#include "platform/file_outcome.h"
 
 namespace platform {
 class IniFile;
@@ -77,7 +77,7 @@ void ReadMetaData(const std::string& FileName, formats::Info& info, const format
 // user); a failed write leaves the document as it was. What a writer raises
 // becomes the outcome, except bugs (std::logic_error and its kin), which pass
 // through.
-formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
+platform::FileOutcome WriteMetaData(const std::string& FileName, const formats::Info& info,
                                     const formats::WriteOptions& options,
                                     const platform::Clock& clock = platform::SystemClock());
 
@@ -88,7 +88,7 @@ inline constexpr int32_t kNoReader = -1;
 // Reads a document's metadata into `info` (whose FileType is kNoReader on entry).
 using ReadDocumentFn = std::function<void(const std::string& FileName, formats::Info& info)>;
 // Writes `info` into the document and says how it went.
-using WriteDocumentFn = std::function<formats::WriteOutcome(const std::string& FileName, const formats::Info& info)>;
+using WriteDocumentFn = std::function<platform::FileOutcome(const std::string& FileName, const formats::Info& info)>;
 
 // How documents are read and written; empty: ReadMetaData / WriteMetaData
 // with the options of the settings.
@@ -98,7 +98,7 @@ struct DocumentIo {
 };
 
 struct RewriteResult {
-    formats::WriteOutcome Outcome;
+    platform::FileOutcome Outcome;
     // What the document holds after the write (the record written when it
     // cannot be read back). Meaningful when Outcome is ok.
     formats::Info Stored;

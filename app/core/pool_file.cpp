@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/outcome_of_exception.h"
 #include "platform/data_files.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"

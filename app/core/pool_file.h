@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/core/tag_pool.h"
-#include "formats/write_outcome.h"
+#include "platform/file_outcome.h"
 
 namespace platform {
 class IniFile;
@@ -60,7 +60,7 @@ struct PoolWriteResult {
     bool ok = true;
     std::string file;
     std::string reason;             // what the system said
-    formats::WriteOutcome outcome;  // the cause, in words a user understands
+    platform::FileOutcome outcome;  // the cause, in words a user understands
     bool blocked = false;           // refused: a damaged keywords.dat could not be kept at start
 };
 

@@ -11,6 +11,7 @@
 #include "app/core/metadata_io.h"
 #include "app/core/root_folder.h"
 #include "app/index/catalog_files.h"
+#include "formats/outcome_of_exception.h"
 #include "platform/data_files.h"
 #include "platform/desktop_folders.h"
 #include "platform/file_ops.h"
@@ -35,7 +36,7 @@ void RunStep(std::vector<CloseFailure>& failures, SessionFile file, const std::s
         failures.push_back({file, path, e.what(), false, formats::OutcomeOfException(fileOf(e))});
     } catch (...) {
         failures.push_back(
-            {file, path, "unknown error", false, formats::WriteOutcome::Failed(formats::WriteFailure::Other, path)});
+            {file, path, "unknown error", false, platform::FileOutcome::Failed(platform::FileFailure::Other, path)});
     }
 }
 
@@ -99,7 +100,7 @@ std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
     std::vector<CloseFailure> failures;
     if (const PoolWriteResult written = poolStore_.Save(pool_); written.blocked) {
         failures.push_back({SessionFile::Pool, poolStore_.path(), "the damaged file there could not be kept at start",
-                            true, formats::WriteOutcome::Failed(formats::WriteFailure::Other, poolStore_.path())});
+                            true, platform::FileOutcome::Failed(platform::FileFailure::Other, poolStore_.path())});
     } else if (!written.ok) {
         failures.push_back({SessionFile::Pool, written.file, written.reason, false, written.outcome});
     }
@@ -110,7 +111,7 @@ std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
     RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { StoreWindowSettings(window); });
     if (settingsRefused()) {
         failures.push_back({SessionFile::Settings, SettingsPath(), settingsProblem(), true,
-                            formats::WriteOutcome::Failed(formats::WriteFailure::Other, SettingsPath())});
+                            platform::FileOutcome::Failed(platform::FileFailure::Other, SettingsPath())});
     } else {
         RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { WriteSettings(); });
         Step("settings written");

@@ -37,7 +37,7 @@ struct CloseFailure {
     // Not written because the file could not be read (settings) or its
     // damaged copy could not be kept (pool) at start.
     bool notReadAtStart = false;
-    formats::WriteOutcome outcome;  // the cause and the file, in words a user understands
+    platform::FileOutcome outcome;  // the cause and the file, in words a user understands
 };
 
 // A config.ini that could be read but was no settings file at start: it was

@@ -2,27 +2,28 @@
 
 #include "app/index/catalog_journal.h"
 #include "formats/mp3/mp3.h"
+#include "formats/outcome_of_exception.h"
 
 namespace app {
 
 namespace {
 
-using formats::WriteFailure;
-using formats::WriteOutcome;
+using platform::FileFailure;
+using platform::FileOutcome;
 
 // What became of one document.
 struct DocumentOutcome {
-    WriteOutcome write;
+    FileOutcome write;
     bool written = false;
     std::vector<std::string> leftOut;
 };
 
 // A document left as it was, and why.
-DocumentOutcome NotWritten(WriteOutcome why) { return {std::move(why), false, {}}; }
+DocumentOutcome NotWritten(FileOutcome why) { return {std::move(why), false, {}}; }
 
 DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change, char separator, Catalog& catalog,
                                const platform::IniFile& ini, const DocumentIo& io) {
-    if (WriteOutcome there = formats::CheckFileInPlace(file); !there.ok()) return NotWritten(there);
+    if (FileOutcome there = platform::CheckFileInPlace(file); !there.ok()) return NotWritten(there);
     // A fresh record for each document, so that nothing of the previous one
     // (above all its FileType) can reach this one's writer.
     formats::Info info;
@@ -32,14 +33,14 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     } catch (const std::exception&) {
         return NotWritten(formats::OutcomeOfFailedRead(file));
     }
-    if (info.FileType == kNoReader) return NotWritten(WriteOutcome::Failed(WriteFailure::NotSupported, file));
+    if (info.FileType == kNoReader) return NotWritten(FileOutcome::Failed(FileFailure::NotSupported, file));
 
     ChangedTags tags = ApplyTagChange(info.Keywords, change, separator, TagTextFitsFormat(file, info));
-    if (!tags.Fits) return NotWritten(WriteOutcome::Failed(WriteFailure::TooLarge, file));
+    if (!tags.Fits) return NotWritten(FileOutcome::Failed(FileFailure::TooLarge, file));
     if (!tags.Changed) {
         // Nothing to write; the index learns what the document holds all the same.
         catalog.ReindexDocument(file, info);
-        return {WriteOutcome::Done(file), false, std::move(tags.LeftOut)};
+        return {FileOutcome::Done(file), false, std::move(tags.LeftOut)};
     }
     info.Keywords = std::move(tags.Text);
 
@@ -81,7 +82,7 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
         } catch (const std::exception&) {
             outcome = NotWritten(formats::OutcomeOfException(file));
         } catch (...) {
-            outcome = NotWritten(WriteOutcome::Failed(WriteFailure::Other, file));
+            outcome = NotWritten(FileOutcome::Failed(FileFailure::Other, file));
         }
         if (!outcome.write.ok()) {
             ++result.Errors;

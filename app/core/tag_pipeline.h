@@ -20,7 +20,7 @@
 #include "app/core/tag_text.h"
 #include "app/index/catalog.h"
 #include "formats/info.h"
-#include "formats/write_outcome.h"
+#include "platform/file_outcome.h"
 
 namespace platform {
 class IniFile;
@@ -51,7 +51,7 @@ struct TagUpdateResult {
     // could not be read (OutcomeOfFailedRead), why no backup copy could be
     // made (backupCopy set), TooLarge when even the tags it keeps do not fit,
     // or the writer's own outcome.
-    std::vector<formats::WriteOutcome> Failures;
+    std::vector<platform::FileOutcome> Failures;
     std::vector<TagsLeftOut> LeftOut;
     int Written = 0;
     // Documents whose tags were already what the change asks: not rewritten.

@@ -282,12 +282,12 @@ void OrganizeTab::renameSelectedDocument() {
     const std::string oldName = paths[0].substr(folder.size());
     std::string newName = oldName;
     if (!prompter_.InputQuery("Morvel", BytesOf(tr("Enter new filename")), newName)) return;
-    formats::WriteOutcome why;
-    switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.Ini(), &why)) {
+    const RenameResult renamed = RenameDocument(folder, oldName, newName, session_.catalog(), session_.Ini());
+    switch (renamed.status) {
         case RenameStatus::Unchanged: return;
         case RenameStatus::Failed:
             prompter_.ShowError(BytesOf(tr("File could not be renamed.")) + "\n" +
-                                FailureText(why, FileAction::Rename, TranslateCoreText));
+                                FailureText(renamed.outcome, FileAction::Rename, TranslateCoreText));
             return;
         case RenameStatus::Renamed:
             documentList_->refreshAndReselect(folder, {folder + newName}, folder + newName);
@@ -355,14 +355,13 @@ void OrganizeTab::renameFolder() {
     // Once the user agreed, the index is rebuilt however the rename ends.
     std::string name = platform::ExtractFileName(folder.substr(0, folder.size() - 1));
     std::string renamed;
-    RenameStatus status = RenameStatus::Unchanged;
-    formats::WriteOutcome why;
+    RenameResult result;
     if (prompter_.InputQuery(BytesOf(tr("Rename")), BytesOf(tr("New directory name:")), name))
-        status = RenameFolder(folder, name, renamed, &why);
-    if (status == RenameStatus::Failed)
+        result = RenameFolder(folder, name, renamed);
+    if (result.status == RenameStatus::Failed)
         prompter_.ShowError(BytesOf(tr("Folder could not be renamed.")) + "\n" +
-                            FailureText(why, FileAction::Rename, TranslateCoreText));
-    if (status == RenameStatus::Renamed) {
+                            FailureText(result.outcome, FileAction::Rename, TranslateCoreText));
+    if (result.status == RenameStatus::Renamed) {
         if (folder == folderTree_->root()) {
             setRoot(renamed);
             session_.RootChosen(root());

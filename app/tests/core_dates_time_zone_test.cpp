@@ -118,7 +118,7 @@ void PrintDates(const std::string& outFile) {
         for (const app::MetaRow& r : app::RowsFor(info.FileType))
             out << "editor " << name << " " << r.key << " '" << info.*(r.member) << "'\n";
         info.Title = "written";
-        const formats::WriteOutcome written = app::WriteMetaData(path, info, app::WriteOptionsOf(ini), clock);
+        const platform::FileOutcome written = app::WriteMetaData(path, info, app::WriteOptionsOf(ini), clock);
         out << "write " << name << (written.ok() ? " done" : " failed") << "\n";
         formats::Info back;
         app::ReadMetaData(path, back, app::ReadOptionsOf(ini));

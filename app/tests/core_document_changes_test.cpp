@@ -15,6 +15,7 @@
 #include "app/core/tag_pipeline.h"
 #include "app/core/write_outcome_text.h"
 #include "bench/pdf_bench_files.h"
+#include "formats/outcome_of_exception.h"
 #include "platform/file_listing.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
@@ -121,7 +122,7 @@ TEST(DocumentChanges, ADocumentCutShortWhileItIsReadIsAReadFailureForThatDocumen
         gCutPath = doc;
         gCutAt = platform::FileStep::OpenedForReading;
         const Hook other(CutShort);
-        formats::WriteOutcome why;
+        platform::FileOutcome why;
         try {
             formats::Info cut;
             ReadMetaData(doc, cut, ReadOptionsOf(ini));
@@ -129,7 +130,7 @@ TEST(DocumentChanges, ADocumentCutShortWhileItIsReadIsAReadFailureForThatDocumen
         } catch (const std::exception&) {
             why = formats::OutcomeOfFailedRead(doc);
         }
-        EXPECT_EQ(why.failure, formats::WriteFailure::Changed) << why.detail;
+        EXPECT_EQ(why.cause, platform::FileFailure::Changed) << why.detail;
     }
 }
 
@@ -194,7 +195,7 @@ TEST(DocumentChanges, ADocumentCutShortAsItsNewVersionIsWrittenIsOneAnotherProgr
         const TagUpdateResult t = UpdateTagsOfSelectedFiles({doc}, {{}, {"new"}}, ';', catalog, ini);
         EXPECT_TRUE(gCutPath.empty()) << "the write did not come as far as the copy";
         ASSERT_EQ(t.Failures.size(), 1u);
-        EXPECT_EQ(t.Failures[0].failure, formats::WriteFailure::Changed) << t.Failures[0].detail;
+        EXPECT_EQ(t.Failures[0].cause, platform::FileFailure::Changed) << t.Failures[0].detail;
         EXPECT_EQ(SummarizeTagRun(t).text,
                   "\"" + doc +
                       "\" could not be written: another program changed the file after it was read. Please try "
@@ -229,7 +230,7 @@ TEST(DocumentChanges, ADocumentReplacedBetweenTheReadAndTheCommitIsLeftAsTheOthe
             formats::Info info;
             ReadMetaData(doc, info, ReadOptionsOf(ini));
             info.Keywords = "new;tags";
-            formats::WriteOutcome outcome;
+            platform::FileOutcome outcome;
             if (lastMoment) {
                 gReplacePath = doc;
                 const Hook other(ReplaceBeforeTheRename);
@@ -239,7 +240,7 @@ TEST(DocumentChanges, ADocumentReplacedBetweenTheReadAndTheCommitIsLeftAsTheOthe
                 testing_support::WriteText(doc, "a newer version");
                 outcome = WriteMetaData(doc, info, WriteOptionsOf(ini));
             }
-            EXPECT_EQ(outcome.failure, formats::WriteFailure::Changed);
+            EXPECT_EQ(outcome.cause, platform::FileFailure::Changed);
             EXPECT_EQ(WriteOutcomeText(outcome), "\"" + doc +
                                                      "\" could not be written: another program changed the file after "
                                                      "it was read. Please try again.");
@@ -268,7 +269,7 @@ TEST(DocumentChanges, TheMetadataEditorWritesOnlyOverTheVersionItOpened) {
                                {}};
     const FullMetaDataResult r = ShowFullMetaData(doc, with);
     EXPECT_EQ(r.kind, FullMetaDataResult::WriteFailed);
-    EXPECT_EQ(r.outcome.failure, formats::WriteFailure::Changed);
+    EXPECT_EQ(r.outcome.cause, platform::FileFailure::Changed);
     EXPECT_EQ(testing_support::ReadText(doc), "a newer version");
     EXPECT_EQ(catalog.GetMatches(doc, false), "old");
 }

@@ -138,10 +138,9 @@ std::string MessageOf(const Row& row, const Place& p) {
             const std::string name = row.cause == Cause::NameTaken ? "taken.pdf"
                                      : row.cause == Cause::BadName ? "../x.pdf"
                                                                    : "renamed.pdf";
-            formats::WriteOutcome why;
-            if (RenameDocument(p.folder, "report.pdf", name, catalog, ini, &why) != RenameStatus::Failed)
-                broken += " [renamed]";
-            message = FailureText(why, FileAction::Rename);
+            const RenameResult renamed = RenameDocument(p.folder, "report.pdf", name, catalog, ini);
+            if (renamed.status != RenameStatus::Failed) broken += " [renamed]";
+            message = FailureText(renamed.outcome, FileAction::Rename);
             if (platform::PathExists(p.folder + "/renamed.pdf")) broken += " [a file of the new name]";
             break;
         }
@@ -253,17 +252,17 @@ TEST(FailureMessages, EachCauseIsNamedForTagRunsRenamesAndMoves) {
 }
 
 TEST(FailureMessages, TheSummaryOfARunNamesTheFirstFailuresAndCountsTheRest) {
-    using formats::WriteFailure;
-    using formats::WriteOutcome;
-    auto failures = [](int n, WriteFailure why) {
-        std::vector<WriteOutcome> out;
-        for (int i = 0; i < n; ++i) out.push_back(WriteOutcome::Failed(why, "/docs/" + std::to_string(i) + ".pdf"));
+    using platform::FileFailure;
+    using platform::FileOutcome;
+    auto failures = [](int n, FileFailure why) {
+        std::vector<FileOutcome> out;
+        for (int i = 0; i < n; ++i) out.push_back(FileOutcome::Failed(why, "/docs/" + std::to_string(i) + ".pdf"));
         return out;
     };
     EXPECT_EQ(SummarizeFailures(0, {}).text, "");
     EXPECT_FALSE(SummarizeFailures(0, {}).error);
 
-    const FailureSummary many = SummarizeFailures(12, failures(12, WriteFailure::ReadOnly));
+    const FailureSummary many = SummarizeFailures(12, failures(12, FileFailure::ReadOnly));
     EXPECT_TRUE(many.error);
     // Counted, then each cause: no guess at a cause ahead of them.
     std::string expected = "12 file(s) could not be updated.\n";
@@ -271,23 +270,23 @@ TEST(FailureMessages, TheSummaryOfARunNamesTheFirstFailuresAndCountsTheRest) {
         expected += "\"/docs/" + std::to_string(i) + ".pdf\" could not be written: the file is read-only.\n";
     EXPECT_EQ(many.text, expected + "... and 2 more.");
 
-    std::vector<WriteOutcome> mixed = failures(1, WriteFailure::ReadOnly);
-    mixed.push_back(WriteOutcome::Failed(WriteFailure::DiskFull, "/docs/b.pdf"));
+    std::vector<FileOutcome> mixed = failures(1, FileFailure::ReadOnly);
+    mixed.push_back(FileOutcome::Failed(FileFailure::DiskFull, "/docs/b.pdf"));
     EXPECT_EQ(SummarizeFailures(2, mixed).text,
               "2 file(s) could not be updated.\n\"/docs/0.pdf\" could not be written: the file is read-only.\n"
               "\"/docs/b.pdf\" could not be written: there is no space left on the disk.");
     // Failures without their reasons: counted, and not said to be write-protected.
     EXPECT_EQ(SummarizeFailures(3, {}).text, "3 file(s) could not be updated.");
-    EXPECT_EQ(SummarizeFailures(3, failures(1, WriteFailure::Changed)).text,
+    EXPECT_EQ(SummarizeFailures(3, failures(1, FileFailure::Changed)).text,
               "3 file(s) could not be updated.\n\"/docs/0.pdf\" could not be written: another program changed the "
               "file after it was read. Please try again.\n... and 2 more.");
     // One failure alone is its own message.
-    const FailureSummary one = SummarizeFailures(1, failures(1, WriteFailure::ReadOnlyFolder));
+    const FailureSummary one = SummarizeFailures(1, failures(1, FileFailure::ReadOnlyFolder));
     EXPECT_TRUE(one.error);
     EXPECT_EQ(one.text, "\"/docs/0.pdf\" could not be written: its folder is read-only.");
     EXPECT_EQ(SummarizeFailures(1, {}).text, "1 file(s) could not be updated.");
     // In the interface language, through the window's translation.
-    const FailureSummary german = SummarizeFailures(2, failures(2, WriteFailure::DiskFull), [](const char* english) {
+    const FailureSummary german = SummarizeFailures(2, failures(2, FileFailure::DiskFull), [](const char* english) {
         return std::string(english) == "%s file(s) could not be updated." ? std::string("%s Datei(en) nicht")
                                                                           : std::string("[") + english + "]";
     });

@@ -254,7 +254,7 @@ TEST(RenameDocument, Table) {
         f.Put(f.a + "other.pdf", "theirs");
         f.catalog.AddFileToCatalog(f.a + "doc.pdf", Tagged("k"));
         const int32_t id = f.catalog.DocIDOfFile(f.a + "doc.pdf");
-        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", c.newName, f.catalog, f.ini), c.want);
+        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", c.newName, f.catalog, f.ini).status, c.want);
         EXPECT_EQ(ReadText(f.a + "other.pdf"), "theirs");
         const std::string now = c.want == RenameStatus::Renamed ? f.a + c.newName : f.a + "doc.pdf";
         EXPECT_EQ(ReadText(now), "mine");
@@ -277,7 +277,7 @@ TEST(RenameDocument, AnotherNameOfTheSameFileIsNotReplaced) {
             ASSERT_EQ(::symlink("doc.pdf", (f.a + "other.pdf").c_str()), 0);
         f.catalog.AddFileToCatalog(f.a + "doc.pdf", Tagged("k"));
         f.catalog.AddFileToCatalog(f.a + "other.pdf", Tagged("t"));
-        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", "other.pdf", f.catalog, f.ini), RenameStatus::Failed);
+        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", "other.pdf", f.catalog, f.ini).status, RenameStatus::Failed);
         EXPECT_EQ(ReadText(f.a + "doc.pdf"), "mine");
         struct stat st {};
         ASSERT_EQ(::lstat((f.a + "other.pdf").c_str(), &st), 0);
@@ -312,13 +312,14 @@ TEST(FolderOps, RenameAndDeleteFolders) {
     // A name repeated higher up in the path stays.
     platform::ForceDirectories(f.a + "a");
     std::string renamed;
-    EXPECT_EQ(RenameFolder(f.a + "a/", "q", renamed), RenameStatus::Renamed);
+    EXPECT_EQ(RenameFolder(f.a + "a/", "q", renamed).status, RenameStatus::Renamed);
     EXPECT_EQ(renamed, f.a + "q/");
     EXPECT_TRUE(platform::DirectoryExists(f.a + "q"));
     EXPECT_TRUE(platform::DirectoryExists(f.a));
-    EXPECT_EQ(RenameFolder(f.a + "q/", "q", renamed), RenameStatus::Unchanged);
-    EXPECT_EQ(RenameFolder(f.b, "a", renamed), RenameStatus::Failed);  // exists
-    for (const char* bad : {"", ".", "..", "x/y"}) EXPECT_EQ(RenameFolder(f.b, bad, renamed), RenameStatus::Failed);
+    EXPECT_EQ(RenameFolder(f.a + "q/", "q", renamed).status, RenameStatus::Unchanged);
+    EXPECT_EQ(RenameFolder(f.b, "a", renamed).status, RenameStatus::Failed);  // exists
+    for (const char* bad : {"", ".", "..", "x/y"})
+        EXPECT_EQ(RenameFolder(f.b, bad, renamed).status, RenameStatus::Failed);
     EXPECT_TRUE(platform::DirectoryExists(f.b));
 
     f.Put(f.b + "doc.pdf");

@@ -181,18 +181,18 @@ TEST(MetadataEditing, AFailedWriteLeavesTheIndexAndTheBackupsAlone) {
         const char* name;
         WriteDocumentFn writer;
         bool backupFolderBlocked;
-        formats::WriteFailure failure;
+        platform::FileFailure failure;
     };
     const Case cases[] = {
         {"writer answers false",
          [](const std::string& f, const formats::Info&) {
-             return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, f, "read-only");
+             return platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, f, "read-only");
          },
-         false, formats::WriteFailure::ReadOnly},
+         false, platform::FileFailure::ReadOnly},
         {"writer throws",
-         [](const std::string&, const formats::Info&) -> formats::WriteOutcome { throw std::runtime_error("boom"); },
-         false, formats::WriteFailure::Other},
-        {"backup fails", {}, true, formats::WriteFailure::NoBackup},
+         [](const std::string&, const formats::Info&) -> platform::FileOutcome { throw std::runtime_error("boom"); },
+         false, platform::FileFailure::Other},
+        {"backup fails", {}, true, platform::FileFailure::NoBackup},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -204,7 +204,7 @@ TEST(MetadataEditing, AFailedWriteLeavesTheIndexAndTheBackupsAlone) {
         e.change = [](formats::Info& info) { info.Keywords = "c"; };
         const FullMetaDataResult r = e.Run(pdf);
         EXPECT_EQ(r.kind, FullMetaDataResult::WriteFailed) << c.name;
-        EXPECT_EQ(r.outcome.failure, c.failure) << c.name;
+        EXPECT_EQ(r.outcome.cause, c.failure) << c.name;
         EXPECT_EQ(BackupFiles(pdf), 0u) << c.name;
         EXPECT_EQ(e.Tags(pdf), "a;b") << c.name;
         EXPECT_EQ(testing_support::ReadBytes(pdf), before) << c.name;

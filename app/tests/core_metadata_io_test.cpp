@@ -69,12 +69,12 @@ TEST(MetadataIo, AnOfficePackageThatCannotBeWrittenGivesAnOutcomeNotAMessage) {
     ReadMetaData(doc, info, formats::ReadOptions{});
     info.Keywords = "new";
     const auto before = testing_support::ReadBytes(doc);
-    formats::WriteOutcome outcome;
+    platform::FileOutcome outcome;
     {
         const testing_support::FileSizeLimit limit(1000);  // the new package cannot grow past 1000 bytes
         outcome = WriteMetaData(doc, info, options);
     }
-    EXPECT_EQ(outcome.failure, formats::WriteFailure::TooLarge);
+    EXPECT_EQ(outcome.cause, platform::FileFailure::TooLarge);
     EXPECT_EQ(outcome.file, doc);
     EXPECT_EQ(testing_support::ReadBytes(doc), before);
     EXPECT_TRUE(WriteMetaData(doc, info, options).ok());

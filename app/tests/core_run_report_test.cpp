@@ -17,7 +17,7 @@ TagUpdateResult TagRun(int written, int unchanged, int errors, bool cancelled, s
     r.Errors = errors;
     r.Cancelled = cancelled;
     for (size_t i = 0; i < reasons; ++i)
-        r.Failures.push_back(formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, "/d/x.pdf"));
+        r.Failures.push_back(platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, "/d/x.pdf"));
     return r;
 }
 

@@ -216,7 +216,7 @@ TEST(SessionKill, ATagRunEndedAtAnyMomentLeavesAnIndexThatAgreesWithTheDocuments
             callbacks.Io.Read = defaults.Read;
             callbacks.Io.Write = [&](const std::string& file, const formats::Info& info) {
                 if (c.moment == InAWrite && file == at) ::_exit(0);
-                const formats::WriteOutcome written = defaults.Write(file, info);
+                const platform::FileOutcome written = defaults.Write(file, info);
                 if (c.moment == AfterAWrite && file == at) ::_exit(0);
                 return written;
             };

@@ -227,7 +227,7 @@ TEST(TagPipeline, AFailedWriteAmongThreeLeavesThatDocumentAndItsIndexRows) {
     EXPECT_EQ(r.Errors, 1);
     ASSERT_EQ(r.Failures.size(), 1u);
     EXPECT_EQ(r.Failures[0].file, b);
-    EXPECT_EQ(r.Failures[0].failure, formats::WriteFailure::ReadOnly);  // the writer's own outcome
+    EXPECT_EQ(r.Failures[0].cause, platform::FileFailure::ReadOnly);  // the writer's own outcome
     EXPECT_EQ(r.Written, 2);
     EXPECT_EQ(ReadText(a), "a;b;c");
     EXPECT_EQ(ReadText(c), "a;c");
@@ -245,7 +245,7 @@ TEST(TagPipeline, EachDocumentIsReadIntoAFreshRecord) {
     lib.docs.unknownKinds = {odd};  // the reader leaves FileType as it found it
     const auto r = lib.Update({a, odd, c}, {}, V({"n"}));
     EXPECT_EQ(r.Errors, 1);
-    EXPECT_EQ(r.Failures.at(0).failure, formats::WriteFailure::NotSupported);
+    EXPECT_EQ(r.Failures.at(0).cause, platform::FileFailure::NotSupported);
     EXPECT_EQ(lib.docs.written, (std::vector<std::string>{a, c}));
     EXPECT_EQ(ReadText(odd), "b");
     EXPECT_EQ(lib.Indexed(odd), "b");
@@ -261,9 +261,9 @@ TEST(TagPipeline, VanishedDamagedAndUnreadableDocumentsAreCountedAndLeftAlone) {
     EXPECT_EQ(r.Errors, 2);
     ASSERT_EQ(r.Failures.size(), 2u);
     EXPECT_EQ(r.Failures[0].file, gone);
-    EXPECT_EQ(r.Failures[0].failure, formats::WriteFailure::Vanished);
+    EXPECT_EQ(r.Failures[0].cause, platform::FileFailure::Vanished);
     EXPECT_EQ(r.Failures[1].file, damaged);
-    EXPECT_EQ(r.Failures[1].failure, formats::WriteFailure::Damaged);
+    EXPECT_EQ(r.Failures[1].cause, platform::FileFailure::Damaged);
     EXPECT_FALSE(platform::PathExists(gone));
     EXPECT_EQ(ReadText(damaged), "d");
     EXPECT_EQ(ReadText(fine), "f;n");
@@ -339,9 +339,9 @@ TEST(TagPipeline, AWriteWhoseTagsDoNotReadBackIsAFailure) {
     EXPECT_EQ(result.Written, 1);
     ASSERT_EQ(result.Failures.size(), 2u);
     EXPECT_EQ(result.Failures[0].file, silent);
-    EXPECT_EQ(result.Failures[0].failure, formats::WriteFailure::Damaged);
+    EXPECT_EQ(result.Failures[0].cause, platform::FileFailure::Damaged);
     EXPECT_EQ(result.Failures[1].file, unreadable);
-    EXPECT_EQ(result.Failures[1].failure, formats::WriteFailure::Damaged);
+    EXPECT_EQ(result.Failures[1].cause, platform::FileFailure::Damaged);
     EXPECT_EQ(lib.Indexed(silent), "a");
     EXPECT_EQ(lib.Indexed(good), "a;n");
 }

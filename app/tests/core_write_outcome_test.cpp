@@ -21,13 +21,13 @@
 #include "testing/file_size_limit.h"
 #include "testing/temp_dir.h"
 
-namespace formats {
+namespace platform {
 // Failures print as their number in test messages.
-void PrintTo(WriteFailure failure, std::ostream* os) { *os << "WriteFailure " << int(failure); }
-}  // namespace formats
+void PrintTo(FileFailure failure, std::ostream* os) { *os << "FileFailure " << int(failure); }
+}  // namespace platform
 
-using formats::WriteFailure;
-using formats::WriteOutcome;
+using platform::FileFailure;
+using platform::FileOutcome;
 using testing_support::TempDir;
 using namespace app;
 
@@ -59,125 +59,133 @@ enum class Change {
     SizeLimit,         // no file may grow past 1000 bytes while writing
 };
 
+// The write is given what ReadMetaData found in the document.
+constexpr std::optional<int32_t> kReadFirst;
+
 struct Case {
     const char* dataDir;
     const char* fixture;
     const char* as;  // the document's name in the test folder
     Change change;
-    WriteFailure failure;
-    const char* reason;       // the message after "\"<path>\" could not be written: "
-    int fileType = -2;        // when the document cannot be read: its FileType
+    FileFailure failure;
+    const char* reason;  // the message after "\"<path>\" could not be written: "
+    // kReadFirst, or the document is not read and the write is given only
+    // this FileType (a document no reader takes, or one that cannot be read).
+    std::optional<int32_t> givenFileType = kReadFirst;
     size_t keywordBytes = 0;  // more than "new;tags": this many 'k'
+    // Written over the copy before anything else: bytes that are not what
+    // the document's name says.
+    const char* contentsInstead = nullptr;
 };
 
 }  // namespace
 
 TEST(WriteOutcomeText, EveryFailureHasAMessageNamingTheFileAndWhy) {
     const std::string path = "/docs/Report.pdf";
-    EXPECT_EQ(WriteOutcomeText(WriteOutcome::Done(path)), "");
-    EXPECT_EQ(WriteOutcomeText(WriteOutcome::Failed(WriteFailure::ReadOnly, path)),
+    EXPECT_EQ(WriteOutcomeText(FileOutcome::Done(path)), "");
+    EXPECT_EQ(WriteOutcomeText(FileOutcome::Failed(FileFailure::ReadOnly, path)),
               "\"/docs/Report.pdf\" could not be written: the file is read-only.");
-    EXPECT_EQ(WriteOutcomeText(WriteOutcome::Failed(WriteFailure::DiskFull, path, "No space left on device")),
+    EXPECT_EQ(WriteOutcomeText(FileOutcome::Failed(FileFailure::DiskFull, path, "No space left on device")),
               "\"/docs/Report.pdf\" could not be written: there is no space left on the disk.");
-    EXPECT_EQ(WriteOutcomeText(WriteOutcome::Failed(WriteFailure::Other, path, "cannot flush: Input/output error")),
+    EXPECT_EQ(WriteOutcomeText(FileOutcome::Failed(FileFailure::Other, path, "cannot flush: Input/output error")),
               "\"/docs/Report.pdf\" could not be written: cannot flush: Input/output error");
-    EXPECT_EQ(WriteOutcomeText(WriteOutcome::Failed(WriteFailure::Other, path)),
+    EXPECT_EQ(WriteOutcomeText(FileOutcome::Failed(FileFailure::Other, path)),
               "\"/docs/Report.pdf\" could not be written: the reason is unknown.");
     // Every failure a write meets has a message of its own; the causes of
     // renames and moves alone (a taken or a bad name) say what the system said.
     std::set<std::string> templates;
-    for (int f = int(WriteFailure::ReadOnly); f <= int(WriteFailure::Other); ++f) {
-        const WriteOutcome o = WriteOutcome::Failed(WriteFailure(f), path, "Input/output error");
+    for (int f = int(FileFailure::ReadOnly); f <= int(FileFailure::Other); ++f) {
+        const FileOutcome o = FileOutcome::Failed(FileFailure(f), path, "Input/output error");
         const std::string text = WriteOutcomeText(o);
         EXPECT_EQ(text.rfind("\"/docs/Report.pdf\" could not be written: ", 0), 0u) << text;
-        if (o.failure != WriteFailure::Exists && o.failure != WriteFailure::BadName) {
+        if (o.cause != FileFailure::Exists && o.cause != FileFailure::BadName) {
             EXPECT_TRUE(templates.insert(WriteOutcomeTemplate(o)).second) << text;
         }
         EXPECT_EQ(FailureText(o, FileAction::Move).rfind("\"/docs/Report.pdf\" could not be moved: ", 0), 0u);
         EXPECT_EQ(FailureText(o, FileAction::Rename).rfind("\"/docs/Report.pdf\" could not be renamed: ", 0), 0u);
     }
     // The window fills a translated template the same way.
-    EXPECT_EQ(FillWriteOutcome("«%s» ist schreibgeschützt.", WriteOutcome::Failed(WriteFailure::ReadOnly, path)),
+    EXPECT_EQ(FillWriteOutcome("«%s» ist schreibgeschützt.", FileOutcome::Failed(FileFailure::ReadOnly, path)),
               "«/docs/Report.pdf» ist schreibgeschützt.");
-    EXPECT_EQ(FillWriteOutcome(WriteOutcomeTemplate(WriteOutcome::Failed(WriteFailure::DiskFull, path)),
-                               WriteOutcome::Failed(WriteFailure::DiskFull, path)),
+    EXPECT_EQ(FillWriteOutcome(WriteOutcomeTemplate(FileOutcome::Failed(FileFailure::DiskFull, path)),
+                               FileOutcome::Failed(FileFailure::DiskFull, path)),
               "\"/docs/Report.pdf\" could not be written: there is no space left on the disk.");
 }
 
 TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
     const Case cases[] = {
         // Read-only (the file's own attribute: also effective for root).
-        {kPdf.c_str(), "classic.pdf", "ro.pdf", Change::MakeReadOnly, WriteFailure::ReadOnly, "the file is read-only."},
-        {kOffice.c_str(), "libreoffice.docx", "ro.docx", Change::MakeReadOnly, WriteFailure::ReadOnly,
+        {kPdf.c_str(), "classic.pdf", "ro.pdf", Change::MakeReadOnly, FileFailure::ReadOnly, "the file is read-only."},
+        {kOffice.c_str(), "libreoffice.docx", "ro.docx", Change::MakeReadOnly, FileFailure::ReadOnly,
          "the file is read-only."},
-        {kOffice.c_str(), "several-keywords.odt", "ro.odt", Change::MakeReadOnly, WriteFailure::ReadOnly,
+        {kOffice.c_str(), "several-keywords.odt", "ro.odt", Change::MakeReadOnly, FileFailure::ReadOnly,
          "the file is read-only."},
-        {kJpeg.c_str(), "jpeg-exif-le-gps-thumbnail.jpg", "ro.jpg", Change::MakeReadOnly, WriteFailure::ReadOnly,
+        {kJpeg.c_str(), "jpeg-exif-le-gps-thumbnail.jpg", "ro.jpg", Change::MakeReadOnly, FileFailure::ReadOnly,
          "the file is read-only."},
         // Vanished between reading and writing.
-        {kPdf.c_str(), "classic.pdf", "gone.pdf", Change::Delete, WriteFailure::Vanished,
+        {kPdf.c_str(), "classic.pdf", "gone.pdf", Change::Delete, FileFailure::Vanished,
          "the file is no longer there."},
-        {kOffice.c_str(), "libreoffice.docx", "gone.docx", Change::Delete, WriteFailure::Vanished,
+        {kOffice.c_str(), "libreoffice.docx", "gone.docx", Change::Delete, FileFailure::Vanished,
          "the file is no longer there."},
-        {kOffice.c_str(), "plain.ods", "gone.ods", Change::Delete, WriteFailure::Vanished,
+        {kOffice.c_str(), "plain.ods", "gone.ods", Change::Delete, FileFailure::Vanished,
          "the file is no longer there."},
-        {kJpeg.c_str(), "jpeg-jfif-only.jpg", "gone.jpg", Change::Delete, WriteFailure::Vanished,
+        {kJpeg.c_str(), "jpeg-jfif-only.jpg", "gone.jpg", Change::Delete, FileFailure::Vanished,
          "the file is no longer there."},
-        {kMp3.c_str(), "latin1-space-padded.mp3", "gone.mp3", Change::Delete, WriteFailure::Vanished,
+        {kMp3.c_str(), "latin1-space-padded.mp3", "gone.mp3", Change::Delete, FileFailure::Vanished,
          "the file is no longer there."},
         // A folder in the file's place.
-        {kPdf.c_str(), "classic.pdf", "folder.pdf", Change::FolderInItsPlace, WriteFailure::NotAFile,
+        {kPdf.c_str(), "classic.pdf", "folder.pdf", Change::FolderInItsPlace, FileFailure::NotAFile,
          "it is a folder, not a file."},
-        {kOffice.c_str(), "libreoffice.docx", "folder.docx", Change::FolderInItsPlace, WriteFailure::NotAFile,
+        {kOffice.c_str(), "libreoffice.docx", "folder.docx", Change::FolderInItsPlace, FileFailure::NotAFile,
          "it is a folder, not a file."},
-        {kOffice.c_str(), "plain.odp", "folder.odp", Change::FolderInItsPlace, WriteFailure::NotAFile,
+        {kOffice.c_str(), "plain.odp", "folder.odp", Change::FolderInItsPlace, FileFailure::NotAFile,
          "it is a folder, not a file."},
-        {kJpeg.c_str(), "jpeg-jfif-only.jpg", "folder.jpg", Change::FolderInItsPlace, WriteFailure::NotAFile,
+        {kJpeg.c_str(), "jpeg-jfif-only.jpg", "folder.jpg", Change::FolderInItsPlace, FileFailure::NotAFile,
          "it is a folder, not a file."},
-        {kMp3.c_str(), "no-tag.mp3", "folder.mp3", Change::FolderInItsPlace, WriteFailure::NotAFile,
+        {kMp3.c_str(), "no-tag.mp3", "folder.mp3", Change::FolderInItsPlace, FileFailure::NotAFile,
          "it is a folder, not a file."},
         // Damaged, or not what the name says.
-        {kJpeg.c_str(), "jpeg-jfif-only.jpg", "picture.pdf", Change::None, WriteFailure::Damaged,
+        {kJpeg.c_str(), "jpeg-jfif-only.jpg", "picture.pdf", Change::None, FileFailure::Damaged,
          "the file is damaged or is not what its name says.", formats::ftPdf},
-        {kOffice.c_str(), "malformed-core.docx", "malformed-core.docx", Change::None, WriteFailure::Damaged,
+        {kOffice.c_str(), "malformed-core.docx", "malformed-core.docx", Change::None, FileFailure::Damaged,
          "the file is damaged or is not what its name says.", formats::ftOoxml},
-        {kOffice.c_str(), "malformed-meta.odt", "malformed-meta.odt", Change::None, WriteFailure::Damaged,
+        {kOffice.c_str(), "malformed-meta.odt", "malformed-meta.odt", Change::None, FileFailure::Damaged,
          "the file is damaged or is not what its name says.", formats::ftOpenDocument},
-        {kOffice.c_str(), "not-a-zip.docx", "not-a-zip.docx", Change::None, WriteFailure::Damaged,
+        {kOffice.c_str(), "not-a-zip.docx", "not-a-zip.docx", Change::None, FileFailure::Damaged,
          "the file is damaged or is not what its name says.", formats::ftOoxml},
-        {kJpeg.c_str(), "jpeg-jfif-only.jpg", "text.jpg", Change::None, WriteFailure::Damaged,
-         "the file is damaged or is not what its name says.", formats::ftJpeg},
-        {kMp3.c_str(), "short.mp3", "short.mp3", Change::None, WriteFailure::Damaged,
+        {kJpeg.c_str(), "jpeg-jfif-only.jpg", "text.jpg", Change::None, FileFailure::Damaged,
+         "the file is damaged or is not what its name says.", formats::ftJpeg, 0, "not a picture"},
+        {kMp3.c_str(), "short.mp3", "short.mp3", Change::None, FileFailure::Damaged,
          "the file is damaged or is not what its name says."},
         // A password, a missing metadata part, a change by another program.
-        {kPdf.c_str(), "encrypted-user-password.pdf", "locked.pdf", Change::None, WriteFailure::Encrypted,
+        {kPdf.c_str(), "encrypted-user-password.pdf", "locked.pdf", Change::None, FileFailure::Encrypted,
          "the file is protected by a password."},
-        {kOffice.c_str(), "no-content-types.docx", "no-content-types.docx", Change::None, WriteFailure::NoMetadata,
+        {kOffice.c_str(), "no-content-types.docx", "no-content-types.docx", Change::None, FileFailure::NoMetadata,
          "the document has no part that could hold its tags."},
-        {kPdf.c_str(), "classic.pdf", "changed.pdf", Change::Append, WriteFailure::Changed,
+        {kPdf.c_str(), "classic.pdf", "changed.pdf", Change::Append, FileFailure::Changed,
          "another program changed the file after it was read. Please try again."},
         // Too large, and no writer for the kind.
-        {kOffice.c_str(), "libreoffice.docx", "limit.docx", Change::SizeLimit, WriteFailure::TooLarge,
+        {kOffice.c_str(), "libreoffice.docx", "limit.docx", Change::SizeLimit, FileFailure::TooLarge,
          "the file or its new metadata is too large."},
-        {kJpeg.c_str(), "jpeg-exif-le-gps-thumbnail.jpg", "big.jpg", Change::None, WriteFailure::TooLarge,
-         "the file or its new metadata is too large.", -2, 70000},
-        {kJpeg.c_str(), "tiff-le-exif-gps-interop.tif", "tiff.jpg", Change::None, WriteFailure::NotSupported,
+        {kJpeg.c_str(), "jpeg-exif-le-gps-thumbnail.jpg", "big.jpg", Change::None, FileFailure::TooLarge,
+         "the file or its new metadata is too large.", kReadFirst, 70000},
+        {kJpeg.c_str(), "tiff-le-exif-gps-interop.tif", "tiff.jpg", Change::None, FileFailure::NotSupported,
          "tags cannot be written into this kind of file."},
-        {kPdf.c_str(), "classic.pdf", "classic.txt", Change::None, WriteFailure::NotSupported,
-         "tags cannot be written into this kind of file.", -1},
+        {kPdf.c_str(), "classic.pdf", "classic.txt", Change::None, FileFailure::NotSupported,
+         "tags cannot be written into this kind of file.", kNoReader},
     };
     const platform::IniFile ini;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.as);
         TempDir dir;
         const std::string doc = testing_support::CopyFixture(c.dataDir, c.fixture, dir, c.as);
-        if (std::string(c.as) == "text.jpg") testing_support::WriteText(doc, "not a picture");
+        if (c.contentsInstead) testing_support::WriteText(doc, c.contentsInstead);
 
         formats::Info info;
-        if (c.fileType == -2)
-            ReadMetaData(doc, info, ReadOptionsOf(ini));
+        if (c.givenFileType)
+            info.FileType = *c.givenFileType;
         else
-            info.FileType = c.fileType;
+            ReadMetaData(doc, info, ReadOptionsOf(ini));
         info.Keywords = c.keywordBytes ? std::string(c.keywordBytes, 'k') : "new;tags";
 
         switch (c.change) {
@@ -201,13 +209,13 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         const bool existedBefore = ::lstat(doc.c_str(), &st) == 0;
         const mode_t modeBefore = st.st_mode;
 
-        WriteOutcome outcome;
+        FileOutcome outcome;
         {
             std::optional<testing_support::FileSizeLimit> limit;
             if (c.change == Change::SizeLimit) limit.emplace(1000);
             outcome = app::WriteMetaData(doc, info, app::WriteOptionsOf(ini), kClock);
         }
-        EXPECT_EQ(outcome.failure, c.failure);
+        EXPECT_EQ(outcome.cause, c.failure);
         EXPECT_EQ(outcome.file, doc);
         EXPECT_EQ(WriteOutcomeText(outcome), "\"" + doc + "\" could not be written: " + c.reason);
         EXPECT_EQ(Snapshot(dir.path()), before) << "the document, or the folder in its place, is unchanged";

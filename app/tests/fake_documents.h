@@ -37,10 +37,10 @@ struct FakeDocuments {
         return [this](const std::string& file, const formats::Info& info) {
             if (beforeWrite) beforeWrite(file);
             ++writes;
-            if (failingWrites.count(file)) return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
+            if (failingWrites.count(file)) return platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, file);
             if (!silentWrites.count(file)) testing_support::WriteText(file, info.Keywords);
             written.push_back(file);
-            return formats::WriteOutcome::Done(file);
+            return platform::FileOutcome::Done(file);
         };
     }
     TagUpdateCallbacks callbacks() {

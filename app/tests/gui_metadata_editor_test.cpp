@@ -268,13 +268,13 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     f.catalog.AddFileToCatalog(pdf, indexed);
     // Each is an error that names the file and why.
     f.command.setDocumentIo({{}, [](const std::string& file, const formats::Info&) {
-                                 return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
+                                 return platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, file);
                              }});
     f.Choose({pdf});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: the file is read-only.");
-    f.command.setDocumentIo({{}, [](const std::string&, const formats::Info&) -> formats::WriteOutcome {
+    f.command.setDocumentIo({{}, [](const std::string&, const formats::Info&) -> platform::FileOutcome {
                                  throw std::runtime_error("disk gone");
                              }});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });

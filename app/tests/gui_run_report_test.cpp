@@ -74,7 +74,7 @@ TEST(RunReport, ATagRunSaysWhatItChangedAndItStaysUntilTheNextCommand) {
     const platform::IniFile& ini = f.window->session().Ini();
     f.Tags().setDocumentIo({{}, [&](const std::string& file, const formats::Info& info) {
                                 if (file == refused)
-                                    return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
+                                    return platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, file);
                                 return WriteMetaData(file, info, WriteOptionsOf(ini));
                             }});
     f.AddTagToAll("Solo");

@@ -229,7 +229,7 @@ TEST(Translations, EveryTextOfTheWindowCodeHasAFinishedGermanTranslation) {
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_GT(messages, 40);
     // The core's templates are collected too: one for every failed write.
-    EXPECT_GT(messagesOfContext[kWriteOutcomeContext], int(formats::WriteFailure::Other));
+    EXPECT_GT(messagesOfContext[kWriteOutcomeContext], int(platform::FileFailure::Other));
     EXPECT_TRUE(unfinished.isEmpty()) << "Without a German translation (add it in app/translations/morvel_de.ts):\n"
                                       << unfinished.join("\n").toStdString();
     EXPECT_TRUE(changedPlaceholders.isEmpty()) << "German with other placeholders than the English:\n"
@@ -241,14 +241,14 @@ TEST(Translations, EveryFailedWriteIsReportedInGermanWithItsPlaceholdersKept) {
     // rename and a move; with a folder named, and for a failure the system
     // said nothing about: a template the core does not mark for the
     // catalogue, or one without German, stays English here.
-    std::vector<formats::WriteOutcome> outcomes;
-    for (int f = int(formats::WriteFailure::ReadOnly); f <= int(formats::WriteFailure::Other); ++f) {
+    std::vector<platform::FileOutcome> outcomes;
+    for (int f = int(platform::FileFailure::ReadOnly); f <= int(platform::FileFailure::Other); ++f) {
         outcomes.push_back(
-            formats::WriteOutcome::Failed(formats::WriteFailure(f), "/docs/a.pdf", "Input/output error"));
+            platform::FileOutcome::Failed(platform::FileFailure(f), "/docs/a.pdf", "Input/output error"));
         outcomes.push_back(outcomes.back());
         outcomes.back().folder = "/docs";
     }
-    outcomes.push_back(formats::WriteOutcome::Failed(formats::WriteFailure::Other, "/docs/a.pdf"));
+    outcomes.push_back(platform::FileOutcome::Failed(platform::FileFailure::Other, "/docs/a.pdf"));
     const struct {
         FileAction action;
         bool backupCopy;
@@ -264,7 +264,7 @@ TEST(Translations, EveryFailedWriteIsReportedInGermanWithItsPlaceholdersKept) {
     ASSERT_TRUE(language.apply("de"));
     std::set<QString> english, german;
     for (const auto& a : actions) {
-        for (formats::WriteOutcome outcome : outcomes) {
+        for (platform::FileOutcome outcome : outcomes) {
             outcome.backupCopy = a.backupCopy;
             const QString source = FailureTemplate(outcome, a.action);
             const QString translated = QString::fromStdString(TranslateCoreText(FailureTemplate(outcome, a.action)));
@@ -280,15 +280,15 @@ TEST(Translations, EveryFailedWriteIsReportedInGermanWithItsPlaceholdersKept) {
     EXPECT_EQ(german.size(), english.size());  // no two messages read alike
     // Of a write, every failure it can meet reads differently.
     std::set<std::string> ofAWrite;
-    for (const formats::WriteOutcome& outcome : outcomes) {
-        if (outcome.failure != formats::WriteFailure::Exists && outcome.failure != formats::WriteFailure::BadName &&
+    for (const platform::FileOutcome& outcome : outcomes) {
+        if (outcome.cause != platform::FileFailure::Exists && outcome.cause != platform::FileFailure::BadName &&
             outcome.folder.empty()) {
             EXPECT_TRUE(ofAWrite.insert(WriteOutcomeTemplate(outcome)).second) << WriteOutcomeTemplate(outcome);
         }
     }
     EXPECT_EQ(FailureText(outcomes.back(), FileAction::Write, TranslateCoreText),
               "\xE2\x80\x9E/docs/a.pdf\xE2\x80\x9C konnte nicht geschrieben werden: Der Grund ist unbekannt.");
-    formats::WriteOutcome readOnlyFolder = outcomes[2 * (int(formats::WriteFailure::ReadOnlyFolder) - 1) + 1];
+    platform::FileOutcome readOnlyFolder = outcomes[2 * (int(platform::FileFailure::ReadOnlyFolder) - 1) + 1];
     EXPECT_EQ(
         FailureText(readOnlyFolder, FileAction::Move, TranslateCoreText),
         "\xE2\x80\x9E/docs/a.pdf\xE2\x80\x9C konnte nicht verschoben werden: Der Ordner \xE2\x80\x9E/docs\xE2\x80\x9C "

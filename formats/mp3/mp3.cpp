@@ -3,12 +3,17 @@
 #include <array>
 #include <cstring>
 
+#include "formats/outcome_of_exception.h"
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
 #include "platform/safe_replace.h"
 #include "platform/text_codec.h"
 
 namespace formats {
+
+using platform::CheckFileInPlace;
+using platform::FileFailure;
+using platform::FileOutcome;
 
 const char* const rswrongfilefor = "Wrong file format or no ID3 Tag.";
 const char* const rsfiledoesntex = "File doesn`t exist.";
@@ -354,33 +359,33 @@ void ReadMp3Info(Info& info, const std::string& FileName) {
     info.Title = mp3.Title();
 }
 
-WriteOutcome WriteMp3Info(const std::string& FileName, const Info& info) {
+FileOutcome WriteMp3Info(const std::string& FileName, const Info& info) {
     // A read-only file is no failure yet: Save clears the attribute first.
-    if (WriteOutcome state = CheckFileInPlace(FileName); !state) return state;
+    if (FileOutcome state = CheckFileInPlace(FileName); !state) return state;
     return CatchWriteFailures(FileName, [&] {
         TMP3Info mp3;
         mp3.SetFilename(FileName);
         if (info.ReadFrom.known() && mp3.ReadFrom() != info.ReadFrom)
-            return WriteOutcome::Failed(WriteFailure::Changed, FileName);
+            return FileOutcome::Failed(FileFailure::Changed, FileName);
         // Every field as given, an empty one as empty: the record was read
         // from the file, so a field the caller left alone keeps its value, and
         // one it emptied (the last tag removed, a title blanked) is emptied.
         mp3.SetComment(info.Keywords);
         // Tags cut short would be other tags: a tag text longer than the
         // comment holds is not written.
-        if (mp3.Comment() != info.Keywords) return WriteOutcome::Failed(WriteFailure::TooLarge, FileName);
+        if (mp3.Comment() != info.Keywords) return FileOutcome::Failed(FileFailure::TooLarge, FileName);
         mp3.SetTitle(info.Title);
         mp3.SetYear(info.Year);
         mp3.SetArtist(info.Artist);
         mp3.SetAlbum(info.Album);
         switch (mp3.Save()) {
-            case Mp3SaveResult::Saved: return WriteOutcome::Done(FileName);
-            case Mp3SaveResult::ReadOnly: return WriteOutcome::Failed(WriteFailure::ReadOnly, FileName, mp3.Error());
+            case Mp3SaveResult::Saved: return FileOutcome::Done(FileName);
+            case Mp3SaveResult::ReadOnly: return FileOutcome::Failed(FileFailure::ReadOnly, FileName, mp3.Error());
             case Mp3SaveResult::NoFile: break;
         }
         // The file went away, or its last bytes could not be read as a block.
-        if (WriteOutcome state = CheckFileInPlace(FileName); !state) return state;
-        return WriteOutcome::Failed(WriteFailure::Damaged, FileName, mp3.Error());
+        if (FileOutcome state = CheckFileInPlace(FileName); !state) return state;
+        return FileOutcome::Failed(FileFailure::Damaged, FileName, mp3.Error());
     });
 }
 

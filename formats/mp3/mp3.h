@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "formats/info.h"
-#include "formats/write_outcome.h"
+#include "platform/file_outcome.h"
 
 namespace formats {
 
@@ -122,6 +122,6 @@ void ReadMp3Info(Info& info, const std::string& FileName);
 // into the file's block, empty ones as empty: `info` is what ReadMp3Info read,
 // changed by the caller. Done when the block was
 // saved; otherwise the file is unchanged and the outcome says why.
-WriteOutcome WriteMp3Info(const std::string& FileName, const Info& info);
+platform::FileOutcome WriteMp3Info(const std::string& FileName, const Info& info);
 
 }  // namespace formats

@@ -12,12 +12,17 @@
 #include "formats/office/office_package.h"
 #include "formats/office/office_xml.h"
 #include "formats/office/package_manifest.h"
+#include "formats/outcome_of_exception.h"
 #include "formats/tag_list.h"
 #include "platform/file_reading.h"
 #include "platform/text_compare.h"
 #include "platform/text_helpers.h"
 
 namespace formats {
+
+using platform::CheckFileWritable;
+using platform::FileFailure;
+using platform::FileOutcome;
 
 namespace {
 
@@ -200,30 +205,29 @@ struct PackageWriter {
 
 // One package cycle of a writer: check the document, take its metadata part
 // (or make one), edit it and write the new package beside the document.
-WriteOutcome WritePackageParts(const std::string& FileName, const platform::FileIdentity& readFrom,
-                               const PackageWriter& writer, const PartEdit& edit, std::time_t now) {
+FileOutcome WritePackageParts(const std::string& FileName, const platform::FileIdentity& readFrom,
+                              const PackageWriter& writer, const PartEdit& edit, std::time_t now) {
     // Like a document that cannot be deleted, a read-only one is not rewritten.
-    if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
+    if (FileOutcome state = CheckFileWritable(FileName); !state) return state;
     return CatchWriteFailures(FileName, [&] {
         const platform::MappedFile file(FileName);
-        if (readFrom.known() && file.identity() != readFrom)
-            return WriteOutcome::Failed(WriteFailure::Changed, FileName);
+        if (readFrom.known() && file.identity() != readFrom) return FileOutcome::Failed(FileFailure::Changed, FileName);
         std::unique_ptr<OfficePackage> package;
         std::vector<PackagePart> parts;
         file.parseUnchanged([&](std::span<const uint8_t> data) {
             package = std::make_unique<OfficePackage>(data, FileName);
             parts = writer.parts(*package, edit);
         });
-        if (parts.empty()) return WriteOutcome::Failed(WriteFailure::NoMetadata, FileName);
+        if (parts.empty()) return FileOutcome::Failed(FileFailure::NoMetadata, FileName);
         RewritePackage(FileName, *package, parts, writer.openDocument, now, &file);
-        return WriteOutcome::Done(FileName);
+        return FileOutcome::Done(FileName);
     });
 }
 
 // Stamps the modification date when `options` ask for it, then writes the
 // fields of `info` into the package's metadata part.
-WriteOutcome WritePackageInfo(const std::string& FileName, Info info, const WriteOptions& options,
-                              const platform::Clock& clock, const PackageWriter& writer) {
+FileOutcome WritePackageInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                             const platform::Clock& clock, const PackageWriter& writer) {
     if (options.ChangeModifyDate) info.ModDate = writer.stamp(clock);
     return WritePackageParts(
         FileName, info.ReadFrom, writer, [&](std::string_view part) { return writer.edit(part, info, FileName); },
@@ -317,14 +321,14 @@ std::string EditOdfMetaPart(std::string_view bytes, const Info& info, const std:
     return part.Serialize();
 }
 
-WriteOutcome WriteDocxInfo(const std::string& FileName, Info info, const WriteOptions& options,
-                           const platform::Clock& clock) {
+FileOutcome WriteDocxInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                          const platform::Clock& clock) {
     return WritePackageInfo(FileName, std::move(info), options, clock,
                             {DocxWriteParts, false, DocxModifiedNow, EditDocxCorePart});
 }
 
-WriteOutcome WriteOdfInfo(const std::string& FileName, Info info, const WriteOptions& options,
-                          const platform::Clock& clock) {
+FileOutcome WriteOdfInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                         const platform::Clock& clock) {
     return WritePackageInfo(FileName, std::move(info), options, clock,
                             {OdfWriteParts, true, OdfDateNow, EditOdfMetaPart});
 }

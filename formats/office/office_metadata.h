@@ -14,8 +14,8 @@
 
 #include "formats/info.h"
 #include "formats/options.h"
-#include "formats/write_outcome.h"
 #include "platform/clock.h"
+#include "platform/file_outcome.h"
 
 namespace formats {
 
@@ -41,10 +41,10 @@ void ReadOdfInfo(Info& info, const std::string& FileName, const ReadOptions& opt
 // (Damaged), protected by a password (Encrypted), no list that could name a
 // new metadata part (NoMetadata), read-only, missing, a folder, or the new
 // package could not be written.
-WriteOutcome WriteDocxInfo(const std::string& FileName, Info info, const WriteOptions& options,
-                           const platform::Clock& clock = platform::SystemClock());
-WriteOutcome WriteOdfInfo(const std::string& FileName, Info info, const WriteOptions& options,
-                          const platform::Clock& clock = platform::SystemClock());
+platform::FileOutcome WriteDocxInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                                    const platform::Clock& clock = platform::SystemClock());
+platform::FileOutcome WriteOdfInfo(const std::string& FileName, Info info, const WriteOptions& options,
+                                   const platform::Clock& clock = platform::SystemClock());
 
 // The same readers over a package already in memory.
 void ReadDocxInfoFrom(Info& info, std::span<const uint8_t> package, const std::string& FileName,

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "formats/outcome_of_exception.h"
 #include "formats/pdf/pdf_crypt.h"
 #include "formats/pdf/pdf_date.h"
 #include "formats/pdf/pdf_info_fields.h"
@@ -19,6 +20,10 @@
 #include "platform/text_helpers.h"
 
 namespace formats {
+
+using platform::CheckFileWritable;
+using platform::FileFailure;
+using platform::FileOutcome;
 
 namespace {
 
@@ -238,10 +243,10 @@ namespace {
 
 // No object number left for the new objects, or a structure the update
 // cannot point to.
-WriteOutcome CannotUpdate(const std::string& path, const Info& info) {
+FileOutcome CannotUpdate(const std::string& path, const Info& info) {
     const bool full = info.XRefSize > INT32_MAX - 2;
-    return WriteOutcome::Failed(full ? WriteFailure::TooLarge : WriteFailure::Damaged, path,
-                                full ? "no object number left" : "the document's structure cannot take an update");
+    return FileOutcome::Failed(full ? FileFailure::TooLarge : FileFailure::Damaged, path,
+                               full ? "no object number left" : "the document's structure cannot take an update");
 }
 
 // The new version: the original's bytes, the patch in place of the bytes it
@@ -289,22 +294,22 @@ void FinishCopiedVersion(platform::AtomicFileWriter& w, const PdfUpdate& update)
 
 }  // namespace
 
-WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const WriteOptions& options,
-                          const platform::Clock& clock) {
-    if (WriteOutcome state = CheckFileWritable(FileName); !state) return state;
-    if (!info.IsPdf) return WriteOutcome::Failed(WriteFailure::Damaged, FileName, "not a PDF file");
-    if (info.Encrypted && !info.Crypt.Derived) return WriteOutcome::Failed(WriteFailure::Encrypted, FileName);
+FileOutcome WritePdfInfo(const std::string& FileName, const Info& info, const WriteOptions& options,
+                         const platform::Clock& clock) {
+    if (FileOutcome state = CheckFileWritable(FileName); !state) return state;
+    if (!info.IsPdf) return FileOutcome::Failed(FileFailure::Damaged, FileName, "not a PDF file");
+    if (info.Encrypted && !info.Crypt.Derived) return FileOutcome::Failed(FileFailure::Encrypted, FileName);
     // An update appended to a broken chain would leave a file that other
     // programs cannot open any more; one that replaces an unread Info
     // dictionary would lose it.
-    if (!info.PdfDamage.empty()) return WriteOutcome::Failed(WriteFailure::Damaged, FileName, info.PdfDamage);
+    if (!info.PdfDamage.empty()) return FileOutcome::Failed(FileFailure::Damaged, FileName, info.PdfDamage);
     return CatchWriteFailures(FileName, [&] {
         std::optional<platform::MappedFile> file;
         file.emplace(FileName);
         const uint64_t size = file->size();
         if ((info.PdfFileSize >= 0 && uint64_t(info.PdfFileSize) != size) ||
             (info.ReadFrom.known() && file->identity() != info.ReadFrom))
-            return WriteOutcome::Failed(WriteFailure::Changed, FileName);
+            return FileOutcome::Failed(FileFailure::Changed, FileName);
         PdfUpdate update;
         if (size < kSearchPiecewiseFrom) {
             file->parseUnchanged(
@@ -325,7 +330,7 @@ WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const W
             file.reset();
             w.commit();
         }
-        return WriteOutcome::Done(FileName);
+        return FileOutcome::Done(FileName);
     });
 }
 

@@ -13,8 +13,8 @@
 #include "formats/info.h"
 #include "formats/options.h"
 #include "formats/pdf/pdf_scan.h"
-#include "formats/write_outcome.h"
 #include "platform/clock.h"
+#include "platform/file_outcome.h"
 
 namespace formats {
 
@@ -46,7 +46,7 @@ inline constexpr std::string_view kSignatureRangesKey = "/ByteRange";
 // dictionary unreadable (Damaged), an encrypted document's key is unknown
 // (Encrypted), the file is read-only, missing, a folder, changed since it was
 // read, or writing failed.
-WriteOutcome WritePdfInfo(const std::string& FileName, const Info& info, const WriteOptions& options,
-                          const platform::Clock& clock = platform::SystemClock());
+platform::FileOutcome WritePdfInfo(const std::string& FileName, const Info& info, const WriteOptions& options,
+                                   const platform::Clock& clock = platform::SystemClock());
 
 }  // namespace formats

@@ -7,6 +7,7 @@
 #include "testing/temp_dir.h"
 
 using namespace formats;
+using platform::FileOutcome;
 using testing_support::CopyFixture;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
@@ -145,7 +146,7 @@ TEST(Mp3Write, KeepsTheTrackNumberOfAVersion11Block) {
     // tag text would be cut into other tags, so it is refused.
     info.Keywords = std::string(29, 'k');
     const auto before = ReadBytes(f);
-    EXPECT_EQ(WriteMp3Info(f, info).failure, formats::WriteFailure::TooLarge);
+    EXPECT_EQ(WriteMp3Info(f, info).cause, platform::FileFailure::TooLarge);
     EXPECT_EQ(ReadBytes(f), before);
 
     info.Keywords = std::string(28, 'k');
@@ -201,9 +202,9 @@ TEST(Mp3Write, TextIsLatin1WhenItFitsElseUtf8AndATextThatDoesNotFitIsRefused) {
         const auto before = ReadBytes(f);
         Info info;
         info.Keywords = c.keywords;
-        const WriteOutcome written = WriteMp3Info(f, info);
+        const FileOutcome written = WriteMp3Info(f, info);
         if (c.storedBytes.empty()) {
-            EXPECT_EQ(written.failure, formats::WriteFailure::TooLarge) << c.keywords;
+            EXPECT_EQ(written.cause, platform::FileFailure::TooLarge) << c.keywords;
             EXPECT_EQ(ReadBytes(f), before) << c.keywords;
             continue;
         }

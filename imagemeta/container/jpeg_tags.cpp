@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "formats/outcome_of_exception.h"
 #include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_data.h"
 #include "imagemeta/utils/errors.h"
@@ -33,18 +34,18 @@ void LoadWithUserComment(TImgInfo& img, const std::string& FileName, const std::
 
 // Saves the loaded picture over its file; what the container refuses
 // becomes the outcome (I/O errors and the like pass to CatchWriteFailures).
-formats::WriteOutcome SaveOutcome(TImgInfo& img, const std::string& FileName) {
-    using formats::WriteFailure;
-    using formats::WriteOutcome;
+platform::FileOutcome SaveOutcome(TImgInfo& img, const std::string& FileName) {
+    using platform::FileFailure;
+    using platform::FileOutcome;
     try {
         img.Save();
-        return WriteOutcome::Done(FileName);
+        return FileOutcome::Done(FileName);
     } catch (const EImgMeta& e) {
-        if (img.ImgFormat == ifTiff) return WriteOutcome::Failed(WriteFailure::NotSupported, FileName, e.what());
-        if (WriteOutcome state = formats::CheckFileWritable(FileName); !state) return state;
+        if (img.ImgFormat == ifTiff) return FileOutcome::Failed(FileFailure::NotSupported, FileName, e.what());
+        if (FileOutcome state = platform::CheckFileWritable(FileName); !state) return state;
         // The container's limits: a segment can hold at most 64 KiB.
         const bool tooLarge = std::string_view(e.what()).find("too large") != std::string_view::npos;
-        return WriteOutcome::Failed(tooLarge ? WriteFailure::TooLarge : WriteFailure::Damaged, FileName, e.what());
+        return FileOutcome::Failed(tooLarge ? FileFailure::TooLarge : FileFailure::Damaged, FileName, e.what());
     }
 }
 
@@ -66,23 +67,23 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName) {
         info.Keywords = platform::Trim(comment->GetAsString());
 }
 
-formats::WriteOutcome WriteJpgKeywords(const std::string& FileName, const std::string& Keywords,
+platform::FileOutcome WriteJpgKeywords(const std::string& FileName, const std::string& Keywords,
                                        const platform::FileIdentity& readFrom) {
-    if (formats::WriteOutcome state = formats::CheckFileWritable(FileName); !state) return state;
+    if (platform::FileOutcome state = platform::CheckFileWritable(FileName); !state) return state;
     // Another program's version is not Morvel's to judge, damaged or not.
     auto changed = [&](const platform::FileIdentity& now) { return readFrom.known() && now != readFrom; };
     if (changed(platform::IdentityOf(FileName)))
-        return formats::WriteOutcome::Failed(formats::WriteFailure::Changed, FileName);
+        return platform::FileOutcome::Failed(platform::FileFailure::Changed, FileName);
     return formats::CatchWriteFailures(FileName, [&] {
         TImgInfo img;
         try {
             LoadWithUserComment(img, FileName, Keywords);
         } catch (const EImgMeta& e) {
             if (changed(platform::IdentityOf(FileName)))
-                return formats::WriteOutcome::Failed(formats::WriteFailure::Changed, FileName);
-            return formats::WriteOutcome::Failed(formats::WriteFailure::Damaged, FileName, e.what());
+                return platform::FileOutcome::Failed(platform::FileFailure::Changed, FileName);
+            return platform::FileOutcome::Failed(platform::FileFailure::Damaged, FileName, e.what());
         }
-        if (changed(img.LoadedFrom)) return formats::WriteOutcome::Failed(formats::WriteFailure::Changed, FileName);
+        if (changed(img.LoadedFrom)) return platform::FileOutcome::Failed(platform::FileFailure::Changed, FileName);
         return SaveOutcome(img, FileName);
     });
 }

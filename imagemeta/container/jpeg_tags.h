@@ -6,7 +6,7 @@
 #include <string>
 
 #include "formats/info.h"
-#include "formats/write_outcome.h"
+#include "platform/file_outcome.h"
 
 namespace imagemeta {
 
@@ -22,7 +22,7 @@ void ReadJpgInfo(formats::Info& info, const std::string& FileName);
 // a TIFF picture (NotSupported), more than a segment holds (TooLarge), changed
 // by another program since it was read as `readFrom` (Changed), or the save
 // failed.
-formats::WriteOutcome WriteJpgKeywords(const std::string& FileName, const std::string& Keywords,
+platform::FileOutcome WriteJpgKeywords(const std::string& FileName, const std::string& Keywords,
                                        const platform::FileIdentity& readFrom = {});
 
 }  // namespace imagemeta

@@ -160,8 +160,8 @@ TEST(JpegTags, FilesThatEndBeforeTheirImageDataAreNeitherReadNorWritten) {
         const std::string f = dir.file("cut.jpg");
         WriteBytes(f, c.bytes);
         EXPECT_EQ(ErrorOf([&] { Keywords(f); }), rsjpegnoimagedata);
-        const formats::WriteOutcome written = WriteJpgKeywords(f, "x");
-        EXPECT_EQ(written.failure, formats::WriteFailure::Damaged);
+        const platform::FileOutcome written = WriteJpgKeywords(f, "x");
+        EXPECT_EQ(written.cause, platform::FileFailure::Damaged);
         EXPECT_EQ(ReadBytes(f), c.bytes);
     }
 
@@ -214,9 +214,9 @@ TEST(JpegTags, PointersOfAnotherTypeAreReadAndWrittenAsLongOrRefused) {
         });
         const Bytes before = ReadBytes(f);
         EXPECT_NO_THROW(Keywords(f));
-        const formats::WriteOutcome written = WriteJpgKeywords(f, "alpha;beta");
+        const platform::FileOutcome written = WriteJpgKeywords(f, "alpha;beta");
         if (!c.usable) {
-            EXPECT_EQ(written.failure, formats::WriteFailure::Damaged);
+            EXPECT_EQ(written.cause, platform::FileFailure::Damaged);
             EXPECT_NE(written.detail.find("holds no offset"), std::string::npos) << written.detail;
             EXPECT_EQ(ReadBytes(f), before);
             continue;
@@ -277,11 +277,11 @@ TEST(JpegTags, LoadErrorsPassThrough) {
         }
         EXPECT_EQ(info.FileType, 3);
         // The writer's load fails the same way: the write fails with its error.
-        const formats::WriteOutcome written = WriteJpgKeywords(f, "x");
-        EXPECT_EQ(written.failure, formats::WriteFailure::Damaged) << f;
+        const platform::FileOutcome written = WriteJpgKeywords(f, "x");
+        EXPECT_EQ(written.cause, platform::FileFailure::Damaged) << f;
         EXPECT_EQ(written.detail, "Unknown image format.") << f;
     }
-    EXPECT_EQ(WriteJpgKeywords(dir.file("missing.jpg"), "x").failure, formats::WriteFailure::Vanished);
+    EXPECT_EQ(WriteJpgKeywords(dir.file("missing.jpg"), "x").cause, platform::FileFailure::Vanished);
     // A damaged IPTC block makes the picture unreadable with a clear error.
     const Bytes damaged =
         Jpeg({Segment(0xED, App13Payload({ResourceBlock(1028, "", Bytes{0x1D, 2, 5, 0, 1, 'x'})})), ScanAndEnd()});

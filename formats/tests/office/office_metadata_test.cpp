@@ -15,6 +15,8 @@
 #include "testing/file_size_limit.h"
 
 using namespace formats;
+using platform::FileFailure;
+using platform::FileOutcome;
 using namespace office_test;
 using testing_support::CopyFixture;
 using testing_support::ReadBytes;
@@ -44,22 +46,22 @@ protected:
         Read(info, path, options);
         return info;
     }
-    static WriteOutcome Write(const std::string& path, const Info& info, const WriteOptions& options = {}) {
+    static FileOutcome Write(const std::string& path, const Info& info, const WriteOptions& options = {}) {
         return IsOdf(path) ? WriteOdfInfo(path, info, options, kClock) : WriteDocxInfo(path, info, options, kClock);
     }
     static std::string Part(const std::string& path) {
         return ReadEntry(path, IsOdf(path) ? kOdfMetadataPart : kDocxMetadataPart);
     }
     // A write of tags into `doc` fails for `why` and leaves it as it was.
-    static void ExpectWriteFails(const std::string& doc, WriteFailure why) {
+    static void ExpectWriteFails(const std::string& doc, FileFailure why) {
         const auto before = ReadBytes(doc);
         Info info;
         info.FileType = IsOdf(doc) ? 2 : 1;
         info.Keywords = "x";
         // The failure comes before a new package is written, and says why.
-        const WriteOutcome outcome = Write(doc, info);
+        const FileOutcome outcome = Write(doc, info);
         EXPECT_FALSE(outcome.ok()) << doc;
-        EXPECT_EQ(outcome.failure, why) << doc;
+        EXPECT_EQ(outcome.cause, why) << doc;
         EXPECT_EQ(outcome.file, doc) << doc;
         EXPECT_EQ(ReadBytes(doc), before) << doc;
         EXPECT_EQ(platform::ListFiles(platform::ExtractFileDir(doc), {"*"}, true).size(), 1u) << doc;
@@ -189,7 +191,7 @@ TEST_F(OfficeMetadata, WrittenTagsAndTitleReadBackAndNothingElseMoves) {
         Info info = ReadBack(doc);
         info.Keywords = "neu;zwei W\xC3\xB6rter;drei";
         info.Title = "Neuer Titel";
-        const WriteOutcome outcome = Write(doc, info);
+        const FileOutcome outcome = Write(doc, info);
         ASSERT_TRUE(outcome.ok()) << fixture;
         EXPECT_EQ(outcome.detail, "");
 
@@ -279,9 +281,9 @@ TEST_F(OfficeMetadata, TheModificationDateFollowsTheSetting) {
 
 TEST_F(OfficeMetadata, AWriterThatCannotWriteLeavesTheDocumentAsItWas) {
     // Each with the failure its write reports; the read-only ones are made read-only.
-    constexpr WriteFailure kDamaged = WriteFailure::Damaged, kLocked = WriteFailure::Encrypted,
-                           kReadOnly = WriteFailure::ReadOnly;
-    const std::pair<const char*, WriteFailure> cases[] = {
+    constexpr FileFailure kDamaged = FileFailure::Damaged, kLocked = FileFailure::Encrypted,
+                          kReadOnly = FileFailure::ReadOnly;
+    const std::pair<const char*, FileFailure> cases[] = {
         {"not-a-zip.docx", kDamaged},           {"empty-file.docx", kDamaged},
         {"duplicate-meta-entry.odt", kDamaged}, {"truncated.docx", kDamaged},
         {"zip-slip-dotdot.docx", kDamaged},     {"zip-slip-absolute.odt", kDamaged},
@@ -330,7 +332,7 @@ TEST_F(OfficeMetadata, APackageWithNowhereToNameANewMetadataPartIsNotWritten) {
         const std::string doc = dir.file(file);
         MakePackage(doc, entries);
         EXPECT_EQ(ReadBack(doc).Title, "") << file;
-        ExpectWriteFails(doc, WriteFailure::NoMetadata);
+        ExpectWriteFails(doc, FileFailure::NoMetadata);
     }
 }
 
@@ -340,14 +342,14 @@ TEST_F(OfficeMetadata, AFailedRewriteIsReportedAndKeepsTheDocument) {
     const auto before = ReadBytes(doc);
     Info info = ReadBack(doc);
     info.Keywords = "x";
-    WriteOutcome outcome;
+    FileOutcome outcome;
     {
         // The new package cannot grow past 1000 bytes: its writing fails half-way.
         const testing_support::FileSizeLimit limit(1000);
         outcome = WriteDocxInfo(doc, info, WriteOptions{});
     }
     EXPECT_FALSE(outcome.ok());
-    EXPECT_EQ(outcome.failure, WriteFailure::TooLarge);
+    EXPECT_EQ(outcome.cause, FileFailure::TooLarge);
     EXPECT_EQ(outcome.file, doc);
     EXPECT_NE(outcome.detail, "");
     EXPECT_EQ(ReadBytes(doc), before);

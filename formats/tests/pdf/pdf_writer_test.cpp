@@ -18,6 +18,8 @@
 namespace {
 
 using namespace formats;
+using platform::FileFailure;
+using platform::FileOutcome;
 using namespace pdf_test;
 
 WriteOptions Options(bool stamp) {
@@ -499,8 +501,8 @@ TEST(PdfWriter, AFileWhoseChainIsBrokenIsReadButNotWritten) {
     EXPECT_GT(i.RootObj, 0);
     EXPECT_NE(i.PdfDamage, "");
     i.Keywords = "x";
-    const WriteOutcome o = WritePdfInfo(f, i, Options(true));
-    EXPECT_EQ(o.failure, WriteFailure::Damaged);
+    const FileOutcome o = WritePdfInfo(f, i, Options(true));
+    EXPECT_EQ(o.cause, FileFailure::Damaged);
     EXPECT_EQ(o.detail, i.PdfDamage);
     EXPECT_EQ(testing_support::ReadText(f), pdf);
 }
@@ -600,9 +602,9 @@ TEST(PdfWriter, ALargeFileCutShortWhileItIsCopiedIsReportedAsChanged) {
     i.Keywords = "k";
     gCutShort = f;
     platform::SetFileStepHook(CutShortAsTheCopyBegins);
-    const WriteOutcome o = WritePdfInfo(f, i, Options(false));
+    const FileOutcome o = WritePdfInfo(f, i, Options(false));
     platform::SetFileStepHook(nullptr);
-    EXPECT_EQ(o.failure, WriteFailure::Changed) << o.detail;
+    EXPECT_EQ(o.cause, FileFailure::Changed) << o.detail;
     EXPECT_EQ(platform::FileSizeOf(f), 1000) << "the other program's version stays";
     EXPECT_EQ(FilesIn(dir), std::vector<std::string>{f}) << "no new version is left behind";
 }
