@@ -258,7 +258,7 @@ TEST(Mp3Write, SaveReturnsWhyItWroteNothing) {
     }
     Info info;
     info.Keywords = "x";
-    EXPECT_EQ(WriteMp3Info(shortFile, info).failure, WriteFailure::Damaged);
+    EXPECT_EQ(WriteMp3Info(shortFile, info).cause, platform::FileFailure::Damaged);
 }
 
 TEST(Mp3Write, ReadOnlyFileIsClearedAndWritten) {
