@@ -122,6 +122,12 @@ FileIdentity IdentityOf(const std::string& path) {
     return IdentityOfStat(st);
 }
 
+std::optional<RegularFileStamp> RegularFileStampOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return RegularFileStamp{IdentityOfStat(st), int64_t(st.st_ctim.tv_sec), int64_t(st.st_ctim.tv_nsec)};
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&

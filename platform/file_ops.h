@@ -17,6 +17,7 @@
 // ENOENT), never a crash.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,15 @@ bool PathExists(const std::string& path);     // anything, also a dangling link
 int64_t FileSizeOf(const std::string& path);  // -1 when missing
 // The identity of the file `path` names (links followed); unknown when none.
 FileIdentity IdentityOf(const std::string& path);
+// A regular file's identity (links followed) and when its inode last
+// changed, which a rewrite moves even where it keeps the modification time.
+struct RegularFileStamp {
+    FileIdentity identity;
+    int64_t changedSeconds = 0;
+    int64_t changedNanoseconds = 0;
+};
+// None when `path` names no regular file.
+std::optional<RegularFileStamp> RegularFileStampOf(const std::string& path);
 // True when both paths name the same file or folder (links followed).
 bool SameFile(const std::string& a, const std::string& b);
 

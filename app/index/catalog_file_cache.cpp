@@ -1,16 +1,17 @@
 #include "app/index/catalog_file_cache.h"
 
-#include <sys/stat.h>
-
 #include "app/index/catalog_files.h"
+#include "platform/file_ops.h"
 
 namespace app {
 
 std::optional<FileIdentity> FileIdentityOf(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
-    return FileIdentity{uint64_t(st.st_dev), uint64_t(st.st_ino), uint64_t(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+    const auto stamp = platform::RegularFileStampOf(path);
+    if (!stamp) return std::nullopt;
+    const platform::FileIdentity& id = stamp->identity;
+    auto ns = [](int64_t seconds, int64_t nanoseconds) { return seconds * 1'000'000'000 + nanoseconds; };
+    return FileIdentity{id.device, id.inode, uint64_t(id.size), ns(id.modifiedSeconds, id.modifiedNanoseconds),
+                        ns(stamp->changedSeconds, stamp->changedNanoseconds)};
 }
 
 void CatalogFileCache::RememberTablesHeld(const Catalog& catalog) {
