@@ -33,6 +33,19 @@ void BM_BuildIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The index built as a rebuild fills it: cleared, every document recorded,
+// then its lookups and the order of its paths built once.
+void BM_RebuildIndex(benchmark::State& state) {
+    TheCorpus();
+    for (auto _ : state) {
+        app::Catalog c;
+        Build(c);
+        c.PrepareAfterFill();
+        benchmark::DoNotOptimize(c.Table(app::CatalogTable::TMatch).RecordCount());
+    }
+}
+BENCHMARK(BM_RebuildIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 // A new catalog filled as it comes and one that was filled and cleared first,
 // built in turns (the new one first in every other round) so that both meet
 // the same load of the machine: the medians of the two, and their ratio.
@@ -213,17 +226,17 @@ void BM_LoadIndexPeakMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadIndexPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// A session opened on a data folder holding the index and closed without a
-// change, in a probe process of its own: the peak resident memory after the
-// opening and after the close (open_MiB, close_MiB), the close's time
-// (close_ms) and the index files it wrote (files_written).
-void BM_SessionCloseUnchanged(benchmark::State& state) {
+// A session opened on a data folder holding the index and closed, in a probe
+// process of its own (catalog_load_probe, with `mode`): the peak resident
+// memory after the opening and after the close (open_MiB, close_MiB), the
+// close's time (close_ms) and the index files it wrote (files_written).
+void RunSessionProbe(benchmark::State& state, const char* mode) {
     testing_support::TempDir dir;
     app::SaveCatalog(BuiltCatalog(), dir.path() + "/");
     WritePool(dir.path() + "/");
     double open = -1, close = -1, seconds = -1, written = -1;
     for (auto _ : state) {
-        const std::string command = std::string("'") + MORVEL_LOAD_PROBE + "' '" + dir.path() + "/' --session";
+        const std::string command = std::string("'") + MORVEL_LOAD_PROBE + "' '" + dir.path() + "/' " + mode;
         FILE* out = popen(command.c_str(), "r");
         if (!out) break;
         char line[256];
@@ -241,7 +254,14 @@ void BM_SessionCloseUnchanged(benchmark::State& state) {
     state.counters["close_ms"] = seconds * 1000;
     state.counters["files_written"] = written;
 }
+
+// The close of a session that changed nothing.
+void BM_SessionCloseUnchanged(benchmark::State& state) { RunSessionProbe(state, "--session"); }
 BENCHMARK(BM_SessionCloseUnchanged)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The close of a session that gave one document one more tag: the index is saved.
+void BM_SessionCloseAfterOneChange(benchmark::State& state) { RunSessionProbe(state, "--session-change"); }
+BENCHMARK(BM_SessionCloseAfterOneChange)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The start of a session on a data folder that holds the index (settings,
 // pool and index loaded, and whatever the start does beside them).

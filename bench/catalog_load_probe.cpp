@@ -7,7 +7,9 @@
 // With --session the folder is a session's data folder: the session opens
 // (settings, pool, index) and closes without a change, and the probe prints
 // the peak after the opening, the peak after the close and the close's
-// seconds (what the window adds of its own is not counted).
+// seconds (what the window adds of its own is not counted). With
+// --session-change one document gets one more tag before the close, which
+// then saves the index.
 
 #include <sys/stat.h>
 
@@ -26,16 +28,29 @@ void PrintPeak(const char* label) {
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, status))
-            if (std::strncmp(line, "VmHWM:", 6) == 0) std::printf("%s%s", label, line);
+            if (std::strncmp(line, "VmHWM:", 6) == 0 || std::strncmp(line, "VmRSS:", 6) == 0)
+                std::printf("%s%s", label, line);
         std::fclose(status);
     }
 }
 
-int OpenAndClose(const std::string& folder) {
+// One document of the index gets one more tag, as a tag run records it.
+void ChangeOneDocument(app::Catalog& catalog) {
+    const std::vector<int32_t> ids = catalog.AllDocIDs();
+    if (ids.empty()) return;
+    const std::string path = catalog.FileOfDocID(ids[ids.size() / 2]);
+    formats::Info info;
+    for (const std::string& tag : catalog.TagsOfDocument(path)) info.Keywords += tag + ";";
+    info.Keywords += "changed";
+    catalog.ReindexDocument(path, info);
+}
+
+int OpenAndClose(const std::string& folder, bool changeOne) {
     app::Session session(folder);
     session.Open();
     std::printf("%zu documents\n", session.catalog().DocumentCount());
     PrintPeak("open ");
+    if (changeOne) ChangeOneDocument(session.catalog());
     // An index file written anew is another file (a rename brings another inode).
     auto identities = [&] {
         std::string ids;
@@ -59,9 +74,10 @@ int OpenAndClose(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[2], "--session") == 0) return OpenAndClose(argv[1]);
+    if (argc == 3 && std::strcmp(argv[2], "--session") == 0) return OpenAndClose(argv[1], false);
+    if (argc == 3 && std::strcmp(argv[2], "--session-change") == 0) return OpenAndClose(argv[1], true);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <index folder>/ [--session]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <index folder>/ [--session | --session-change]\n", argv[0]);
         return 2;
     }
     // As the session loads: noting where the files' pieces lie.

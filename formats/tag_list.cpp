@@ -100,7 +100,9 @@ std::vector<std::string> SplitAtAny(std::string_view text, std::string_view deli
             }
         }
         // Unquoted text, or whatever follows a closing quote, up to the delimiter.
-        while (i < text.size() && delimiters.find(text[i]) == delimiters.npos) piece.push_back(text[i++]);
+        const size_t cut = std::min(text.find_first_of(delimiters, i), text.size());
+        piece.append(text.substr(i, cut - i));
+        i = cut;
         pieces.push_back(std::move(piece));
         if (i >= text.size()) break;
         ++i;  // the delimiter; one at the very end gives an empty last piece

@@ -17,6 +17,7 @@
 // ENOENT), never a crash.
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -269,6 +269,8 @@ private:
     void IndexRow(RowId row);
     void UnindexRow(RowId row);
     void CheckUnique(const Record& rec, std::optional<RowId> self) const;
+    // The bytes SaveToStream makes, at least for the rows and their texts.
+    size_t StreamSizeEstimate() const;
     void ResetRows();
 
     std::vector<FieldDef> fields_;

@@ -398,8 +398,22 @@ std::optional<RowId> MemoryTable::Locate(std::span<const int> fields, std::span<
 }
 
 std::optional<RowId> MemoryTable::Locate(int field, std::string_view text) const {
-    const FieldValue v = FieldValue::Of(text);
-    return Locate(std::span<const int>(&field, 1), std::span<const FieldValue>(&v, 1));
+    CheckField(field);
+    const Lookup& l = LookupFor(std::span<const int>(&field, 1));
+    const FieldDef& def = fields_[size_t(field)];
+    if (l.dense || !IsText(def)) {
+        const FieldValue v = FieldValue::Of(text);
+        return Locate(std::span<const int>(&field, 1), std::span<const FieldValue>(&v, 1));
+    }
+    // A text searched for in place (no copy of it made): the same hash and
+    // comparison as a search by values.
+    if (l.slots.empty()) return std::nullopt;
+    const std::string_view key = Utf8Prefix(text, def.Size);
+    const Column& c = columns_[size_t(field)];
+    const size_t g = l.ProbeGroup(OneFieldKeyHash(TextHash(key)),
+                                  [&](RowId head) { return !c.nulls[head] && std::string_view(c.texts[head]) == key; });
+    if (g == SIZE_MAX) return std::nullopt;
+    return l.Head(g);
 }
 
 std::optional<RowId> MemoryTable::Locate(int field, int32_t value) const {

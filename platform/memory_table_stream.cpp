@@ -54,22 +54,39 @@ private:
 
 }  // namespace
 
-std::vector<uint8_t> MemoryTable::SaveToStream() const {
-    size_t estimate = 64;
-    for (const auto& f : fields_) estimate += 16 + 2 * f.Name.size();
-    estimate += liveCount_ * (7 + (fields_.size() + 7) / 8 + 4 * fields_.size());
-    Out out(estimate);
+namespace {
+
+// The stream's head: its mark, version and fields, and the key counter.
+void WriteStreamHead(Out& out, const std::vector<FieldDef>& fields, int32_t nextKey) {
     out.bytes(kMagic);
     out.u8(kVersion);
-    out.u16(uint16_t(fields_.size()));
-    for (const auto& f : fields_) {
+    out.u16(uint16_t(fields.size()));
+    for (const auto& f : fields) {
         out.text(f.Name);
         out.text(f.Name);  // display name
         out.u16(f.Size);
         out.u16(uint16_t(f.Type));
         out.u8(f.ReadOnly ? 1 : 0);
     }
-    out.i32(nextKey_);
+    out.i32(nextKey);
+}
+
+}  // namespace
+
+size_t MemoryTable::StreamSizeEstimate() const {
+    size_t estimate = 64;
+    for (const auto& f : fields_) estimate += 16 + 2 * f.Name.size();
+    estimate += liveCount_ * (7 + (fields_.size() + 7) / 8 + 4 * fields_.size());
+    // The texts' bytes too: a stream of hundreds of MiB that outgrew its
+    // estimate would be held twice while it is copied into a larger buffer.
+    for (size_t f = 0; f < fields_.size(); ++f)
+        if (IsText(fields_[f])) ForEachRow([&](RowId r) { estimate += columns_[f].texts[r].size(); });
+    return estimate;
+}
+
+std::vector<uint8_t> MemoryTable::SaveToStream() const {
+    Out out(StreamSizeEstimate());
+    WriteStreamHead(out, fields_, nextKey_);
 
     const size_t bitmapBytes = (fields_.size() + 7) / 8;
     std::vector<uint8_t> bitmap(bitmapBytes);
@@ -99,37 +116,28 @@ std::vector<uint8_t> MemoryTable::SaveToStream() const {
                        out.i32(columns_[f].ints[r]);
                });
     };
+    // A row's mark and state, and its update order unless it is unchanged.
+    auto rowHead = [&](uint8_t state, int32_t order) {
+        out.u8(kRowMarker);
+        out.u8(state);
+        if (state != 0) out.i32(order);
+    };
 
     for (RowId r = 0; r < live_.size(); ++r) {
         if (!live_[r]) continue;
         switch (RowState(state_[r])) {
-            case RowState::Unchanged:
-                out.u8(kRowMarker);
-                out.u8(0);
-                writeRow(r);
-                break;
-            case RowState::Inserted:
-                out.u8(kRowMarker);
-                out.u8(kStateInserted);
-                out.i32(order_[r]);
-                writeRow(r);
-                break;
+            case RowState::Unchanged: rowHead(0, 0); break;
+            case RowState::Inserted: rowHead(kStateInserted, order_[r]); break;
             case RowState::Modified:
-                out.u8(kRowMarker);
-                out.u8(kStateOriginal);
-                out.i32(order_[r]);
+                rowHead(kStateOriginal, order_[r]);
                 writeRecord(originals_.at(r));
-                out.u8(kRowMarker);
-                out.u8(kStateUpdated);
-                out.i32(order_[r]);
-                writeRow(r);
+                rowHead(kStateUpdated, order_[r]);
                 break;
         }
+        writeRow(r);
     }
     for (const auto& d : deleted_) {
-        out.u8(kRowMarker);
-        out.u8(kStateDeleted);
-        out.i32(d.order);
+        rowHead(kStateDeleted, d.order);
         writeRecord(d.values);
     }
     return out.take();

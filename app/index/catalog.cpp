@@ -345,6 +345,10 @@ void Catalog::AddEntry(const std::string& FileName, const DocumentEntry& Entry) 
         }
     }
     const int32_t docId = TDoks.GetInt(*doc, dokID);
+    // The tags the document is paired with: read once, not searched for each
+    // tag (a new document has none).
+    std::vector<int32_t> pairedTags;
+    TMatch.IntsOf(TMatch.FindAll(matchFile, docId), matchTag, pairedTags);
 
     // The tags as every part of the program reads a document's tag text.
     for (const std::string& tag : Entry.Tags) {
@@ -362,11 +366,12 @@ void Catalog::AddEntry(const std::string& FileName, const DocumentEntry& Entry) 
             tagRow = TTags.Append(std::move(r));
         }
         const int32_t tagId = TTags.GetInt(*tagRow, tagID);
-        if (!PairRow(docId, tagId)) {
+        if (std::find(pairedTags.begin(), pairedTags.end(), tagId) == pairedTags.end()) {
             Record r = TMatch.NewRecord();
             r[matchFile] = FieldValue::Of(docId);
             r[matchTag] = FieldValue::Of(tagId);
             TMatch.Append(std::move(r));
+            pairedTags.push_back(tagId);
         }
     }
 }

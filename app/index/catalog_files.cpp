@@ -354,16 +354,87 @@ IndexLoad ReadCatalog(Catalog& catalog, const std::string& Dir, CatalogFileCache
 
 // ---------------------------------------------------------------- save
 
-// The file the cache knows for a table, read, when it is still that file;
-// empty otherwise. Failing to read it only costs the save its shortcut.
-std::vector<uint8_t> ReadKnownFile(const CatalogFileCache::Entry& known, const std::string& path) {
+// The file the cache knows for a table, mapped, when it is still that file;
+// none otherwise. Failing to read it only costs the save its shortcut. Only
+// the pieces that are taken over are read from it.
+std::unique_ptr<platform::MappedFile> MapKnownFile(const CatalogFileCache::Entry& known, const std::string& path) {
     try {
-        if (!platform::IdentityOf(path).untouchedSince(known.identity)) return {};
-        auto bytes = platform::ReadWholeFile(path, kMaxFileSize);
-        if (int64_t(bytes.size()) == known.identity.size && platform::IdentityOf(path).untouchedSince(known.identity))
-            return bytes;
+        if (!platform::IdentityOf(path).untouchedSince(known.identity)) return nullptr;
+        auto file = std::make_unique<platform::MappedFile>(path, kMaxFileSize);
+        if (int64_t(file->size()) == known.identity.size && platform::IdentityOf(path).untouchedSince(known.identity))
+            return file;
     } catch (const std::exception&) {}
-    return {};
+    return nullptr;
+}
+
+// A table's new file, written beside the old one and flushed, not yet in place.
+struct WrittenTable {
+    std::unique_ptr<platform::AtomicFileWriter> file;
+    SetEntry set;
+    DeflateOutput packed;  // the pieces and their counts; the bytes are in the file
+};
+
+// The table's stream deflated into its new file a piece at a time, taking
+// over the pieces of `earlier` that still hold the same bytes.
+WrittenTable WriteTableFile(std::span<const uint8_t> stream, const std::string& path, const EarlierDeflate& earlier,
+                            const std::function<void(std::string_view)>& step) {
+    const std::string name = platform::ExtractFileName(path);
+    WrittenTable out{std::make_unique<platform::AtomicFileWriter>(path), {}, {}};
+    uLong sum = crc32_z(0, nullptr, 0);
+    uint64_t size = 0, written = 0;
+    bool halfStep = false;
+    auto put = [&](std::span<const uint8_t> bytes) {
+        out.file->write(bytes);
+        sum = crc32_z(sum, bytes.data(), bytes.size());
+        written += bytes.size();
+    };
+    const PackedSink sink{[&](uint64_t total) { size = total; },
+                          [&](std::span<const uint8_t> bytes) {
+                              // The first half, a step, then the rest (tests end the save at each step).
+                              const uint64_t half = size / 2;
+                              if (!halfStep && written + bytes.size() > half) {
+                                  const size_t first = size_t(half - written);
+                                  put(bytes.first(first));
+                                  step("half of " + name + " written");
+                                  halfStep = true;
+                                  bytes = bytes.subspan(first);
+                              }
+                              put(bytes);
+                          }};
+    out.packed = DeflateRawReusingInto(stream, earlier, sink);
+    if (!halfStep) step("half of " + name + " written");
+    step(name + " written");
+    SyncPath(out.file->tempPath(), false);
+    step(name + " flushed");
+    out.set = {size, uint32_t(sum), stream.size(), platform::ExtractFileName(out.file->tempPath())};
+    return out;
+}
+
+// WriteTableFile with the file the cache knows for the table; written again
+// without it when that file changed while its pieces were taken over.
+WrittenTable WriteTable(std::span<const uint8_t> stream, CatalogTable table, const std::string& Dir,
+                        CatalogFileCache* cache, const std::function<void(std::string_view)>& step) {
+    const std::string path = CatalogFilePath(Dir, table);
+    const CatalogFileCache::Entry* known = cache && cache->Of(table) ? &*cache->Of(table) : nullptr;
+    const std::unique_ptr<platform::MappedFile> earlierFile = known ? MapKnownFile(*known, path) : nullptr;
+    if (!earlierFile) return WriteTableFile(stream, path, {}, step);
+    WrittenTable out = WriteTableFile(stream, path, {earlierFile->data(), &known->pieces}, step);
+    try {
+        earlierFile->checkUnchanged();
+        if (platform::IdentityOf(path).untouchedSince(known->identity)) return out;
+    } catch (const std::exception&) {}
+    out = {};
+    return WriteTableFile(stream, path, {}, step);
+}
+
+// The tables' streams, made side by side (each thread reads one table).
+std::vector<std::vector<uint8_t>> TableStreams(const Catalog& catalog) {
+    std::vector<std::vector<uint8_t>> streams(kCatalogTables.size());
+    std::vector<std::function<void()>> jobs;
+    for (size_t i = 0; i < streams.size(); ++i)
+        jobs.push_back([&, i] { streams[i] = catalog.Table(kCatalogTables[i]).SaveToStream(); });
+    platform::RunSideBySide(jobs);
+    return streams;
 }
 
 CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, CatalogFileCache* cache,
@@ -375,46 +446,23 @@ CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, C
     for (CatalogTable table : kCatalogTables) platform::CheckDataFileReplaceable(CatalogFilePath(Dir, table));
     platform::CheckDataFileReplaceable(IndexSetPath(Dir));
 
-    // The four streams side by side (each thread reads one table), and
-    // beside them the files the cache knows; then all deflated together.
+    // The four streams; then each table in turn deflated into its new file
+    // beside the file the cache knows for it, so that no compressed stream is
+    // held whole, and only one table's stream beside the catalog once the
+    // first is written. The new files lie beside the old ones, each flushed.
     const size_t n = kCatalogTables.size();
-    std::vector<std::vector<uint8_t>> streams(n), earlierBytes(n);
-    std::vector<std::function<void()>> jobs;
-    for (size_t i = 0; i < n; ++i) {
-        jobs.push_back([&, i] { streams[i] = catalog.Table(kCatalogTables[i]).SaveToStream(); });
-        if (cache && cache->Of(kCatalogTables[i]))
-            jobs.push_back([&, i] {
-                earlierBytes[i] = ReadKnownFile(*cache->Of(kCatalogTables[i]), CatalogFilePath(Dir, kCatalogTables[i]));
-            });
-    }
-    platform::RunSideBySide(jobs);
-    std::vector<EarlierDeflate> earlier(n);
-    for (size_t i = 0; i < n; ++i)
-        if (!earlierBytes[i].empty()) earlier[i] = {earlierBytes[i], &cache->Of(kCatalogTables[i])->pieces};
-    auto packed = DeflateRawReusing({streams.begin(), streams.end()}, earlier);
-    earlierBytes.clear();
-
-    // The new files beside the old ones, each written and flushed.
+    std::vector<std::vector<uint8_t>> streams = TableStreams(catalog);
     IndexSet set;
-    std::vector<std::unique_ptr<platform::AtomicFileWriter>> files;
+    std::vector<WrittenTable> files(n);
     CatalogSaveCounts counts;
     for (size_t i = 0; i < n; ++i) {
-        const std::string name = FileNameOf(kCatalogTables[i]);
-        const std::span<const uint8_t> bytes = packed[i].packed;
-        auto file = std::make_unique<platform::AtomicFileWriter>(Dir + name);
-        file->write(bytes.first(bytes.size() / 2));
-        step("half of " + name + " written");
-        file->write(bytes.subspan(bytes.size() / 2));
-        step(name + " written");
-        SyncPath(file->tempPath(), false);
-        step(name + " flushed");
-        set[i] = {bytes.size(), Checksum(bytes), streams[i].size(), platform::ExtractFileName(file->tempPath())};
-        files.push_back(std::move(file));
-        counts.reusedPieces += packed[i].reused;
-        counts.deflatedPieces += packed[i].deflated;
+        files[i] = WriteTable(streams[i], kCatalogTables[i], Dir, cache, step);
+        std::vector<uint8_t>().swap(streams[i]);
+        set[i] = files[i].set;
+        counts.reusedPieces += files[i].packed.reused;
+        counts.deflatedPieces += files[i].packed.deflated;
         ++counts.filesWritten;
     }
-    streams.clear();
     SyncPath(Dir, true);
     step("folder flushed");
 
@@ -433,7 +481,7 @@ CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, C
     if (cache)
         for (CatalogTable table : kCatalogTables) cache->Forget(table);
     for (size_t i = 0; i < n; ++i) {
-        files[i]->commit();
+        files[i].file->commit();
         step(FileNameOf(kCatalogTables[i]) + " in place");
     }
     SyncPath(Dir, true);
@@ -441,8 +489,8 @@ CatalogSaveCounts WriteCatalog(const Catalog& catalog, const std::string& Dir, C
     if (cache) {
         for (size_t i = 0; i < n; ++i)
             if (const auto identity = platform::IdentityOf(CatalogFilePath(Dir, kCatalogTables[i]));
-                identity.known() && uint64_t(identity.size) == packed[i].packed.size())
-                cache->Remember(kCatalogTables[i], {identity, std::move(packed[i].pieces)});
+                identity.known() && uint64_t(identity.size) == set[i].size)
+                cache->Remember(kCatalogTables[i], {identity, std::move(files[i].packed.pieces)});
         cache->SetLastSave(counts);
     }
     return counts;

@@ -14,10 +14,10 @@
 // refused or not its own is a damaged index.
 //
 // The index storage (this folder: the tables of catalog.h, the files, their
-// cache and their compression) carries its own DEFLATE compressor
-// (index_deflate.h) because zlib's level 9 spends nearly all of a save's time
-// walking its hash chains, one dependent memory read per candidate; the
-// index's compressor makes the same choices from candidates kept side by
+// cache and their compression) deflates through platform's level-9 engine
+// (platform/deflate_level9.h) because zlib's level 9 spends nearly all of a
+// save's time walking its hash chains, one dependent memory read per
+// candidate; the engine makes the same choices from candidates kept side by
 // side, and saves a fresh index of a million documents in half the time.
 // What it guarantees:
 // - The files hold, byte for byte, what zlib 1.2.13 makes of the tables'

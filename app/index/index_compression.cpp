@@ -1,6 +1,5 @@
 #include "app/index/index_compression.h"
 
-#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,7 +11,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/index/index_deflate.h"
+#include "platform/deflate_level9.h"
 #include "platform/side_by_side.h"
 #include "platform/zlib_stream.h"
 
@@ -121,10 +120,10 @@ bool PieceInflatesTo(std::span<const uint8_t> window, std::span<const uint8_t> p
 // it made is inflated and compared before it is used, and zlib makes a piece
 // that would not come back whole.
 std::vector<uint8_t> DeflatePiece(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last,
-                                  Level9Deflater& deflater, std::vector<uint8_t>& scratch) {
+                                  platform::Level9Deflater& deflater, std::vector<uint8_t>& scratch) {
     std::vector<uint8_t> packed = deflater.Deflate(dictionary, data, last);
     if (PieceInflatesTo(dictionary, packed, data, last, scratch)) return packed;
-    return ZlibDeflateLevel9(dictionary, data, last);
+    return platform::ZlibDeflateLevel9(dictionary, data, last);
 }
 
 }  // namespace
@@ -135,56 +134,71 @@ uint64_t WindowHash(std::span<const uint8_t> stream, size_t start) {
     return HashBytes(stream.subspan(start - window, window));
 }
 
-std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const uint8_t>>& Sources,
-                                             const std::vector<EarlierDeflate>& earlier) {
-    // Large sources are deflated in pieces of fixed size on several threads,
-    // each piece seeing the 32 KiB before it, and joined into one stream. The
-    // pieces do not depend on the number of threads, so neither do the bytes.
-    struct Job {
-        size_t source, start, length;
-        bool last;
-    };
-    std::vector<Job> jobs;
+namespace {
+
+// Large sources are deflated in pieces of fixed size on several threads, each
+// piece seeing the 32 KiB before it, and joined into one stream. The pieces
+// do not depend on the number of threads, so neither do the bytes.
+struct PieceJob {
+    size_t source, start, length;
+    bool last;
+};
+
+std::vector<PieceJob> PieceJobs(const std::vector<std::span<const uint8_t>>& Sources) {
+    std::vector<PieceJob> jobs;
     for (size_t s = 0; s < Sources.size(); ++s) {
         const size_t size = Sources[s].size();
         for (size_t start = 0; start == 0 || start < size; start += kParallelPiece)
             jobs.push_back({s, start, std::min(kParallelPiece, size - start), start + kParallelPiece >= size});
     }
-    struct Piece {
-        std::vector<uint8_t> deflated;
-        std::span<const uint8_t> taken;  // earlier bytes taken over, when not deflated
-        uint64_t windowHash = 0;
-        bool reused = false;
-    };
+    return jobs;
+}
+
+struct Piece {
+    std::vector<uint8_t> deflated;
+    std::span<const uint8_t> taken;  // earlier bytes taken over, when not deflated
+    uint64_t windowHash = 0;
+    bool reused = false;
+};
+
+// Takes over the same piece of the earlier stream when it stood after the same
+// window and inflates to exactly the new bytes.
+void TakeEarlierPiece(const PieceJob& j, const std::vector<EarlierDeflate>& earlier,
+                      std::span<const uint8_t> dictionary, std::span<const uint8_t> data, Piece& piece,
+                      std::vector<uint8_t>& scratch) {
+    const size_t number = j.start / kParallelPiece;
+    if (j.source >= earlier.size() || !earlier[j.source].pieces || number >= earlier[j.source].pieces->size()) return;
+    const DeflatedPiece& old = (*earlier[j.source].pieces)[number];
+    const auto packed = earlier[j.source].packed;
+    if (old.windowHash != piece.windowHash || old.begin > old.end || old.end > packed.size()) return;
+    const auto bytes = packed.subspan(old.begin, old.end - old.begin);
+    if (!PieceInflatesTo(dictionary, bytes, data, j.last, scratch)) return;
+    piece.taken = bytes;
+    piece.reused = true;
+}
+
+void MakePiece(const PieceJob& j, std::span<const uint8_t> source, const std::vector<EarlierDeflate>& earlier,
+               platform::Level9Deflater& deflater, std::vector<uint8_t>& scratch, Piece& piece) {
+    const size_t window = std::min(kWindow, j.start);
+    const auto dictionary = source.subspan(j.start - window, window);
+    const auto data = source.subspan(j.start, j.length);
+    piece.windowHash = WindowHash(source, j.start);
+    TakeEarlierPiece(j, earlier, dictionary, data, piece, scratch);
+    if (!piece.reused) piece.deflated = DeflatePiece(dictionary, data, j.last, deflater, scratch);
+}
+
+// Every piece made (deflated, or taken over from `earlier`) on several threads.
+std::vector<Piece> MakePieces(const std::vector<PieceJob>& jobs, const std::vector<std::span<const uint8_t>>& Sources,
+                              const std::vector<EarlierDeflate>& earlier) {
     std::vector<Piece> pieces(jobs.size());
     std::vector<std::exception_ptr> errors(jobs.size());
     std::atomic<size_t> next{0};
     auto work = [&] {
-        Level9Deflater deflater;
+        platform::Level9Deflater deflater;
         std::vector<uint8_t> scratch;
         for (size_t i; (i = next++) < jobs.size();) {
             try {
-                const Job& j = jobs[i];
-                const auto source = Sources[j.source];
-                const size_t window = std::min(kWindow, j.start);
-                const auto dictionary = source.subspan(j.start - window, window);
-                const auto data = source.subspan(j.start, j.length);
-                Piece& piece = pieces[i];
-                piece.windowHash = WindowHash(source, j.start);
-                const size_t number = j.start / kParallelPiece;
-                if (j.source < earlier.size() && earlier[j.source].pieces &&
-                    number < earlier[j.source].pieces->size()) {
-                    const DeflatedPiece& old = (*earlier[j.source].pieces)[number];
-                    const auto packed = earlier[j.source].packed;
-                    if (old.windowHash == piece.windowHash && old.begin <= old.end && old.end <= packed.size()) {
-                        const auto bytes = packed.subspan(old.begin, old.end - old.begin);
-                        if (PieceInflatesTo(dictionary, bytes, data, j.last, scratch)) {
-                            piece.taken = bytes;
-                            piece.reused = true;
-                        }
-                    }
-                }
-                if (!piece.reused) piece.deflated = DeflatePiece(dictionary, data, j.last, deflater, scratch);
+                MakePiece(jobs[i], Sources[jobs[i].source], earlier, deflater, scratch, pieces[i]);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
@@ -196,22 +210,58 @@ std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const u
     platform::RunSideBySide(std::vector<std::function<void()>>(threads, work));
     for (const auto& e : errors)
         if (e) std::rethrow_exception(e);
+    return pieces;
+}
 
-    std::vector<DeflateOutput> out(Sources.size());
-    std::vector<size_t> total(Sources.size());
-    for (size_t i = 0; i < jobs.size(); ++i)
-        total[jobs[i].source] += pieces[i].reused ? pieces[i].taken.size() : pieces[i].deflated.size();
-    for (size_t s = 0; s < Sources.size(); ++s) out[s].packed.reserve(total[s]);
+std::span<const uint8_t> BytesOf(const Piece& piece) {
+    return piece.reused ? piece.taken : std::span<const uint8_t>(piece.deflated);
+}
+
+// Hands the pieces of one source, in order, to `put`, noting where each lies
+// in the source's output; each piece's bytes are let go once handed over.
+void PutPieces(const std::vector<PieceJob>& jobs, std::vector<Piece>& pieces, size_t source, DeflateOutput& dest,
+               const std::function<void(std::span<const uint8_t>)>& put) {
+    uint64_t end = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
-        DeflateOutput& dest = out[jobs[i].source];
+        if (jobs[i].source != source) continue;
         const Piece& piece = pieces[i];
-        const std::span<const uint8_t> bytes = piece.reused ? piece.taken : std::span<const uint8_t>(piece.deflated);
-        const uint64_t begin = dest.packed.size();
-        dest.packed.insert(dest.packed.end(), bytes.begin(), bytes.end());
-        dest.pieces.push_back({begin, dest.packed.size(), piece.windowHash});
+        const std::span<const uint8_t> bytes = BytesOf(piece);
+        put(bytes);
+        dest.pieces.push_back({end, end + bytes.size(), piece.windowHash});
+        end += bytes.size();
         ++(piece.reused ? dest.reused : dest.deflated);
         pieces[i] = Piece{};  // the deflated bytes are not needed twice
     }
+}
+
+}  // namespace
+
+std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const uint8_t>>& Sources,
+                                             const std::vector<EarlierDeflate>& earlier) {
+    const std::vector<PieceJob> jobs = PieceJobs(Sources);
+    std::vector<Piece> pieces = MakePieces(jobs, Sources, earlier);
+    std::vector<DeflateOutput> out(Sources.size());
+    std::vector<size_t> total(Sources.size());
+    for (size_t i = 0; i < jobs.size(); ++i) total[jobs[i].source] += BytesOf(pieces[i]).size();
+    for (size_t s = 0; s < Sources.size(); ++s) {
+        std::vector<uint8_t>& packed = out[s].packed;
+        packed.reserve(total[s]);
+        PutPieces(jobs, pieces, s, out[s],
+                  [&](std::span<const uint8_t> b) { packed.insert(packed.end(), b.begin(), b.end()); });
+    }
+    return out;
+}
+
+DeflateOutput DeflateRawReusingInto(std::span<const uint8_t> Source, const EarlierDeflate& earlier,
+                                    const PackedSink& sink) {
+    const std::vector<std::span<const uint8_t>> sources = {Source};
+    const std::vector<PieceJob> jobs = PieceJobs(sources);
+    std::vector<Piece> pieces = MakePieces(jobs, sources, {earlier});
+    uint64_t total = 0;
+    for (const Piece& piece : pieces) total += BytesOf(piece).size();
+    sink.begin(total);
+    DeflateOutput out;
+    PutPieces(jobs, pieces, 0, out, sink.write);
     return out;
 }
 
@@ -334,23 +384,14 @@ int64_t DecompressStream(MemoryStream& Source, int32_t BufSize, MemoryStream& De
 
 // ---------------------------------------------------------------- InflatedBuffer
 
-InflatedBuffer::InflatedBuffer(size_t limit) : limit_(limit) {
-    void* p = mmap(nullptr, limit, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (p != MAP_FAILED) map_ = static_cast<uint8_t*>(p);
-}
-
-InflatedBuffer::~InflatedBuffer() {
-    if (map_) munmap(map_, limit_);
-}
-
 uint8_t* InflatedBuffer::Room(size_t n) {
     if (n > limit_ - std::min(size_, limit_)) throw DecompressError("compressed data inflates beyond the allowed size");
-    if (map_) return map_ + size_;
+    if (map_.Data()) return map_.Data() + size_;
     if (fallback_.size() < size_ + n) fallback_.resize(size_ + n);
     return fallback_.data() + size_;
 }
 
-std::span<const uint8_t> InflatedBuffer::Bytes() const { return {map_ ? map_ : fallback_.data(), size_}; }
+std::span<const uint8_t> InflatedBuffer::Bytes() const { return {map_.Data() ? map_.Data() : fallback_.data(), size_}; }
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/reserved_memory.h"
+
 namespace app {
 
 // A byte buffer with a position, as the compression routines read and write it.
@@ -80,6 +82,18 @@ struct DeflateOutput {
 std::vector<DeflateOutput> DeflateRawReusing(const std::vector<std::span<const uint8_t>>& Sources,
                                              const std::vector<EarlierDeflate>& earlier);
 
+// Where DeflateRawReusingInto puts a source's compressed bytes: told their
+// size first, then handed them a piece at a time, in order.
+struct PackedSink {
+    std::function<void(uint64_t size)> begin;
+    std::function<void(std::span<const uint8_t> bytes)> write;
+};
+// DeflateRawReusing for one source, its bytes handed to `sink` instead of
+// kept in `packed` (left empty) and each piece let go once handed over: the
+// compressed stream is never held whole beside the earlier one.
+DeflateOutput DeflateRawReusingInto(std::span<const uint8_t> Source, const EarlierDeflate& earlier,
+                                    const PackedSink& sink);
+
 // Inflates raw DEFLATE from Source's position into Dest at Dest's position,
 // through a buffer of BufSize bytes (a default size when BufSize < 1; never
 // more than 1 MiB). Source's position ends just after the compressed data.
@@ -94,10 +108,9 @@ int64_t DecompressStream(MemoryStream& Source, int32_t BufSize, MemoryStream& De
 // and the new copy at once). Where no such reservation can be had, a vector.
 class InflatedBuffer {
 public:
-    explicit InflatedBuffer(size_t limit);
-    ~InflatedBuffer();
+    explicit InflatedBuffer(size_t limit) : map_(limit), limit_(limit) {}
     InflatedBuffer(InflatedBuffer&& other) noexcept
-            : map_(std::exchange(other.map_, nullptr)),
+            : map_(std::move(other.map_)),
               limit_(other.limit_),
               size_(std::exchange(other.size_, 0)),
               fallback_(std::move(other.fallback_)) {}
@@ -111,7 +124,7 @@ public:
     void Took(size_t n) { size_ += n; }
 
 private:
-    uint8_t* map_ = nullptr;
+    platform::ReservedMemory map_;
     size_t limit_ = 0;
     size_t size_ = 0;
     std::vector<uint8_t> fallback_;

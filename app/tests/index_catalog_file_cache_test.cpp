@@ -109,6 +109,19 @@ TEST(DeflateReusing, TakesOverExactlyTheUnchangedPiecesAndGivesTheFreshBytes) {
         const auto inflated = InflateRaw(out.packed, 1u << 30, &found);
         EXPECT_TRUE(std::ranges::equal(inflated.Bytes(), c.stream)) << c.name;
         EXPECT_EQ(found, out.pieces) << c.name;
+        // Handed over a piece at a time (as a save writes its file): the same
+        // bytes, the size told first, the same pieces and counts.
+        std::vector<uint8_t> handed;
+        uint64_t told = 0;
+        const PackedSink sink{[&](uint64_t size) { told = size; },
+                              [&](std::span<const uint8_t> b) { handed.insert(handed.end(), b.begin(), b.end()); }};
+        const auto into = DeflateRawReusingInto(c.stream, {earlier[0].packed, &earlier[0].pieces}, sink);
+        EXPECT_EQ(handed, fresh) << c.name;
+        EXPECT_EQ(told, fresh.size()) << c.name;
+        EXPECT_TRUE(into.packed.empty()) << c.name;
+        EXPECT_EQ(into.pieces, out.pieces) << c.name;
+        EXPECT_EQ(into.reused, out.reused) << c.name;
+        EXPECT_EQ(into.deflated, out.deflated) << c.name;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "app/index/index_deflate.h"
+#include "platform/deflate_level9.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uin
 void ExpectSameAsZlib(const std::vector<uint8_t>& dictionary, const std::vector<uint8_t>& data,
                       const std::string& what) {
     for (bool last : {false, true}) {
-        const auto ours = app::DeflateLevel9(dictionary, data, last);
-        const auto theirs = app::ZlibDeflateLevel9(dictionary, data, last);
+        const auto ours = platform::DeflateLevel9(dictionary, data, last);
+        const auto theirs = platform::ZlibDeflateLevel9(dictionary, data, last);
         EXPECT_TRUE(ours == theirs) << what << (last ? " (last)" : " (flushed)") << ": "
                                     << FirstDifference(ours, theirs);
     }
@@ -62,7 +62,7 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return b;
 }
 
-TEST(IndexDeflate, SmallAndEmptyInputsMatchZlib) {
+TEST(DeflateLevel9, SmallAndEmptyInputsMatchZlib) {
     const Bytes dictionary = IndexLikeRows(32768, 7);
     for (size_t n : {0, 1, 2, 3, 4, 5, 17, 258, 259, 261, 262, 263, 300}) {
         const Bytes data = IndexLikeRows(n, uint32_t(n) + 1);
@@ -73,7 +73,7 @@ TEST(IndexDeflate, SmallAndEmptyInputsMatchZlib) {
     }
 }
 
-TEST(IndexDeflate, KindsOfDataMatchZlib) {
+TEST(DeflateLevel9, KindsOfDataMatchZlib) {
     struct Case {
         std::string name;
         Bytes dictionary, data;
@@ -91,6 +91,7 @@ TEST(IndexDeflate, KindsOfDataMatchZlib) {
     const std::vector<Case> cases = {
         {"index rows, 128 KiB after 32 KiB", IndexLikeRows(32768, 1), IndexLikeRows(131072, 2)},
         {"index rows, no dictionary", {}, IndexLikeRows(131072, 3)},
+        {"large: 2 MiB of index rows, many blocks and window slides", {}, IndexLikeRows(2u << 20, 31)},
         {"zeros: matches of 258 all the way", {}, zeros},
         {"runs of every length", RandomBytes(32768, 4), runs},
         {"words", {}, text},
@@ -114,7 +115,7 @@ TEST(IndexDeflate, KindsOfDataMatchZlib) {
 // The window slides by half as the search nears its end; the data ending just
 // before or after a slide, with matches reaching to its last byte, is where
 // the end of the window shows.
-TEST(IndexDeflate, EndsAroundTheWindowSlidingMatchZlib) {
+TEST(DeflateLevel9, EndsAroundTheWindowSlidingMatchZlib) {
     const Bytes dictionary = IndexLikeRows(32768, 21);
     const Bytes rows = IndexLikeRows(140000, 22);
     const Bytes random = RandomBytes(140000, 23);
@@ -129,7 +130,7 @@ TEST(IndexDeflate, EndsAroundTheWindowSlidingMatchZlib) {
     }
 }
 
-TEST(IndexDeflate, ManyGeneratedInputsMatchZlib) {
+TEST(DeflateLevel9, ManyGeneratedInputsMatchZlib) {
     std::mt19937 rng(99);
     for (int round = 0; round < 40; ++round) {
         // Pieces of rows, random bytes, repeats of earlier bytes and runs, with

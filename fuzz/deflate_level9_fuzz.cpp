@@ -1,4 +1,4 @@
-// The index's own DEFLATE compressor against zlib: the first byte says
+// The level-9 DEFLATE engine against zlib: the first byte says
 // whether the data ends the stream, the next two how much of the rest is the
 // dictionary. Both must make the same bytes, and those bytes must inflate to
 // the data.
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/index/index_deflate.h"
+#include "platform/deflate_level9.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t dictionaryLength = std::min<size_t>(rest, size_t(data[1]) | size_t(data[2]) << 8);
     const std::span<const uint8_t> dictionary(data + 3, dictionaryLength);
     const std::span<const uint8_t> input(data + 3 + dictionaryLength, rest - dictionaryLength);
-    const auto ours = app::DeflateLevel9(dictionary, input, last);
-    if (ours != app::ZlibDeflateLevel9(dictionary, input, last)) std::abort();
+    const auto ours = platform::DeflateLevel9(dictionary, input, last);
+    if (ours != platform::ZlibDeflateLevel9(dictionary, input, last)) std::abort();
     const auto back =
         Inflate(dictionary.subspan(dictionary.size() - std::min<size_t>(dictionary.size(), 32768)), ours, input.size());
     if (!std::equal(back.begin(), back.end(), input.begin(), input.end())) std::abort();

@@ -1,6 +1,8 @@
 #pragma once
-// Raw DEFLATE of the index files, faster than zlib at level 9 on their
-// repetitive rows and with the same bytes.
+// Raw DEFLATE at level 9 with exactly zlib's bytes, faster than zlib on
+// repetitive data (the index files' rows). ZlibDeflateLevel9 below is the
+// plain zlib call it stands for: the reference its tests compare it with, and
+// what a caller falls back to.
 //
 // zlib's level 9 spends nearly all its time walking hash chains: for each
 // place in the data up to 4,096 earlier places with the same three-byte hash,
@@ -20,7 +22,7 @@
 #include <span>
 #include <vector>
 
-namespace app {
+namespace platform {
 
 // One compressor per thread: it keeps its buffers from one call to the next.
 class Level9Deflater {
@@ -40,8 +42,8 @@ private:
 // The same with buffers of its own.
 std::vector<uint8_t> DeflateLevel9(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last);
 
-// What zlib itself makes of the same input with the same settings: the
-// bytes DeflateLevel9 must equal, and what a save falls back to.
+// What zlib itself makes of the same input with the same settings (through
+// ZlibStream): the bytes DeflateLevel9 must equal.
 std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last);
 
-}  // namespace app
+}  // namespace platform

@@ -1,4 +1,4 @@
-#include "app/index/index_deflate.h"
+#include "platform/deflate_level9.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +9,7 @@
 
 #include "platform/zlib_stream.h"
 
-namespace app {
+namespace platform {
 
 namespace {
 
@@ -153,7 +153,16 @@ public:
     std::vector<uint8_t> Run(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last);
 
 private:
+    // ---- the run: the dictionary and data taken in (the dictionary's size
+    // in the window returned), the state set for the first place, one place
+    // (or match) at a time, the end of the block or stream.
+    uint32_t Load(std::span<const uint8_t> dictionary, std::span<const uint8_t> data);
+    void Begin(uint32_t dictionarySize);
+    void Step();
+    void Finish(bool last);
     // ---- matching
+    // The longest match at strstart_ worth taking (kMinMatch - 1 for none).
+    uint32_t MatchHere();
     void IndexPlaces();
     void FillWindow();
     uint32_t LongestMatch(uint32_t headIndex);
@@ -594,7 +603,7 @@ void Deflater::FlushBlock(bool last) {
     blockStart_ = strstart_;
 }
 
-std::vector<uint8_t> Deflater::Run(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
+uint32_t Deflater::Load(std::span<const uint8_t> dictionary, std::span<const uint8_t> data) {
     // Only the last window of a longer dictionary counts.
     if (dictionary.size() > kWindowSize) dictionary = dictionary.subspan(dictionary.size() - kWindowSize);
     const size_t total = dictionary.size() + data.size();
@@ -604,66 +613,60 @@ std::vector<uint8_t> Deflater::Run(std::span<const uint8_t> dictionary, std::spa
     if (!data.empty()) std::memcpy(stream_.data() + dictionary.size(), data.data(), data.size());
     end_ = uint32_t(total);
     IndexPlaces();
+    return uint32_t(dictionary.size());
+}
 
-    std::vector<uint8_t> out;
-    out.reserve(data.size() / 3 + 64);
-    BitWriter bits(out);
-    bits_ = &bits;
+void Deflater::Begin(uint32_t dictionarySize) {
     symbols_.assign(size_t(kBlockSymbols) * 3, 0);
     InitBlock();
-
     // The dictionary is in the window, hashed, before the data comes.
     origin_ = 0;
-    fed_ = strstart_ = uint32_t(dictionary.size());
+    fed_ = strstart_ = dictionarySize;
     blockStart_ = strstart_;
     lookahead_ = 0;
     matchLength_ = prevLength_ = kMinMatch - 1;
     matchStart_ = prevMatch_ = 0;
     matchAvailable_ = false;
+}
 
+uint32_t Deflater::MatchHere() {
+    // The newest earlier place of the same hash, unless it is gone from the
+    // window or stands at its very start (which counts as none).
+    if (lookahead_ < kMinMatch || prevLength_ >= kMaxLazy) return kMinMatch - 1;
+    const uint32_t slot = slot_[strstart_];
+    if (slot <= first_[HashAt(&stream_[strstart_])]) return kMinMatch - 1;
+    const uint32_t headIndex = slot - 1;
+    if (places_[headIndex] <= origin_ || strstart_ - places_[headIndex] > kMaxDistance) return kMinMatch - 1;
+    const uint32_t length = LongestMatch(headIndex);
+    // A match of three so far away costs more than its literals.
+    return length == kMinMatch && strstart_ - matchStart_ > kTooFar ? kMinMatch - 1 : length;
+}
+
+void Deflater::Step() {
     // Lazy matching: a match found at one place is taken only if the next
     // place does not start a longer one.
-    while (true) {
-        if (lookahead_ < kMinLookahead) {
-            FillWindow();
-            if (lookahead_ == 0) break;
-        }
-        // The newest earlier place of the same hash, unless it is gone from
-        // the window or stands at its very start (which counts as none).
-        bool haveHead = false;
-        uint32_t headIndex = 0;
-        if (lookahead_ >= kMinMatch) {
-            const uint32_t slot = slot_[strstart_];
-            if (slot > first_[HashAt(&stream_[strstart_])]) {
-                headIndex = slot - 1;
-                haveHead = places_[headIndex] > origin_;
-            }
-        }
-        prevLength_ = matchLength_;
-        prevMatch_ = matchStart_;
+    prevLength_ = matchLength_;
+    prevMatch_ = matchStart_;
+    matchLength_ = MatchHere();
+    if (prevLength_ >= kMinMatch && matchLength_ <= prevLength_) {
+        const bool full = TallyMatch(strstart_ - 1 - prevMatch_, prevLength_ - kMinMatch);
+        lookahead_ -= prevLength_ - 1;
+        strstart_ += prevLength_ - 1;
+        matchAvailable_ = false;
         matchLength_ = kMinMatch - 1;
-        if (haveHead && prevLength_ < kMaxLazy && strstart_ - places_[headIndex] <= kMaxDistance) {
-            matchLength_ = LongestMatch(headIndex);
-            // A match of three so far away costs more than its literals.
-            if (matchLength_ == kMinMatch && strstart_ - matchStart_ > kTooFar) matchLength_ = kMinMatch - 1;
-        }
-        if (prevLength_ >= kMinMatch && matchLength_ <= prevLength_) {
-            const bool full = TallyMatch(strstart_ - 1 - prevMatch_, prevLength_ - kMinMatch);
-            lookahead_ -= prevLength_ - 1;
-            strstart_ += prevLength_ - 1;
-            matchAvailable_ = false;
-            matchLength_ = kMinMatch - 1;
-            if (full) FlushBlock(false);
-        } else if (matchAvailable_) {
-            if (TallyLiteral(stream_[strstart_ - 1])) FlushBlock(false);
-            ++strstart_;
-            --lookahead_;
-        } else {
-            matchAvailable_ = true;
-            ++strstart_;
-            --lookahead_;
-        }
+        if (full) FlushBlock(false);
+    } else if (matchAvailable_) {
+        if (TallyLiteral(stream_[strstart_ - 1])) FlushBlock(false);
+        ++strstart_;
+        --lookahead_;
+    } else {
+        matchAvailable_ = true;
+        ++strstart_;
+        --lookahead_;
     }
+}
+
+void Deflater::Finish(bool last) {
     if (matchAvailable_) {
         TallyLiteral(stream_[strstart_ - 1]);
         matchAvailable_ = false;
@@ -674,6 +677,23 @@ std::vector<uint8_t> Deflater::Run(std::span<const uint8_t> dictionary, std::spa
         if (symbolCount_) FlushBlock(false);
         StoredBlock(nullptr, 0, false);  // ends the flush on a byte boundary
     }
+}
+
+std::vector<uint8_t> Deflater::Run(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
+    const uint32_t dictionarySize = Load(dictionary, data);
+    std::vector<uint8_t> out;
+    out.reserve(data.size() / 3 + 64);
+    BitWriter bits(out);
+    bits_ = &bits;
+    Begin(dictionarySize);
+    while (true) {
+        if (lookahead_ < kMinLookahead) {
+            FillWindow();
+            if (lookahead_ == 0) break;
+        }
+        Step();
+    }
+    Finish(last);
     bits_ = nullptr;
     return out;
 }
@@ -695,7 +715,7 @@ std::vector<uint8_t> DeflateLevel9(std::span<const uint8_t> dictionary, std::spa
 }
 
 std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std::span<const uint8_t> data, bool last) {
-    platform::ZlibStream stream = platform::ZlibStream::RawDeflater(9);
+    ZlibStream stream = ZlibStream::RawDeflater(9);
     if (!stream.Ready()) throw std::runtime_error("deflate cannot start");
     z_stream& z = *stream;
     if (!dictionary.empty() && deflateSetDictionary(&z, dictionary.data(), uInt(dictionary.size())) != Z_OK)
@@ -708,7 +728,7 @@ std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std:
         stream.FeedInput(data, fed);
         if (produced == out.size()) out.resize(out.size() * 2);
         z.next_out = out.data() + produced;
-        z.avail_out = uInt(std::min(out.size() - produced, platform::kZlibMaxPiece));
+        z.avail_out = uInt(std::min(out.size() - produced, kZlibMaxPiece));
         const uInt room = z.avail_out;
         const int rc = deflate(&z, fed == data.size() ? flush : Z_NO_FLUSH);
         if (rc == Z_STREAM_ERROR) throw std::runtime_error("deflate failed");
@@ -719,4 +739,4 @@ std::vector<uint8_t> ZlibDeflateLevel9(std::span<const uint8_t> dictionary, std:
     return out;
 }
 
-}  // namespace app
+}  // namespace platform
