@@ -44,7 +44,7 @@ std::vector<std::string> MakeDocuments(const std::string& root, const char* fixt
         paths.push_back(root + "doc-" + std::to_string(d) + extension);
         platform::CopyFileKeepTimes(FixturePath(fixture), paths.back());
         formats::Info info;
-        app::ReadMetaData(paths.back(), info, app::ReadOptionsOf(session.Ini()));
+        app::ReadMetaData(paths.back(), info, session.Rules().read);
         session.catalog().AddFileToCatalog(paths.back(), info);
     }
     return paths;
@@ -56,7 +56,7 @@ void TagRun(benchmark::State& state, const char* fixture) {
     platform::ForceDirectories(root);
     app::Session session(dir.file("data"));
     session.Open();
-    session.Ini().Write(platform::settings::kBackup, false);
+    session.SetBackupCopies(false);
     const std::vector<std::string> paths = MakeDocuments(root, fixture, session);
     int round = 0, written = 0;
     double seconds = 0;
@@ -64,7 +64,7 @@ void TagRun(benchmark::State& state, const char* fixture) {
         const app::TagChange change = round++ % 2 == 0 ? app::TagChange{{}, {"Bench"}} : app::TagChange{{"Bench"}, {}};
         const auto start = std::chrono::steady_clock::now();
         const app::TagUpdateResult r =
-            app::UpdateTagsOfSelectedFiles(paths, change, ';', session.catalog(), session.Ini());
+            app::UpdateTagsOfSelectedFiles(paths, change, session.catalog(), session.Rules());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         written += r.Written;
         if (r.Errors > 0) state.SkipWithError("a document was not written");
@@ -88,7 +88,7 @@ void BM_StartAfterARunWithoutClose(benchmark::State& state) {
     {
         app::Session session(data);
         session.Open();
-        session.Ini().Write(platform::settings::kBackup, false);
+        session.SetBackupCopies(false);
         MakeDocuments(root, "v11-track-zero-padded.mp3", session);
         session.Close({root, 800, 600});
     }
@@ -98,7 +98,7 @@ void BM_StartAfterARunWithoutClose(benchmark::State& state) {
         session.Open();
         std::vector<std::string> paths;
         for (int d = 0; d < kDocuments; ++d) paths.push_back(root + "doc-" + std::to_string(d) + ".mp3");
-        app::UpdateTagsOfSelectedFiles(paths, {{}, {"Bench"}}, ';', session.catalog(), session.Ini());
+        app::UpdateTagsOfSelectedFiles(paths, {{}, {"Bench"}}, session.catalog(), session.Rules());
         ::_exit(0);  // no close
     }
     ::waitpid(child, nullptr, 0);

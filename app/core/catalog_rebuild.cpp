@@ -326,16 +326,16 @@ private:
 
 }  // namespace
 
-RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const platform::IniFile& Settings,
+RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const DocumentRules& rules,
                            const RebuildCallbacks& callbacks, int Readers) {
     const auto start = std::chrono::steady_clock::now();
     RebuildResult result;
-    const bool includeSubs = Settings.Read(platform::settings::kIncludeSubs);
+    const bool includeSubs = rules.includeSubfolders;
     catalog.Clear();
     platform::FixHeapThresholds();
     ReadFn read = callbacks.ReadDocument;
     if (!read)
-        read = [options = ReadOptionsOf(Settings)](const std::string& path, formats::Info& info) {
+        read = [options = rules.read](const std::string& path, formats::Info& info) {
             ReadMetaData(path, info, options);
         };
     Recorder recorder(catalog, callbacks, result);

@@ -13,10 +13,6 @@
 #include "formats/info.h"
 #include "formats/write_outcome.h"
 
-namespace platform {
-class IniFile;
-}
-
 namespace app {
 
 enum class MetaField {
@@ -51,7 +47,7 @@ bool SameMetaData(const formats::Info& A, const formats::Info& B);
 using MetaDataEditStep = std::function<void(formats::Info&)>;
 
 struct MetaDataEditing {
-    const platform::IniFile& ini;
+    const DocumentRules& rules;
     Catalog& catalog;
     MetaDataEditStep edit;
     DocumentIo io;  // empty members: ReadMetaData / WriteMetaData

@@ -8,8 +8,6 @@
 #include "formats/tag_list.h"
 #include "imagemeta/container/jpeg_tags.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -49,25 +47,6 @@ std::vector<std::string> ReadableFileMasks() {
     return masks;
 }
 
-char GetTagSeparator(const platform::IniFile& Ini) {
-    const int32_t v = Ini.Read(platform::settings::kSeparator);
-    return (v >= 0 && v <= 2) ? formats::kTagSeparators[v] : ';';
-}
-
-formats::ReadOptions ReadOptionsOf(const platform::IniFile& Ini) {
-    formats::ReadOptions options;
-    options.Separator = GetTagSeparator(Ini);
-    options.XmlPrio = Ini.Read(platform::settings::kXmlPrio);
-    options.ReadAll = true;
-    return options;
-}
-
-formats::WriteOptions WriteOptionsOf(const platform::IniFile& Ini) {
-    formats::WriteOptions options;
-    options.ChangeModifyDate = Ini.Read(platform::settings::kChangeModifyDate);
-    return options;
-}
-
 void ReadMetaData(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options) {
     const std::optional<formats::FileTypeCode> kind = ReadableKind(FileName);
     if (!kind) return;
@@ -92,13 +71,11 @@ formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::
     }
 }
 
-DocumentIo WithDefaults(DocumentIo io, const platform::IniFile& Ini) {
+DocumentIo WithDefaults(DocumentIo io, const DocumentRules& rules) {
     if (!io.Read)
-        io.Read = [options = ReadOptionsOf(Ini)](const std::string& f, formats::Info& info) {
-            ReadMetaData(f, info, options);
-        };
+        io.Read = [options = rules.read](const std::string& f, formats::Info& info) { ReadMetaData(f, info, options); };
     if (!io.Write)
-        io.Write = [options = WriteOptionsOf(Ini)](const std::string& f, const formats::Info& info) {
+        io.Write = [options = rules.write](const std::string& f, const formats::Info& info) {
             return WriteMetaData(f, info, options);
         };
     return io;
@@ -109,10 +86,10 @@ bool HoldsTheTagsWritten(const std::string& readBack, const std::string& written
 }
 
 RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
-                              const platform::IniFile& Ini, const DocumentIo& given) {
-    const DocumentIo io = WithDefaults(given, Ini);
+                              const DocumentRules& rules, const DocumentIo& given) {
+    const DocumentIo io = WithDefaults(given, rules);
     RewriteResult result;
-    PendingBackup backup = PrepareBackup(FileName, Ini);
+    PendingBackup backup = PrepareBackup(FileName, rules.backup);
     if (!backup.ok()) {
         result.Outcome = backup.failure();
         return result;

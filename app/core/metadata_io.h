@@ -16,15 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/document_rules.h"
 #include "app/index/catalog.h"
 #include "formats/info.h"
 #include "formats/options.h"
 #include "formats/write_outcome.h"
 #include "platform/clock.h"
-
-namespace platform {
-class IniFile;
-}
 
 namespace app {
 
@@ -59,14 +56,6 @@ bool HasReader(const std::string& FileName);
 // "*.PDF", "*.DOCX" ...: a mask for every extension with a reader.
 std::vector<std::string> ReadableFileMasks();
 
-// [Prompts] "Separator" (default 1): 0 ',', 1 ';', 2 ' '; any other value ';'.
-char GetTagSeparator(const platform::IniFile& Ini);
-// The options of a read by the settings: the separator by GetTagSeparator,
-// XmlPrio by "XML_Prio", everything read.
-formats::ReadOptions ReadOptionsOf(const platform::IniFile& Ini);
-// The options of a write by the settings: ChangeModifyDate by "ChangeModifyDate".
-formats::WriteOptions WriteOptionsOf(const platform::IniFile& Ini);
-
 // Fills `info` with the reader for the file's extension; an extension without
 // a reader leaves `info` as it was. What a reader raises passes through.
 void ReadMetaData(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options);
@@ -91,7 +80,7 @@ using ReadDocumentFn = std::function<void(const std::string& FileName, formats::
 using WriteDocumentFn = std::function<formats::WriteOutcome(const std::string& FileName, const formats::Info& info)>;
 
 // How documents are read and written; empty: ReadMetaData / WriteMetaData
-// with the options of the settings.
+// with the options of the rules.
 struct DocumentIo {
     ReadDocumentFn Read;
     WriteDocumentFn Write;
@@ -114,10 +103,10 @@ bool HoldsTheTagsWritten(const std::string& readBack, const std::string& written
 // what it holds. A failed write leaves the document, its backup generations
 // and the index as they were.
 RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
-                              const platform::IniFile& Ini, const DocumentIo& io = {});
+                              const DocumentRules& rules, const DocumentIo& io = {});
 
-// `io` with its empty members filled with ReadMetaData / WriteMetaData, whose
-// options are made from `Ini` now.
-DocumentIo WithDefaults(DocumentIo io, const platform::IniFile& Ini);
+// `io` with its empty members filled with ReadMetaData / WriteMetaData, with
+// the options of `rules` as they are now.
+DocumentIo WithDefaults(DocumentIo io, const DocumentRules& rules);
 
 }  // namespace app

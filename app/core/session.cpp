@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/core/root_folder.h"
 #include "app/index/catalog_files.h"
@@ -77,6 +78,7 @@ Session::Session(std::string appDataDir) {
     pool_.SetOnChange([this] { catalog_.SyncTagCategories(); });
     ini_.SetOnChange([this] { SaveChangedSettings(); });
     catalog_.SetJournal(&journal_);
+    ApplyRules();
 }
 
 void Session::Open() {
@@ -87,7 +89,7 @@ void Session::Open() {
     // end, before anything else writes in the folder.
     LoadIndex();
     OpenSettings();
-    ApplySeparator();
+    ApplyRules();
     BringIndexUpToDate();
     LoadPool();
     catalog_.SyncTagCategories();
@@ -184,9 +186,43 @@ SettingsLoad LoadSettingsFile(const std::string& path, platform::IniFile& ini) {
     return load;
 }
 
-void Session::ApplySeparator() { SetTagSeparator(GetTagSeparator(ini_)); }
+void Session::ApplyRules() {
+    rules_ = RulesOf(ini_);
+    catalog_.SetTagSeparator(rules_.Separator());
+}
 
-void Session::SetTagSeparator(char separator) { catalog_.SetTagSeparator(separator); }
+void Session::SetTagSeparator(char separator) {
+    const int stored = SeparatorIndexOf(separator);
+    if (stored < 0) throw std::invalid_argument("no tag separator: '" + std::string(1, separator) + "'");
+    rules_.read.Separator = separator;
+    catalog_.SetTagSeparator(separator);
+    ini_.Write(settings::kSeparator, stored);
+}
+
+void Session::SetXmlPriority(bool on) {
+    rules_.read.XmlPrio = on;
+    ini_.Write(settings::kXmlPrio, on);
+}
+
+void Session::SetChangeModifyDate(bool on) {
+    rules_.write.ChangeModifyDate = on;
+    ini_.Write(settings::kChangeModifyDate, on);
+}
+
+void Session::SetBackupCopies(bool on) {
+    rules_.backup.makeCopy = on;
+    ini_.Write(settings::kBackup, on);
+}
+
+void Session::SetOlderCopies(int count) {
+    rules_.backup.olderCopies = std::clamp(count, 0, kMaxBackupGenerations);
+    ini_.Write(settings::kBackups, count);
+}
+
+void Session::SetIncludeSubfolders(bool on) {
+    rules_.includeSubfolders = on;
+    ini_.Write(settings::kIncludeSubs, on);
+}
 
 void Session::LoadIndex() {
     const IndexLoad loaded = LoadIndexFiles(catalog_, appDataDir_, &indexFiles_);
@@ -224,7 +260,7 @@ void Session::BringIndexUpToDate() {
     const std::vector<std::string> paths = std::move(indexInDoubt_);
     indexInDoubt_.clear();
     CatalogChangeRun run(catalog_, paths);
-    const formats::ReadOptions options = ReadOptionsOf(ini_);
+    const formats::ReadOptions options = rules_.read;
     for (const std::string& path : paths) {
         run.AboutToChange({path});
         formats::Info info;

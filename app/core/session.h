@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/document_rules.h"
 #include "app/core/main_state.h"
 #include "app/core/pool_file.h"
 #include "app/core/tag_pool.h"
@@ -89,11 +90,21 @@ public:
     Catalog& catalog() { return catalog_; }
     const Catalog& catalog() const { return catalog_; }
     MainState& State() { return state_; }
-    // The tag separator in force, with which new tag texts are written and
-    // the index joins its tag texts. It is held in one place, the session's
-    // index, so that whoever holds the index reads the same one.
-    char TagSeparator() const { return catalog_.TagSeparator(); }
+
+    // The rules by which documents are read, written and backed up, made
+    // from config.ini at Open. They change only through the setters below,
+    // each of which stores its key at once.
+    const DocumentRules& Rules() const { return rules_; }
+    // The tag separator in force: documents are read and new tag texts
+    // joined with it, and the index joins its tag texts with it (the index
+    // is told by this setter alone). One of formats::kTagSeparators.
+    char TagSeparator() const { return rules_.Separator(); }
     void SetTagSeparator(char separator);
+    void SetXmlPriority(bool on);
+    void SetChangeModifyDate(bool on);
+    void SetBackupCopies(bool on);
+    void SetOlderCopies(int count);
+    void SetIncludeSubfolders(bool on);
 
     // The tag pool ("keywords.dat", else "Example.dat") and its file. The
     // index asks the pool for a tag's category.
@@ -164,7 +175,7 @@ private:
     // The steps of Open.
     void CreateAppDataDir();
     void OpenSettings();
-    void ApplySeparator();
+    void ApplyRules();
     void LoadPool();
     void LoadIndex();
     void BringIndexUpToDate();
@@ -183,6 +194,7 @@ private:
 
     std::string appDataDir_;
     platform::IniFile ini_;
+    DocumentRules rules_;
     Catalog catalog_;
     MainState state_;
     std::string programDir_;

@@ -17,8 +17,8 @@ struct DocumentOutcome {
     std::vector<std::string> leftOut;
 };
 
-DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change, char separator, Catalog& catalog,
-                               const platform::IniFile& ini, const DocumentIo& io) {
+DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change, Catalog& catalog,
+                               const DocumentRules& rules, const DocumentIo& io) {
     if (WriteOutcome there = formats::CheckFileInPlace(file); !there.ok()) return {there};
     // A fresh record for each document, so that nothing of the previous one
     // (above all its FileType) can reach this one's writer.
@@ -31,7 +31,7 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     }
     if (info.FileType == kNoReader) return {WriteOutcome::Failed(WriteFailure::NotSupported, file)};
 
-    ChangedTags tags = ApplyTagChange(info.Keywords, change, separator, TagTextFitsFormat(file, info));
+    ChangedTags tags = ApplyTagChange(info.Keywords, change, rules.Separator(), TagTextFitsFormat(file, info));
     if (!tags.Fits) return {WriteOutcome::Failed(WriteFailure::TooLarge, file)};
     if (!tags.Changed) {
         // Nothing to write; the index learns what the document holds all the same.
@@ -40,7 +40,7 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     }
     info.Keywords = std::move(tags.Text);
 
-    RewriteResult rewritten = RewriteDocument(file, info, catalog, ini, io);
+    RewriteResult rewritten = RewriteDocument(file, info, catalog, rules, io);
     if (!rewritten.Outcome.ok()) return {std::move(rewritten.Outcome)};
     return {std::move(rewritten.Outcome), true, std::move(tags.LeftOut)};
 }
@@ -58,9 +58,9 @@ TagTextFits TagTextFitsFormat(const std::string& FileName, const formats::Info& 
 }
 
 TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const TagChange& change,
-                                          char Separator, Catalog& catalog, const platform::IniFile& Ini,
+                                          Catalog& catalog, const DocumentRules& rules,
                                           const TagUpdateCallbacks& callbacks) {
-    const DocumentIo io = WithDefaults(callbacks.Io, Ini);
+    const DocumentIo io = WithDefaults(callbacks.Io, rules);
     TagUpdateResult result;
     int done = 0;
     // The run in the index's journal: a run cut off is finished at the next
@@ -74,7 +74,7 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
         run.AboutToChange({file});
         DocumentOutcome outcome;
         try {
-            outcome = UpdateDocument(file, change, Separator, catalog, Ini, io);
+            outcome = UpdateDocument(file, change, catalog, rules, io);
         } catch (const std::exception&) {
             outcome = {formats::OutcomeOfException(file)};
         } catch (...) {

@@ -22,10 +22,6 @@
 #include "formats/info.h"
 #include "formats/write_outcome.h"
 
-namespace platform {
-class IniFile;
-}
-
 namespace app {
 
 struct TagUpdateCallbacks {
@@ -60,9 +56,9 @@ struct TagUpdateResult {
 };
 
 // Applies `change` to each of `FileNames` in order; the new tag texts are
-// written with `Separator`.
+// joined with the separator of `rules`, the one the documents are read with.
 TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const TagChange& change,
-                                          char Separator, Catalog& catalog, const platform::IniFile& Ini,
+                                          Catalog& catalog, const DocumentRules& rules,
                                           const TagUpdateCallbacks& callbacks = {});
 
 // Whether a tag text fits where the document keeps its tags: an MP3 file's

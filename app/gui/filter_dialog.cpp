@@ -213,7 +213,7 @@ bool FilterDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FilterDialog::prepare(std::vector<std::string> tags, const std::vector<std::string>& categories, char separator) {
-    separator_ = separator ? separator : ';';
+    separator_ = separator ? separator : formats::kDefaultTagSeparator;
     completer_->setCandidates(std::move(tags));
     QStringList texts;
     QList<QByteArray> keys;

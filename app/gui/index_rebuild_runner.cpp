@@ -18,10 +18,10 @@
 
 namespace app {
 
-// What the rebuild's thread works on: its own catalog and settings copy.
+// What the rebuild's thread works on: its own catalog and copy of the rules.
 struct IndexRebuildRunner::Job {
     Catalog catalog;
-    platform::IniFile ini;
+    DocumentRules rules;
     std::string root;
     std::string shownRoot;  // the folder tree's root, ending in '/': the index is this root's
     std::atomic<bool> cancel{false};
@@ -57,9 +57,9 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
     if (root.size() > 1) root.pop_back();
 
     auto job = std::make_shared<Job>();
-    job->catalog.SetTagSeparator(session_.catalog().TagSeparator());
+    job->catalog.SetTagSeparator(session_.TagSeparator());
     if (categorySnapshot_) job->catalog.SetCategoryOfTag(categorySnapshot_());
-    job->ini = session_.Ini();
+    job->rules = session_.Rules();
     job->root = root;
     job->shownRoot = folder;
     job_ = job;
@@ -82,7 +82,7 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
         };
         callbacks.Cancelled = [job] { return job->cancel.load(); };
         try {
-            job->result = BuildCatalog(job->catalog, job->root, job->ini, callbacks);
+            job->result = BuildCatalog(job->catalog, job->root, job->rules, callbacks);
         } catch (const std::exception& e) {
             job->error = e.what();
         } catch (...) {

@@ -64,8 +64,7 @@ void MainWindow::buildWidgets(const std::string& translationsDir) {
     tabs_->addTab(findTab_, QString());
     OptionsTabSettings optionsSettings = OptionsTabSettings::configured();
     optionsSettings.translationsDir = TextOf(translationsDir);
-    optionsTab_ = new OptionsTab(session_.Ini(), session_.State(), session_.catalog(), prompter_, opener_, *statusBar_,
-                                 std::move(optionsSettings));
+    optionsTab_ = new OptionsTab(session_, *statusBar_, prompter_, opener_, std::move(optionsSettings));
     tabs_->addTab(optionsTab_, QString());
     aboutTab_ = new AboutTab;
     tabs_->addTab(aboutTab_, QString());

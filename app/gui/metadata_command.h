@@ -12,17 +12,13 @@
 class QAction;
 class QWidget;
 
-namespace platform {
-class IniFile;
-}
-
 namespace app {
 
-class Catalog;
 class DocumentSelection;
 class MetadataEditor;
 class Prompter;
 class RunHost;
+class Session;
 
 class MetadataCommand : public QObject {
     Q_OBJECT
@@ -30,9 +26,8 @@ class MetadataCommand : public QObject {
 public:
     // The command is disabled (and ignored) while a run of `host` is busy.
     // `busyWidget` shows the busy cursor while the command runs (the document list).
-    MetadataCommand(DocumentSelection& documents, MetadataEditor& editor, Prompter& prompter,
-                    const platform::IniFile& ini, Catalog& catalog, RunHost& host, QWidget* busyWidget,
-                    QObject* parent = nullptr);
+    MetadataCommand(Session& session, RunHost& host, Prompter& prompter, DocumentSelection& documents,
+                    MetadataEditor& editor, QWidget* busyWidget, QObject* parent = nullptr);
 
     // The menu item, with F3; give it to the document list.
     QAction* action() const { return action_; }
@@ -51,8 +46,7 @@ private:
     DocumentSelection& documents_;
     MetadataEditor& editor_;
     Prompter& prompter_;
-    const platform::IniFile& ini_;
-    Catalog& catalog_;
+    Session& session_;
     RunHost& host_;
     QWidget* busyWidget_;
     DocumentIo io_;

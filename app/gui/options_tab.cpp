@@ -12,13 +12,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/core/separator_choice.h"
+#include "app/core/document_rules.h"
+#include "app/core/session.h"
 #include "app/gui/build_addresses.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/qstring_bytes.h"
 #include "app/gui/run_host.h"
 #include "app/gui/slot_guard.h"
-#include "app/index/catalog.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 
@@ -28,15 +28,9 @@ namespace keys = platform::settings;
 
 OptionsTabSettings OptionsTabSettings::configured() { return {QString(), build::kFeedbackMail, build::kWebsite}; }
 
-OptionsTab::OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter,
-                       DocumentOpener& opener, RunHost& host, OptionsTabSettings settings, QWidget* parent)
-        : QWidget(parent),
-          ini_(ini),
-          state_(state),
-          catalog_(catalog),
-          prompter_(prompter),
-          opener_(opener),
-          settings_(std::move(settings)) {
+OptionsTab::OptionsTab(Session& session, RunHost& host, Prompter& prompter, DocumentOpener& opener,
+                       OptionsTabSettings settings, QWidget* parent)
+        : QWidget(parent), session_(session), prompter_(prompter), opener_(opener), settings_(std::move(settings)) {
     language_ = new InterfaceLanguage(settings_.translationsDir, this);
     buildWidgets();
     retranslate();
@@ -72,19 +66,19 @@ void OptionsTab::buildWidgets() {
     layout->addLayout(backupRow);
     layout->addWidget(xmlPriorityBox);
 
-    const auto store = [this](QCheckBox* box, keys::BoolSetting key) {
-        connect(box, &QCheckBox::toggled, this,
-                [this, key](bool on) { Guarded(prompter_, [&] { ini_.Write(key, on); }); });
+    // Each box stores its choice at once.
+    const auto store = [this](QCheckBox* box, auto set) {
+        connect(box, &QCheckBox::toggled, this, [this, set](bool on) { Guarded(prompter_, [&] { set(on); }); });
     };
-    store(confirmDeleteBox, keys::kConfirmDeleteTag);
-    store(includeSubfoldersBox, keys::kIncludeSubs);
-    store(changeModifyDateBox, keys::kChangeModifyDate);
-    store(backupBox, keys::kBackup);
-    store(xmlPriorityBox, keys::kXmlPrio);
+    store(confirmDeleteBox, [this](bool on) { session_.Ini().Write(keys::kConfirmDeleteTag, on); });
+    store(includeSubfoldersBox, [this](bool on) { session_.SetIncludeSubfolders(on); });
+    store(changeModifyDateBox, [this](bool on) { session_.SetChangeModifyDate(on); });
+    store(backupBox, [this](bool on) { session_.SetBackupCopies(on); });
+    store(xmlPriorityBox, [this](bool on) { session_.SetXmlPriority(on); });
     connect(backupBox, &QCheckBox::toggled, backupCount, &QWidget::setVisible);
     connect(backupBox, &QCheckBox::toggled, backupCountLabel, &QWidget::setVisible);
     connect(backupCount, &QSpinBox::valueChanged, this,
-            [this](int n) { Guarded(prompter_, [&] { ini_.Write(keys::kBackups, n); }); });
+            [this](int n) { Guarded(prompter_, [&] { session_.SetOlderCopies(n); }); });
 
     // A framed row of radio buttons with ids 0..count-1, one checked at most.
     const auto radioGroup = [this, layout](QGroupBox*& frame, QButtonGroup*& group, int count) {
@@ -165,7 +159,7 @@ void OptionsTab::retranslate() {
 }
 
 void OptionsTab::setLanguageBoxTexts() {
-    const auto texts = LanguageBoxTextsFor(TextOf(state_.CurrentLanguage));
+    const auto texts = LanguageBoxTextsFor(TextOf(session_.State().CurrentLanguage));
     if (!texts) return;
     languageBox->setItemText(0, texts->german);
     languageBox->setItemText(1, texts->english);
@@ -174,27 +168,26 @@ void OptionsTab::setLanguageBoxTexts() {
 }
 
 void OptionsTab::loadSettings() {
-    applyLanguage(TextOf(ini_.Read(keys::kLanguage)));
+    const platform::IniFile& ini = session_.Ini();
+    applyLanguage(TextOf(ini.Read(keys::kLanguage)));
 
-    confirmDeleteBox->setChecked(ini_.Read(keys::kConfirmDeleteTag));
-    includeSubfoldersBox->setChecked(ini_.Read(keys::kIncludeSubs));
-    changeModifyDateBox->setChecked(ini_.Read(keys::kChangeModifyDate));
-    backupBox->setChecked(ini_.Read(keys::kBackup));
-    xmlPriorityBox->setChecked(ini_.Read(keys::kXmlPrio));
+    const DocumentRules& rules = session_.Rules();
+    confirmDeleteBox->setChecked(ini.Read(keys::kConfirmDeleteTag));
+    includeSubfoldersBox->setChecked(rules.includeSubfolders);
+    changeModifyDateBox->setChecked(rules.write.ChangeModifyDate);
+    backupBox->setChecked(rules.backup.makeCopy);
+    xmlPriorityBox->setChecked(rules.read.XmlPrio);
+    checkSeparatorButton(SeparatorIndexOf(session_.TagSeparator()));
 
-    const int32_t stored = ini_.Read(keys::kSeparator);
-    if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
-    checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
-
-    const int32_t theme = ini_.Read(keys::kTheme);
+    const int32_t theme = ini.Read(keys::kTheme);
     if (QAbstractButton* item = themeGroup->button(theme)) item->setChecked(true);
     changeTheme(themeGroup->checkedId());
 
-    backupCount->setValue(ini_.Read(keys::kBackups));
+    backupCount->setValue(rules.backup.olderCopies);
 }
 
 void OptionsTab::applyLanguage(const QString& code) {
-    state_.CurrentLanguage = BytesOf(code);
+    session_.State().CurrentLanguage = BytesOf(code);
     language_->apply(code);
     // The catalogues post their LanguageChange; the texts the program sets
     // itself are set now and again after the retranslation.
@@ -218,17 +211,15 @@ void OptionsTab::changeSeparator(int id) {
     if (prompter_.Confirm(BytesOf(tr("This will (re)build a search index for the current root directory and "
                                      "subdirectories. Depending on the number of files, it might take a while. "
                                      "Continue?")))) {
-        ini_.Write(keys::kSeparator, id);
-        catalog_.SetTagSeparator(chosen);
+        session_.SetTagSeparator(chosen);
         emit rebuildRequested(false);
         return;
     }
-    const int32_t stored = ini_.Read(keys::kSeparator);
-    if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
-    checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
+    // Declined: the button of the separator in force again.
+    checkSeparatorButton(SeparatorIndexOf(session_.TagSeparator()));
 }
 
-void OptionsTab::changeTheme(int id) { ini_.Write(keys::kTheme, id); }
+void OptionsTab::changeTheme(int id) { session_.Ini().Write(keys::kTheme, id); }
 
 void OptionsTab::changeLanguage(int entry) {
     if (entry == 0)
@@ -237,7 +228,7 @@ void OptionsTab::changeLanguage(int entry) {
         applyLanguage(QStringLiteral("en"));
     else
         return;
-    ini_.Write(keys::kLanguage, state_.CurrentLanguage);
+    session_.Ini().Write(keys::kLanguage, session_.State().CurrentLanguage);
 }
 
 void OptionsTab::openLink(const std::string& address) {

@@ -83,11 +83,10 @@ void OrganizeTab::buildHelpers() {
     pool_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, host_, *documentList_,
                          session_.ProgramDir(), this);
     metadataEditor_ = new MetadataEditor(this);
-    metadataCommand_ = new MetadataCommand(*documentList_, *metadataEditor_, prompter_, session_.Ini(),
-                                           session_.catalog(), host_, documentList_, this);
+    metadataCommand_ =
+        new MetadataCommand(session_, host_, prompter_, *documentList_, *metadataEditor_, documentList_, this);
     documentList_->insertMetadataAction(metadataCommand_->action());
-    tagList_ = new SelectedTagsList(host_, *documentList_, session_.catalog(), session_.Ini(), session_.State(),
-                                    prompter_, this);
+    tagList_ = new SelectedTagsList(session_, host_, prompter_, *documentList_, this);
     documentList_->insertTagClipboardActions(tagList_->clipboardActions());
     setTabOrder(documentList_, tagList_);
     setTabOrder(tagList_, pool_);  // top to bottom, as they are shown
@@ -283,7 +282,7 @@ void OrganizeTab::renameSelectedDocument() {
     std::string newName = oldName;
     if (!prompter_.InputQuery("Morvel", BytesOf(tr("Enter new filename")), newName)) return;
     formats::WriteOutcome why;
-    switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.Ini(), &why)) {
+    switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.Rules(), &why)) {
         case RenameStatus::Unchanged: return;
         case RenameStatus::Failed:
             prompter_.ShowError(BytesOf(tr("File could not be renamed.")) + "\n" +
@@ -323,7 +322,7 @@ void OrganizeTab::pasteDocuments() {
     const std::string folder = folderTree_->currentFolder();
     MoveReport report;
     if (!cut.empty() && !folder.empty()) {
-        report = MoveDocuments(cut, folder, session_.catalog(), session_.Ini(), confirmReplace());
+        report = MoveDocuments(cut, folder, session_.catalog(), session_.Rules(), confirmReplace());
     }
     documentList_->showFolder(folder);
     cut.clear();
@@ -335,7 +334,7 @@ void OrganizeTab::moveSelectedDocumentsTo(const std::string& folder) {
     if (host_.runBusy()) return;
     const auto paths = documentList_->selectedPaths();
     if (paths.empty()) return;
-    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.Ini(), confirmReplace());
+    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.Rules(), confirmReplace());
     // Documents that stayed keep their selection.
     std::vector<std::string> stayed;
     for (const auto& p : paths)

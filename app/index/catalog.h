@@ -229,7 +229,7 @@ private:
     PathOrder pathOrder_;
 
     size_t readsOnThreadsFrom_;
-    char separator_ = ';';
+    char separator_ = formats::kDefaultTagSeparator;
     CategoryOfTagFn categoryOfTag_;
     CatalogJournal* journal_ = nullptr;
 };

@@ -134,7 +134,7 @@ TEST(CatalogRebuild, RootsNamedLikeBackupFoldersAreIndexed) {
             EXPECT_EQ(ListCatalogFiles(root, true).size(), 5u);
             platform::IniFile ini;
             Catalog c;
-            const RebuildResult r = BuildCatalog(c, root, ini);
+            const RebuildResult r = BuildCatalog(c, root, RulesOf(ini));
             const std::vector<std::string> want = {folder + "a.mp3", folder + "old.backups/c.mp3",
                                                    folder + "sub/b.mp3"};
             EXPECT_EQ(Docs(c), want);
@@ -157,7 +157,7 @@ TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) 
         EXPECT_EQ(count, int(progress.size()) + 1);
         progress.push_back(path);
     };
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini), cb, Readers());
 
     const auto want = t.Paths({"A.MP3", "b.mp3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"});
     EXPECT_EQ(Docs(c), want);
@@ -180,7 +180,7 @@ TEST(CatalogRebuild, WithoutSubfoldersOnlyTheRootsDocuments) {
     platform::IniFile ini;
     ini.WriteBool("Prompts", "Include_subs", false);
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, t.root, ini);
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini));
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"}));
     EXPECT_EQ(r.Count, 2);
 }
@@ -194,9 +194,9 @@ TEST_P(CatalogRebuildRun, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
         if (path == t.root + "b.mp3") throw std::runtime_error("cannot read");
         // A reader that fills nothing for c.mp3: the record must not hold b's tags.
         if (path == t.root + "sub/c.mp3") return;
-        ReadMetaData(path, info, ReadOptionsOf(ini));
+        ReadMetaData(path, info, RulesOf(ini).read);
     };
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini), cb, Readers());
     EXPECT_EQ(r.Count, 5);
     EXPECT_EQ(r.Indexed, 4);
     EXPECT_EQ(r.Failures, 1);
@@ -228,7 +228,7 @@ TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
     }
     platform::IniFile ini;
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, root, ini, {}, Readers());
+    const RebuildResult r = BuildCatalog(c, root, RulesOf(ini), {}, Readers());
     EXPECT_EQ(r.Count, 5);
     EXPECT_EQ(r.Indexed, 4);
     EXPECT_EQ(r.Failures, 1);
@@ -258,7 +258,7 @@ TEST_P(CatalogRebuildRun, FilesNamedPdfThatHoldNoReadablePdfAreCountedAsFailed) 
     testing_support::WriteText(root + "cut.pdf", whole.substr(0, whole.size() / 2));
     platform::IniFile ini;
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, root, ini, {}, Readers());
+    const RebuildResult r = BuildCatalog(c, root, RulesOf(ini), {}, Readers());
     EXPECT_EQ(r.Count, 4);
     EXPECT_EQ(r.Indexed, 1);
     EXPECT_EQ(r.Failures, 3);
@@ -274,7 +274,7 @@ TEST_P(CatalogRebuildRun, CancelStopsAfterTheCurrentDocument) {
     RebuildCallbacks cb;
     cb.Progress = [&](const std::string&, int count) { taken = count; };
     cb.Cancelled = [&] { return taken >= 2; };
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini), cb, Readers());
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 2);
     EXPECT_EQ(r.Indexed, 2);
@@ -306,7 +306,7 @@ TEST(CatalogRebuild, CancelStartsNoFurtherDocument) {
     };
     cb.Cancelled = [&] { return cancel.load(); };
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, root, ini, cb, int(kReaders));
+    const RebuildResult r = BuildCatalog(c, root, RulesOf(ini), cb, int(kReaders));
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 10);
     EXPECT_EQ(c.DocumentCount(), 10u);
@@ -329,7 +329,7 @@ TEST(CatalogRebuild, CancelWhileADocumentIsBeingRead) {
             cancel = true;
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ReadMetaData(path, info, ReadOptionsOf(ini));
+        ReadMetaData(path, info, RulesOf(ini).read);
     };
     cb.Cancelled = [&] {
         if (!cancel) return false;
@@ -337,7 +337,7 @@ TEST(CatalogRebuild, CancelWhileADocumentIsBeingRead) {
         return true;
     };
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, 2);
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini), cb, 2);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_LE(r.Count, 1);
     EXPECT_EQ(c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, t.root + "b.mp3"), std::nullopt);
@@ -352,10 +352,10 @@ TEST(CatalogRebuild, AnExceptionOutsideStdExceptionEndsTheRunAndPassesOn) {
         cb.Progress = [&](const std::string& path, int) { progress.push_back(path); };
         cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
             if (path == t.root + "sub/c.mp3") throw 42;
-            ReadMetaData(path, info, ReadOptionsOf(ini));
+            ReadMetaData(path, info, RulesOf(ini).read);
         };
         Catalog c;
-        EXPECT_THROW(BuildCatalog(c, t.root, ini, cb, readers), int) << readers;
+        EXPECT_THROW(BuildCatalog(c, t.root, RulesOf(ini), cb, readers), int) << readers;
         EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"})) << "the documents before it stay indexed";
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), t.root + "sub/c.mp3") << "the status shows the document that failed";
@@ -398,7 +398,7 @@ TEST(CatalogRebuild, ParallelIndexFilesAreByteIdenticalToSequentialOnes) {
             return !tag.empty() && std::tolower(static_cast<unsigned char>(tag[0])) < 'm' ? "early" : "";
         });
         platform::IniFile ini;
-        return BuildCatalog(c, root, ini, {}, readers);
+        return BuildCatalog(c, root, RulesOf(ini), {}, readers);
     };
     Catalog sequential, parallel;
     const RebuildResult s = build(sequential, 1);

@@ -120,12 +120,13 @@ std::string MessageOf(const Row& row, const Place& p) {
         case Action::TagRunWithBackup: {
             TagUpdateCallbacks callbacks;
             callbacks.Io.Read = [&](const std::string& file, formats::Info& info) {
-                ReadMetaData(file, info, ReadOptionsOf(ini));
+                ReadMetaData(file, info, RulesOf(ini).read);
                 // Another program, between the reading and the writing.
                 if (row.cause == Cause::Vanished) platform::DeleteFileAt(file);
                 if (row.cause == Cause::Changed) testing_support::WriteText(file, "a newer version");
             };
-            const TagUpdateResult r = UpdateTagsOfSelectedFiles({p.doc}, {{}, {"new"}}, ';', catalog, ini, callbacks);
+            const TagUpdateResult r =
+                UpdateTagsOfSelectedFiles({p.doc}, {{}, {"new"}}, catalog, RulesOf(ini), callbacks);
             const FailureSummary s = SummarizeTagRun(r);
             message = s.text;
             if (!s.error) broken += " [not shown as an error]";
@@ -139,7 +140,7 @@ std::string MessageOf(const Row& row, const Place& p) {
                                      : row.cause == Cause::BadName ? "../x.pdf"
                                                                    : "renamed.pdf";
             formats::WriteOutcome why;
-            if (RenameDocument(p.folder, "report.pdf", name, catalog, ini, &why) != RenameStatus::Failed)
+            if (RenameDocument(p.folder, "report.pdf", name, catalog, RulesOf(ini), &why) != RenameStatus::Failed)
                 broken += " [renamed]";
             message = FailureText(why, FileAction::Rename);
             if (platform::PathExists(p.folder + "/renamed.pdf")) broken += " [a file of the new name]";
@@ -147,7 +148,7 @@ std::string MessageOf(const Row& row, const Place& p) {
         }
         case Action::Move:
         case Action::MoveAcross: {
-            const MoveReport r = MoveDocuments({p.doc}, p.target, catalog, ini, nullptr);
+            const MoveReport r = MoveDocuments({p.doc}, p.target, catalog, RulesOf(ini), nullptr);
             if (r.failed != 1 || r.failures.size() != 1) return "[moved]";
             message = FailureText(r.failures[0], FileAction::Move);
             if (platform::PathExists(p.target + "/report.pdf")) broken += " [a copy at the target]";

@@ -48,7 +48,7 @@ struct Folders {
         return path;
     }
     MoveReport Move(std::vector<std::string> sources, const std::string& to) {
-        return MoveDocuments(sources, to, catalog, ini, confirm);
+        return MoveDocuments(sources, to, catalog, RulesOf(ini), confirm);
     }
 };
 
@@ -254,7 +254,7 @@ TEST(RenameDocument, Table) {
         f.Put(f.a + "other.pdf", "theirs");
         f.catalog.AddFileToCatalog(f.a + "doc.pdf", Tagged("k"));
         const int32_t id = f.catalog.DocIDOfFile(f.a + "doc.pdf");
-        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", c.newName, f.catalog, f.ini), c.want);
+        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", c.newName, f.catalog, RulesOf(f.ini)), c.want);
         EXPECT_EQ(ReadText(f.a + "other.pdf"), "theirs");
         const std::string now = c.want == RenameStatus::Renamed ? f.a + c.newName : f.a + "doc.pdf";
         EXPECT_EQ(ReadText(now), "mine");
@@ -277,7 +277,7 @@ TEST(RenameDocument, AnotherNameOfTheSameFileIsNotReplaced) {
             ASSERT_EQ(::symlink("doc.pdf", (f.a + "other.pdf").c_str()), 0);
         f.catalog.AddFileToCatalog(f.a + "doc.pdf", Tagged("k"));
         f.catalog.AddFileToCatalog(f.a + "other.pdf", Tagged("t"));
-        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", "other.pdf", f.catalog, f.ini), RenameStatus::Failed);
+        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", "other.pdf", f.catalog, RulesOf(f.ini)), RenameStatus::Failed);
         EXPECT_EQ(ReadText(f.a + "doc.pdf"), "mine");
         struct stat st {};
         ASSERT_EQ(::lstat((f.a + "other.pdf").c_str(), &st), 0);

@@ -41,7 +41,7 @@ struct Editing {
     WriteDocumentFn writer;  // empty: the real writer
 
     FullMetaDataResult Run(const std::string& file) {
-        MetaDataEditing with{ini,
+        MetaDataEditing with{RulesOf(ini),
                              catalog,
                              [&](formats::Info& info) {
                                  ++edits;
@@ -64,9 +64,9 @@ size_t BackupFiles(const std::string& file) {
 std::string TaggedPdf(const TempDir& dir, Editing& e, const std::string& keywords) {
     const std::string pdf = testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", dir, "doc.pdf");
     formats::Info info;
-    ReadMetaData(pdf, info, ReadOptionsOf(e.ini));
+    ReadMetaData(pdf, info, RulesOf(e.ini).read);
     info.Keywords = keywords;
-    EXPECT_TRUE(WriteMetaData(pdf, info, WriteOptionsOf(e.ini)));
+    EXPECT_TRUE(WriteMetaData(pdf, info, RulesOf(e.ini).write));
     e.catalog.AddFileToCatalog(pdf, info);
     return pdf;
 }
@@ -169,7 +169,7 @@ TEST(MetadataEditing, EditedTagsReachTheDocumentAndTheIndex) {
         EXPECT_EQ(BackupFiles(pdf), 1u) << c.name;
         EXPECT_TRUE(platform::FileExists(BackupCopyPath(pdf, 0))) << c.name;
         formats::Info back;
-        ReadMetaData(pdf, back, ReadOptionsOf(e.ini));
+        ReadMetaData(pdf, back, RulesOf(e.ini).read);
         EXPECT_EQ(back.Keywords, c.written) << c.name;
         EXPECT_EQ(e.Tags(pdf), c.indexed) << c.name;
         EXPECT_EQ(e.catalog.GetMatches("b", true), c.indexed.find('b') != std::string::npos ? pdf : "") << c.name;
@@ -218,7 +218,7 @@ TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
     const std::string mp3 = testing_support::CopyFixture(kFormats + "mp3", "latin1-space-padded.mp3", dir, "song.mp3");
     const auto before = testing_support::ReadBytes(mp3);
     // The default steps: the pipeline's trim, the backup copy, WriteMetaData.
-    const MetaDataEditing with{ini,
+    const MetaDataEditing with{RulesOf(ini),
                                catalog,
                                [](formats::Info& info) {
                                    EXPECT_EQ(info.FileType, formats::ftMp3);
@@ -228,7 +228,7 @@ TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
                                {}};
     EXPECT_EQ(ShowFullMetaData(mp3, with).kind, FullMetaDataResult::Written);
     formats::Info back;
-    ReadMetaData(mp3, back, ReadOptionsOf(ini));
+    ReadMetaData(mp3, back, RulesOf(ini).read);
     EXPECT_EQ(back.Year, "1999");
     EXPECT_EQ(back.Keywords, "x");
     EXPECT_EQ(testing_support::ReadBytes(BackupCopyPath(mp3, 0)), before);

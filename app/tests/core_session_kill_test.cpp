@@ -83,7 +83,7 @@ struct Scene {
     }
     static void Rebuild(Session& s, const std::string& root) {
         Catalog rebuilt;
-        BuildCatalog(rebuilt, root.substr(0, root.size() - 1), s.Ini(), {}, 1);
+        BuildCatalog(rebuilt, root.substr(0, root.size() - 1), s.Rules(), {}, 1);
         s.InstallCatalog(std::move(rebuilt), root);
     }
     // What the user does in the session before the close: root B chosen and
@@ -93,8 +93,8 @@ struct Scene {
         s.ChooseStartRoot();
         s.RootChosen(rootB);
         Rebuild(s, rootB);
-        s.Ini().Write(settings::kBackup, false);
-        const TagUpdateResult run = UpdateTagsOfSelectedFiles(docsB, {{}, {"Crash"}}, ';', s.catalog(), s.Ini());
+        s.SetBackupCopies(false);
+        const TagUpdateResult run = UpdateTagsOfSelectedFiles(docsB, {{}, {"Crash"}}, s.catalog(), s.Rules());
         EXPECT_EQ(run.Written, 6);
     }
     // config.ini with the scene's folder as "@", to be compared across scenes.
@@ -166,7 +166,7 @@ TEST(SessionKill, ACloseEndedAtAnyStepKeepsTheChosenSettingsAndTheRootsOwnIndex)
         scene.ExpectIndexOfB(t);
         EXPECT_EQ(t.indexBroughtUpToDate(), 0u);
         // No backup copy made by the next run.
-        ASSERT_EQ(UpdateTagsOfSelectedFiles({scene.docsB[0]}, {{}, {"Again"}}, ';', t.catalog(), t.Ini()).Written, 1);
+        ASSERT_EQ(UpdateTagsOfSelectedFiles({scene.docsB[0]}, {{}, {"Again"}}, t.catalog(), t.Rules()).Written, 1);
         EXPECT_FALSE(platform::PathExists(scene.rootB + ".backup"));
     }
 }
@@ -212,7 +212,7 @@ TEST(SessionKill, ATagRunEndedAtAnyMomentLeavesAnIndexThatAgreesWithTheDocuments
             callbacks.Progress = [&](const std::string& file, int) {
                 if (c.moment == BetweenDocuments && file == at) ::_exit(0);
             };
-            const DocumentIo defaults = WithDefaults({}, s.Ini());
+            const DocumentIo defaults = WithDefaults({}, s.Rules());
             callbacks.Io.Read = defaults.Read;
             callbacks.Io.Write = [&](const std::string& file, const formats::Info& info) {
                 if (c.moment == InAWrite && file == at) ::_exit(0);
@@ -220,7 +220,7 @@ TEST(SessionKill, ATagRunEndedAtAnyMomentLeavesAnIndexThatAgreesWithTheDocuments
                 if (c.moment == AfterAWrite && file == at) ::_exit(0);
                 return written;
             };
-            UpdateTagsOfSelectedFiles(scene.docsB, {{}, {"Second"}}, ';', s.catalog(), s.Ini(), callbacks);
+            UpdateTagsOfSelectedFiles(scene.docsB, {{}, {"Second"}}, s.catalog(), s.Rules(), callbacks);
             return 3;
         });
         ASSERT_EQ(ended, 0);

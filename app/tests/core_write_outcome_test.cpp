@@ -175,7 +175,7 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
 
         formats::Info info;
         if (c.fileType == -2)
-            ReadMetaData(doc, info, ReadOptionsOf(ini));
+            ReadMetaData(doc, info, RulesOf(ini).read);
         else
             info.FileType = c.fileType;
         info.Keywords = c.keywordBytes ? std::string(c.keywordBytes, 'k') : "new;tags";
@@ -205,7 +205,7 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         {
             std::optional<testing_support::FileSizeLimit> limit;
             if (c.change == Change::SizeLimit) limit.emplace(1000);
-            outcome = app::WriteMetaData(doc, info, app::WriteOptionsOf(ini), kClock);
+            outcome = app::WriteMetaData(doc, info, app::RulesOf(ini).write, kClock);
         }
         EXPECT_EQ(outcome.failure, c.failure);
         EXPECT_EQ(outcome.file, doc);
@@ -234,11 +234,11 @@ TEST(WriteOutcome, TheWritersStampTheTimeOfTheCallersClock) {
         TempDir dir;
         const std::string doc = testing_support::CopyFixture(c.dataDir, c.fixture, dir);
         formats::Info info;
-        app::ReadMetaData(doc, info, app::ReadOptionsOf(ini));
+        app::ReadMetaData(doc, info, app::RulesOf(ini).read);
         info.Keywords = "stamped";
-        ASSERT_TRUE(app::WriteMetaData(doc, info, app::WriteOptionsOf(ini), kClock).ok()) << c.fixture;
+        ASSERT_TRUE(app::WriteMetaData(doc, info, app::RulesOf(ini).write, kClock).ok()) << c.fixture;
         formats::Info back;
-        app::ReadMetaData(doc, back, app::ReadOptionsOf(ini));
+        app::ReadMetaData(doc, back, app::RulesOf(ini).read);
         EXPECT_EQ(back.ModDate, c.modDate) << c.fixture;
         EXPECT_EQ(back.Keywords, "stamped") << c.fixture;
     }

@@ -195,8 +195,8 @@ TEST(MainWindow, BackupAndThemeAgreeInTheBoxTheRoutineAndTheFile) {
         EXPECT_TRUE(options.backupCount->isVisibleTo(&options));
         EXPECT_EQ(options.backupCount->value(), 0);
 
-        ASSERT_EQ(UpdateTagsOfSelectedFiles({mp3}, {{}, {"tag" + std::to_string(start)}}, ';', w.session().catalog(),
-                                            w.session().Ini())
+        ASSERT_EQ(UpdateTagsOfSelectedFiles({mp3}, {{}, {"tag" + std::to_string(start)}}, w.session().catalog(),
+                                            w.session().Rules())
                       .Errors,
                   0);
         EXPECT_TRUE(platform::FileExists(BackupCopyPath(mp3, 0)));  // the routine made the copy the box promises

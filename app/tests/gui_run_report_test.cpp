@@ -75,7 +75,7 @@ TEST(RunReport, ATagRunSaysWhatItChangedAndItStaysUntilTheNextCommand) {
     f.Tags().setDocumentIo({{}, [&](const std::string& file, const formats::Info& info) {
                                 if (file == refused)
                                     return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
-                                return WriteMetaData(file, info, WriteOptionsOf(ini));
+                                return WriteMetaData(file, info, RulesOf(ini).write);
                             }});
     f.AddTagToAll("Solo");
     EXPECT_EQ(f.Report(), "Tags updated: 1 file(s) changed, 1 unchanged, 1 failed.");
@@ -98,7 +98,7 @@ TEST(RunReport, ACancelledTagRunSaysHowFarItCame) {
     int reads = 0;  // the first document is read, and read back after its write
     f.Tags().setDocumentIo({[&](const std::string& file, formats::Info& info) {
                                 if (++reads == 1) QTest::mouseClick(cancel, Qt::LeftButton);
-                                ReadMetaData(file, info, ReadOptionsOf(ini));
+                                ReadMetaData(file, info, RulesOf(ini).read);
                             },
                             {}});
     f.AddTagToAll("Crash");

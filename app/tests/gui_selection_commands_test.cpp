@@ -129,7 +129,7 @@ struct Window : WindowFixture {
         Open();
         for (const std::string& path : paths) {
             formats::Info info;
-            ReadMetaData(path, info, ReadOptionsOf(window->session().Ini()));
+            ReadMetaData(path, info, window->session().Rules().read);
             window->session().catalog().AddFileToCatalog(path, info);
             before.push_back(ReadBack(path));
             bytes.push_back(testing_support::ReadBytes(path));

@@ -12,30 +12,24 @@
 #include "app/gui/slot_guard.h"
 #include "app/tests/documents_window.h"
 #include "app/tests/fake_documents.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/session_harness.h"
 
 namespace app {
 
 // A folder of scripted documents, indexed, listed in the document list, and
 // the tag list beside it.
-struct TagListWindow {
+struct TagListWindow : SessionHarness {
     testing_support::TempDir dir;
-    Catalog catalog;
-    platform::IniFile ini;
-    MainState state;
-    FakePrompter prompter;
-    FakeRunHost host;
     FakeDocuments docs;
     std::vector<std::string> paths;  // row i shows paths[i]
     DocumentsWindow view{catalog, host};
     SelectedTagsList* list;
 
     explicit TagListWindow(const std::vector<std::string>& tagsOfDocuments, char separator = ';') {
-        catalog.SetTagSeparator(separator);
-        ini.Write(platform::settings::kBackup, false);
+        session.SetTagSeparator(separator);
+        session.SetBackupCopies(false);
         paths = AddIndexedDocuments(catalog, dir, tagsOfDocuments);
-        list = new SelectedTagsList(host, *view.documents, catalog, ini, state, prompter);
+        list = new SelectedTagsList(session, host, prompter, *view.documents);
         view.window.layout()->addWidget(list);
         view.documents->insertTagClipboardActions(list->clipboardActions());
         QObject::connect(view.documents, &DocumentList::highlightedDocumentsChanged, list,
