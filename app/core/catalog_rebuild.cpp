@@ -333,11 +333,8 @@ RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const Docu
     const bool includeSubs = rules.includeSubfolders;
     catalog.Clear();
     platform::FixHeapThresholds();
-    ReadFn read = callbacks.ReadDocument;
-    if (!read)
-        read = [options = rules.read](const std::string& path, formats::Info& info) {
-            ReadMetaData(path, info, options);
-        };
+    const ReadFn read = [&io = callbacks.Io ? *callbacks.Io : FormatsIo(), options = rules.read](
+                            const std::string& path, formats::Info& info) { io.Read(path, info, options); };
     Recorder recorder(catalog, callbacks, result);
 
     if (const unsigned threads = ReaderThreads(Readers); threads == 0) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/core/document_rules.h"
+#include "app/core/metadata_io.h"
 #include "app/index/catalog.h"
 #include "formats/info.h"
 
@@ -39,10 +40,11 @@ struct RebuildCallbacks {
     // still being read. True ends the rebuild: no further document is started,
     // the documents being read are read to their end and dropped.
     std::function<bool()> Cancelled;
-    // Reads a document; by default ReadMetaData with the rules passed to
-    // BuildCatalog. Called on the reading threads, several documents at once,
-    // each with a fresh record of its own: it must be safe for that.
-    std::function<void(const std::string& Path, formats::Info& Info)> ReadDocument;
+    // Reads the documents, with the read options of the rules passed to
+    // BuildCatalog; none: FormatsIo (the session's DocumentIo in the window).
+    // Called on the reading threads, several documents at once, each with a
+    // fresh record of its own.
+    const DocumentIo* Io = nullptr;
 };
 
 struct RebuildResult {

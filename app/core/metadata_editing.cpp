@@ -85,7 +85,7 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     // the write at its close replaces only that very file, unchanged.
     Info Old;
     try {
-        ReadMetaData(FileName, Old, with.rules.read);
+        with.io.Read(FileName, Old, with.rules.read);
     } catch (const std::exception& e) {
         result.outcome = formats::OutcomeOfFailedRead(FileName);
         return finish(FullMetaDataResult::Unreadable, e.what());

@@ -50,7 +50,7 @@ struct MetaDataEditing {
     const DocumentRules& rules;
     Catalog& catalog;
     MetaDataEditStep edit;
-    DocumentIo io;  // empty members: ReadMetaData / WriteMetaData
+    const DocumentIo& io = FormatsIo();  // the session's in the window
 };
 
 // A value the document does not hold as it was entered: the format cut it

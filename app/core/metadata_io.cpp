@@ -71,13 +71,23 @@ formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::
     }
 }
 
-DocumentIo WithDefaults(DocumentIo io, const DocumentRules& rules) {
-    if (!io.Read)
-        io.Read = [options = rules.read](const std::string& f, formats::Info& info) { ReadMetaData(f, info, options); };
-    if (!io.Write)
-        io.Write = [options = rules.write](const std::string& f, const formats::Info& info) {
-            return WriteMetaData(f, info, options);
-        };
+namespace {
+
+class FormatsDocumentIo final : public DocumentIo {
+public:
+    void Read(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options) const override {
+        ReadMetaData(FileName, info, options);
+    }
+    formats::WriteOutcome Write(const std::string& FileName, const formats::Info& info,
+                                const formats::WriteOptions& options) const override {
+        return WriteMetaData(FileName, info, options);
+    }
+};
+
+}  // namespace
+
+const DocumentIo& FormatsIo() {
+    static const FormatsDocumentIo io;
     return io;
 }
 
@@ -86,15 +96,14 @@ bool HoldsTheTagsWritten(const std::string& readBack, const std::string& written
 }
 
 RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
-                              const DocumentRules& rules, const DocumentIo& given) {
-    const DocumentIo io = WithDefaults(given, rules);
+                              const DocumentRules& rules, const DocumentIo& io) {
     RewriteResult result;
     PendingBackup backup = PrepareBackup(FileName, rules.backup);
     if (!backup.ok()) {
         result.Outcome = backup.failure();
         return result;
     }
-    result.Outcome = formats::CatchWriteFailures(FileName, [&] { return io.Write(FileName, info); });
+    result.Outcome = formats::CatchWriteFailures(FileName, [&] { return io.Write(FileName, info, rules.write); });
     if (!result.Outcome.ok()) return result;  // the copy goes with `backup`
     backup.Commit();
 
@@ -104,7 +113,7 @@ RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& 
     // longer reads, has failed, whatever it said.
     result.Stored.FileType = kNoReader;
     try {
-        io.Read(FileName, result.Stored);
+        io.Read(FileName, result.Stored, rules.read);
     } catch (const std::exception&) {
         result.Outcome = formats::OutcomeOfFailedRead(FileName);
         result.Stored = info;

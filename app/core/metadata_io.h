@@ -74,17 +74,23 @@ formats::WriteOutcome WriteMetaData(const std::string& FileName, const formats::
 // it so found no reader, or none that could read the document.
 inline constexpr int32_t kNoReader = -1;
 
-// Reads a document's metadata into `info` (whose FileType is kNoReader on entry).
-using ReadDocumentFn = std::function<void(const std::string& FileName, formats::Info& info)>;
-// Writes `info` into the document and says how it went.
-using WriteDocumentFn = std::function<formats::WriteOutcome(const std::string& FileName, const formats::Info& info)>;
-
-// How documents are read and written; empty: ReadMetaData / WriteMetaData
-// with the options of the rules.
-struct DocumentIo {
-    ReadDocumentFn Read;
-    WriteDocumentFn Write;
+// How documents are read and written: in the application the formats
+// (FormatsIo); the session owns the one in use, and a test puts its own in
+// its place once (Session::ReplaceDocumentIo). Both may be called on several
+// threads at once: a rebuild reads on many.
+class DocumentIo {
+public:
+    virtual ~DocumentIo() = default;
+    // Reads a document's metadata into `info` (whose FileType is kNoReader on
+    // entry; left so, there was no reader for it). What a reader raises passes through.
+    virtual void Read(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options) const = 0;
+    // Writes `info` into the document and says how it went.
+    virtual formats::WriteOutcome Write(const std::string& FileName, const formats::Info& info,
+                                        const formats::WriteOptions& options) const = 0;
 };
+
+// ReadMetaData and WriteMetaData: the documents as the formats read and write them.
+const DocumentIo& FormatsIo();
 
 struct RewriteResult {
     formats::WriteOutcome Outcome;
@@ -103,10 +109,6 @@ bool HoldsTheTagsWritten(const std::string& readBack, const std::string& written
 // what it holds. A failed write leaves the document, its backup generations
 // and the index as they were.
 RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
-                              const DocumentRules& rules, const DocumentIo& io = {});
-
-// `io` with its empty members filled with ReadMetaData / WriteMetaData, with
-// the options of `rules` as they are now.
-DocumentIo WithDefaults(DocumentIo io, const DocumentRules& rules);
+                              const DocumentRules& rules, const DocumentIo& io = FormatsIo());
 
 }  // namespace app

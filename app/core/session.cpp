@@ -266,7 +266,7 @@ void Session::BringIndexUpToDate() {
         formats::Info info;
         info.FileType = kNoReader;
         try {
-            if (platform::FileExists(path)) ReadMetaData(path, info, options);
+            if (platform::FileExists(path)) io_->Read(path, info, options);
         } catch (const std::exception&) {
             info.FileType = kNoReader;
         }

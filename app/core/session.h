@@ -18,6 +18,7 @@
 
 #include "app/core/document_rules.h"
 #include "app/core/main_state.h"
+#include "app/core/metadata_io.h"
 #include "app/core/pool_file.h"
 #include "app/core/tag_pool.h"
 #include "app/index/catalog.h"
@@ -105,6 +106,15 @@ public:
     void SetBackupCopies(bool on);
     void SetOlderCopies(int count);
     void SetIncludeSubfolders(bool on);
+
+    // How the session's documents are read and written: the formats
+    // (FormatsIo), or what a test put in their place. Every road that reads
+    // or writes a document for the window takes this one.
+    const DocumentIo& Documents() const { return *io_; }
+    void ReplaceDocumentIo(std::unique_ptr<DocumentIo> io) {
+        ownIo_ = std::move(io);
+        io_ = ownIo_.get();
+    }
 
     // The tag pool ("keywords.dat", else "Example.dat") and its file. The
     // index asks the pool for a tag's category.
@@ -195,6 +205,8 @@ private:
     std::string appDataDir_;
     platform::IniFile ini_;
     DocumentRules rules_;
+    std::unique_ptr<DocumentIo> ownIo_;  // a test's
+    const DocumentIo* io_ = &FormatsIo();
     Catalog catalog_;
     MainState state_;
     std::string programDir_;

@@ -25,7 +25,7 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     formats::Info info;
     info.FileType = kNoReader;
     try {
-        io.Read(file, info);
+        io.Read(file, info, rules.read);
     } catch (const std::exception&) {
         return {formats::OutcomeOfFailedRead(file)};
     }
@@ -60,7 +60,7 @@ TagTextFits TagTextFitsFormat(const std::string& FileName, const formats::Info& 
 TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const TagChange& change,
                                           Catalog& catalog, const DocumentRules& rules,
                                           const TagUpdateCallbacks& callbacks) {
-    const DocumentIo io = WithDefaults(callbacks.Io, rules);
+    const DocumentIo& io = callbacks.Io ? *callbacks.Io : FormatsIo();
     TagUpdateResult result;
     int done = 0;
     // The run in the index's journal: a run cut off is finished at the next

@@ -29,8 +29,9 @@ struct TagUpdateCallbacks {
     std::function<void(const std::string& FileName, int Done)> Progress;
     // Before each document; true stops the run there.
     std::function<bool()> Cancelled;
-    // How documents are read and written (default ReadMetaData / WriteMetaData).
-    DocumentIo Io;
+    // How documents are read and written; none: FormatsIo (the session's
+    // DocumentIo in the window).
+    const DocumentIo* Io = nullptr;
 };
 
 // Added tags a document could not hold (an ID3 v1 comment holds 28 to 30

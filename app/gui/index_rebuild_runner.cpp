@@ -22,6 +22,7 @@ namespace app {
 struct IndexRebuildRunner::Job {
     Catalog catalog;
     DocumentRules rules;
+    const DocumentIo* io = nullptr;  // the session's
     std::string root;
     std::string shownRoot;  // the folder tree's root, ending in '/': the index is this root's
     std::atomic<bool> cancel{false};
@@ -60,6 +61,7 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
     job->catalog.SetTagSeparator(session_.TagSeparator());
     if (categorySnapshot_) job->catalog.SetCategoryOfTag(categorySnapshot_());
     job->rules = session_.Rules();
+    job->io = &session_.Documents();
     job->root = root;
     job->shownRoot = folder;
     job_ = job;
@@ -67,6 +69,7 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
 
     thread_ = QThread::create([this, job] {
         RebuildCallbacks callbacks;
+        callbacks.Io = job->io;
         auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
         callbacks.Progress = [this, &last](const std::string& path, int count) {
             // At most about 20 updates a second reach the window.

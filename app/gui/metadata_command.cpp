@@ -54,7 +54,7 @@ void MetadataCommand::showFullMetaData() {
         session_.Rules(),
         session_.catalog(),
         [this](formats::Info& info) { editor_.editMetaData(info); },
-        io_,
+        session_.Documents(),
     };
     const std::string folder = documents_.currentFolder();
     const FullMetaDataResult r = ShowFullMetaData(selected.front(), with);

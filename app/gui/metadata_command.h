@@ -31,8 +31,6 @@ public:
 
     // The menu item, with F3; give it to the document list.
     QAction* action() const { return action_; }
-    // How the document is read and written (default: ReadMetaData and WriteMetaData).
-    void setDocumentIo(DocumentIo io) { io_ = std::move(io); }
 
     // The command: nothing unless exactly one document is selected.
     void showFullMetaData();
@@ -49,7 +47,6 @@ private:
     Session& session_;
     RunHost& host_;
     QWidget* busyWidget_;
-    DocumentIo io_;
     QAction* action_;
 };
 

@@ -118,7 +118,7 @@ void SelectedTagsList::runUpdate(const TagChange& change) {
     TagUpdateCallbacks callbacks;
     callbacks.Progress = [this](const std::string&, int done) { host_.runProgress(done); };
     callbacks.Cancelled = [this] { return host_.runCancelled(); };
-    callbacks.Io = io_;
+    callbacks.Io = &session_.Documents();
 
     host_.beginRun(tr("%1 files are being updated...").arg(paths.size()), int(paths.size()));
     TagUpdateResult result;

@@ -38,9 +38,6 @@ public:
     SelectedTagsList(Session& session, RunHost& host, Prompter& prompter, DocumentSelection& documents,
                      QWidget* parent = nullptr);
 
-    // How documents are read and written in a run (default: ReadMetaData and WriteMetaData).
-    void setDocumentIo(DocumentIo io) { io_ = std::move(io); }
-
     QAction* addTagsAction() const { return addTags_; }
     QAction* deleteTagsAction() const { return deleteTags_; }
     QAction* copyTagsAction() const { return copyTags_; }
@@ -103,7 +100,6 @@ private:
     DocumentSelection& documents_;
     Session& session_;
     Prompter& prompter_;
-    DocumentIo io_;
     SelectedTags selection_;
 
     QAction* addTags_ = nullptr;

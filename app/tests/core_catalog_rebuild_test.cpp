@@ -9,6 +9,7 @@
 
 #include "app/core/metadata_io.h"
 #include "app/index/catalog_files.h"
+#include "app/tests/scripted_io.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -190,12 +191,13 @@ TEST_P(CatalogRebuildRun, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
     platform::IniFile ini;
     Catalog c;
     RebuildCallbacks cb;
-    cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+    const ScriptedIo io([&](const std::string& path, formats::Info& info) {
         if (path == t.root + "b.mp3") throw std::runtime_error("cannot read");
         // A reader that fills nothing for c.mp3: the record must not hold b's tags.
         if (path == t.root + "sub/c.mp3") return;
         ReadMetaData(path, info, RulesOf(ini).read);
-    };
+    });
+    cb.Io = &io;
     const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini), cb, Readers());
     EXPECT_EQ(r.Count, 5);
     EXPECT_EQ(r.Indexed, 4);
@@ -295,12 +297,13 @@ TEST(CatalogRebuild, CancelStartsNoFurtherDocument) {
     std::atomic<int> started{0}, inRead{0};
     std::atomic<bool> cancel{false};
     RebuildCallbacks cb;
-    cb.ReadDocument = [&](const std::string&, formats::Info& info) {
+    const ScriptedIo io([&](const std::string&, formats::Info& info) {
         ++started;
         ++inRead;
         info.Keywords = "song";
         --inRead;
-    };
+    });
+    cb.Io = &io;
     cb.Progress = [&](const std::string&, int count) {
         if (count == 10) cancel = true;
     };
@@ -324,13 +327,14 @@ TEST(CatalogRebuild, CancelWhileADocumentIsBeingRead) {
     platform::IniFile ini;
     std::atomic<bool> release{false}, cancel{false};
     RebuildCallbacks cb;
-    cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+    const ScriptedIo io([&](const std::string& path, formats::Info& info) {
         if (path == t.root + "b.mp3") {
             cancel = true;
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ReadMetaData(path, info, RulesOf(ini).read);
-    };
+    });
+    cb.Io = &io;
     cb.Cancelled = [&] {
         if (!cancel) return false;
         release = true;  // the slow document may finish now; the run must not take it
@@ -350,10 +354,11 @@ TEST(CatalogRebuild, AnExceptionOutsideStdExceptionEndsTheRunAndPassesOn) {
         RebuildCallbacks cb;
         std::vector<std::string> progress;
         cb.Progress = [&](const std::string& path, int) { progress.push_back(path); };
-        cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+        const ScriptedIo io([&](const std::string& path, formats::Info& info) {
             if (path == t.root + "sub/c.mp3") throw 42;
             ReadMetaData(path, info, RulesOf(ini).read);
-        };
+        });
+        cb.Io = &io;
         Catalog c;
         EXPECT_THROW(BuildCatalog(c, t.root, RulesOf(ini), cb, readers), int) << readers;
         EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"})) << "the documents before it stay indexed";

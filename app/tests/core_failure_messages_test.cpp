@@ -17,6 +17,7 @@
 #include "app/core/tag_pipeline.h"
 #include "app/core/text_template.h"
 #include "app/core/write_outcome_text.h"
+#include "app/tests/scripted_io.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -119,12 +120,13 @@ std::string MessageOf(const Row& row, const Place& p) {
         case Action::TagRun:
         case Action::TagRunWithBackup: {
             TagUpdateCallbacks callbacks;
-            callbacks.Io.Read = [&](const std::string& file, formats::Info& info) {
+            const ScriptedIo io([&](const std::string& file, formats::Info& info) {
                 ReadMetaData(file, info, RulesOf(ini).read);
                 // Another program, between the reading and the writing.
                 if (row.cause == Cause::Vanished) platform::DeleteFileAt(file);
                 if (row.cause == Cause::Changed) testing_support::WriteText(file, "a newer version");
-            };
+            });
+            callbacks.Io = &io;
             const TagUpdateResult r =
                 UpdateTagsOfSelectedFiles({p.doc}, {{}, {"new"}}, catalog, RulesOf(ini), callbacks);
             const FailureSummary s = SummarizeTagRun(r);

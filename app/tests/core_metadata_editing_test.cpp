@@ -9,6 +9,7 @@
 #include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/core/tag_text.h"
+#include "app/tests/scripted_io.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -41,13 +42,13 @@ struct Editing {
     WriteDocumentFn writer;  // empty: the real writer
 
     FullMetaDataResult Run(const std::string& file) {
-        MetaDataEditing with{RulesOf(ini),
-                             catalog,
+        const ScriptedIo io({}, writer);
+        MetaDataEditing with{RulesOf(ini), catalog,
                              [&](formats::Info& info) {
                                  ++edits;
                                  change(info);
                              },
-                             {{}, writer}};
+                             io};
         return ShowFullMetaData(file, with);
     }
     std::string Tags(const std::string& file) const { return catalog.GetMatches(file, false); }
@@ -225,7 +226,7 @@ TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
                                    info.Year = "1999";
                                    info.Keywords = ";x;";
                                },
-                               {}};
+                               FormatsIo()};
     EXPECT_EQ(ShowFullMetaData(mp3, with).kind, FullMetaDataResult::Written);
     formats::Info back;
     ReadMetaData(mp3, back, RulesOf(ini).read);

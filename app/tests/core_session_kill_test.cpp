@@ -18,6 +18,7 @@
 #include "app/core/metadata_io.h"
 #include "app/core/session.h"
 #include "app/core/tag_pipeline.h"
+#include "app/tests/scripted_io.h"
 #include "formats/tag_list.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
@@ -212,14 +213,13 @@ TEST(SessionKill, ATagRunEndedAtAnyMomentLeavesAnIndexThatAgreesWithTheDocuments
             callbacks.Progress = [&](const std::string& file, int) {
                 if (c.moment == BetweenDocuments && file == at) ::_exit(0);
             };
-            const DocumentIo defaults = WithDefaults({}, s.Rules());
-            callbacks.Io.Read = defaults.Read;
-            callbacks.Io.Write = [&](const std::string& file, const formats::Info& info) {
+            const ScriptedIo io({}, [&](const std::string& file, const formats::Info& info) {
                 if (c.moment == InAWrite && file == at) ::_exit(0);
-                const formats::WriteOutcome written = defaults.Write(file, info);
+                const formats::WriteOutcome written = FormatsIo().Write(file, info, s.Rules().write);
                 if (c.moment == AfterAWrite && file == at) ::_exit(0);
                 return written;
-            };
+            });
+            callbacks.Io = &io;
             UpdateTagsOfSelectedFiles(scene.docsB, {{}, {"Second"}}, s.catalog(), s.Rules(), callbacks);
             return 3;
         });

@@ -22,6 +22,7 @@
 #include "app/gui/metadata_command.h"
 #include "app/tests/documents_window.h"
 #include "app/tests/editor_steps.h"
+#include "app/tests/scripted_io.h"
 #include "app/tests/session_harness.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -262,16 +263,18 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     indexed.Keywords = "a;b";
     f.catalog.AddFileToCatalog(pdf, indexed);
     // Each is an error that names the file and why.
-    f.command.setDocumentIo({{}, [](const std::string& file, const formats::Info&) {
-                                 return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
-                             }});
+    f.session.ReplaceDocumentIo(
+        std::make_unique<ScriptedIo>(ReadDocumentFn(), [](const std::string& file, const formats::Info&) {
+            return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
+        }));
     f.Choose({pdf});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: the file is read-only.");
-    f.command.setDocumentIo({{}, [](const std::string&, const formats::Info&) -> formats::WriteOutcome {
-                                 throw std::runtime_error("disk gone");
-                             }});
+    f.session.ReplaceDocumentIo(std::make_unique<ScriptedIo>(
+        ReadDocumentFn(), [](const std::string&, const formats::Info&) -> formats::WriteOutcome {
+            throw std::runtime_error("disk gone");
+        }));
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: disk gone");

@@ -11,6 +11,7 @@
 #include "app/core/metadata_io.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/tests/gui_window_fixture.h"
+#include "app/tests/scripted_io.h"
 
 using namespace app;
 using app::testing::RebuildGate;
@@ -72,11 +73,11 @@ TEST(RunReport, ATagRunSaysWhatItChangedAndItStaysUntilTheNextCommand) {
     EXPECT_EQ(f.Report(), "Tags updated: 1 file(s) changed, 0 unchanged, 0 failed.");
     const std::string refused = f.root + "a/two.mp3";
     const platform::IniFile& ini = f.window->session().Ini();
-    f.Tags().setDocumentIo({{}, [&](const std::string& file, const formats::Info& info) {
-                                if (file == refused)
-                                    return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
-                                return WriteMetaData(file, info, RulesOf(ini).write);
-                            }});
+    f.window->session().ReplaceDocumentIo(
+        std::make_unique<ScriptedIo>(ReadDocumentFn(), [&](const std::string& file, const formats::Info& info) {
+            if (file == refused) return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
+            return WriteMetaData(file, info, RulesOf(ini).write);
+        }));
     f.AddTagToAll("Solo");
     EXPECT_EQ(f.Report(), "Tags updated: 1 file(s) changed, 1 unchanged, 1 failed.");
     EXPECT_EQ(f.prompter.errors.size(), 1u);  // the failure's message, as before
@@ -96,11 +97,11 @@ TEST(RunReport, ACancelledTagRunSaysHowFarItCame) {
     QPushButton* cancel = f.window->runStatusBar()->cancelButton();
     const platform::IniFile& ini = f.window->session().Ini();
     int reads = 0;  // the first document is read, and read back after its write
-    f.Tags().setDocumentIo({[&](const std::string& file, formats::Info& info) {
-                                if (++reads == 1) QTest::mouseClick(cancel, Qt::LeftButton);
-                                ReadMetaData(file, info, RulesOf(ini).read);
-                            },
-                            {}});
+    f.window->session().ReplaceDocumentIo(
+        std::make_unique<ScriptedIo>([&](const std::string& file, formats::Info& info) {
+            if (++reads == 1) QTest::mouseClick(cancel, Qt::LeftButton);
+            ReadMetaData(file, info, RulesOf(ini).read);
+        }));
     f.AddTagToAll("Crash");
     EXPECT_EQ(f.Report(), "Tag update cancelled: 1 file(s) changed, 0 unchanged, 0 failed, 2 not reached.");
     EXPECT_EQ(f.window->session().catalog().GetMatches("Crash", true), f.root + "a/one.mp3");

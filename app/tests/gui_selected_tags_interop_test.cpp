@@ -65,7 +65,7 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 // The window over real documents: the tag list writes them with the real
 // readers and writers.
 struct RealDocuments : TagListWindow {
-    RealDocuments() : TagListWindow({}) { list->setDocumentIo({}); }
+    RealDocuments() : TagListWindow({}) { session.ReplaceDocumentIo(std::make_unique<ScriptedIo>()); }
     std::string Copy(const Fixture& f) {
         const std::string path = dir.file(f.name);
         platform::CopyFileKeepTimes(kSource + f.from, path);

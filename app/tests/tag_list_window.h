@@ -5,6 +5,7 @@
 
 #include <QListWidget>
 #include <QObject>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ struct TagListWindow : SessionHarness {
                          [this] { Guarded(prompter, [this] { list->selectionChanged(); }); });
         QObject::connect(view.documents, &DocumentList::statusText, view.documents,
                          [this](const QString& text) { host.showStatus(text); });
-        list->setDocumentIo({docs.reader(), docs.writer()});
+        session.ReplaceDocumentIo(std::make_unique<ScriptedIo>(docs.reader(), docs.writer()));
         view.Open(dir.path() + "/");
     }
     const std::string& Path(int i) const { return paths[size_t(i)]; }
