@@ -18,6 +18,7 @@
 #include "app/core/find_search.h"
 #include "app/core/result_actions.h"
 #include "app/core/result_rows.h"
+#include "app/core/session.h"
 #include "app/gui/filter_dialog.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/qstring_bytes.h"
@@ -38,11 +39,10 @@ qint64 nowNs() {
 
 }  // namespace
 
-FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost& host,
+FindTab::FindTab(Session& session, RunHost& host, Prompter& prompter, DocumentOpener& opener,
                  std::function<std::string()> rootFolder, QWidget* parent)
         : QWidget(parent),
-          catalog_(catalog),
-          state_(state),
+          session_(session),
           prompter_(prompter),
           opener_(opener),
           host_(host),
@@ -56,7 +56,7 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     searchEdit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     searchLabel_->setBuddy(searchEdit_);
     completer_ = new TagCompleter(searchEdit_);
-    completer_->setCandidateSource([this] { return TagsInIdOrder(catalog_); });
+    completer_->setCandidateSource([this] { return TagsInIdOrder(session_.catalog()); });
     searchButton_ = new QToolButton(this);
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     searchButton_->setIcon(
@@ -204,33 +204,34 @@ void FindTab::search() {
     const std::string text = BytesOf(searchEdit_->text());
     if (text.empty()) return;
     const qint64 started = nowNs();
-    showResults(SearchTag(catalog_, text), started);
+    showResults(SearchTag(session_.catalog(), text), started);
 }
 
 void FindTab::searchCategory(const QString& category) {
     if (category.isEmpty()) return;
     const qint64 started = nowNs();
-    showResults(CategoryResults(catalog_, BytesOf(category)), started);
+    showResults(CategoryResults(session_.catalog(), BytesOf(category)), started);
 }
 
 void FindTab::openFilter() {
-    filterDialog_->prepare(IndexedTags(catalog_), IndexedCategories(catalog_), catalog_.TagSeparator());
+    filterDialog_->prepare(IndexedTags(session_.catalog()), IndexedCategories(session_.catalog()),
+                           session_.TagSeparator());
     filterDialog_->open();
 }
 
 void FindTab::applyFilter() {
     const qint64 started = nowNs();
-    FilterOutcome outcome = FilterResults(catalog_, filterDialog_->choice());
+    FilterOutcome outcome = FilterResults(session_.catalog(), filterDialog_->choice());
     if (outcome.Show) showResults(std::move(outcome.Paths), started);
 }
 
 void FindTab::showResults(std::vector<std::string> paths, qint64 startedNs) {
     const size_t found = paths.size();
-    model_->setRows(ResultRows(catalog_, std::move(paths)));
+    model_->setRows(ResultRows(session_.catalog(), std::move(paths)));
     resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     const double seconds = double(nowNs() - startedNs) / 1e9;
     const std::string status = FoundStatusText(BytesOf(tr("%s document(s) found in %s seconds.")), found, seconds,
-                                               DecimalPointOf(state_.CurrentLanguage));
+                                               DecimalPointOf(session_.State().CurrentLanguage));
     host_.showStatus(TextOf(status));
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/core/document_opener.h"
-#include "app/core/main_state.h"
 #include "app/core/prompter.h"
 #include "app/index/catalog.h"
 
@@ -27,6 +26,7 @@ namespace app {
 class FilterDialog;
 class ResultModel;
 class RunHost;
+class Session;
 class TagCompleter;
 
 class FindTab : public QWidget {
@@ -35,7 +35,7 @@ class FindTab : public QWidget {
 public:
     // `host` shows the status text; `rootFolder` gives the root folder of the
     // collection, below which navigating is allowed.
-    FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost& host,
+    FindTab(Session& session, RunHost& host, Prompter& prompter, DocumentOpener& opener,
             std::function<std::string()> rootFolder, QWidget* parent = nullptr);
     ~FindTab() override;
 
@@ -82,8 +82,7 @@ private:
     void openDocumentAtRow(int row);
     void reportFailure(int failure, const std::string& path, bool folder);
 
-    Catalog& catalog_;
-    MainState& state_;
+    Session& session_;
     Prompter& prompter_;
     DocumentOpener& opener_;
     RunHost& host_;

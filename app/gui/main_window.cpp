@@ -59,8 +59,7 @@ void MainWindow::buildWidgets(const std::string& translationsDir) {
     tabs_->setObjectName(QStringLiteral("tabs"));
     organizeTab_ = new OrganizeTab(session_, prompter_, opener_, *statusBar_);
     tabs_->addTab(organizeTab_, QString());
-    findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, *statusBar_,
-                           [this] { return organizeTab_->root(); });
+    findTab_ = new FindTab(session_, *statusBar_, prompter_, opener_, [this] { return organizeTab_->root(); });
     tabs_->addTab(findTab_, QString());
     OptionsTabSettings optionsSettings = OptionsTabSettings::configured();
     optionsSettings.translationsDir = TextOf(translationsDir);

@@ -80,8 +80,7 @@ QAction* OrganizeTab::makeAction(const QKeySequence& shortcut, const QString& na
 }
 
 void OrganizeTab::buildHelpers() {
-    pool_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, host_, *documentList_,
-                         session_.ProgramDir(), this);
+    pool_ = new PoolTree(session_, host_, prompter_, *documentList_, this);
     metadataEditor_ = new MetadataEditor(this);
     metadataCommand_ =
         new MetadataCommand(session_, host_, prompter_, *documentList_, *metadataEditor_, documentList_, this);

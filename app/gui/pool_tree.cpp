@@ -1,4 +1,5 @@
 #include "app/gui/pool_tree.h"
+#include "app/core/session.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -34,16 +35,16 @@ constexpr int kNodeIdRole = Qt::UserRole;
 
 }  // namespace
 
-PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prompter& prompter, RunHost& host,
-                   const DocumentSelection& documents, std::string programDir, QWidget* parent)
+PoolTree::PoolTree(Session& session, RunHost& host, Prompter& prompter, const DocumentSelection& documents,
+                   QWidget* parent)
         : QTreeWidget(parent),
-          pool_(pool),
-          store_(store),
-          ini_(ini),
+          pool_(session.pool()),
+          store_(session.poolStore()),
+          ini_(session.Ini()),
           prompter_(prompter),
           host_(host),
           documents_(documents),
-          programDir_(std::move(programDir)) {
+          programDir_(session.ProgramDir()) {
     setObjectName(QStringLiteral("poolTree"));
     setHeaderHidden(true);
     setColumnCount(1);
