@@ -48,7 +48,18 @@ FindTab::FindTab(Session& session, RunHost& host, Prompter& prompter, DocumentOp
           host_(host),
           rootFolder_(std::move(rootFolder)) {
     setObjectName(QStringLiteral("FindTab"));
+    buildSearchBar();
+    buildResultView();
+    buildResultActions();
+    filterDialog_ = new FilterDialog(this);
+    buildLayout();
+    retranslate();
+    connectCommands();
+}
 
+// The search field with its completer and button, the category box and the
+// filter button.
+void FindTab::buildSearchBar() {
     searchLabel_ = new QLabel(this);
     searchEdit_ = new QLineEdit(this);
     searchEdit_->setObjectName(QStringLiteral("searchEdit"));
@@ -74,7 +85,10 @@ FindTab::FindTab(Session& session, RunHost& host, Prompter& prompter, DocumentOp
     filterButton_ = new QPushButton(this);
     filterButton_->setObjectName(QStringLiteral("filterButton"));
     filterButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+}
 
+// The result grid: whole rows, sortable, columns by content.
+void FindTab::buildResultView() {
     model_ = new ResultModel(this);
     resultView_ = new QTableView(this);
     resultView_->setObjectName(QStringLiteral("resultView"));
@@ -100,7 +114,9 @@ FindTab::FindTab(Session& session, RunHost& host, Prompter& prompter, DocumentOp
     resultView_->setCornerButtonEnabled(false);
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     resultView_->viewport()->installEventFilter(this);
+}
 
+void FindTab::buildResultActions() {
     // The actions sit on the grid, so their keys work while it has the focus.
     openAction_ = new QAction(resultView_);
     openAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
@@ -118,9 +134,9 @@ FindTab::FindTab(Session& session, RunHost& host, Prompter& prompter, DocumentOp
     resultMenu_->addAction(navigateAction_);
     resultMenu_->addSeparator();
     resultMenu_->addAction(folderAction_);
+}
 
-    filterDialog_ = new FilterDialog(this);
-
+void FindTab::buildLayout() {
     auto* bar = new QHBoxLayout;
     bar->addWidget(searchLabel_);
     bar->addWidget(searchEdit_, 2);
@@ -133,8 +149,9 @@ FindTab::FindTab(Session& session, RunHost& host, Prompter& prompter, DocumentOp
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(resultView_, 1);
-    retranslate();
+}
 
+void FindTab::connectCommands() {
     connect(searchEdit_, &QLineEdit::returnPressed, this, [this] { Guarded(prompter_, [this] { search(); }); });
     connect(searchButton_, &QToolButton::clicked, this, [this] { Guarded(prompter_, [this] { search(); }); });
     connect(categoryBox_, &QComboBox::activated, this,

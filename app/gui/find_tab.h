@@ -71,6 +71,12 @@ signals:
     void navigateRequested(const QString& folderPath, const QByteArray& folderBytes);
 
 private:
+    // The constructor's steps: the widgets, their layout, the commands.
+    void buildSearchBar();
+    void buildResultView();
+    void buildResultActions();
+    void buildLayout();
+    void connectCommands();
     // Sets the tab's texts in the current language.
     void retranslate();
     void showResults(std::vector<std::string> paths, qint64 startedNs);

@@ -41,7 +41,16 @@ OptionsTab::~OptionsTab() = default;
 
 void OptionsTab::buildWidgets() {
     auto* layout = new QVBoxLayout(this);
+    buildBoxes(layout);
+    connectBoxes();
+    buildChoices(layout);
+    buildLanguageRow(layout);
+    buildLinks(layout);
+    layout->addStretch(1);
+}
 
+// The check boxes and the number of older copies beside the backup box.
+void OptionsTab::buildBoxes(QVBoxLayout* layout) {
     confirmDeleteBox = new QCheckBox(this);
     includeSubfoldersBox = new QCheckBox(this);
     changeModifyDateBox = new QCheckBox(this);
@@ -65,7 +74,9 @@ void OptionsTab::buildWidgets() {
     backupRow->addStretch(1);
     layout->addLayout(backupRow);
     layout->addWidget(xmlPriorityBox);
+}
 
+void OptionsTab::connectBoxes() {
     // Each box stores its choice at once.
     const auto store = [this](QCheckBox* box, auto set) {
         connect(box, &QCheckBox::toggled, this, [this, set](bool on) { Guarded(prompter_, [&] { set(on); }); });
@@ -79,7 +90,10 @@ void OptionsTab::buildWidgets() {
     connect(backupBox, &QCheckBox::toggled, backupCountLabel, &QWidget::setVisible);
     connect(backupCount, &QSpinBox::valueChanged, this,
             [this](int n) { Guarded(prompter_, [&] { session_.SetOlderCopies(n); }); });
+}
 
+// The separator and the theme: a framed row of radio buttons each.
+void OptionsTab::buildChoices(QVBoxLayout* layout) {
     // A framed row of radio buttons with ids 0..count-1, one checked at most.
     const auto radioGroup = [this, layout](QGroupBox*& frame, QButtonGroup*& group, int count) {
         frame = new QGroupBox(this);
@@ -101,7 +115,9 @@ void OptionsTab::buildWidgets() {
     radioGroup(themeFrame, themeGroup, 2);
     connect(themeGroup, &QButtonGroup::idClicked, this,
             [this](int id) { Guarded(prompter_, [&] { changeTheme(id); }); });
+}
 
+void OptionsTab::buildLanguageRow(QVBoxLayout* layout) {
     languageBox = new QComboBox(this);
     languageBox->setEditable(false);
     languageBox->addItems({QStringLiteral("German"), QStringLiteral("English")});
@@ -113,7 +129,10 @@ void OptionsTab::buildWidgets() {
     languageRow->addWidget(languageBox);
     languageRow->addStretch(1);
     layout->addLayout(languageRow);
+}
 
+// The feedback and web-site links; one without an address is hidden.
+void OptionsTab::buildLinks(QVBoxLayout* layout) {
     const auto makeLink = [this](const std::string& address) {
         auto* link = new QLabel(this);
         link->setTextFormat(Qt::RichText);
@@ -129,7 +148,6 @@ void OptionsTab::buildWidgets() {
     websiteLink = makeLink(settings_.website);
     layout->addWidget(feedbackLink);
     layout->addWidget(websiteLink);
-    layout->addStretch(1);
 }
 
 void OptionsTab::retranslate() {

@@ -19,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
+class QVBoxLayout;
 
 namespace app {
 
@@ -81,7 +82,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The constructor's steps: each group of controls with its commands.
     void buildWidgets();
+    void buildBoxes(QVBoxLayout* layout);
+    void connectBoxes();
+    void buildChoices(QVBoxLayout* layout);
+    void buildLanguageRow(QVBoxLayout* layout);
+    void buildLinks(QVBoxLayout* layout);
     void retranslate();
     void setLanguageBoxTexts();
     void checkSeparatorButton(int id);
