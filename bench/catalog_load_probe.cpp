@@ -33,7 +33,7 @@ void PrintPeak(const char* label) {
 
 int OpenAndClose(const std::string& folder) {
     app::Session session(folder);
-    session.Open();
+    session.open();
     std::printf("%zu documents\n", session.catalog().DocumentCount());
     PrintPeak("open ");
     // An index file written anew is another file (a rename brings another inode).
@@ -48,7 +48,7 @@ int OpenAndClose(const std::string& folder) {
     };
     const std::string before = identities();
     const auto start = std::chrono::steady_clock::now();
-    const auto failures = session.Close({"/", 800, 600});
+    const auto failures = session.close({"/", 800, 600});
     std::printf("close_seconds: %.4f\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     std::printf("close_files_written: %d\n", identities() == before ? 0 : 4);

@@ -84,7 +84,7 @@ size_t RebuildReadAhead(unsigned readers);
 //   the catalog in list order, so keys, rows and the saved index files are the
 //   same, byte for byte, as those of a sequential run.
 // - When the run completes, the caller takes the tables in on its own thread
-//   (Session::InstallCatalog) and records [Catalog] "Exists"; when it was
+//   (Session::installCatalog) and records [Catalog] "Exists"; when it was
 //   cancelled, the caller drops the catalog and the live index stays as it was.
 // - The first rebuild fixes the C library's heap thresholds for the process
 //   (large blocks mapped from 1 MiB on), so that many reading threads do not

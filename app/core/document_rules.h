@@ -30,7 +30,7 @@ struct DocumentRules {
     // "Include_subs": a rebuild of the index lists the subfolders too.
     bool includeSubfolders = true;
 
-    char Separator() const { return read.Separator; }
+    char separator() const { return read.Separator; }
 };
 
 // The separator a stored "Separator" value names (0 ',', 1 ';', 2 ' '); '\0'

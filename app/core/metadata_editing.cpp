@@ -97,7 +97,7 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     if (SameMetaData(New, Old)) return finish(FullMetaDataResult::Unchanged);
     TrimTagSeparators(New);
     const Info entered = New;
-    FitEditedTags(FileName, Old, New, with.rules.Separator());
+    FitEditedTags(FileName, Old, New, with.rules.separator());
 
     // One run of the index's journal: the document is named before it is written.
     CatalogChangeRun run(with.catalog, {FileName});

@@ -76,7 +76,7 @@ inline constexpr int32_t kNoReader = -1;
 
 // How documents are read and written: in the application the formats
 // (FormatsIo); the session owns the one in use, and a test puts its own in
-// its place once (Session::ReplaceDocumentIo). Both may be called on several
+// its place once (Session::replaceDocumentIo). Both may be called on several
 // threads at once: a rebuild reads on many.
 class DocumentIo {
 public:

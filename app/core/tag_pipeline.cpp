@@ -31,7 +31,7 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     }
     if (info.FileType == kNoReader) return {WriteOutcome::Failed(WriteFailure::NotSupported, file)};
 
-    ChangedTags tags = ApplyTagChange(info.Keywords, change, rules.Separator(), TagTextFitsFormat(file, info));
+    ChangedTags tags = ApplyTagChange(info.Keywords, change, rules.separator(), TagTextFitsFormat(file, info));
     if (!tags.Fits) return {WriteOutcome::Failed(WriteFailure::TooLarge, file)};
     if (!tags.Changed) {
         // Nothing to write; the index learns what the document holds all the same.

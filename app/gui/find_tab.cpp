@@ -232,7 +232,7 @@ void FindTab::searchCategory(const QString& category) {
 
 void FindTab::openFilter() {
     filterDialog_->prepare(IndexedTags(session_.catalog()), IndexedCategories(session_.catalog()),
-                           session_.TagSeparator());
+                           session_.tagSeparator());
     filterDialog_->open();
 }
 
@@ -248,7 +248,7 @@ void FindTab::showResults(std::vector<std::string> paths, qint64 startedNs) {
     resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     const double seconds = double(nowNs() - startedNs) / 1e9;
     const std::string status = FoundStatusText(BytesOf(tr("%s document(s) found in %s seconds.")), found, seconds,
-                                               DecimalPointOf(session_.State().CurrentLanguage));
+                                               DecimalPointOf(session_.state().CurrentLanguage));
     host_.showStatus(TextOf(status));
 }
 

@@ -58,10 +58,10 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
     if (root.size() > 1) root.pop_back();
 
     auto job = std::make_shared<Job>();
-    job->catalog.SetTagSeparator(session_.TagSeparator());
+    job->catalog.SetTagSeparator(session_.tagSeparator());
     if (categorySnapshot_) job->catalog.SetCategoryOfTag(categorySnapshot_());
-    job->rules = session_.Rules();
-    job->io = &session_.Documents();
+    job->rules = session_.rules();
+    job->io = &session_.documents();
     job->root = root;
     job->shownRoot = folder;
     job_ = job;
@@ -107,13 +107,13 @@ void IndexRebuildRunner::finish() {
                            : cancelled         ? RebuildEnd::Cancelled
                                                : RebuildEnd::Built;
     if (end == RebuildEnd::Built) {
-        session_.InstallCatalog(std::move(job->catalog), job->shownRoot);
-        session_.Ini().Write(platform::settings::kCatalogExists, true);
+        session_.installCatalog(std::move(job->catalog), job->shownRoot);
+        session_.ini().Write(platform::settings::kCatalogExists, true);
     }
     host_.showStatus(QString());
     host_.endRun();
     host_.showRunReport(
-        TextOf(RebuildReport(r, end, DecimalPointOf(session_.State().CurrentLanguage), TranslateCoreText)));
+        TextOf(RebuildReport(r, end, DecimalPointOf(session_.state().CurrentLanguage), TranslateCoreText)));
     if (!job->error.empty()) {
         prompter_.ShowMessage(BytesOf(tr("The search index could not be built: %1").arg(TextOf(job->error))));
         return;

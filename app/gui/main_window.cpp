@@ -37,7 +37,7 @@ MainWindow::MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOpt
     setWindowTitle(QStringLiteral("Morvel"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(1233, 709);
-    Guarded(prompter_, [this] { session_.Open(); });
+    Guarded(prompter_, [this] { session_.open(); });
     buildWidgets(options.translationsDir);
     connectParts();
     retranslate();
@@ -153,8 +153,8 @@ void MainWindow::startUp() {
     statusBar_->showStatus(QString());
 
     // The stored size, within the screen.
-    int w = session_.Ini().Read(settings::kWidth);
-    int h = session_.Ini().Read(settings::kHeight);
+    int w = session_.ini().Read(settings::kWidth);
+    int h = session_.ini().Read(settings::kHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
         w = std::clamp(w, std::min(400, avail.width()), avail.width());
@@ -165,7 +165,7 @@ void MainWindow::startUp() {
         resize(std::max(w, 400), std::max(h, 300));
     }
 
-    const Session::StartRoot start = session_.ChooseStartRoot();
+    const Session::StartRoot start = session_.chooseStartRoot();
     organizeTab_->setRoot(start.folder);
     missingRoot_ = start.missing;
     missingRootShown_ = start.folder;
@@ -204,7 +204,7 @@ void MainWindow::reportStartProblems() {
         prompter_.ShowMessage(
             BytesOf(tr("The settings file %1 could not be read (%2). The settings of this session "
                        "will not be saved.")
-                        .arg(DisplayPath(session_.SettingsPath()), TextOf(session_.settingsProblem()))));
+                        .arg(DisplayPath(session_.settingsPath()), TextOf(session_.settingsProblem()))));
     if (const auto& notice = session_.settingsStartNotice())
         prompter_.ShowMessage(
             BytesOf(tr("The settings file %1 is damaged (%2): it was kept as %3, and Morvel goes "
@@ -219,7 +219,7 @@ void MainWindow::reportStartProblems() {
 }
 
 void MainWindow::shutDown() {
-    const auto failures = session_.Close({organizeTab_->root(), width(), height()});
+    const auto failures = session_.close({organizeTab_->root(), width(), height()});
     if (failures.empty()) return;
     QString message = tr("Not everything could be saved:");
     for (const CloseFailure& f : failures) {

@@ -51,10 +51,10 @@ void MetadataCommand::showFullMetaData() {
     const BusyCursor busy(busyWidget_);
 
     const MetaDataEditing with{
-        session_.Rules(),
+        session_.rules(),
         session_.catalog(),
         [this](formats::Info& info) { editor_.editMetaData(info); },
-        session_.Documents(),
+        session_.documents(),
     };
     const std::string folder = documents_.currentFolder();
     const FullMetaDataResult r = ShowFullMetaData(selected.front(), with);

@@ -81,15 +81,15 @@ void OptionsTab::connectBoxes() {
     const auto store = [this](QCheckBox* box, auto set) {
         connect(box, &QCheckBox::toggled, this, [this, set](bool on) { Guarded(prompter_, [&] { set(on); }); });
     };
-    store(confirmDeleteBox, [this](bool on) { session_.Ini().Write(keys::kConfirmDeleteTag, on); });
-    store(includeSubfoldersBox, [this](bool on) { session_.SetIncludeSubfolders(on); });
-    store(changeModifyDateBox, [this](bool on) { session_.SetChangeModifyDate(on); });
-    store(backupBox, [this](bool on) { session_.SetBackupCopies(on); });
-    store(xmlPriorityBox, [this](bool on) { session_.SetXmlPriority(on); });
+    store(confirmDeleteBox, [this](bool on) { session_.ini().Write(keys::kConfirmDeleteTag, on); });
+    store(includeSubfoldersBox, [this](bool on) { session_.setIncludeSubfolders(on); });
+    store(changeModifyDateBox, [this](bool on) { session_.setChangeModifyDate(on); });
+    store(backupBox, [this](bool on) { session_.setBackupCopies(on); });
+    store(xmlPriorityBox, [this](bool on) { session_.setXmlPriority(on); });
     connect(backupBox, &QCheckBox::toggled, backupCount, &QWidget::setVisible);
     connect(backupBox, &QCheckBox::toggled, backupCountLabel, &QWidget::setVisible);
     connect(backupCount, &QSpinBox::valueChanged, this,
-            [this](int n) { Guarded(prompter_, [&] { session_.SetOlderCopies(n); }); });
+            [this](int n) { Guarded(prompter_, [&] { session_.setOlderCopies(n); }); });
 }
 
 // The separator and the theme: a framed row of radio buttons each.
@@ -177,7 +177,7 @@ void OptionsTab::retranslate() {
 }
 
 void OptionsTab::setLanguageBoxTexts() {
-    const auto texts = LanguageBoxTextsFor(TextOf(session_.State().CurrentLanguage));
+    const auto texts = LanguageBoxTextsFor(TextOf(session_.state().CurrentLanguage));
     if (!texts) return;
     languageBox->setItemText(0, texts->german);
     languageBox->setItemText(1, texts->english);
@@ -186,16 +186,16 @@ void OptionsTab::setLanguageBoxTexts() {
 }
 
 void OptionsTab::loadSettings() {
-    const platform::IniFile& ini = session_.Ini();
+    const platform::IniFile& ini = session_.ini();
     applyLanguage(TextOf(ini.Read(keys::kLanguage)));
 
-    const DocumentRules& rules = session_.Rules();
+    const DocumentRules& rules = session_.rules();
     confirmDeleteBox->setChecked(ini.Read(keys::kConfirmDeleteTag));
     includeSubfoldersBox->setChecked(rules.includeSubfolders);
     changeModifyDateBox->setChecked(rules.write.ChangeModifyDate);
     backupBox->setChecked(rules.backup.makeCopy);
     xmlPriorityBox->setChecked(rules.read.XmlPrio);
-    checkSeparatorButton(SeparatorIndexOf(session_.TagSeparator()));
+    checkSeparatorButton(SeparatorIndexOf(session_.tagSeparator()));
 
     const int32_t theme = ini.Read(keys::kTheme);
     if (QAbstractButton* item = themeGroup->button(theme)) item->setChecked(true);
@@ -205,7 +205,7 @@ void OptionsTab::loadSettings() {
 }
 
 void OptionsTab::applyLanguage(const QString& code) {
-    session_.State().CurrentLanguage = BytesOf(code);
+    session_.state().CurrentLanguage = BytesOf(code);
     language_->apply(code);
     // The catalogues post their LanguageChange; the texts the program sets
     // itself are set now and again after the retranslation.
@@ -229,15 +229,15 @@ void OptionsTab::changeSeparator(int id) {
     if (prompter_.Confirm(BytesOf(tr("This will (re)build a search index for the current root directory and "
                                      "subdirectories. Depending on the number of files, it might take a while. "
                                      "Continue?")))) {
-        session_.SetTagSeparator(chosen);
+        session_.setTagSeparator(chosen);
         emit rebuildRequested(false);
         return;
     }
     // Declined: the button of the separator in force again.
-    checkSeparatorButton(SeparatorIndexOf(session_.TagSeparator()));
+    checkSeparatorButton(SeparatorIndexOf(session_.tagSeparator()));
 }
 
-void OptionsTab::changeTheme(int id) { session_.Ini().Write(keys::kTheme, id); }
+void OptionsTab::changeTheme(int id) { session_.ini().Write(keys::kTheme, id); }
 
 void OptionsTab::changeLanguage(int entry) {
     if (entry == 0)
@@ -246,7 +246,7 @@ void OptionsTab::changeLanguage(int entry) {
         applyLanguage(QStringLiteral("en"));
     else
         return;
-    session_.Ini().Write(keys::kLanguage, session_.State().CurrentLanguage);
+    session_.ini().Write(keys::kLanguage, session_.state().CurrentLanguage);
 }
 
 void OptionsTab::openLink(const std::string& address) {

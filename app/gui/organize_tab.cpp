@@ -281,7 +281,7 @@ void OrganizeTab::renameSelectedDocument() {
     std::string newName = oldName;
     if (!prompter_.InputQuery("Morvel", BytesOf(tr("Enter new filename")), newName)) return;
     formats::WriteOutcome why;
-    switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.Rules(), &why)) {
+    switch (RenameDocument(folder, oldName, newName, session_.catalog(), session_.rules(), &why)) {
         case RenameStatus::Unchanged: return;
         case RenameStatus::Failed:
             prompter_.ShowError(BytesOf(tr("File could not be renamed.")) + "\n" +
@@ -295,7 +295,7 @@ void OrganizeTab::renameSelectedDocument() {
 
 void OrganizeTab::cutSelectedDocuments() {
     if (host_.runBusy()) return;
-    session_.State().CutFiles = documentList_->selectedPaths();
+    session_.state().CutFiles = documentList_->selectedPaths();
     setPasteEnabled(true);
 }
 
@@ -317,11 +317,11 @@ void OrganizeTab::reportMoves(const MoveReport& report) {
 
 void OrganizeTab::pasteDocuments() {
     if (host_.runBusy()) return;
-    auto& cut = session_.State().CutFiles;
+    auto& cut = session_.state().CutFiles;
     const std::string folder = folderTree_->currentFolder();
     MoveReport report;
     if (!cut.empty() && !folder.empty()) {
-        report = MoveDocuments(cut, folder, session_.catalog(), session_.Rules(), confirmReplace());
+        report = MoveDocuments(cut, folder, session_.catalog(), session_.rules(), confirmReplace());
     }
     documentList_->showFolder(folder);
     cut.clear();
@@ -333,7 +333,7 @@ void OrganizeTab::moveSelectedDocumentsTo(const std::string& folder) {
     if (host_.runBusy()) return;
     const auto paths = documentList_->selectedPaths();
     if (paths.empty()) return;
-    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.Rules(), confirmReplace());
+    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.rules(), confirmReplace());
     // Documents that stayed keep their selection.
     std::vector<std::string> stayed;
     for (const auto& p : paths)
@@ -363,7 +363,7 @@ void OrganizeTab::renameFolder() {
     if (status == RenameStatus::Renamed) {
         if (folder == folderTree_->root()) {
             setRoot(renamed);
-            session_.RootChosen(root());
+            session_.rootChosen(root());
             folderTree_->selectFolder(renamed);
         } else {
             folderTree_->reload(renamed);
@@ -403,7 +403,7 @@ void OrganizeTab::deleteFolder() {
 
 void OrganizeTab::changeRoot(const std::string& folder) {
     if (!setRoot(folder)) return;
-    session_.RootChosen(root());
+    session_.rootChosen(root());
     folderTree_->selectFolder(folderTree_->root());
     endingRootEdit_ = true;
     buildIndexForRoot();

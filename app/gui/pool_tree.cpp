@@ -40,11 +40,11 @@ PoolTree::PoolTree(Session& session, RunHost& host, Prompter& prompter, const Do
         : QTreeWidget(parent),
           pool_(session.pool()),
           store_(session.poolStore()),
-          ini_(session.Ini()),
+          ini_(session.ini()),
           prompter_(prompter),
           host_(host),
           documents_(documents),
-          programDir_(session.ProgramDir()) {
+          programDir_(session.programDir()) {
     setObjectName(QStringLiteral("poolTree"));
     setHeaderHidden(true);
     setColumnCount(1);

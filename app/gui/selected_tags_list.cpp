@@ -94,7 +94,7 @@ bool SelectedTagsList::canStart() const { return !host_.runBusy(); }
 
 void SelectedTagsList::updateCommands() {
     const bool documents = selection_.HasDocuments() && !host_.runBusy();
-    const bool clipboard = !session_.State().ClipboardTags.empty();
+    const bool clipboard = !session_.state().ClipboardTags.empty();
     addTags_->setEnabled(documents);
     deleteTags_->setEnabled(documents);
     pasteTags_->setEnabled(documents && clipboard);
@@ -118,12 +118,12 @@ void SelectedTagsList::runUpdate(const TagChange& change) {
     TagUpdateCallbacks callbacks;
     callbacks.Progress = [this](const std::string&, int done) { host_.runProgress(done); };
     callbacks.Cancelled = [this] { return host_.runCancelled(); };
-    callbacks.Io = &session_.Documents();
+    callbacks.Io = &session_.documents();
 
     host_.beginRun(tr("%1 files are being updated...").arg(paths.size()), int(paths.size()));
     TagUpdateResult result;
     try {
-        result = UpdateTagsOfSelectedFiles(paths, change, session_.catalog(), session_.Rules(), callbacks);
+        result = UpdateTagsOfSelectedFiles(paths, change, session_.catalog(), session_.rules(), callbacks);
     } catch (...) {
         host_.endRun();
         host_.showStatus(QString());
@@ -182,7 +182,7 @@ void SelectedTagsList::deleteSelectedTags() {
     for (const QListWidgetItem* entry : selectedItems()) entries.push_back(BytesOf(entry->text()));
     const auto change = selection_.Delete(entries);
     if (!change) return;
-    if (session_.Ini().Read(platform::settings::kConfirmDeleteTag) &&
+    if (session_.ini().Read(platform::settings::kConfirmDeleteTag) &&
         !prompter_.Confirm(BytesOf(tr("This will delete tag(s) from the file(s) selected. Continue?"))))
         return;
     runUpdate(*change);
@@ -190,7 +190,7 @@ void SelectedTagsList::deleteSelectedTags() {
 
 void SelectedTagsList::copyTags() {
     if (count() == 0) return;
-    session_.State().ClipboardTags = selection_.ClipboardText(separator());
+    session_.state().ClipboardTags = selection_.ClipboardText(separator());
     updateCommands();
 }
 
@@ -199,11 +199,11 @@ void SelectedTagsList::pasteTags() { useClipboard(&SelectedTags::Paste); }
 void SelectedTagsList::replaceTags() { useClipboard(&SelectedTags::Replace); }
 
 void SelectedTagsList::useClipboard(ClipboardChange change) {
-    if (!canStart() || session_.State().ClipboardTags.empty()) return;
+    if (!canStart() || session_.state().ClipboardTags.empty()) return;
     selectionChanged();
-    const auto tagChange = (selection_.*change)(session_.State().ClipboardTags);
+    const auto tagChange = (selection_.*change)(session_.state().ClipboardTags);
     if (!tagChange) return;
-    session_.State().ClipboardTags.clear();
+    session_.state().ClipboardTags.clear();
     updateCommands();
     runUpdate(*tagChange);
 }

@@ -80,7 +80,7 @@ protected:
 private:
     // Sets the list's name and the commands' texts in the current language.
     void retranslate();
-    char separator() const { return session_.TagSeparator(); }
+    char separator() const { return session_.tagSeparator(); }
     void showShownTags();
     // The pool's tag or category name a drag carries; "" for a drag this list does not take.
     static QString poolDragText(const QDropEvent& event);

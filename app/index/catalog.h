@@ -125,7 +125,7 @@ public:
     // tags of the document whose path is Key. Joined with the tag separator.
     // Paths differ by case and are dropped only as exact duplicates; both
     // lists are sorted without regard to case.
-    std::string GetMatches(const std::string& Key, bool ByTag) const;
+    std::string JoinedMatches(const std::string& Key, bool ByTag) const;
     // The tags the index pairs with the document, each exactly as recorded,
     // in no particular order; none when the document is not indexed.
     std::vector<std::string> TagsOfDocument(const std::string& FileName) const;

@@ -140,7 +140,7 @@ TEST(CatalogRebuild, RootsNamedLikeBackupFoldersAreIndexed) {
                                                    folder + "sub/b.mp3"};
             EXPECT_EQ(Docs(c), want);
             EXPECT_EQ(r.Indexed, 3);
-            EXPECT_EQ(c.GetMatches("old", true), formats::JoinDelimited(want, ';'));
+            EXPECT_EQ(c.JoinedMatches("old", true), formats::JoinDelimited(want, ';'));
         }
     }
 }
@@ -170,9 +170,9 @@ TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) 
     EXPECT_GE(r.Seconds, 0.0);
     for (int id = 1; id <= 5; ++id)
         EXPECT_EQ(c.FileOfDocID(id), want[size_t(id - 1)]) << "keys follow the sorted paths";
-    EXPECT_EQ(c.GetMatches("old", true), t.root + "b.mp3;" + t.root + "sub/deeper/d.Mp3");
-    EXPECT_EQ(c.GetMatches(t.root + "A.MP3", false), "b\xC3\xA4r;caf\xC3\xA9");
-    EXPECT_EQ(c.GetMatches(t.root + "sub/c.mp3", false), "");
+    EXPECT_EQ(c.JoinedMatches("old", true), t.root + "b.mp3;" + t.root + "sub/deeper/d.Mp3");
+    EXPECT_EQ(c.JoinedMatches(t.root + "A.MP3", false), "b\xC3\xA4r;caf\xC3\xA9");
+    EXPECT_EQ(c.JoinedMatches(t.root + "sub/c.mp3", false), "");
     EXPECT_EQ(ini.ToText(), "") << "the rebuild writes no settings";
 }
 
@@ -204,8 +204,8 @@ TEST_P(CatalogRebuildRun, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
     EXPECT_EQ(r.Failures, 1);
     EXPECT_EQ(r.FailedFiles, t.Paths({"b.mp3"}));
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"}));
-    EXPECT_EQ(c.GetMatches(t.root + "sub/c.mp3", false), "");
-    EXPECT_EQ(c.GetMatches("old", true), t.root + "sub/deeper/d.Mp3");
+    EXPECT_EQ(c.JoinedMatches(t.root + "sub/c.mp3", false), "");
+    EXPECT_EQ(c.JoinedMatches("old", true), t.root + "sub/deeper/d.Mp3");
 }
 
 TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
@@ -237,8 +237,8 @@ TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
     EXPECT_EQ(r.FailedFiles, std::vector<std::string>{root + "letters/broken.docx"});
     EXPECT_EQ(Docs(c), (std::vector<std::string>{root + "letters/notes.odt", root + "letters/trip.docx",
                                                  root + "report.pdf", root + "song.mp3"}));
-    EXPECT_EQ(c.GetMatches("alpha", true), root + "letters/notes.odt;" + root + "report.pdf");
-    EXPECT_EQ(c.GetMatches(root + "letters/trip.docx", false), "2023;Berlin;travel");
+    EXPECT_EQ(c.JoinedMatches("alpha", true), root + "letters/notes.odt;" + root + "report.pdf");
+    EXPECT_EQ(c.JoinedMatches(root + "letters/trip.docx", false), "2023;Berlin;travel");
     const auto pdf = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, root + "report.pdf");
     EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(pdf, Catalog::dokErstelldatum), "2021-03-04");
     EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(pdf, Catalog::dokModdatum), "2022-03-04");

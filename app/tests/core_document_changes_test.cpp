@@ -267,5 +267,5 @@ TEST(DocumentChanges, TheMetadataEditorWritesOnlyOverTheVersionItOpened) {
     EXPECT_EQ(r.kind, FullMetaDataResult::WriteFailed);
     EXPECT_EQ(r.outcome.failure, formats::WriteFailure::Changed);
     EXPECT_EQ(testing_support::ReadText(doc), "a newer version");
-    EXPECT_EQ(catalog.GetMatches(doc, false), "old");
+    EXPECT_EQ(catalog.JoinedMatches(doc, false), "old");
 }

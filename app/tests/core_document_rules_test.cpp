@@ -23,11 +23,11 @@ TEST(DocumentRules, TheStoredSeparatorGivesTheSeparatorInForceAndItsButton) {
         platform::IniFile ini;
         ini.Store(platform::settings::kSeparator, c.stored);
         const DocumentRules rules = RulesOf(ini);
-        EXPECT_EQ(rules.Separator(), c.inForce) << c.stored;
+        EXPECT_EQ(rules.separator(), c.inForce) << c.stored;
         EXPECT_EQ(rules.read.Separator, c.inForce) << c.stored;
-        EXPECT_EQ(SeparatorIndexOf(rules.Separator()), c.button) << c.stored;
+        EXPECT_EQ(SeparatorIndexOf(rules.separator()), c.button) << c.stored;
     }
-    EXPECT_EQ(RulesOf(platform::IniFile()).Separator(), formats::kDefaultTagSeparator);
+    EXPECT_EQ(RulesOf(platform::IniFile()).separator(), formats::kDefaultTagSeparator);
     EXPECT_EQ(SeparatorOfStoredValue(2), ' ');
     EXPECT_EQ(SeparatorOfStoredValue(3), '\0');
     EXPECT_EQ(SeparatorIndexOf('x'), -1);

@@ -134,7 +134,7 @@ std::string MessageOf(const Row& row, const Place& p) {
             if (!s.error) broken += " [not shown as an error]";
             if (row.cause == Cause::Changed && testing_support::ReadText(p.doc) != "a newer version")
                 broken += " [the newer version was overwritten]";
-            if (catalog.GetMatches(p.doc, false) != "old") broken += " [the index changed]";
+            if (catalog.JoinedMatches(p.doc, false) != "old") broken += " [the index changed]";
             break;
         }
         case Action::Rename: {

@@ -51,7 +51,7 @@ struct Editing {
                              io};
         return ShowFullMetaData(file, with);
     }
-    std::string Tags(const std::string& file) const { return catalog.GetMatches(file, false); }
+    std::string Tags(const std::string& file) const { return catalog.JoinedMatches(file, false); }
 };
 
 // The files in the document's backup folder.
@@ -173,7 +173,7 @@ TEST(MetadataEditing, EditedTagsReachTheDocumentAndTheIndex) {
         ReadMetaData(pdf, back, RulesOf(e.ini).read);
         EXPECT_EQ(back.Keywords, c.written) << c.name;
         EXPECT_EQ(e.Tags(pdf), c.indexed) << c.name;
-        EXPECT_EQ(e.catalog.GetMatches("b", true), c.indexed.find('b') != std::string::npos ? pdf : "") << c.name;
+        EXPECT_EQ(e.catalog.JoinedMatches("b", true), c.indexed.find('b') != std::string::npos ? pdf : "") << c.name;
     }
 }
 
@@ -219,8 +219,7 @@ TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
     const std::string mp3 = testing_support::CopyFixture(kFormats + "mp3", "latin1-space-padded.mp3", dir, "song.mp3");
     const auto before = testing_support::ReadBytes(mp3);
     // The default steps: the pipeline's trim, the backup copy, WriteMetaData.
-    const MetaDataEditing with{RulesOf(ini),
-                               catalog,
+    const MetaDataEditing with{RulesOf(ini), catalog,
                                [](formats::Info& info) {
                                    EXPECT_EQ(info.FileType, formats::ftMp3);
                                    info.Year = "1999";
@@ -233,5 +232,5 @@ TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
     EXPECT_EQ(back.Year, "1999");
     EXPECT_EQ(back.Keywords, "x");
     EXPECT_EQ(testing_support::ReadBytes(BackupCopyPath(mp3, 0)), before);
-    EXPECT_EQ(catalog.GetMatches(mp3, false), "x");
+    EXPECT_EQ(catalog.JoinedMatches(mp3, false), "x");
 }

@@ -27,11 +27,11 @@ TEST(MetadataIo, UnknownExtensionLeavesTheRecordAsItWas) {
 
 TEST(MetadataIo, TheSeparatorSettingGivesTheTagSeparator) {
     platform::IniFile ini;
-    EXPECT_EQ(RulesOf(ini).Separator(), ';');
+    EXPECT_EQ(RulesOf(ini).separator(), ';');
     const std::pair<const char*, char> stored[] = {{"0", ','}, {"1", ';'}, {"2", ' '}, {"7", ';'}, {"x", ';'}};
     for (const auto& [value, sep] : stored) {
         ini.Store(platform::settings::kSeparator, value);
-        EXPECT_EQ(RulesOf(ini).Separator(), sep) << value;
+        EXPECT_EQ(RulesOf(ini).separator(), sep) << value;
         EXPECT_EQ(RulesOf(ini).read.Separator, sep) << value;
     }
 }

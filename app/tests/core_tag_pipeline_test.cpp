@@ -37,7 +37,7 @@ struct Library {
             testing_support::WriteText(file, tags);
         return file;
     }
-    std::string Indexed(const std::string& file) const { return catalog.GetMatches(file, false); }
+    std::string Indexed(const std::string& file) const { return catalog.JoinedMatches(file, false); }
     TagUpdateResult Update(const std::vector<std::string>& files, std::vector<std::string> remove,
                            std::vector<std::string> add) {
         return UpdateTagsOfSelectedFiles(files, {std::move(remove), std::move(add)}, catalog, RulesOf(ini),

@@ -113,7 +113,7 @@ struct FilterFixture : FindFixture {
     FilterDialog* dialog = nullptr;
     CheckComboBox* checks = nullptr;
     explicit FilterFixture(char separator = ';') {
-        session.SetTagSeparator(separator);
+        session.setTagSeparator(separator);
         catalog.SetCategoryOfTag([](const std::string& tag) {
             return tag == "Work" ? "Office" : tag == "Home" ? "Private Life" : "";
         });
@@ -373,7 +373,7 @@ TEST(FilterDialog, ClosesOnlyByOkEscOrTheCloseBoxAndFiltersEachTime) {
 
 TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     FindFixture f;
-    f.session.SetTagSeparator(' ');
+    f.session.setTagSeparator(' ');
     f.catalog.SetCategoryOfTag([](const std::string& tag) { return tag == "Work" ? "Private Life" : ""; });
     f.Add(f.root + "p.odt", "Work");
     FilterDialog* dialog = f.tab->filterDialog();

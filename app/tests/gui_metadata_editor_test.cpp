@@ -263,7 +263,7 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     indexed.Keywords = "a;b";
     f.catalog.AddFileToCatalog(pdf, indexed);
     // Each is an error that names the file and why.
-    f.session.ReplaceDocumentIo(
+    f.session.replaceDocumentIo(
         std::make_unique<ScriptedIo>(ReadDocumentFn(), [](const std::string& file, const formats::Info&) {
             return formats::WriteOutcome::Failed(formats::WriteFailure::ReadOnly, file);
         }));
@@ -271,7 +271,7 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: the file is read-only.");
-    f.session.ReplaceDocumentIo(std::make_unique<ScriptedIo>(
+    f.session.replaceDocumentIo(std::make_unique<ScriptedIo>(
         ReadDocumentFn(), [](const std::string&, const formats::Info&) -> formats::WriteOutcome {
             throw std::runtime_error("disk gone");
         }));
@@ -280,7 +280,7 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: disk gone");
     EXPECT_EQ(f.prompter.messages.size(), 4u);
     EXPECT_EQ(f.prompter.errors, (std::vector<std::string>{f.prompter.messages[2], f.prompter.messages[3]}));
-    EXPECT_EQ(f.catalog.GetMatches(pdf, false), "a;b");
+    EXPECT_EQ(f.catalog.JoinedMatches(pdf, false), "a;b");
     EXPECT_EQ(f.Backups(), 0u);
 }
 

@@ -144,7 +144,7 @@ TEST(OptionsTab, TheNextOperationObeysTheBoxes) {
     h.tab.separatorGroup->button(0)->click();  // comma, Yes
     ASSERT_EQ(h.catalog.TagSeparator(), ',');
 
-    const TagUpdateResult r = UpdateTagsOfSelectedFiles({pdf}, {{}, {"alpha", "zeta"}}, h.catalog, h.session.Rules());
+    const TagUpdateResult r = UpdateTagsOfSelectedFiles({pdf}, {{}, {"alpha", "zeta"}}, h.catalog, h.session.rules());
     ASSERT_EQ(r.Errors, 0);
     // The old text is read at its own separator; what is written is joined by ",".
     EXPECT_EQ(PdfInfo(pdf, "Keywords"), "alpha,beta gamma,zeta");
@@ -153,7 +153,7 @@ TEST(OptionsTab, TheNextOperationObeysTheBoxes) {
 
     h.tab.changeModifyDateBox->click();  // on again: the date moves
     h.tab.backupBox->click();
-    ASSERT_EQ(UpdateTagsOfSelectedFiles({pdf}, {{}, {"delta"}}, h.catalog, h.session.Rules()).Errors, 0);
+    ASSERT_EQ(UpdateTagsOfSelectedFiles({pdf}, {{}, {"delta"}}, h.catalog, h.session.rules()).Errors, 0);
     EXPECT_NE(PdfInfo(pdf, "ModDate"), modDate);
     EXPECT_TRUE(platform::PathExists(dir.file(".backup")));
 }
@@ -165,9 +165,9 @@ TEST(OptionsTab, IncludeSubfoldersOffIndexesTheTopLevelOnly) {
     testing_support::CopyFixture(kPdfData, "classic.pdf", dir, "sub/deep.pdf");
     Harness h;
     h.tab.loadSettings();
-    EXPECT_EQ(BuildCatalog(h.catalog, dir.path(), h.session.Rules()).Count, 2);
+    EXPECT_EQ(BuildCatalog(h.catalog, dir.path(), h.session.rules()).Count, 2);
     h.tab.includeSubfoldersBox->click();
-    EXPECT_EQ(BuildCatalog(h.catalog, dir.path(), h.session.Rules()).Count, 1);
+    EXPECT_EQ(BuildCatalog(h.catalog, dir.path(), h.session.rules()).Count, 1);
 }
 
 TEST(OptionsTab, SeparatorYesStoresAndRebuilds) {
@@ -181,7 +181,7 @@ TEST(OptionsTab, SeparatorYesStoresAndRebuilds) {
               "the number of files, it might take a while. Continue?");
     EXPECT_EQ(h.raw(keys::kSeparator), "0");
     EXPECT_EQ(h.catalog.TagSeparator(), ',');
-    EXPECT_EQ(h.session.Rules().read.Separator, ',');  // what the readers are given
+    EXPECT_EQ(h.session.rules().read.Separator, ',');  // what the readers are given
     EXPECT_EQ(h.rebuilds, 1);
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 0);
 }

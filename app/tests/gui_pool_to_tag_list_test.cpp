@@ -25,7 +25,7 @@ struct Organize : TagListWindow {
     explicit Organize(const std::vector<std::string>& tagsOfDocuments) : TagListWindow(tagsOfDocuments) {
         testing_support::WriteText(store.path(), "Places\r\n\tBerlin \r\n\tParis\r\n");
         store.LoadAtStart(pool, ini, data.path() + "/");
-        session.SetProgramDir(data.path() + "/");
+        session.setProgramDir(data.path() + "/");
         tree = std::make_unique<PoolTree>(session, host, prompter, *view.documents);
 
         // The Organize tab's wiring.

@@ -42,7 +42,7 @@ struct PoolFixture : SessionHarness {
     explicit PoolFixture(const std::string& file = kPool) {
         testing_support::WriteText(store.path(), file);
         EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
-        session.SetProgramDir(program.path() + "/");
+        session.setProgramDir(program.path() + "/");
         tree = std::make_unique<PoolTree>(session, host, prompter, *view.documents);
         QObject::connect(tree.get(), &PoolTree::applyTagRequested,
                          [this](const QString& t) { applied.push_back(t.toStdString()); });

@@ -16,8 +16,8 @@ struct SessionHarness {
     testing_support::TempDir data;
     Session session{data.path()};
     Catalog& catalog = session.catalog();
-    platform::IniFile& ini = session.Ini();
-    MainState& state = session.State();
+    platform::IniFile& ini = session.ini();
+    MainState& state = session.state();
     FakePrompter prompter;
     FakeOpener opener;
     FakeRunHost host;
@@ -25,7 +25,7 @@ struct SessionHarness {
     // Opens the session over a config.ini that holds `settings`, as a start does.
     void StartWith(const std::string& settings) {
         testing_support::WriteText(data.file("config.ini"), settings);
-        session.Open();
+        session.open();
     }
 };
 

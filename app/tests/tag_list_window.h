@@ -27,8 +27,8 @@ struct TagListWindow : SessionHarness {
     SelectedTagsList* list;
 
     explicit TagListWindow(const std::vector<std::string>& tagsOfDocuments, char separator = ';') {
-        session.SetTagSeparator(separator);
-        session.SetBackupCopies(false);
+        session.setTagSeparator(separator);
+        session.setBackupCopies(false);
         paths = AddIndexedDocuments(catalog, dir, tagsOfDocuments);
         list = new SelectedTagsList(session, host, prompter, *view.documents);
         view.window.layout()->addWidget(list);
@@ -37,12 +37,12 @@ struct TagListWindow : SessionHarness {
                          [this] { Guarded(prompter, [this] { list->selectionChanged(); }); });
         QObject::connect(view.documents, &DocumentList::statusText, view.documents,
                          [this](const QString& text) { host.showStatus(text); });
-        session.ReplaceDocumentIo(std::make_unique<ScriptedIo>(docs.reader(), docs.writer()));
+        session.replaceDocumentIo(std::make_unique<ScriptedIo>(docs.reader(), docs.writer()));
         view.Open(dir.path() + "/");
     }
     const std::string& Path(int i) const { return paths[size_t(i)]; }
     std::string Tags(int i) const { return ReadText(Path(i)); }
-    std::string Indexed(int i) const { return catalog.GetMatches(Path(i), false); }
+    std::string Indexed(int i) const { return catalog.JoinedMatches(Path(i), false); }
     void Select(std::initializer_list<int> rows) { view.Select(rows); }
     std::vector<std::string> Paths(std::initializer_list<int> rows) const {
         std::vector<std::string> out;
