@@ -58,6 +58,16 @@ PoolTree::PoolTree(Session& session, RunHost& host, Prompter& prompter, const Do
     categoryIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
     tagIcon_ = style()->standardIcon(QStyle::SP_FileIcon);
 
+    buildMenu();
+    retranslate();
+    addTag_->setEnabled(false);
+    deleteItem_->setEnabled(false);
+    connectCommands();
+    rebuild();
+}
+
+// The context menu: the pool's commands and its backup and restore.
+void PoolTree::buildMenu() {
     menu_ = new QMenu(this);
     addCategory_ = menu_->addAction(QString());
     addTag_ = menu_->addAction(QString());
@@ -65,9 +75,9 @@ PoolTree::PoolTree(Session& session, RunHost& host, Prompter& prompter, const Do
     menu_->addSeparator();
     backup_ = menu_->addAction(QString());
     restore_ = menu_->addAction(QString());
-    retranslate();
-    addTag_->setEnabled(false);
-    deleteItem_->setEnabled(false);
+}
+
+void PoolTree::connectCommands() {
     connect(addCategory_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { addCategoryToPool(); }); });
     connect(addTag_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { addTagToPool(); }); });
     connect(deleteItem_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { deleteItemFromPool(); }); });
@@ -78,8 +88,6 @@ PoolTree::PoolTree(Session& session, RunHost& host, Prompter& prompter, const Do
             [this](QTreeWidgetItem* current) { Guarded(prompter_, [this, current] { currentNodeChanged(current); }); });
     connect(this, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { Guarded(prompter_, [this, item] { applyDoubleClicked(item); }); });
-
-    rebuild();
 }
 
 void PoolTree::retranslate() {

@@ -90,6 +90,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void buildMenu();
+    void connectCommands();
     // Sets the tree's name and the menu's texts in the current language.
     void retranslate();
     bool busy() const;
