@@ -272,7 +272,7 @@ void BM_SessionOpen(benchmark::State& state) {
     size_t documents = 0;
     for (auto _ : state) {
         app::Session session(dir.path());
-        session.Open();
+        session.open();
         documents = session.catalog().DocumentCount();
     }
     state.counters["documents"] = double(documents);
@@ -288,7 +288,7 @@ void BM_SessionOpenAfterChangesWithoutClose(benchmark::State& state) {
     WritePool(dir.path() + "/");
     {
         app::Session session(dir.path());
-        session.Open();
+        session.open();
         const Corpus& corpus = TheCorpus();
         for (size_t d = 0; d < 3000; ++d) {
             formats::Info info = corpus.infos[d];
@@ -299,7 +299,7 @@ void BM_SessionOpenAfterChangesWithoutClose(benchmark::State& state) {
     size_t changed = 0;
     for (auto _ : state) {
         app::Session session(dir.path());
-        session.Open();
+        session.open();
         changed = session.catalog().DocIDsOfTag("changed").size();
     }
     state.counters["changed_documents"] = double(changed);
@@ -309,7 +309,7 @@ BENCHMARK(BM_SessionOpenAfterChangesWithoutClose)->Unit(benchmark::kMillisecond)
 void BM_DocumentsOfATag(benchmark::State& state) {
     const app::Catalog& c = BuiltCatalog();
     int i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(c.GetMatches(TagName(i++ % kDistinctTags), true));
+    for (auto _ : state) benchmark::DoNotOptimize(c.JoinedMatches(TagName(i++ % kDistinctTags), true));
 }
 BENCHMARK(BM_DocumentsOfATag)->Unit(benchmark::kMicrosecond);
 
@@ -317,7 +317,7 @@ void BM_TagsOfADocument(benchmark::State& state) {
     const app::Catalog& c = BuiltCatalog();
     const Corpus& corpus = TheCorpus();
     size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(c.GetMatches(corpus.paths[i++ % corpus.paths.size()], false));
+    for (auto _ : state) benchmark::DoNotOptimize(c.JoinedMatches(corpus.paths[i++ % corpus.paths.size()], false));
 }
 BENCHMARK(BM_TagsOfADocument)->Unit(benchmark::kMicrosecond);
 

@@ -47,7 +47,7 @@ void ChangeOneDocument(app::Catalog& catalog) {
 
 int OpenAndClose(const std::string& folder, bool changeOne) {
     app::Session session(folder);
-    session.Open();
+    session.open();
     std::printf("%zu documents\n", session.catalog().DocumentCount());
     PrintPeak("open ");
     if (changeOne) ChangeOneDocument(session.catalog());
@@ -63,7 +63,7 @@ int OpenAndClose(const std::string& folder, bool changeOne) {
     };
     const std::string before = identities();
     const auto start = std::chrono::steady_clock::now();
-    const auto failures = session.Close({"/", 800, 600});
+    const auto failures = session.close({"/", 800, 600});
     std::printf("close_seconds: %.4f\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     std::printf("close_files_written: %d\n", identities() == before ? 0 : 4);

@@ -219,8 +219,7 @@ app::RebuildResult RunOnce(int readers) {
     catalog.SetCategoryOfTag([](const std::string& tag) {
         return !tag.empty() && (tag[0] == 'a' || tag[0] == 'A') ? std::string("starts with a") : std::string();
     });
-    const platform::IniFile settings;
-    return app::BuildCatalog(catalog, Tree().root, settings, {}, readers);
+    return app::BuildCatalog(catalog, Tree().root, app::DocumentRules(), {}, readers);
 }
 
 long ResidentKiB() {

@@ -44,7 +44,7 @@ std::vector<std::string> MakeDocuments(const std::string& root, const char* fixt
         paths.push_back(root + "doc-" + std::to_string(d) + extension);
         platform::CopyFileKeepTimes(FixturePath(fixture), paths.back());
         formats::Info info;
-        app::ReadMetaData(paths.back(), info, app::ReadOptionsOf(session.Ini()));
+        app::ReadMetaData(paths.back(), info, session.rules().read);
         session.catalog().AddFileToCatalog(paths.back(), info);
     }
     return paths;
@@ -55,8 +55,8 @@ void TagRun(benchmark::State& state, const char* fixture) {
     const std::string root = dir.file("root") + "/";
     platform::ForceDirectories(root);
     app::Session session(dir.file("data"));
-    session.Open();
-    session.Ini().Write(platform::settings::kBackup, false);
+    session.open();
+    session.setBackupCopies(false);
     const std::vector<std::string> paths = MakeDocuments(root, fixture, session);
     int round = 0, written = 0;
     double seconds = 0;
@@ -64,7 +64,7 @@ void TagRun(benchmark::State& state, const char* fixture) {
         const app::TagChange change = round++ % 2 == 0 ? app::TagChange{{}, {"Bench"}} : app::TagChange{{"Bench"}, {}};
         const auto start = std::chrono::steady_clock::now();
         const app::TagUpdateResult r =
-            app::UpdateTagsOfSelectedFiles(paths, change, ';', session.catalog(), session.Ini());
+            app::UpdateTagsOfSelectedFiles(paths, change, session.catalog(), session.rules());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         written += r.Written;
         if (r.Errors > 0) state.SkipWithError("a document was not written");
@@ -87,25 +87,25 @@ void BM_StartAfterARunWithoutClose(benchmark::State& state) {
     platform::ForceDirectories(root);
     {
         app::Session session(data);
-        session.Open();
-        session.Ini().Write(platform::settings::kBackup, false);
+        session.open();
+        session.setBackupCopies(false);
         MakeDocuments(root, "v11-track-zero-padded.mp3", session);
-        session.Close({root, 800, 600});
+        session.close({root, 800, 600});
     }
     const pid_t child = ::fork();
     if (child == 0) {
         app::Session session(data);
-        session.Open();
+        session.open();
         std::vector<std::string> paths;
         for (int d = 0; d < kDocuments; ++d) paths.push_back(root + "doc-" + std::to_string(d) + ".mp3");
-        app::UpdateTagsOfSelectedFiles(paths, {{}, {"Bench"}}, ';', session.catalog(), session.Ini());
+        app::UpdateTagsOfSelectedFiles(paths, {{}, {"Bench"}}, session.catalog(), session.rules());
         ::_exit(0);  // no close
     }
     ::waitpid(child, nullptr, 0);
     size_t documents = 0;
     for (auto _ : state) {
         app::Session session(data);
-        session.Open();
+        session.open();
         documents = session.catalog().DocumentCount();
     }
     state.counters["documents"] = double(documents);

@@ -3,13 +3,15 @@
 // read no settings: the application makes these from its own and passes them
 // down. The defaults are those of the settings.
 
+#include "formats/tag_list.h"
+
 namespace formats {
 
 struct ReadOptions {
     // The separator a reader joins keywords with that the document keeps one
     // by one (OpenDocument's keyword elements, the entries of an XMP
     // packet's keyword list); one of kTagSeparators.
-    char Separator = ';';
+    char Separator = kDefaultTagSeparator;
     // In a PDF file with a cross-reference stream, the Info dictionary only
     // fills what the XMP packet lacks; off, it wins there too.
     bool XmlPrio = true;

@@ -12,6 +12,8 @@ namespace formats {
 
 // The three separators, by the value of the setting "Separator".
 inline constexpr char kTagSeparators[3] = {',', ';', ' '};
+// The separator in force when the settings name none.
+inline constexpr char kDefaultTagSeparator = ';';
 
 class TagList {
 public:

@@ -14,12 +14,12 @@ inline void ExerciseCatalog(app::Catalog& c, app::CatalogTable table) {
     using app::Catalog;
     c.Table(app::CatalogTable::TDoks).ForEachRow([&](platform::RowId r) {
         const std::string file = c.Table(app::CatalogTable::TDoks).GetText(r, Catalog::dokFile);
-        c.GetMatches(file, false);
+        c.JoinedMatches(file, false);
         c.DocIDOfFile(file);
     });
     c.Table(app::CatalogTable::TTags).ForEachRow([&](platform::RowId r) {
         const std::string tag = c.Table(app::CatalogTable::TTags).GetText(r, Catalog::tagTag);
-        c.GetMatches(tag, true);
+        c.JoinedMatches(tag, true);
         c.CategoryOfIndexedTag(tag);
     });
     c.Table(app::CatalogTable::TGroups).ForEachRow([&](platform::RowId r) {

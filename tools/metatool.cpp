@@ -32,7 +32,7 @@ using metatool::Unescape;
 // the file holds the tags that were written. The exit code.
 int WriteAndCheck(const std::string& file, const Info& info, const platform::IniFile& ini) {
     try {
-        const platform::FileOutcome outcome = app::WriteMetaData(file, info, app::WriteOptionsOf(ini));
+        const platform::FileOutcome outcome = app::WriteMetaData(file, info, app::RulesOf(ini).write);
         if (!outcome) {
             std::cerr << "metatool: " << app::WriteOutcomeText(outcome) << "\n";
             return 1;
@@ -43,7 +43,7 @@ int WriteAndCheck(const std::string& file, const Info& info, const platform::Ini
     }
     Info back;
     try {
-        app::ReadMetaData(file, back, app::ReadOptionsOf(ini));
+        app::ReadMetaData(file, back, app::RulesOf(ini).read);
     } catch (const std::exception& e) {
         std::cerr << "metatool: the written file cannot be read back: " << e.what() << "\n";
         return 1;
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     Info info;
     info.FileType = app::kNoReader;
     try {
-        app::ReadMetaData(file, info, app::ReadOptionsOf(ini));
+        app::ReadMetaData(file, info, app::RulesOf(ini).read);
     } catch (const std::exception& e) {
         // A write that cannot read the document says why as the window does.
         if (command == "write")

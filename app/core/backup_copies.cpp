@@ -5,7 +5,6 @@
 #include "formats/outcome_of_exception.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
 #include "platform/safe_replace.h"
 
 namespace app {
@@ -23,10 +22,6 @@ std::string BackupCopyPath(const std::string& FileName, int k) {
     const std::string name = platform::ExtractFileName(FileName);
     const std::string ext = platform::ExtractFileExt(name);
     return BackupFolderOf(FileName) + "/" + name.substr(0, name.size() - ext.size()) + std::to_string(k) + ext;
-}
-
-int BackupGenerations(const platform::IniFile& Ini) {
-    return std::clamp(Ini.Read(platform::settings::kBackups), 0, kMaxBackupGenerations);
 }
 
 PendingBackup::PendingBackup(PendingBackup&& other) noexcept { *this = std::move(other); }
@@ -73,10 +68,10 @@ bool PendingBackup::Commit() {
     }
 }
 
-PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile& Ini) {
+PendingBackup PrepareBackup(const std::string& FileName, const BackupPolicy& policy) {
     PendingBackup backup;
     if (!platform::FileExists(FileName)) return backup;
-    if (!Ini.Read(platform::settings::kBackup)) return backup;
+    if (!policy.makeCopy) return backup;
     const std::string folder = BackupFolderOf(FileName);
     // A temporary name of Morvel's own: left by an interrupted run, it goes
     // with a later write in the backup folder.
@@ -95,7 +90,7 @@ PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile
         platform::CopyFileKeepTimes(FileName, copy);
         backup.document_ = FileName;
         backup.copy_ = copy;
-        backup.generations_ = BackupGenerations(Ini);
+        backup.generations_ = std::clamp(policy.olderCopies, 0, kMaxBackupGenerations);
     } catch (const std::exception&) {
         platform::FileOutcome why = formats::OutcomeOfException(FileName);
         try {
@@ -106,8 +101,8 @@ PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile
     return backup;
 }
 
-bool BackupFile(const std::string& FileName, const platform::IniFile& Ini) {
-    PendingBackup backup = PrepareBackup(FileName, Ini);
+bool BackupFile(const std::string& FileName, const BackupPolicy& policy) {
+    PendingBackup backup = PrepareBackup(FileName, policy);
     return backup.ok() && backup.Commit();
 }
 

@@ -6,11 +6,8 @@
 
 #include <string>
 
+#include "app/core/document_rules.h"
 #include "platform/file_outcome.h"
-
-namespace platform {
-class IniFile;
-}
 
 namespace app {
 
@@ -24,8 +21,6 @@ std::string BackupFolderOf(const std::string& FileName);
 // The copy of generation k: the backup folder, '/', the file name without its
 // extension, k in decimal, the extension with its dot.
 std::string BackupCopyPath(const std::string& FileName, int k);
-// [Prompts] "Backups" (default 0), held to 0..kMaxBackupGenerations.
-int BackupGenerations(const platform::IniFile& Ini);
 
 // A backup copy made before a document is rewritten, put in place only once
 // the write succeeded, so that a write that fails leaves every generation as
@@ -51,7 +46,7 @@ public:
     bool Commit();
 
 private:
-    friend PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile& Ini);
+    friend PendingBackup PrepareBackup(const std::string& FileName, const BackupPolicy& policy);
     void Discard();
 
     bool ok_ = true;
@@ -62,13 +57,13 @@ private:
 };
 
 // Copies the document, with its mode and modification time, into its backup
-// folder when [Prompts] "Backup" (default true) is on. Nothing is copied
-// when backups are off or the file does not exist (there is nothing to keep);
+// folder when the policy makes copies, and keeps its older generations.
+// Nothing is copied when backups are off or the file does not exist (there is nothing to keep);
 // the result is then ok and its Commit does nothing.
-PendingBackup PrepareBackup(const std::string& FileName, const platform::IniFile& Ini);
+PendingBackup PrepareBackup(const std::string& FileName, const BackupPolicy& policy);
 
 // Makes generation 0 of the document at once (PrepareBackup, then Commit).
 // True when the document may now be written.
-bool BackupFile(const std::string& FileName, const platform::IniFile& Ini);
+bool BackupFile(const std::string& FileName, const BackupPolicy& policy);
 
 }  // namespace app

@@ -326,18 +326,15 @@ private:
 
 }  // namespace
 
-RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const platform::IniFile& Settings,
+RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const DocumentRules& rules,
                            const RebuildCallbacks& callbacks, int Readers) {
     const auto start = std::chrono::steady_clock::now();
     RebuildResult result;
-    const bool includeSubs = Settings.Read(platform::settings::kIncludeSubs);
+    const bool includeSubs = rules.includeSubfolders;
     catalog.Clear();
     platform::FixHeapThresholds();
-    ReadFn read = callbacks.ReadDocument;
-    if (!read)
-        read = [options = ReadOptionsOf(Settings)](const std::string& path, formats::Info& info) {
-            ReadMetaData(path, info, options);
-        };
+    const ReadFn read = [&io = callbacks.Io ? *callbacks.Io : FormatsIo(), options = rules.read](
+                            const std::string& path, formats::Info& info) { io.Read(path, info, options); };
     Recorder recorder(catalog, callbacks, result);
 
     if (const unsigned threads = ReaderThreads(Readers); threads == 0) {

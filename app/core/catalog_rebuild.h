@@ -9,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/document_rules.h"
+#include "app/core/metadata_io.h"
 #include "app/index/catalog.h"
 #include "formats/info.h"
-
-namespace platform {
-class IniFile;
-}
 
 namespace app {
 
@@ -42,10 +40,11 @@ struct RebuildCallbacks {
     // still being read. True ends the rebuild: no further document is started,
     // the documents being read are read to their end and dropped.
     std::function<bool()> Cancelled;
-    // Reads a document; by default ReadMetaData with the settings passed to
-    // BuildCatalog. Called on the reading threads, several documents at once,
-    // each with a fresh record of its own: it must be safe for that.
-    std::function<void(const std::string& Path, formats::Info& Info)> ReadDocument;
+    // Reads the documents, with the read options of the rules passed to
+    // BuildCatalog; none: FormatsIo (the session's DocumentIo in the window).
+    // Called on the reading threads, several documents at once, each with a
+    // fresh record of its own.
+    const DocumentIo* Io = nullptr;
 };
 
 struct RebuildResult {
@@ -70,8 +69,8 @@ unsigned AllCoresReaders();
 // bound on the records waiting to be taken.
 size_t RebuildReadAhead(unsigned readers);
 
-// Empties `catalog` and fills it from the documents below Root ([Prompts]
-// "Include_subs" of Settings, default true, decides on subfolders). A document
+// Empties `catalog` and fills it from the documents below Root (the rules'
+// includeSubfolders decides on subfolders). A document
 // that cannot be read counts as failed and the rebuild goes on; an exception
 // that is not a std::exception ends the rebuild and passes to the caller.
 //
@@ -79,20 +78,18 @@ size_t RebuildReadAhead(unsigned readers);
 // - `catalog` is a fresh catalog of the run's own, not the live index; only
 //   the calling thread touches it, and its CategoryOfTag callback is called on
 //   the calling thread only (give it a snapshot of the tag pool).
-// - `Settings` is a private copy for the run: it is read on the calling thread
-//   (the readers take the options made from it at the start), and nothing may
-//   write to it until BuildCatalog returns. BuildCatalog writes nothing to any
-//   settings.
+// - `rules` is a copy of the session's rules for the run, taken when it
+//   starts; a change of the session's rules meanwhile does not reach it.
 // - Documents are read on `Readers` threads (kAllCores: two per core) and enter
 //   the catalog in list order, so keys, rows and the saved index files are the
 //   same, byte for byte, as those of a sequential run.
 // - When the run completes, the caller takes the tables in on its own thread
-//   (Session::InstallCatalog) and records [Catalog] "Exists"; when it was
+//   (Session::installCatalog) and records [Catalog] "Exists"; when it was
 //   cancelled, the caller drops the catalog and the live index stays as it was.
 // - The first rebuild fixes the C library's heap thresholds for the process
 //   (large blocks mapped from 1 MiB on), so that many reading threads do not
 //   pile up freed memory.
-RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const platform::IniFile& Settings,
+RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const DocumentRules& rules,
                            const RebuildCallbacks& callbacks = {}, int Readers = kAllCores);
 
 // Elapsed seconds for the closing status text: fixed-point with 4 decimals

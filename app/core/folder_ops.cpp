@@ -48,13 +48,13 @@ std::string ParentFolder(const std::string& FolderPath) {
     return platform::IncludeTrailingPathDelimiter(platform::ExtractFileDir(WithoutTrailingDelimiter(FolderPath)));
 }
 
-void UpdateIndexAfterMove(Catalog& catalog, const platform::IniFile& Ini, const std::string& A, const std::string& B) {
+void UpdateIndexAfterMove(Catalog& catalog, const DocumentRules& rules, const std::string& A, const std::string& B) {
     if (catalog.MoveDocument(A, B)) return;
     // B's old row (a replaced document) would carry the old tags.
     catalog.RemoveDocument(B);
     try {
         formats::Info info;
-        ReadMetaData(B, info, ReadOptionsOf(Ini));
+        ReadMetaData(B, info, rules.read);
         catalog.AddFileToCatalog(B, info);
     } catch (const std::exception&) {
         // The document moved; it joins the index at the next rebuild.
@@ -62,7 +62,7 @@ void UpdateIndexAfterMove(Catalog& catalog, const platform::IniFile& Ini, const 
 }
 
 MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::string& TargetFolder, Catalog& catalog,
-                         const platform::IniFile& Ini, const ConfirmReplaceFn& ConfirmReplace) {
+                         const DocumentRules& rules, const ConfirmReplaceFn& ConfirmReplace) {
     MoveReport report;
     const std::string target = platform::IncludeTrailingPathDelimiter(TargetFolder);
     const std::string canonicalTarget = CanonicalFolder(target);
@@ -111,13 +111,13 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
             continue;
         }
         ++report.moved;
-        UpdateIndexAfterMove(catalog, Ini, source, to);
+        UpdateIndexAfterMove(catalog, rules, source, to);
     }
     return report;
 }
 
 RenameResult RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
-                            Catalog& catalog, const platform::IniFile& Ini) {
+                            Catalog& catalog, const DocumentRules& rules) {
     if (NewName == OldName) return {RenameStatus::Unchanged, {}};
     const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
     const std::string from = folder + OldName, to = folder + NewName;
@@ -130,7 +130,7 @@ RenameResult RenameDocument(const std::string& Folder, const std::string& OldNam
     } catch (const std::exception&) {
         return RenameFailed(formats::OutcomeOfException(from));
     }
-    UpdateIndexAfterMove(catalog, Ini, from, to);
+    UpdateIndexAfterMove(catalog, rules, from, to);
     return {RenameStatus::Renamed, {}};
 }
 

@@ -11,12 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/document_rules.h"
 #include "app/index/catalog.h"
 #include "platform/file_outcome.h"
-
-namespace platform {
-class IniFile;
-}
 
 namespace app {
 
@@ -44,12 +41,12 @@ struct MoveReport {
 // A document that cannot be moved stays where it was, once, with its index
 // row: no copy of it is left at the target.
 MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::string& TargetFolder, Catalog& catalog,
-                         const platform::IniFile& Ini, const ConfirmReplaceFn& ConfirmReplace);
+                         const DocumentRules& rules, const ConfirmReplaceFn& ConfirmReplace);
 
 // The index after a document moved from A to B: A's row takes B, or B is
 // read and indexed when A was not indexed. A document that cannot be read
 // stays out of the index.
-void UpdateIndexAfterMove(Catalog& catalog, const platform::IniFile& Ini, const std::string& A, const std::string& B);
+void UpdateIndexAfterMove(Catalog& catalog, const DocumentRules& rules, const std::string& A, const std::string& B);
 
 enum class RenameStatus { Renamed, Unchanged, Failed };
 
@@ -61,7 +58,7 @@ struct RenameResult {
 // Renames Folder + OldName to Folder + NewName and updates the index. An
 // unacceptable name or an existing target fails; the same name is Unchanged.
 RenameResult RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
-                            Catalog& catalog, const platform::IniFile& Ini);
+                            Catalog& catalog, const DocumentRules& rules);
 
 // Renames the folder within its parent; NewPath receives the new folder
 // path (ending in '/'). The index is left to a rebuild.

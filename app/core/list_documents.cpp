@@ -23,7 +23,7 @@ DocumentListing ListDocuments(const std::string& Folder, const Catalog& catalog)
         std::string name = platform::ExtractFileName(path);
         if (name.starts_with("~$")) continue;
         DocumentRow row;
-        row.tags = catalog.GetMatches(folder + name, false);
+        row.tags = catalog.JoinedMatches(folder + name, false);
         row.kind = DocumentKindOf(name);
         row.name = std::move(name);
         listing.rows.push_back(std::move(row));

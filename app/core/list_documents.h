@@ -13,7 +13,7 @@ namespace app {
 
 struct DocumentRow {
     std::string name;  // file name, bytes as on disk
-    std::string tags;  // GetMatches(folder + name), joined with the tag separator
+    std::string tags;  // JoinedMatches(folder + name), joined with the tag separator
     DocumentKind kind = DocumentKind::Other;
 };
 

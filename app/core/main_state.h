@@ -1,7 +1,7 @@
 #pragma once
 // The main window's globals: the interface language, the internal tag
 // clipboard and the documents cut for moving. (The tag separator in force is
-// the session's: Session::TagSeparator.)
+// the session's: Session::tagSeparator.)
 
 #include <string>
 #include <vector>

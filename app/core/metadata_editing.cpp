@@ -86,7 +86,7 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     // the write at its close replaces only that very file, unchanged.
     Info Old;
     try {
-        ReadMetaData(FileName, Old, ReadOptionsOf(with.ini));
+        with.io.Read(FileName, Old, with.rules.read);
     } catch (const std::exception& e) {
         result.outcome = formats::OutcomeOfFailedRead(FileName);
         return finish(FullMetaDataResult::Unreadable, e.what());
@@ -98,12 +98,12 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     if (SameMetaData(New, Old)) return finish(FullMetaDataResult::Unchanged);
     TrimTagSeparators(New);
     const Info entered = New;
-    FitEditedTags(FileName, Old, New, with.catalog.TagSeparator());
+    FitEditedTags(FileName, Old, New, with.rules.separator());
 
     // One run of the index's journal: the document is named before it is written.
     CatalogChangeRun run(with.catalog, {FileName});
     run.AboutToChange({FileName});
-    RewriteResult rewritten = RewriteDocument(FileName, New, with.catalog, with.ini, with.io);
+    RewriteResult rewritten = RewriteDocument(FileName, New, with.catalog, with.rules, with.io);
     if (!rewritten.Outcome.ok()) {
         result.outcome = std::move(rewritten.Outcome);
         return finish(FullMetaDataResult::WriteFailed, result.outcome.detail);

@@ -13,10 +13,6 @@
 #include "formats/info.h"
 #include "platform/file_outcome.h"
 
-namespace platform {
-class IniFile;
-}
-
 namespace app {
 
 enum class MetaField {
@@ -51,10 +47,10 @@ bool SameMetaData(const formats::Info& A, const formats::Info& B);
 using MetaDataEditStep = std::function<void(formats::Info&)>;
 
 struct MetaDataEditing {
-    const platform::IniFile& ini;
+    const DocumentRules& rules;
     Catalog& catalog;
     MetaDataEditStep edit;
-    DocumentIo io;  // empty members: ReadMetaData / WriteMetaData
+    const DocumentIo& io = FormatsIo();  // the session's in the window
 };
 
 // A value the document does not hold as it was entered: the format cut it

@@ -10,8 +10,7 @@
 #include "imagemeta/container/jpeg_tags.h"
 #include "platform/ascii.h"
 #include "platform/file_ops.h"
-#include "platform/ini_file.h"
-#include "platform/settings_keys.h"
+#include "platform/text_compare.h"
 
 namespace app {
 
@@ -50,25 +49,6 @@ std::vector<std::string> ReadableFileMasks() {
     return masks;
 }
 
-char GetTagSeparator(const platform::IniFile& Ini) {
-    const int32_t v = Ini.Read(platform::settings::kSeparator);
-    return (v >= 0 && v <= 2) ? formats::kTagSeparators[v] : ';';
-}
-
-formats::ReadOptions ReadOptionsOf(const platform::IniFile& Ini) {
-    formats::ReadOptions options;
-    options.Separator = GetTagSeparator(Ini);
-    options.XmlPrio = Ini.Read(platform::settings::kXmlPrio);
-    options.ReadAll = true;
-    return options;
-}
-
-formats::WriteOptions WriteOptionsOf(const platform::IniFile& Ini) {
-    formats::WriteOptions options;
-    options.ChangeModifyDate = Ini.Read(platform::settings::kChangeModifyDate);
-    return options;
-}
-
 void ReadMetaData(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options) {
     const std::optional<formats::FileTypeCode> kind = ReadableKind(FileName);
     if (!kind) return;
@@ -93,15 +73,23 @@ platform::FileOutcome WriteMetaData(const std::string& FileName, const formats::
     }
 }
 
-DocumentIo WithDefaults(DocumentIo io, const platform::IniFile& Ini) {
-    if (!io.Read)
-        io.Read = [options = ReadOptionsOf(Ini)](const std::string& f, formats::Info& info) {
-            ReadMetaData(f, info, options);
-        };
-    if (!io.Write)
-        io.Write = [options = WriteOptionsOf(Ini)](const std::string& f, const formats::Info& info) {
-            return WriteMetaData(f, info, options);
-        };
+namespace {
+
+class FormatsDocumentIo final : public DocumentIo {
+public:
+    void Read(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options) const override {
+        ReadMetaData(FileName, info, options);
+    }
+    platform::FileOutcome Write(const std::string& FileName, const formats::Info& info,
+                                const formats::WriteOptions& options) const override {
+        return WriteMetaData(FileName, info, options);
+    }
+};
+
+}  // namespace
+
+const DocumentIo& FormatsIo() {
+    static const FormatsDocumentIo io;
     return io;
 }
 
@@ -110,15 +98,14 @@ bool HoldsTheTagsWritten(const std::string& readBack, const std::string& written
 }
 
 RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
-                              const platform::IniFile& Ini, const DocumentIo& given) {
-    const DocumentIo io = WithDefaults(given, Ini);
+                              const DocumentRules& rules, const DocumentIo& io) {
     RewriteResult result;
-    PendingBackup backup = PrepareBackup(FileName, Ini);
+    PendingBackup backup = PrepareBackup(FileName, rules.backup);
     if (!backup.ok()) {
         result.Outcome = backup.failure();
         return result;
     }
-    result.Outcome = formats::CatchWriteFailures(FileName, [&] { return io.Write(FileName, info); });
+    result.Outcome = formats::CatchWriteFailures(FileName, [&] { return io.Write(FileName, info, rules.write); });
     if (!result.Outcome.ok()) return result;  // the copy goes with `backup`
     backup.Commit();
 
@@ -128,7 +115,7 @@ RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& 
     // longer reads, has failed, whatever it said.
     result.Stored.FileType = kNoReader;
     try {
-        io.Read(FileName, result.Stored);
+        io.Read(FileName, result.Stored, rules.read);
     } catch (const std::exception&) {
         result.Outcome = formats::OutcomeOfFailedRead(FileName);
         result.Stored = info;

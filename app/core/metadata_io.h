@@ -16,15 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/document_rules.h"
 #include "app/index/catalog.h"
 #include "formats/info.h"
 #include "formats/options.h"
 #include "platform/clock.h"
 #include "platform/file_outcome.h"
-
-namespace platform {
-class IniFile;
-}
 
 namespace app {
 
@@ -59,14 +56,6 @@ bool HasReader(const std::string& FileName);
 // "*.PDF", "*.DOCX" ...: a mask for every extension with a reader.
 std::vector<std::string> ReadableFileMasks();
 
-// [Prompts] "Separator" (default 1): 0 ',', 1 ';', 2 ' '; any other value ';'.
-char GetTagSeparator(const platform::IniFile& Ini);
-// The options of a read by the settings: the separator by GetTagSeparator,
-// XmlPrio by "XML_Prio", everything read.
-formats::ReadOptions ReadOptionsOf(const platform::IniFile& Ini);
-// The options of a write by the settings: ChangeModifyDate by "ChangeModifyDate".
-formats::WriteOptions WriteOptionsOf(const platform::IniFile& Ini);
-
 // Fills `info` with the reader for the file's extension; an extension without
 // a reader leaves `info` as it was. What a reader raises passes through.
 void ReadMetaData(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options);
@@ -85,17 +74,23 @@ platform::FileOutcome WriteMetaData(const std::string& FileName, const formats::
 // it so found no reader, or none that could read the document.
 inline constexpr int32_t kNoReader = -1;
 
-// Reads a document's metadata into `info` (whose FileType is kNoReader on entry).
-using ReadDocumentFn = std::function<void(const std::string& FileName, formats::Info& info)>;
-// Writes `info` into the document and says how it went.
-using WriteDocumentFn = std::function<platform::FileOutcome(const std::string& FileName, const formats::Info& info)>;
-
-// How documents are read and written; empty: ReadMetaData / WriteMetaData
-// with the options of the settings.
-struct DocumentIo {
-    ReadDocumentFn Read;
-    WriteDocumentFn Write;
+// How documents are read and written: in the application the formats
+// (FormatsIo); the session owns the one in use, and a test puts its own in
+// its place once (Session::replaceDocumentIo). Both may be called on several
+// threads at once: a rebuild reads on many.
+class DocumentIo {
+public:
+    virtual ~DocumentIo() = default;
+    // Reads a document's metadata into `info` (whose FileType is kNoReader on
+    // entry; left so, there was no reader for it). What a reader raises passes through.
+    virtual void Read(const std::string& FileName, formats::Info& info, const formats::ReadOptions& options) const = 0;
+    // Writes `info` into the document and says how it went.
+    virtual platform::FileOutcome Write(const std::string& FileName, const formats::Info& info,
+                                        const formats::WriteOptions& options) const = 0;
 };
+
+// ReadMetaData and WriteMetaData: the documents as the formats read and write them.
+const DocumentIo& FormatsIo();
 
 struct RewriteResult {
     platform::FileOutcome Outcome;
@@ -114,10 +109,6 @@ bool HoldsTheTagsWritten(const std::string& readBack, const std::string& written
 // what it holds. A failed write leaves the document, its backup generations
 // and the index as they were.
 RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& info, Catalog& catalog,
-                              const platform::IniFile& Ini, const DocumentIo& io = {});
-
-// `io` with its empty members filled with ReadMetaData / WriteMetaData, whose
-// options are made from `Ini` now.
-DocumentIo WithDefaults(DocumentIo io, const platform::IniFile& Ini);
+                              const DocumentRules& rules, const DocumentIo& io = FormatsIo());
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/core/root_folder.h"
 #include "app/index/catalog_files.h"
@@ -74,26 +75,27 @@ Session::Session(std::string appDataDir) {
     // A tag moved to another category, or out of the pool, is found by its
     // new category at once.
     pool_.SetOnChange([this] { catalog_.SyncTagCategories(); });
-    ini_.SetOnChange([this] { SaveChangedSettings(); });
+    ini_.SetOnChange([this] { saveChangedSettings(); });
     catalog_.SetJournal(&journal_);
+    applyRules();
 }
 
-void Session::Open() {
+void Session::open() {
     state_.ClipboardTags.clear();
     state_.CutFiles.clear();
-    CreateAppDataDir();
+    createAppDataDir();
     // First, as it completes a save of the index that was ended before its
     // end, before anything else writes in the folder.
-    LoadIndex();
-    OpenSettings();
-    ApplySeparator();
-    BringIndexUpToDate();
-    LoadPool();
+    loadIndex();
+    openSettings();
+    applyRules();
+    bringIndexUpToDate();
+    loadPool();
     catalog_.SyncTagCategories();
-    RemoveLeftoverFiles();
+    removeLeftoverFiles();
 }
 
-std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
+std::vector<CloseFailure> Session::close(const WindowSettings& window) {
     closed_ = true;
     // The window's settings go into the file once, with the close's last step.
     saveSettingsOnChange_ = false;
@@ -104,22 +106,22 @@ std::vector<CloseFailure> Session::Close(const WindowSettings& window) {
     } else if (!written.ok) {
         failures.push_back({SessionFile::Pool, written.file, written.reason, false, written.outcome});
     }
-    Step("pool written");
+    step("pool written");
     RunStep(
-        failures, SessionFile::Index, appDataDir_, [&] { SaveIndex(); },
+        failures, SessionFile::Index, appDataDir_, [&] { saveIndex(); },
         [&](const std::exception& e) { return IndexFileOf(e, appDataDir_); });
-    RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { StoreWindowSettings(window); });
+    RunStep(failures, SessionFile::Settings, settingsPath(), [&] { storeWindowSettings(window); });
     if (settingsRefused()) {
-        failures.push_back({SessionFile::Settings, SettingsPath(), settingsProblem(), true,
-                            platform::FileOutcome::Failed(platform::FileFailure::Other, SettingsPath())});
+        failures.push_back({SessionFile::Settings, settingsPath(), settingsProblem(), true,
+                            platform::FileOutcome::Failed(platform::FileFailure::Other, settingsPath())});
     } else {
-        RunStep(failures, SessionFile::Settings, SettingsPath(), [&] { WriteSettings(); });
-        Step("settings written");
+        RunStep(failures, SessionFile::Settings, settingsPath(), [&] { writeSettings(); });
+        step("settings written");
     }
     return failures;
 }
 
-void Session::CreateAppDataDir() {
+void Session::createAppDataDir() {
     dataFolderProblem_.reset();
     int error = 0;
     try {
@@ -132,8 +134,8 @@ void Session::CreateAppDataDir() {
     if (error) dataFolderProblem_ = DataFolderProblem{appDataDir_, std::strerror(error)};
 }
 
-void Session::OpenSettings() {
-    SettingsLoad load = LoadSettingsFile(SettingsPath(), ini_);
+void Session::openSettings() {
+    SettingsLoad load = LoadSettingsFile(settingsPath(), ini_);
     settingsProblem_ = std::move(load.problem);
     settingsNotice_.reset();
     if (!load.fault) return;
@@ -141,14 +143,14 @@ void Session::OpenSettings() {
     // cannot be kept is never written.
     const std::string fault = platform::DescribeIniFault(*load.fault);
     try {
-        settingsNotice_ = SettingsStartNotice{SettingsPath(), fault, platform::KeepDamagedCopy(SettingsPath())};
+        settingsNotice_ = SettingsStartNotice{settingsPath(), fault, platform::KeepDamagedCopy(settingsPath())};
     } catch (const std::exception&) {
         settingsProblem_ = "not a settings file: " + fault;
         ini_ = platform::IniFile();
     }
 }
 
-void Session::SaveChangedSettings() {
+void Session::saveChangedSettings() {
     if (!saveSettingsOnChange_ || settingsRefused()) return;
     try {
         ini_.UpdateFile();
@@ -183,11 +185,45 @@ SettingsLoad LoadSettingsFile(const std::string& path, platform::IniFile& ini) {
     return load;
 }
 
-void Session::ApplySeparator() { SetTagSeparator(GetTagSeparator(ini_)); }
+void Session::applyRules() {
+    rules_ = RulesOf(ini_);
+    catalog_.SetTagSeparator(rules_.separator());
+}
 
-void Session::SetTagSeparator(char separator) { catalog_.SetTagSeparator(separator); }
+void Session::setTagSeparator(char separator) {
+    const int stored = SeparatorIndexOf(separator);
+    if (stored < 0) throw std::invalid_argument("no tag separator: '" + std::string(1, separator) + "'");
+    rules_.read.Separator = separator;
+    catalog_.SetTagSeparator(separator);
+    ini_.Write(settings::kSeparator, stored);
+}
 
-void Session::LoadIndex() {
+void Session::setXmlPriority(bool on) {
+    rules_.read.XmlPrio = on;
+    ini_.Write(settings::kXmlPrio, on);
+}
+
+void Session::setChangeModifyDate(bool on) {
+    rules_.write.ChangeModifyDate = on;
+    ini_.Write(settings::kChangeModifyDate, on);
+}
+
+void Session::setBackupCopies(bool on) {
+    rules_.backup.makeCopy = on;
+    ini_.Write(settings::kBackup, on);
+}
+
+void Session::setOlderCopies(int count) {
+    rules_.backup.olderCopies = std::clamp(count, 0, kMaxBackupGenerations);
+    ini_.Write(settings::kBackups, count);
+}
+
+void Session::setIncludeSubfolders(bool on) {
+    rules_.includeSubfolders = on;
+    ini_.Write(settings::kIncludeSubs, on);
+}
+
+void Session::loadIndex() {
     const IndexLoad loaded = LoadIndexFiles(catalog_, appDataDir_, &indexFiles_);
     indexRefused_ = loaded.damaged;
     indexRebuilt_ = false;
@@ -217,19 +253,19 @@ void Session::LoadIndex() {
     }
 }
 
-void Session::BringIndexUpToDate() {
+void Session::bringIndexUpToDate() {
     indexBroughtUpToDate_ = 0;
     if (indexInDoubt_.empty()) return;
     const std::vector<std::string> paths = std::move(indexInDoubt_);
     indexInDoubt_.clear();
     CatalogChangeRun run(catalog_, paths);
-    const formats::ReadOptions options = ReadOptionsOf(ini_);
+    const formats::ReadOptions options = rules_.read;
     for (const std::string& path : paths) {
         run.AboutToChange({path});
         formats::Info info;
         info.FileType = kNoReader;
         try {
-            if (platform::FileExists(path)) ReadMetaData(path, info, options);
+            if (platform::FileExists(path)) io_->Read(path, info, options);
         } catch (const std::exception&) {
             info.FileType = kNoReader;
         }
@@ -242,15 +278,15 @@ void Session::BringIndexUpToDate() {
     indexBroughtUpToDate_ = paths.size();
 }
 
-void Session::RemoveLeftoverFiles() {
+void Session::removeLeftoverFiles() {
     // A file the index's set file still names (which could not be renamed
     // into place) is not one to remove.
     if (pendingIndexFiles_.empty()) platform::RemoveStaleTemporaryFiles(appDataDir_);
 }
 
-void Session::LoadPool() { poolNotice_ = poolStore_.LoadAtStart(pool_, ini_, programDir_); }
+void Session::loadPool() { poolNotice_ = poolStore_.LoadAtStart(pool_, ini_, programDir_); }
 
-void Session::SaveIndex() {
+void Session::saveIndex() {
     // The missing root's index files stay as they are.
     if (indexParked_) return;
     // A damaged index stays as it is, and is reported again, until a rebuild mends it.
@@ -280,10 +316,10 @@ void Session::SaveIndex() {
     } catch (const std::exception&) {
         // The next start knows the set by the record above.
     }
-    Step("journal started");
+    step("journal started");
 }
 
-void Session::StoreWindowSettings(const WindowSettings& window) {
+void Session::storeWindowSettings(const WindowSettings& window) {
     // A root whose name the file cannot hold keeps the one stored before;
     // the size is stored all the same.
     const bool storeRoot = !keepStoredRoot_ && settings::IsStorableText(window.rootFolder);
@@ -294,9 +330,9 @@ void Session::StoreWindowSettings(const WindowSettings& window) {
         throw std::invalid_argument("the root folder's name holds a line break and cannot be stored");
 }
 
-void Session::WriteSettings() { ini_.UpdateFile(); }
+void Session::writeSettings() { ini_.UpdateFile(); }
 
-Session::StartRoot Session::ChooseStartRoot() {
+Session::StartRoot Session::chooseStartRoot() {
     keepStoredRoot_ = false;
     const auto orTop = [](const std::string& folder) { return platform::DirectoryExists(folder) ? folder : "/"; };
     const std::string home = platform::HomeFolder();
@@ -316,7 +352,7 @@ Session::StartRoot Session::ChooseStartRoot() {
     // The index shown is the root's own, or none.
     indexNeedsBuild_ = false;
     if (indexRoot_ != start.folder) {
-        ShowNoIndex();
+        showNoIndex();
         if (keepStoredRoot_) {
             indexParked_ = true;
             catalog_.SetJournal(nullptr);
@@ -327,13 +363,13 @@ Session::StartRoot Session::ChooseStartRoot() {
     return start;
 }
 
-void Session::ShowNoIndex() {
+void Session::showNoIndex() {
     catalog_.Clear();
     catalog_.PreparePathOrder();
     indexRoot_.clear();
 }
 
-void Session::RootChosen(const std::string& folder) {
+void Session::rootChosen(const std::string& folder) {
     keepStoredRoot_ = false;
     if (indexParked_) {
         indexParked_ = false;
@@ -342,7 +378,7 @@ void Session::RootChosen(const std::string& folder) {
     if (settings::IsStorableText(folder)) ini_.Write(settings::kRootFolder, folder);
 }
 
-void Session::InstallCatalog(Catalog&& rebuilt, std::string root) {
+void Session::installCatalog(Catalog&& rebuilt, std::string root) {
     catalog_.TakeTables(std::move(rebuilt));
     indexRebuilt_ = true;
     indexRoot_ = std::move(root);
@@ -355,7 +391,7 @@ void Session::InstallCatalog(Catalog&& rebuilt, std::string root) {
     // A rebuild is a change of the whole index: saved now, so that no crash
     // undoes it. A failure is the close's to retry and report.
     try {
-        SaveIndex();
+        saveIndex();
     } catch (const std::exception&) {}
 }
 

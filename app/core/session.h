@@ -1,7 +1,7 @@
 #pragma once
 // What lives as long as the application runs: the application-data folder,
 // the settings store, the search index and the main window's globals.
-// Open and Close are short sequences of named steps; Close runs every step
+// open() and close() are short sequences of named steps; close() runs every step
 // whatever failed before and returns each failure with its reason.
 //
 // Nothing a user changes waits for the close: a changed setting is written
@@ -16,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/document_rules.h"
 #include "app/core/main_state.h"
+#include "app/core/metadata_io.h"
 #include "app/core/pool_file.h"
 #include "app/core/tag_pool.h"
 #include "app/index/catalog.h"
@@ -71,29 +73,48 @@ public:
     // index's categories follow it), and removes the temporary files that
     // writes ended before their end left in the data folder. Never throws for
     // damaged files: they are reported by settingsRefused() / indexRefused().
-    void Open();
+    void open();
     // Writes the tag pool, the index, the window settings and config.ini;
     // every step runs. A damaged index is not written until it is rebuilt:
     // the damaged files stay and are reported at the next start again.
-    std::vector<CloseFailure> Close(const WindowSettings& window);
+    std::vector<CloseFailure> close(const WindowSettings& window);
     // Called after each step of the close that changes what lies on the
     // disk (the index's steps included), with its name: a test ends the process there.
-    void SetCloseStepHook(SaveStepHook hook) { closeStep_ = std::move(hook); }
-    // Whether Close has run.
+    void setCloseStepHook(SaveStepHook hook) { closeStep_ = std::move(hook); }
+    // Whether close() has run.
     bool closed() const { return closed_; }
 
-    const std::string& AppDataDir() const { return appDataDir_; }
-    std::string SettingsPath() const { return appDataDir_ + "config.ini"; }
-    platform::IniFile& Ini() { return ini_; }
-    const platform::IniFile& Ini() const { return ini_; }
+    const std::string& appDataDir() const { return appDataDir_; }
+    std::string settingsPath() const { return appDataDir_ + "config.ini"; }
+    platform::IniFile& ini() { return ini_; }
+    const platform::IniFile& ini() const { return ini_; }
     Catalog& catalog() { return catalog_; }
     const Catalog& catalog() const { return catalog_; }
-    MainState& State() { return state_; }
-    // The tag separator in force, with which new tag texts are written and
-    // the index joins its tag texts. It is held in one place, the session's
-    // index, so that whoever holds the index reads the same one.
-    char TagSeparator() const { return catalog_.TagSeparator(); }
-    void SetTagSeparator(char separator);
+    MainState& state() { return state_; }
+
+    // The rules by which documents are read, written and backed up, made
+    // from config.ini at open(). They change only through the setters below,
+    // each of which stores its key at once.
+    const DocumentRules& rules() const { return rules_; }
+    // The tag separator in force: documents are read and new tag texts
+    // joined with it, and the index joins its tag texts with it (the index
+    // is told by this setter alone). One of formats::kTagSeparators.
+    char tagSeparator() const { return rules_.separator(); }
+    void setTagSeparator(char separator);
+    void setXmlPriority(bool on);
+    void setChangeModifyDate(bool on);
+    void setBackupCopies(bool on);
+    void setOlderCopies(int count);
+    void setIncludeSubfolders(bool on);
+
+    // How the session's documents are read and written: the formats
+    // (FormatsIo), or what a test put in their place. Every road that reads
+    // or writes a document for the window takes this one.
+    const DocumentIo& documents() const { return *io_; }
+    void replaceDocumentIo(std::unique_ptr<DocumentIo> io) {
+        ownIo_ = std::move(io);
+        io_ = ownIo_.get();
+    }
 
     // The tag pool ("keywords.dat", else "Example.dat") and its file. The
     // index asks the pool for a tag's category.
@@ -103,8 +124,8 @@ public:
     const std::optional<PoolStartNotice>& poolStartNotice() const { return poolNotice_; }
     // The folder of the program's own files, where "Example.dat" lies
     // (platform::ProgramDataDir; ends in '/').
-    const std::string& ProgramDir() const { return programDir_; }
-    void SetProgramDir(std::string dir) { programDir_ = std::move(dir); }
+    const std::string& programDir() const { return programDir_; }
+    void setProgramDir(std::string dir) { programDir_ = std::move(dir); }
 
     // config.ini exists but could not be read (or, damaged, could not be
     // kept): it is not written at close.
@@ -140,13 +161,13 @@ public:
     // and indexNeedsBuild() is true; while the stored root is missing, the
     // index files are the stored root's and stay untouched (the index shown
     // is empty, and nothing of it is saved) until the user chooses a root.
-    StartRoot ChooseStartRoot();
+    StartRoot chooseStartRoot();
     // The user chose a root folder: it is stored at once (and at close).
-    void RootChosen(const std::string& folder);
+    void rootChosen(const std::string& folder);
 
     // The root folder the index was built for, ending in '/'; "" when not
     // known (no index yet, or files an earlier version wrote).
-    const std::string& IndexRoot() const { return indexRoot_; }
+    const std::string& indexRoot() const { return indexRoot_; }
     // The start's root has no index of its own: one is to be built.
     bool indexNeedsBuild() const { return indexNeedsBuild_; }
     // How many documents the start read again because a run that changed
@@ -158,31 +179,34 @@ public:
     // and its category lookup stay, and the categories are the pool's as it
     // is now. Saved at once; a damaged index is mended: its files are kept as
     // "<name>.bad". A failed save is the close's to retry and report.
-    void InstallCatalog(Catalog&& rebuilt, std::string root = {});
+    void installCatalog(Catalog&& rebuilt, std::string root = {});
 
 private:
     // The steps of Open.
-    void CreateAppDataDir();
-    void OpenSettings();
-    void ApplySeparator();
-    void LoadPool();
-    void LoadIndex();
-    void BringIndexUpToDate();
-    void RemoveLeftoverFiles();
+    void createAppDataDir();
+    void openSettings();
+    void applyRules();
+    void loadPool();
+    void loadIndex();
+    void bringIndexUpToDate();
+    void removeLeftoverFiles();
     // config.ini written after a change of a setting.
-    void SaveChangedSettings();
+    void saveChangedSettings();
     // The index shown is not the root's: empty from now on.
-    void ShowNoIndex();
-    void Step(std::string_view name) const {
+    void showNoIndex();
+    void step(std::string_view name) const {
         if (closeStep_) closeStep_(name);
     }
     // The steps of Close.
-    void SaveIndex();
-    void StoreWindowSettings(const WindowSettings& window);
-    void WriteSettings();
+    void saveIndex();
+    void storeWindowSettings(const WindowSettings& window);
+    void writeSettings();
 
     std::string appDataDir_;
     platform::IniFile ini_;
+    DocumentRules rules_;
+    std::unique_ptr<DocumentIo> ownIo_;  // a test's
+    const DocumentIo* io_ = &FormatsIo();
     Catalog catalog_;
     MainState state_;
     std::string programDir_;

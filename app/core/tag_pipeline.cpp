@@ -21,21 +21,21 @@ struct DocumentOutcome {
 // A document left as it was, and why.
 DocumentOutcome NotWritten(FileOutcome why) { return {std::move(why), false, {}}; }
 
-DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change, char separator, Catalog& catalog,
-                               const platform::IniFile& ini, const DocumentIo& io) {
+DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change, Catalog& catalog,
+                               const DocumentRules& rules, const DocumentIo& io) {
     if (FileOutcome there = platform::CheckFileInPlace(file); !there.ok()) return NotWritten(there);
     // A fresh record for each document, so that nothing of the previous one
     // (above all its FileType) can reach this one's writer.
     formats::Info info;
     info.FileType = kNoReader;
     try {
-        io.Read(file, info);
+        io.Read(file, info, rules.read);
     } catch (const std::exception&) {
         return NotWritten(formats::OutcomeOfFailedRead(file));
     }
     if (info.FileType == kNoReader) return NotWritten(FileOutcome::Failed(FileFailure::NotSupported, file));
 
-    ChangedTags tags = ApplyTagChange(info.Keywords, change, separator, TagTextFitsFormat(file, info));
+    ChangedTags tags = ApplyTagChange(info.Keywords, change, rules.separator(), TagTextFitsFormat(file, info));
     if (!tags.Fits) return NotWritten(FileOutcome::Failed(FileFailure::TooLarge, file));
     if (!tags.Changed) {
         // Nothing to write; the index learns what the document holds all the same.
@@ -44,7 +44,7 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     }
     info.Keywords = std::move(tags.Text);
 
-    RewriteResult rewritten = RewriteDocument(file, info, catalog, ini, io);
+    RewriteResult rewritten = RewriteDocument(file, info, catalog, rules, io);
     if (!rewritten.Outcome.ok()) return NotWritten(std::move(rewritten.Outcome));
     return {std::move(rewritten.Outcome), true, std::move(tags.LeftOut)};
 }
@@ -62,9 +62,9 @@ TagTextFits TagTextFitsFormat(const std::string& FileName, const formats::Info& 
 }
 
 TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const TagChange& change,
-                                          char Separator, Catalog& catalog, const platform::IniFile& Ini,
+                                          Catalog& catalog, const DocumentRules& rules,
                                           const TagUpdateCallbacks& callbacks) {
-    const DocumentIo io = WithDefaults(callbacks.Io, Ini);
+    const DocumentIo& io = callbacks.Io ? *callbacks.Io : FormatsIo();
     TagUpdateResult result;
     int done = 0;
     // The run in the index's journal: a run cut off is finished at the next
@@ -78,7 +78,7 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
         run.AboutToChange({file});
         DocumentOutcome outcome;
         try {
-            outcome = UpdateDocument(file, change, Separator, catalog, Ini, io);
+            outcome = UpdateDocument(file, change, catalog, rules, io);
         } catch (const std::exception&) {
             outcome = NotWritten(formats::OutcomeOfException(file));
         } catch (...) {

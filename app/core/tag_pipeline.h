@@ -22,10 +22,6 @@
 #include "formats/info.h"
 #include "platform/file_outcome.h"
 
-namespace platform {
-class IniFile;
-}
-
 namespace app {
 
 struct TagUpdateCallbacks {
@@ -33,8 +29,9 @@ struct TagUpdateCallbacks {
     std::function<void(const std::string& FileName, int Done)> Progress;
     // Before each document; true stops the run there.
     std::function<bool()> Cancelled;
-    // How documents are read and written (default ReadMetaData / WriteMetaData).
-    DocumentIo Io;
+    // How documents are read and written; none: FormatsIo (the session's
+    // DocumentIo in the window).
+    const DocumentIo* Io = nullptr;
 };
 
 // Added tags a document could not hold (an ID3 v1 comment holds 28 to 30
@@ -60,9 +57,9 @@ struct TagUpdateResult {
 };
 
 // Applies `change` to each of `FileNames` in order; the new tag texts are
-// written with `Separator`.
+// joined with the separator of `rules`, the one the documents are read with.
 TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const TagChange& change,
-                                          char Separator, Catalog& catalog, const platform::IniFile& Ini,
+                                          Catalog& catalog, const DocumentRules& rules,
                                           const TagUpdateCallbacks& callbacks = {});
 
 // Whether a tag text fits where the document keeps its tags: an MP3 file's

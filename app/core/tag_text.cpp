@@ -1,5 +1,6 @@
 #include "app/core/tag_text.h"
 
+#include "formats/tag_list.h"
 #include "platform/text_compare.h"
 
 namespace app {
@@ -36,10 +37,10 @@ ChangedTags ApplyTagChange(std::string_view Keywords, const TagChange& change, c
 
 std::vector<std::string> CommonTags(const std::vector<std::vector<std::string>>& TagsOfDocuments) {
     if (TagsOfDocuments.empty()) return {};
-    formats::TagList common(';');
+    formats::TagList common(formats::kDefaultTagSeparator);
     for (const std::string& tag : TagsOfDocuments.front()) common.Add(tag);
     for (size_t i = 1; i < TagsOfDocuments.size() && !common.Empty(); ++i) {
-        formats::TagList next(';');
+        formats::TagList next(formats::kDefaultTagSeparator);
         for (const std::string& tag : TagsOfDocuments[i])
             if (common.Contains(tag)) next.Add(tag);
         common = std::move(next);

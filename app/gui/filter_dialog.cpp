@@ -43,7 +43,17 @@ CalendarDay dayOf(const QDateEdit* picker) {
 
 FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("FilterDialog"));
+    buildLogicAndTags();
+    buildDates();
+    buildTypesAndButtons();
+    buildLayout();
+    retranslate();
+    connectCommands();
+    reset();
+}
 
+// The AND/OR choice, the tag field with its list, and the categories.
+void FilterDialog::buildLogicAndTags() {
     logicGroup_ = new QGroupBox(this);
     logicGroup_->setObjectName(QStringLiteral("logicGroup"));
     andButton_ = new QRadioButton(logicGroup_);
@@ -68,7 +78,10 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
     categoryChecks_ = new CheckComboBox(this);
     categoryChecks_->setObjectName(QStringLiteral("categoryChecks"));
     categoryLabel_->setBuddy(categoryChecks_);
+}
 
+// The two date ranges, each a pair of pickers with their labels.
+void FilterDialog::buildDates() {
     dateHeading_ = new QLabel(this);
     createdFrom_ = makePicker(QStringLiteral("createdFrom"));
     createdTo_ = makePicker(QStringLiteral("createdTo"));
@@ -82,7 +95,10 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
     modifiedLabel_->setBuddy(modifiedFrom_);
     modifiedAnd_ = new QLabel(this);
     modifiedAnd_->setBuddy(modifiedTo_);
+}
 
+// A box for each type of document, and the OK and Reset buttons.
+void FilterDialog::buildTypesAndButtons() {
     typeGroup_ = new QGroupBox(this);
     typeGroup_->setObjectName(QStringLiteral("typeGroup"));
     auto* typeLayout = new QVBoxLayout(typeGroup_);
@@ -96,7 +112,9 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
 
     okButton_ = plainButton({}, QStringLiteral("okButton"), this);
     resetButton_ = plainButton({}, QStringLiteral("resetButton"), this);
+}
 
+void FilterDialog::buildLayout() {
     // Layout: the logic and the tags on the left, the types on the right.
     auto* tagRow = new QHBoxLayout;
     tagRow->addWidget(tagEdit_, 1);
@@ -135,15 +153,14 @@ FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent) {
     tagBox_->setMinimumHeight(120);
     for (QPushButton* b : {addTagButton_, removeTagButton_}) b->setFixedWidth(b->sizeHint().height() + 8);
     tagEdit_->setMinimumWidth(220);
-    retranslate();
+}
 
+void FilterDialog::connectCommands() {
     connect(tagEdit_, &QLineEdit::returnPressed, this, &FilterDialog::addTag);
     connect(addTagButton_, &QPushButton::clicked, this, &FilterDialog::addTag);
     connect(removeTagButton_, &QPushButton::clicked, this, &FilterDialog::removeTag);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(resetButton_, &QPushButton::clicked, this, &FilterDialog::reset);
-
-    reset();
 }
 
 void FilterDialog::retranslate() {
@@ -213,7 +230,7 @@ bool FilterDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FilterDialog::prepare(std::vector<std::string> tags, const std::vector<std::string>& categories, char separator) {
-    separator_ = separator ? separator : ';';
+    separator_ = separator ? separator : formats::kDefaultTagSeparator;
     completer_->setCandidates(std::move(tags));
     QStringList texts;
     QList<QByteArray> keys;

@@ -13,6 +13,8 @@
 
 #include "app/core/find_filter.h"
 
+#include "formats/tag_list.h"
+
 class QCheckBox;
 class QDateEdit;
 class QGroupBox;
@@ -55,13 +57,19 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The constructor's steps: the widgets, their layout, the commands.
+    void buildLogicAndTags();
+    void buildDates();
+    void buildTypesAndButtons();
+    void buildLayout();
+    void connectCommands();
     // Sets every text of the dialog in the current language.
     void retranslate();
     void addTag();
     void removeTag();
     QDateEdit* makePicker(const QString& name);
 
-    char separator_ = ';';
+    char separator_ = formats::kDefaultTagSeparator;
     QGroupBox* logicGroup_ = nullptr;
     QRadioButton* andButton_ = nullptr;
     QRadioButton* orButton_ = nullptr;

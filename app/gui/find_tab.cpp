@@ -18,6 +18,7 @@
 #include "app/core/find_search.h"
 #include "app/core/result_actions.h"
 #include "app/core/result_rows.h"
+#include "app/core/session.h"
 #include "app/gui/filter_dialog.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/qstring_bytes.h"
@@ -38,17 +39,27 @@ qint64 nowNs() {
 
 }  // namespace
 
-FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost& host,
+FindTab::FindTab(Session& session, RunHost& host, Prompter& prompter, DocumentOpener& opener,
                  std::function<std::string()> rootFolder, QWidget* parent)
         : QWidget(parent),
-          catalog_(catalog),
-          state_(state),
+          session_(session),
           prompter_(prompter),
           opener_(opener),
           host_(host),
           rootFolder_(std::move(rootFolder)) {
     setObjectName(QStringLiteral("FindTab"));
+    buildSearchBar();
+    buildResultView();
+    buildResultActions();
+    filterDialog_ = new FilterDialog(this);
+    buildLayout();
+    retranslate();
+    connectCommands();
+}
 
+// The search field with its completer and button, the category box and the
+// filter button.
+void FindTab::buildSearchBar() {
     searchLabel_ = new QLabel(this);
     searchEdit_ = new QLineEdit(this);
     searchEdit_->setObjectName(QStringLiteral("searchEdit"));
@@ -56,7 +67,7 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     searchEdit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     searchLabel_->setBuddy(searchEdit_);
     completer_ = new TagCompleter(searchEdit_);
-    completer_->setCandidateSource([this] { return TagsInIdOrder(catalog_); });
+    completer_->setCandidateSource([this] { return TagsInIdOrder(session_.catalog()); });
     searchButton_ = new QToolButton(this);
     searchButton_->setObjectName(QStringLiteral("searchButton"));
     searchButton_->setIcon(
@@ -74,7 +85,10 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     filterButton_ = new QPushButton(this);
     filterButton_->setObjectName(QStringLiteral("filterButton"));
     filterButton_->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+}
 
+// The result grid: whole rows, sortable, columns by content.
+void FindTab::buildResultView() {
     model_ = new ResultModel(this);
     resultView_ = new QTableView(this);
     resultView_->setObjectName(QStringLiteral("resultView"));
@@ -100,7 +114,9 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     resultView_->setCornerButtonEnabled(false);
     resultView_->setContextMenuPolicy(Qt::CustomContextMenu);
     resultView_->viewport()->installEventFilter(this);
+}
 
+void FindTab::buildResultActions() {
     // The actions sit on the grid, so their keys work while it has the focus.
     openAction_ = new QAction(resultView_);
     openAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
@@ -118,9 +134,9 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     resultMenu_->addAction(navigateAction_);
     resultMenu_->addSeparator();
     resultMenu_->addAction(folderAction_);
+}
 
-    filterDialog_ = new FilterDialog(this);
-
+void FindTab::buildLayout() {
     auto* bar = new QHBoxLayout;
     bar->addWidget(searchLabel_);
     bar->addWidget(searchEdit_, 2);
@@ -133,8 +149,9 @@ FindTab::FindTab(Catalog& catalog, MainState& state, Prompter& prompter, Documen
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(resultView_, 1);
-    retranslate();
+}
 
+void FindTab::connectCommands() {
     connect(searchEdit_, &QLineEdit::returnPressed, this, [this] { Guarded(prompter_, [this] { search(); }); });
     connect(searchButton_, &QToolButton::clicked, this, [this] { Guarded(prompter_, [this] { search(); }); });
     connect(categoryBox_, &QComboBox::activated, this,
@@ -204,33 +221,34 @@ void FindTab::search() {
     const std::string text = BytesOf(searchEdit_->text());
     if (text.empty()) return;
     const qint64 started = nowNs();
-    showResults(SearchTag(catalog_, text), started);
+    showResults(SearchTag(session_.catalog(), text), started);
 }
 
 void FindTab::searchCategory(const QString& category) {
     if (category.isEmpty()) return;
     const qint64 started = nowNs();
-    showResults(CategoryResults(catalog_, BytesOf(category)), started);
+    showResults(CategoryResults(session_.catalog(), BytesOf(category)), started);
 }
 
 void FindTab::openFilter() {
-    filterDialog_->prepare(IndexedTags(catalog_), IndexedCategories(catalog_), catalog_.TagSeparator());
+    filterDialog_->prepare(IndexedTags(session_.catalog()), IndexedCategories(session_.catalog()),
+                           session_.tagSeparator());
     filterDialog_->open();
 }
 
 void FindTab::applyFilter() {
     const qint64 started = nowNs();
-    FilterOutcome outcome = FilterResults(catalog_, filterDialog_->choice());
+    FilterOutcome outcome = FilterResults(session_.catalog(), filterDialog_->choice());
     if (outcome.Show) showResults(std::move(outcome.Paths), started);
 }
 
 void FindTab::showResults(std::vector<std::string> paths, qint64 startedNs) {
     const size_t found = paths.size();
-    model_->setRows(ResultRows(catalog_, std::move(paths)));
+    model_->setRows(ResultRows(session_.catalog(), std::move(paths)));
     resultView_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     const double seconds = double(nowNs() - startedNs) / 1e9;
     const std::string status = FoundStatusText(BytesOf(tr("%s document(s) found in %s seconds.")), found, seconds,
-                                               DecimalPointOf(state_.CurrentLanguage));
+                                               DecimalPointOf(session_.state().CurrentLanguage));
     host_.showStatus(TextOf(status));
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/core/document_opener.h"
-#include "app/core/main_state.h"
 #include "app/core/prompter.h"
 #include "app/index/catalog.h"
 
@@ -27,6 +26,7 @@ namespace app {
 class FilterDialog;
 class ResultModel;
 class RunHost;
+class Session;
 class TagCompleter;
 
 class FindTab : public QWidget {
@@ -35,7 +35,7 @@ class FindTab : public QWidget {
 public:
     // `host` shows the status text; `rootFolder` gives the root folder of the
     // collection, below which navigating is allowed.
-    FindTab(Catalog& catalog, MainState& state, Prompter& prompter, DocumentOpener& opener, RunHost& host,
+    FindTab(Session& session, RunHost& host, Prompter& prompter, DocumentOpener& opener,
             std::function<std::string()> rootFolder, QWidget* parent = nullptr);
     ~FindTab() override;
 
@@ -71,6 +71,12 @@ signals:
     void navigateRequested(const QString& folderPath, const QByteArray& folderBytes);
 
 private:
+    // The constructor's steps: the widgets, their layout, the commands.
+    void buildSearchBar();
+    void buildResultView();
+    void buildResultActions();
+    void buildLayout();
+    void connectCommands();
     // Sets the tab's texts in the current language.
     void retranslate();
     void showResults(std::vector<std::string> paths, qint64 startedNs);
@@ -82,8 +88,7 @@ private:
     void openDocumentAtRow(int row);
     void reportFailure(int failure, const std::string& path, bool folder);
 
-    Catalog& catalog_;
-    MainState& state_;
+    Session& session_;
     Prompter& prompter_;
     DocumentOpener& opener_;
     RunHost& host_;

@@ -18,10 +18,11 @@
 
 namespace app {
 
-// What the rebuild's thread works on: its own catalog and settings copy.
+// What the rebuild's thread works on: its own catalog and copy of the rules.
 struct IndexRebuildRunner::Job {
     Catalog catalog;
-    platform::IniFile ini;
+    DocumentRules rules;
+    const DocumentIo* io = nullptr;  // the session's
     std::string root;
     std::string shownRoot;  // the folder tree's root, ending in '/': the index is this root's
     std::atomic<bool> cancel{false};
@@ -57,9 +58,10 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
     if (root.size() > 1) root.pop_back();
 
     auto job = std::make_shared<Job>();
-    job->catalog.SetTagSeparator(session_.catalog().TagSeparator());
+    job->catalog.SetTagSeparator(session_.tagSeparator());
     if (categorySnapshot_) job->catalog.SetCategoryOfTag(categorySnapshot_());
-    job->ini = session_.Ini();
+    job->rules = session_.rules();
+    job->io = &session_.documents();
     job->root = root;
     job->shownRoot = folder;
     job_ = job;
@@ -69,6 +71,7 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
 
     thread_ = QThread::create([this, job] {
         RebuildCallbacks callbacks;
+        callbacks.Io = job->io;
         auto last = std::chrono::steady_clock::now() - std::chrono::seconds(1);
         callbacks.Progress = [this, &last](const std::string& path, int count) {
             // At most about 20 updates a second reach the window.
@@ -84,7 +87,7 @@ void IndexRebuildRunner::rebuild(const std::string& folder, bool askFirst) {
         };
         callbacks.Cancelled = [job] { return job->cancel.load(); };
         try {
-            job->result = BuildCatalog(job->catalog, job->root, job->ini, callbacks);
+            job->result = BuildCatalog(job->catalog, job->root, job->rules, callbacks);
         } catch (const std::exception& e) {
             job->error = e.what();
         } catch (...) {
@@ -107,13 +110,13 @@ void IndexRebuildRunner::finish() {
                            : cancelled         ? RebuildEnd::Cancelled
                                                : RebuildEnd::Built;
     if (end == RebuildEnd::Built) {
-        session_.InstallCatalog(std::move(job->catalog), job->shownRoot);
-        session_.Ini().Write(platform::settings::kCatalogExists, true);
+        session_.installCatalog(std::move(job->catalog), job->shownRoot);
+        session_.ini().Write(platform::settings::kCatalogExists, true);
     }
     host_.showStatus(QString());
     host_.endRun();
     host_.showRunReport(
-        TextOf(RebuildReport(r, end, DecimalPointOf(session_.State().CurrentLanguage), TranslateCoreText)));
+        TextOf(RebuildReport(r, end, DecimalPointOf(session_.state().CurrentLanguage), TranslateCoreText)));
     if (!job->error.empty()) {
         prompter_.ShowMessage(BytesOf(tr("The search index could not be built: %1").arg(TextOf(job->error))));
         return;

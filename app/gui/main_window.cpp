@@ -37,7 +37,7 @@ MainWindow::MainWindow(Prompter& prompter, DocumentOpener& opener, MainWindowOpt
     setWindowTitle(QStringLiteral("Morvel"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     resize(1233, 709);
-    Guarded(prompter_, [this] { session_.Open(); });
+    Guarded(prompter_, [this] { session_.open(); });
     buildWidgets(options.translationsDir);
     connectParts();
     retranslate();
@@ -59,13 +59,11 @@ void MainWindow::buildWidgets(const std::string& translationsDir) {
     tabs_->setObjectName(QStringLiteral("tabs"));
     organizeTab_ = new OrganizeTab(session_, prompter_, opener_, *statusBar_);
     tabs_->addTab(organizeTab_, QString());
-    findTab_ = new FindTab(session_.catalog(), session_.State(), prompter_, opener_, *statusBar_,
-                           [this] { return organizeTab_->root(); });
+    findTab_ = new FindTab(session_, *statusBar_, prompter_, opener_, [this] { return organizeTab_->root(); });
     tabs_->addTab(findTab_, QString());
     OptionsTabSettings optionsSettings = OptionsTabSettings::configured();
     optionsSettings.translationsDir = TextOf(translationsDir);
-    optionsTab_ = new OptionsTab(session_.Ini(), session_.State(), session_.catalog(), prompter_, opener_, *statusBar_,
-                                 std::move(optionsSettings));
+    optionsTab_ = new OptionsTab(session_, *statusBar_, prompter_, opener_, std::move(optionsSettings));
     tabs_->addTab(optionsTab_, QString());
     aboutTab_ = new AboutTab;
     tabs_->addTab(aboutTab_, QString());
@@ -155,8 +153,8 @@ void MainWindow::startUp() {
     statusBar_->showStatus(QString());
 
     // The stored size, within the screen.
-    int w = session_.Ini().Read(settings::kWidth);
-    int h = session_.Ini().Read(settings::kHeight);
+    int w = session_.ini().Read(settings::kWidth);
+    int h = session_.ini().Read(settings::kHeight);
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
         w = std::clamp(w, std::min(400, avail.width()), avail.width());
@@ -167,7 +165,7 @@ void MainWindow::startUp() {
         resize(std::max(w, 400), std::max(h, 300));
     }
 
-    const Session::StartRoot start = session_.ChooseStartRoot();
+    const Session::StartRoot start = session_.chooseStartRoot();
     organizeTab_->setRoot(start.folder);
     missingRoot_ = start.missing;
     missingRootShown_ = start.folder;
@@ -206,7 +204,7 @@ void MainWindow::reportStartProblems() {
         prompter_.ShowMessage(
             BytesOf(tr("The settings file %1 could not be read (%2). The settings of this session "
                        "will not be saved.")
-                        .arg(DisplayPath(session_.SettingsPath()), TextOf(session_.settingsProblem()))));
+                        .arg(DisplayPath(session_.settingsPath()), TextOf(session_.settingsProblem()))));
     if (const auto& notice = session_.settingsStartNotice())
         prompter_.ShowMessage(
             BytesOf(tr("The settings file %1 is damaged (%2): it was kept as %3, and Morvel goes "
@@ -221,7 +219,7 @@ void MainWindow::reportStartProblems() {
 }
 
 void MainWindow::shutDown() {
-    const auto failures = session_.Close({organizeTab_->root(), width(), height()});
+    const auto failures = session_.close({organizeTab_->root(), width(), height()});
     if (failures.empty()) return;
     QString message = tr("Not everything could be saved:");
     for (const CloseFailure& f : failures) {

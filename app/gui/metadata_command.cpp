@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/core/prompter.h"
+#include "app/core/session.h"
 #include "app/core/write_outcome_text.h"
 #include "app/gui/busy_cursor.h"
 #include "app/gui/core_text.h"
@@ -17,15 +18,13 @@
 
 namespace app {
 
-MetadataCommand::MetadataCommand(DocumentSelection& documents, MetadataEditor& editor, Prompter& prompter,
-                                 const platform::IniFile& ini, Catalog& catalog, RunHost& host, QWidget* busyWidget,
-                                 QObject* parent)
+MetadataCommand::MetadataCommand(Session& session, RunHost& host, Prompter& prompter, DocumentSelection& documents,
+                                 MetadataEditor& editor, QWidget* busyWidget, QObject* parent)
         : QObject(parent),
           documents_(documents),
           editor_(editor),
           prompter_(prompter),
-          ini_(ini),
-          catalog_(catalog),
+          session_(session),
           host_(host),
           busyWidget_(busyWidget) {
     action_ = new QAction(this);
@@ -52,10 +51,10 @@ void MetadataCommand::showFullMetaData() {
     const BusyCursor busy(busyWidget_);
 
     const MetaDataEditing with{
-        ini_,
-        catalog_,
+        session_.rules(),
+        session_.catalog(),
         [this](formats::Info& info) { editor_.editMetaData(info); },
-        io_,
+        session_.documents(),
     };
     const std::string folder = documents_.currentFolder();
     const FullMetaDataResult r = ShowFullMetaData(selected.front(), with);

@@ -12,17 +12,13 @@
 class QAction;
 class QWidget;
 
-namespace platform {
-class IniFile;
-}
-
 namespace app {
 
-class Catalog;
 class DocumentSelection;
 class MetadataEditor;
 class Prompter;
 class RunHost;
+class Session;
 
 class MetadataCommand : public QObject {
     Q_OBJECT
@@ -30,14 +26,11 @@ class MetadataCommand : public QObject {
 public:
     // The command is disabled (and ignored) while a run of `host` is busy.
     // `busyWidget` shows the busy cursor while the command runs (the document list).
-    MetadataCommand(DocumentSelection& documents, MetadataEditor& editor, Prompter& prompter,
-                    const platform::IniFile& ini, Catalog& catalog, RunHost& host, QWidget* busyWidget,
-                    QObject* parent = nullptr);
+    MetadataCommand(Session& session, RunHost& host, Prompter& prompter, DocumentSelection& documents,
+                    MetadataEditor& editor, QWidget* busyWidget, QObject* parent = nullptr);
 
     // The menu item, with F3; give it to the document list.
     QAction* action() const { return action_; }
-    // How the document is read and written (default: ReadMetaData and WriteMetaData).
-    void setDocumentIo(DocumentIo io) { io_ = std::move(io); }
 
     // The command: nothing unless exactly one document is selected.
     void showFullMetaData();
@@ -51,11 +44,9 @@ private:
     DocumentSelection& documents_;
     MetadataEditor& editor_;
     Prompter& prompter_;
-    const platform::IniFile& ini_;
-    Catalog& catalog_;
+    Session& session_;
     RunHost& host_;
     QWidget* busyWidget_;
-    DocumentIo io_;
     QAction* action_;
 };
 

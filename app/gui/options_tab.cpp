@@ -12,13 +12,13 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "app/core/separator_choice.h"
+#include "app/core/document_rules.h"
+#include "app/core/session.h"
 #include "app/gui/build_addresses.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/qstring_bytes.h"
 #include "app/gui/run_host.h"
 #include "app/gui/slot_guard.h"
-#include "app/index/catalog.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"
 
@@ -28,15 +28,9 @@ namespace keys = platform::settings;
 
 OptionsTabSettings OptionsTabSettings::configured() { return {QString(), build::kFeedbackMail, build::kWebsite}; }
 
-OptionsTab::OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter,
-                       DocumentOpener& opener, RunHost& host, OptionsTabSettings settings, QWidget* parent)
-        : QWidget(parent),
-          ini_(ini),
-          state_(state),
-          catalog_(catalog),
-          prompter_(prompter),
-          opener_(opener),
-          settings_(std::move(settings)) {
+OptionsTab::OptionsTab(Session& session, RunHost& host, Prompter& prompter, DocumentOpener& opener,
+                       OptionsTabSettings settings, QWidget* parent)
+        : QWidget(parent), session_(session), prompter_(prompter), opener_(opener), settings_(std::move(settings)) {
     language_ = new InterfaceLanguage(settings_.translationsDir, this);
     buildWidgets();
     retranslate();
@@ -47,7 +41,16 @@ OptionsTab::~OptionsTab() = default;
 
 void OptionsTab::buildWidgets() {
     auto* layout = new QVBoxLayout(this);
+    buildBoxes(layout);
+    connectBoxes();
+    buildChoices(layout);
+    buildLanguageRow(layout);
+    buildLinks(layout);
+    layout->addStretch(1);
+}
 
+// The check boxes and the number of older copies beside the backup box.
+void OptionsTab::buildBoxes(QVBoxLayout* layout) {
     confirmDeleteBox = new QCheckBox(this);
     includeSubfoldersBox = new QCheckBox(this);
     changeModifyDateBox = new QCheckBox(this);
@@ -71,21 +74,26 @@ void OptionsTab::buildWidgets() {
     backupRow->addStretch(1);
     layout->addLayout(backupRow);
     layout->addWidget(xmlPriorityBox);
+}
 
-    const auto store = [this](QCheckBox* box, keys::BoolSetting key) {
-        connect(box, &QCheckBox::toggled, this,
-                [this, key](bool on) { Guarded(prompter_, [&] { ini_.Write(key, on); }); });
+void OptionsTab::connectBoxes() {
+    // Each box stores its choice at once.
+    const auto store = [this](QCheckBox* box, auto set) {
+        connect(box, &QCheckBox::toggled, this, [this, set](bool on) { Guarded(prompter_, [&] { set(on); }); });
     };
-    store(confirmDeleteBox, keys::kConfirmDeleteTag);
-    store(includeSubfoldersBox, keys::kIncludeSubs);
-    store(changeModifyDateBox, keys::kChangeModifyDate);
-    store(backupBox, keys::kBackup);
-    store(xmlPriorityBox, keys::kXmlPrio);
+    store(confirmDeleteBox, [this](bool on) { session_.ini().Write(keys::kConfirmDeleteTag, on); });
+    store(includeSubfoldersBox, [this](bool on) { session_.setIncludeSubfolders(on); });
+    store(changeModifyDateBox, [this](bool on) { session_.setChangeModifyDate(on); });
+    store(backupBox, [this](bool on) { session_.setBackupCopies(on); });
+    store(xmlPriorityBox, [this](bool on) { session_.setXmlPriority(on); });
     connect(backupBox, &QCheckBox::toggled, backupCount, &QWidget::setVisible);
     connect(backupBox, &QCheckBox::toggled, backupCountLabel, &QWidget::setVisible);
     connect(backupCount, &QSpinBox::valueChanged, this,
-            [this](int n) { Guarded(prompter_, [&] { ini_.Write(keys::kBackups, n); }); });
+            [this](int n) { Guarded(prompter_, [&] { session_.setOlderCopies(n); }); });
+}
 
+// The separator and the theme: a framed row of radio buttons each.
+void OptionsTab::buildChoices(QVBoxLayout* layout) {
     // A framed row of radio buttons with ids 0..count-1, one checked at most.
     const auto radioGroup = [this, layout](QGroupBox*& frame, QButtonGroup*& group, int count) {
         frame = new QGroupBox(this);
@@ -107,7 +115,9 @@ void OptionsTab::buildWidgets() {
     radioGroup(themeFrame, themeGroup, 2);
     connect(themeGroup, &QButtonGroup::idClicked, this,
             [this](int id) { Guarded(prompter_, [&] { changeTheme(id); }); });
+}
 
+void OptionsTab::buildLanguageRow(QVBoxLayout* layout) {
     languageBox = new QComboBox(this);
     languageBox->setEditable(false);
     languageBox->addItems({QStringLiteral("German"), QStringLiteral("English")});
@@ -119,7 +129,10 @@ void OptionsTab::buildWidgets() {
     languageRow->addWidget(languageBox);
     languageRow->addStretch(1);
     layout->addLayout(languageRow);
+}
 
+// The feedback and web-site links; one without an address is hidden.
+void OptionsTab::buildLinks(QVBoxLayout* layout) {
     const auto makeLink = [this](const std::string& address) {
         auto* link = new QLabel(this);
         link->setTextFormat(Qt::RichText);
@@ -135,7 +148,6 @@ void OptionsTab::buildWidgets() {
     websiteLink = makeLink(settings_.website);
     layout->addWidget(feedbackLink);
     layout->addWidget(websiteLink);
-    layout->addStretch(1);
 }
 
 void OptionsTab::retranslate() {
@@ -165,7 +177,7 @@ void OptionsTab::retranslate() {
 }
 
 void OptionsTab::setLanguageBoxTexts() {
-    const auto texts = LanguageBoxTextsFor(TextOf(state_.CurrentLanguage));
+    const auto texts = LanguageBoxTextsFor(TextOf(session_.state().CurrentLanguage));
     if (!texts) return;
     languageBox->setItemText(0, texts->german);
     languageBox->setItemText(1, texts->english);
@@ -174,27 +186,26 @@ void OptionsTab::setLanguageBoxTexts() {
 }
 
 void OptionsTab::loadSettings() {
-    applyLanguage(TextOf(ini_.Read(keys::kLanguage)));
+    const platform::IniFile& ini = session_.ini();
+    applyLanguage(TextOf(ini.Read(keys::kLanguage)));
 
-    confirmDeleteBox->setChecked(ini_.Read(keys::kConfirmDeleteTag));
-    includeSubfoldersBox->setChecked(ini_.Read(keys::kIncludeSubs));
-    changeModifyDateBox->setChecked(ini_.Read(keys::kChangeModifyDate));
-    backupBox->setChecked(ini_.Read(keys::kBackup));
-    xmlPriorityBox->setChecked(ini_.Read(keys::kXmlPrio));
+    const DocumentRules& rules = session_.rules();
+    confirmDeleteBox->setChecked(ini.Read(keys::kConfirmDeleteTag));
+    includeSubfoldersBox->setChecked(rules.includeSubfolders);
+    changeModifyDateBox->setChecked(rules.write.ChangeModifyDate);
+    backupBox->setChecked(rules.backup.makeCopy);
+    xmlPriorityBox->setChecked(rules.read.XmlPrio);
+    checkSeparatorButton(SeparatorIndexOf(session_.tagSeparator()));
 
-    const int32_t stored = ini_.Read(keys::kSeparator);
-    if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
-    checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
-
-    const int32_t theme = ini_.Read(keys::kTheme);
+    const int32_t theme = ini.Read(keys::kTheme);
     if (QAbstractButton* item = themeGroup->button(theme)) item->setChecked(true);
     changeTheme(themeGroup->checkedId());
 
-    backupCount->setValue(ini_.Read(keys::kBackups));
+    backupCount->setValue(rules.backup.olderCopies);
 }
 
 void OptionsTab::applyLanguage(const QString& code) {
-    state_.CurrentLanguage = BytesOf(code);
+    session_.state().CurrentLanguage = BytesOf(code);
     language_->apply(code);
     // The catalogues post their LanguageChange; the texts the program sets
     // itself are set now and again after the retranslation.
@@ -218,17 +229,15 @@ void OptionsTab::changeSeparator(int id) {
     if (prompter_.Confirm(BytesOf(tr("This will (re)build a search index for the current root directory and "
                                      "subdirectories. Depending on the number of files, it might take a while. "
                                      "Continue?")))) {
-        ini_.Write(keys::kSeparator, id);
-        catalog_.SetTagSeparator(chosen);
+        session_.setTagSeparator(chosen);
         emit rebuildRequested(false);
         return;
     }
-    const int32_t stored = ini_.Read(keys::kSeparator);
-    if (const char sep = SeparatorOfStoredValue(stored)) catalog_.SetTagSeparator(sep);
-    checkSeparatorButton(SeparatorIndexAfterDecline(stored, catalog_.TagSeparator()));
+    // Declined: the button of the separator in force again.
+    checkSeparatorButton(SeparatorIndexOf(session_.tagSeparator()));
 }
 
-void OptionsTab::changeTheme(int id) { ini_.Write(keys::kTheme, id); }
+void OptionsTab::changeTheme(int id) { session_.ini().Write(keys::kTheme, id); }
 
 void OptionsTab::changeLanguage(int entry) {
     if (entry == 0)
@@ -237,7 +246,7 @@ void OptionsTab::changeLanguage(int entry) {
         applyLanguage(QStringLiteral("en"));
     else
         return;
-    ini_.Write(keys::kLanguage, state_.CurrentLanguage);
+    session_.ini().Write(keys::kLanguage, session_.state().CurrentLanguage);
 }
 
 void OptionsTab::openLink(const std::string& address) {

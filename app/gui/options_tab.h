@@ -1,7 +1,7 @@
 #pragma once
 // The Options tab: each control stores its key in the settings the moment it
-// changes, so the next operation that reads the key obeys it (the theme only
-// at the next start). The tab also switches the interface language and
+// changes (a document rule through the session's setter), so the next
+// operation obeys it (the theme only at the next start). The tab also switches the interface language and
 // changes the tag separator, after which it asks the window to rebuild the
 // index.
 
@@ -19,16 +19,13 @@ class QGroupBox;
 class QLabel;
 class QRadioButton;
 class QSpinBox;
-
-namespace platform {
-class IniFile;
-}
+class QVBoxLayout;
 
 namespace app {
 
-class Catalog;
 class InterfaceLanguage;
 class RunHost;
+class Session;
 
 struct OptionsTabSettings {
     // Folder of morvel_<code>.qm; empty: the program's own "translations".
@@ -45,9 +42,8 @@ class OptionsTab : public QWidget {
 
 public:
     // The separator buttons are disabled while `host` runs long work.
-    OptionsTab(platform::IniFile& ini, MainState& state, Catalog& catalog, Prompter& prompter, DocumentOpener& opener,
-               RunHost& host, OptionsTabSettings settings = OptionsTabSettings::configured(),
-               QWidget* parent = nullptr);
+    OptionsTab(Session& session, RunHost& host, Prompter& prompter, DocumentOpener& opener,
+               OptionsTabSettings settings = OptionsTabSettings::configured(), QWidget* parent = nullptr);
     ~OptionsTab() override;
 
     // Start-up: applies the stored language (and its locale) and sets every
@@ -86,7 +82,13 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The constructor's steps: each group of controls with its commands.
     void buildWidgets();
+    void buildBoxes(QVBoxLayout* layout);
+    void connectBoxes();
+    void buildChoices(QVBoxLayout* layout);
+    void buildLanguageRow(QVBoxLayout* layout);
+    void buildLinks(QVBoxLayout* layout);
     void retranslate();
     void setLanguageBoxTexts();
     void checkSeparatorButton(int id);
@@ -95,9 +97,7 @@ private:
     void changeLanguage(int entry);
     void openLink(const std::string& address);
 
-    platform::IniFile& ini_;
-    MainState& state_;
-    Catalog& catalog_;
+    Session& session_;
     Prompter& prompter_;
     DocumentOpener& opener_;
     OptionsTabSettings settings_;

@@ -80,14 +80,12 @@ QAction* OrganizeTab::makeAction(const QKeySequence& shortcut, const QString& na
 }
 
 void OrganizeTab::buildHelpers() {
-    pool_ = new PoolTree(session_.pool(), session_.poolStore(), session_.Ini(), prompter_, host_, *documentList_,
-                         session_.ProgramDir(), this);
+    pool_ = new PoolTree(session_, host_, prompter_, *documentList_, this);
     metadataEditor_ = new MetadataEditor(this);
-    metadataCommand_ = new MetadataCommand(*documentList_, *metadataEditor_, prompter_, session_.Ini(),
-                                           session_.catalog(), host_, documentList_, this);
+    metadataCommand_ =
+        new MetadataCommand(session_, host_, prompter_, *documentList_, *metadataEditor_, documentList_, this);
     documentList_->insertMetadataAction(metadataCommand_->action());
-    tagList_ = new SelectedTagsList(host_, *documentList_, session_.catalog(), session_.Ini(), session_.State(),
-                                    prompter_, this);
+    tagList_ = new SelectedTagsList(session_, host_, prompter_, *documentList_, this);
     documentList_->insertTagClipboardActions(tagList_->clipboardActions());
     setTabOrder(documentList_, tagList_);
     setTabOrder(tagList_, pool_);  // top to bottom, as they are shown
@@ -282,7 +280,7 @@ void OrganizeTab::renameSelectedDocument() {
     const std::string oldName = paths[0].substr(folder.size());
     std::string newName = oldName;
     if (!prompter_.InputQuery("Morvel", BytesOf(tr("Enter new filename")), newName)) return;
-    const RenameResult renamed = RenameDocument(folder, oldName, newName, session_.catalog(), session_.Ini());
+    const RenameResult renamed = RenameDocument(folder, oldName, newName, session_.catalog(), session_.rules());
     switch (renamed.status) {
         case RenameStatus::Unchanged: return;
         case RenameStatus::Failed:
@@ -297,7 +295,7 @@ void OrganizeTab::renameSelectedDocument() {
 
 void OrganizeTab::cutSelectedDocuments() {
     if (host_.runBusy()) return;
-    session_.State().CutFiles = documentList_->selectedPaths();
+    session_.state().CutFiles = documentList_->selectedPaths();
     setPasteEnabled(true);
 }
 
@@ -319,11 +317,11 @@ void OrganizeTab::reportMoves(const MoveReport& report) {
 
 void OrganizeTab::pasteDocuments() {
     if (host_.runBusy()) return;
-    auto& cut = session_.State().CutFiles;
+    auto& cut = session_.state().CutFiles;
     const std::string folder = folderTree_->currentFolder();
     MoveReport report;
     if (!cut.empty() && !folder.empty()) {
-        report = MoveDocuments(cut, folder, session_.catalog(), session_.Ini(), confirmReplace());
+        report = MoveDocuments(cut, folder, session_.catalog(), session_.rules(), confirmReplace());
     }
     documentList_->showFolder(folder);
     cut.clear();
@@ -335,7 +333,7 @@ void OrganizeTab::moveSelectedDocumentsTo(const std::string& folder) {
     if (host_.runBusy()) return;
     const auto paths = documentList_->selectedPaths();
     if (paths.empty()) return;
-    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.Ini(), confirmReplace());
+    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.rules(), confirmReplace());
     // Documents that stayed keep their selection.
     std::vector<std::string> stayed;
     for (const auto& p : paths)
@@ -364,7 +362,7 @@ void OrganizeTab::renameFolder() {
     if (result.status == RenameStatus::Renamed) {
         if (folder == folderTree_->root()) {
             setRoot(renamed);
-            session_.RootChosen(root());
+            session_.rootChosen(root());
             folderTree_->selectFolder(renamed);
         } else {
             folderTree_->reload(renamed);
@@ -404,7 +402,7 @@ void OrganizeTab::deleteFolder() {
 
 void OrganizeTab::changeRoot(const std::string& folder) {
     if (!setRoot(folder)) return;
-    session_.RootChosen(root());
+    session_.rootChosen(root());
     folderTree_->selectFolder(folderTree_->root());
     endingRootEdit_ = true;
     buildIndexForRoot();

@@ -1,4 +1,5 @@
 #include "app/gui/pool_tree.h"
+#include "app/core/session.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -34,16 +35,16 @@ constexpr int kNodeIdRole = Qt::UserRole;
 
 }  // namespace
 
-PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prompter& prompter, RunHost& host,
-                   const DocumentSelection& documents, std::string programDir, QWidget* parent)
+PoolTree::PoolTree(Session& session, RunHost& host, Prompter& prompter, const DocumentSelection& documents,
+                   QWidget* parent)
         : QTreeWidget(parent),
-          pool_(pool),
-          store_(store),
-          ini_(ini),
+          pool_(session.pool()),
+          store_(session.poolStore()),
+          ini_(session.ini()),
           prompter_(prompter),
           host_(host),
           documents_(documents),
-          programDir_(std::move(programDir)) {
+          programDir_(session.programDir()) {
     setObjectName(QStringLiteral("poolTree"));
     setHeaderHidden(true);
     setColumnCount(1);
@@ -57,6 +58,16 @@ PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prom
     categoryIcon_ = style()->standardIcon(QStyle::SP_DirIcon);
     tagIcon_ = style()->standardIcon(QStyle::SP_FileIcon);
 
+    buildMenu();
+    retranslate();
+    addTag_->setEnabled(false);
+    deleteItem_->setEnabled(false);
+    connectCommands();
+    rebuild();
+}
+
+// The context menu: the pool's commands and its backup and restore.
+void PoolTree::buildMenu() {
     menu_ = new QMenu(this);
     addCategory_ = menu_->addAction(QString());
     addTag_ = menu_->addAction(QString());
@@ -64,9 +75,9 @@ PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prom
     menu_->addSeparator();
     backup_ = menu_->addAction(QString());
     restore_ = menu_->addAction(QString());
-    retranslate();
-    addTag_->setEnabled(false);
-    deleteItem_->setEnabled(false);
+}
+
+void PoolTree::connectCommands() {
     connect(addCategory_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { addCategoryToPool(); }); });
     connect(addTag_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { addTagToPool(); }); });
     connect(deleteItem_, &QAction::triggered, this, [this] { Guarded(prompter_, [this] { deleteItemFromPool(); }); });
@@ -77,8 +88,6 @@ PoolTree::PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prom
             [this](QTreeWidgetItem* current) { Guarded(prompter_, [this, current] { currentNodeChanged(current); }); });
     connect(this, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { Guarded(prompter_, [this, item] { applyDoubleClicked(item); }); });
-
-    rebuild();
 }
 
 void PoolTree::retranslate() {

@@ -28,6 +28,7 @@ class IniFile;
 namespace app {
 
 class DocumentSelection;
+class Session;
 class Prompter;
 class RunHost;
 
@@ -35,12 +36,11 @@ class PoolTree : public QTreeWidget {
     Q_OBJECT
 
 public:
-    // `documents`: a double-click asks to tag them (applyTagRequested) when
-    // any is selected. While a run of `host` is busy, double-clicks do nothing
-    // and no drag starts. `programDir` is the program's own folder (where
-    // "Example.dat" lies), ending in '/'.
-    PoolTree(TagPool& pool, PoolStore& store, platform::IniFile& ini, Prompter& prompter, RunHost& host,
-             const DocumentSelection& documents, std::string programDir, QWidget* parent = nullptr);
+    // The session's pool and its file. `documents`: a double-click asks to
+    // tag them (applyTagRequested) when any is selected. While a run of
+    // `host` is busy, double-clicks do nothing and no drag starts.
+    PoolTree(Session& session, RunHost& host, Prompter& prompter, const DocumentSelection& documents,
+             QWidget* parent = nullptr);
 
     // The images of categories and of all other nodes.
     void setNodeIcons(const QIcon& category, const QIcon& tag);
@@ -90,6 +90,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The constructor's steps.
+    void buildMenu();
+    void connectCommands();
     // Sets the tree's name and the menu's texts in the current language.
     void retranslate();
     bool busy() const;
@@ -109,7 +112,7 @@ private:
     Prompter& prompter_;
     RunHost& host_;
     const DocumentSelection& documents_;
-    std::string programDir_;
+    std::string programDir_;  // where "Example.dat" lies, ending in '/'
     QIcon categoryIcon_, tagIcon_;
     std::string lastBackupName_;  // the save dialog's file name from its last use
     std::vector<std::string> announced_;

@@ -18,20 +18,19 @@
 #include "app/gui/pool_drag.h"
 #include "app/gui/qstring_bytes.h"
 #include "app/gui/slot_guard.h"
+#include "platform/settings_keys.h"
 #include "platform/text_compare.h"
 
 namespace app {
 
-SelectedTagsList::SelectedTagsList(RunHost& host, DocumentSelection& documents, Catalog& catalog,
-                                   platform::IniFile& ini, MainState& state, Prompter& prompter, QWidget* parent)
+SelectedTagsList::SelectedTagsList(Session& session, RunHost& host, Prompter& prompter, DocumentSelection& documents,
+                                   QWidget* parent)
         : QListWidget(parent),
           host_(host),
           documents_(documents),
-          catalog_(catalog),
-          ini_(ini),
-          state_(state),
+          session_(session),
           prompter_(prompter),
-          selection_(catalog) {
+          selection_(session.catalog()) {
     setObjectName("selectedTagsList");
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -95,7 +94,7 @@ bool SelectedTagsList::canStart() const { return !host_.runBusy(); }
 
 void SelectedTagsList::updateCommands() {
     const bool documents = selection_.HasDocuments() && !host_.runBusy();
-    const bool clipboard = !state_.ClipboardTags.empty();
+    const bool clipboard = !session_.state().ClipboardTags.empty();
     addTags_->setEnabled(documents);
     deleteTags_->setEnabled(documents);
     pasteTags_->setEnabled(documents && clipboard);
@@ -119,12 +118,12 @@ void SelectedTagsList::runUpdate(const TagChange& change) {
     TagUpdateCallbacks callbacks;
     callbacks.Progress = [this](const std::string&, int done) { host_.runProgress(done); };
     callbacks.Cancelled = [this] { return host_.runCancelled(); };
-    callbacks.Io = io_;
+    callbacks.Io = &session_.documents();
 
     TagUpdateResult result;
     {
         const RunScope run(host_, tr("%1 files are being updated...").arg(paths.size()), int(paths.size()));
-        result = UpdateTagsOfSelectedFiles(paths, change, separator(), catalog_, ini_, callbacks);
+        result = UpdateTagsOfSelectedFiles(paths, change, session_.catalog(), session_.rules(), callbacks);
     }
 
     // The same documents again, by path, the first of them current; the tag
@@ -178,7 +177,7 @@ void SelectedTagsList::deleteSelectedTags() {
     for (const QListWidgetItem* entry : selectedItems()) entries.push_back(BytesOf(entry->text()));
     const auto change = selection_.Delete(entries);
     if (!change) return;
-    if (ini_.Read(platform::settings::kConfirmDeleteTag) &&
+    if (session_.ini().Read(platform::settings::kConfirmDeleteTag) &&
         !prompter_.Confirm(BytesOf(tr("This will delete tag(s) from the file(s) selected. Continue?"))))
         return;
     runUpdate(*change);
@@ -186,7 +185,7 @@ void SelectedTagsList::deleteSelectedTags() {
 
 void SelectedTagsList::copyTags() {
     if (count() == 0) return;
-    state_.ClipboardTags = selection_.ClipboardText(separator());
+    session_.state().ClipboardTags = selection_.ClipboardText(separator());
     updateCommands();
 }
 
@@ -195,11 +194,11 @@ void SelectedTagsList::pasteTags() { useClipboard(&SelectedTags::Paste); }
 void SelectedTagsList::replaceTags() { useClipboard(&SelectedTags::Replace); }
 
 void SelectedTagsList::useClipboard(ClipboardChange change) {
-    if (!canStart() || state_.ClipboardTags.empty()) return;
+    if (!canStart() || session_.state().ClipboardTags.empty()) return;
     selectionChanged();
-    const auto tagChange = (selection_.*change)(state_.ClipboardTags);
+    const auto tagChange = (selection_.*change)(session_.state().ClipboardTags);
     if (!tagChange) return;
-    state_.ClipboardTags.clear();
+    session_.state().ClipboardTags.clear();
     updateCommands();
     runUpdate(*tagChange);
 }

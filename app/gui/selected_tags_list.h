@@ -18,12 +18,12 @@
 #include "app/core/main_state.h"
 #include "app/core/prompter.h"
 #include "app/core/selected_tags.h"
+#include "app/core/session.h"
 #include "app/core/tag_pipeline.h"
 #include "app/gui/document_selection.h"
 #include "app/gui/run_host.h"
 #include "app/index/catalog.h"
 #include "formats/tag_list.h"
-#include "platform/ini_file.h"
 
 class QAction;
 class QDropEvent;
@@ -35,11 +35,8 @@ class SelectedTagsList : public QListWidget {
     Q_OBJECT
 
 public:
-    SelectedTagsList(RunHost& host, DocumentSelection& documents, Catalog& catalog, platform::IniFile& ini,
-                     MainState& state, Prompter& prompter, QWidget* parent = nullptr);
-
-    // How documents are read and written in a run (default: ReadMetaData and WriteMetaData).
-    void setDocumentIo(DocumentIo io) { io_ = std::move(io); }
+    SelectedTagsList(Session& session, RunHost& host, Prompter& prompter, DocumentSelection& documents,
+                     QWidget* parent = nullptr);
 
     QAction* addTagsAction() const { return addTags_; }
     QAction* deleteTagsAction() const { return deleteTags_; }
@@ -83,7 +80,7 @@ protected:
 private:
     // Sets the list's name and the commands' texts in the current language.
     void retranslate();
-    char separator() const { return catalog_.TagSeparator(); }
+    char separator() const { return session_.tagSeparator(); }
     void showShownTags();
     // The pool's tag or category name a drag carries; "" for a drag this list does not take.
     static QString poolDragText(const QDropEvent& event);
@@ -101,11 +98,8 @@ private:
 
     RunHost& host_;
     DocumentSelection& documents_;
-    Catalog& catalog_;
-    platform::IniFile& ini_;
-    MainState& state_;
+    Session& session_;
     Prompter& prompter_;
-    DocumentIo io_;
     SelectedTags selection_;
 
     QAction* addTags_ = nullptr;

@@ -195,7 +195,7 @@ std::string Catalog::JoinPathsOfPairs(const std::vector<RowId>& Pairs) const {
     return formats::JoinDelimited(paths, separator_);
 }
 
-std::string Catalog::GetMatches(const std::string& Key, bool ByTag) const {
+std::string Catalog::JoinedMatches(const std::string& Key, bool ByTag) const {
     if (ByTag) {
         const int32_t id = TagIDOfTag(Key);
         if (id == -1) return {};

@@ -132,7 +132,7 @@ public:
     // tags of the document whose path is Key. Joined with the tag separator.
     // Paths differ by case and are dropped only as exact duplicates; both
     // lists are sorted without regard to case.
-    std::string GetMatches(const std::string& Key, bool ByTag) const;
+    std::string JoinedMatches(const std::string& Key, bool ByTag) const;
     // The tags the index pairs with the document, each exactly as recorded,
     // in no particular order; none when the document is not indexed.
     std::vector<std::string> TagsOfDocument(const std::string& FileName) const;
@@ -236,7 +236,7 @@ private:
     PathOrder pathOrder_;
 
     size_t readsOnThreadsFrom_;
-    char separator_ = ';';
+    char separator_ = formats::kDefaultTagSeparator;
     CategoryOfTagFn categoryOfTag_;
     CatalogJournal* journal_ = nullptr;
 };

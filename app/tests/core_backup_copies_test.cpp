@@ -32,7 +32,7 @@ struct Document {
     }
     fs::file_time_type Stamp(int v) const { return start + std::chrono::hours(v); }
     bool BackupAndWrite() {
-        const bool ok = BackupFile(file, ini);
+        const bool ok = BackupFile(file, RulesOf(ini).backup);
         if (ok) Write();
         return ok;
     }
@@ -68,7 +68,7 @@ TEST(BackupCopies, GenerationsHeldToZeroToFive) {
     const std::pair<const char*, int> cases[] = {{"", 0}, {"0", 0}, {"2", 2}, {"5", 5}, {"99", 5}, {"-3", 0}, {"x", 0}};
     for (const auto& [stored, held] : cases) {
         ini.Store(platform::settings::kBackups, stored);
-        EXPECT_EQ(BackupGenerations(ini), held) << stored;
+        EXPECT_EQ(RulesOf(ini).backup.olderCopies, held) << stored;
     }
 }
 
@@ -104,7 +104,7 @@ TEST(BackupCopies, LoweringTheNumberLeavesTheOlderGenerationsAlone) {
 TEST(BackupCopies, CopyKeepsTheModeAndIsByteIdentical) {
     Document doc;
     ::chmod(doc.file.c_str(), 0640);
-    ASSERT_TRUE(BackupFile(doc.file, doc.ini));
+    ASSERT_TRUE(BackupFile(doc.file, RulesOf(doc.ini).backup));
     const std::string copy = BackupCopyPath(doc.file, 0);
     struct stat st {};
     ASSERT_EQ(::stat(copy.c_str(), &st), 0);
@@ -119,19 +119,19 @@ TEST(BackupCopies, CopyKeepsTheModeAndIsByteIdentical) {
 TEST(BackupCopies, NothingToDo) {
     TempDir dir;
     platform::IniFile ini;
-    EXPECT_TRUE(BackupFile(dir.file("missing.pdf"), ini));  // nothing to keep
+    EXPECT_TRUE(BackupFile(dir.file("missing.pdf"), RulesOf(ini).backup));  // nothing to keep
     EXPECT_FALSE(platform::PathExists(dir.file(".backup")));
 
     Document doc;
     doc.ini.Write(platform::settings::kBackup, false);
-    EXPECT_TRUE(BackupFile(doc.file, doc.ini));
+    EXPECT_TRUE(BackupFile(doc.file, RulesOf(doc.ini).backup));
     EXPECT_FALSE(platform::PathExists(BackupFolderOf(doc.file)));
 }
 
 TEST(BackupCopies, AFileInTheFolderPlaceRefusesTheWrite) {
     Document doc;
     testing_support::WriteText(BackupFolderOf(doc.file), "not a folder");
-    EXPECT_FALSE(BackupFile(doc.file, doc.ini));
+    EXPECT_FALSE(BackupFile(doc.file, RulesOf(doc.ini).backup));
     EXPECT_EQ(ReadText(doc.file), "v1");
     EXPECT_EQ(ReadText(BackupFolderOf(doc.file)), "not a folder");
 }

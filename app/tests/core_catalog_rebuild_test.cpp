@@ -10,6 +10,7 @@
 #include "app/core/metadata_io.h"
 #include "app/index/catalog_files.h"
 #include "platform/ascii.h"
+#include "app/tests/scripted_io.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -135,12 +136,12 @@ TEST(CatalogRebuild, RootsNamedLikeBackupFoldersAreIndexed) {
             EXPECT_EQ(ListCatalogFiles(root, true).size(), 5u);
             platform::IniFile ini;
             Catalog c;
-            const RebuildResult r = BuildCatalog(c, root, ini);
+            const RebuildResult r = BuildCatalog(c, root, RulesOf(ini));
             const std::vector<std::string> want = {folder + "a.mp3", folder + "old.backups/c.mp3",
                                                    folder + "sub/b.mp3"};
             EXPECT_EQ(Docs(c), want);
             EXPECT_EQ(r.Indexed, 3);
-            EXPECT_EQ(c.GetMatches("old", true), formats::JoinDelimited(want, ';'));
+            EXPECT_EQ(c.JoinedMatches("old", true), formats::JoinDelimited(want, ';'));
         }
     }
 }
@@ -158,7 +159,7 @@ TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) 
         EXPECT_EQ(count, int(progress.size()) + 1);
         progress.push_back(path);
     };
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini), cb, Readers());
 
     const auto want = t.Paths({"A.MP3", "b.mp3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"});
     EXPECT_EQ(Docs(c), want);
@@ -170,9 +171,9 @@ TEST_P(CatalogRebuildRun, IndexesTheTreeInSortedOrderAndPassesOverSkippedFiles) 
     EXPECT_GE(r.Seconds, 0.0);
     for (int id = 1; id <= 5; ++id)
         EXPECT_EQ(c.FileOfDocID(id), want[size_t(id - 1)]) << "keys follow the sorted paths";
-    EXPECT_EQ(c.GetMatches("old", true), t.root + "b.mp3;" + t.root + "sub/deeper/d.Mp3");
-    EXPECT_EQ(c.GetMatches(t.root + "A.MP3", false), "b\xC3\xA4r;caf\xC3\xA9");
-    EXPECT_EQ(c.GetMatches(t.root + "sub/c.mp3", false), "");
+    EXPECT_EQ(c.JoinedMatches("old", true), t.root + "b.mp3;" + t.root + "sub/deeper/d.Mp3");
+    EXPECT_EQ(c.JoinedMatches(t.root + "A.MP3", false), "b\xC3\xA4r;caf\xC3\xA9");
+    EXPECT_EQ(c.JoinedMatches(t.root + "sub/c.mp3", false), "");
     EXPECT_EQ(ini.ToText(), "") << "the rebuild writes no settings";
 }
 
@@ -181,7 +182,7 @@ TEST(CatalogRebuild, WithoutSubfoldersOnlyTheRootsDocuments) {
     platform::IniFile ini;
     ini.WriteBool("Prompts", "Include_subs", false);
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, t.root, ini);
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini));
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"}));
     EXPECT_EQ(r.Count, 2);
 }
@@ -191,20 +192,21 @@ TEST_P(CatalogRebuildRun, UnreadableDocumentsAreCountedAndTheRebuildGoesOn) {
     platform::IniFile ini;
     Catalog c;
     RebuildCallbacks cb;
-    cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+    const ScriptedIo io([&](const std::string& path, formats::Info& info) {
         if (path == t.root + "b.mp3") throw std::runtime_error("cannot read");
         // A reader that fills nothing for c.mp3: the record must not hold b's tags.
         if (path == t.root + "sub/c.mp3") return;
-        ReadMetaData(path, info, ReadOptionsOf(ini));
-    };
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
+        ReadMetaData(path, info, RulesOf(ini).read);
+    });
+    cb.Io = &io;
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini), cb, Readers());
     EXPECT_EQ(r.Count, 5);
     EXPECT_EQ(r.Indexed, 4);
     EXPECT_EQ(r.Failures, 1);
     EXPECT_EQ(r.FailedFiles, t.Paths({"b.mp3"}));
     EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "sub/c.mp3", "sub/deeper/d.Mp3", "sub/short.mp3"}));
-    EXPECT_EQ(c.GetMatches(t.root + "sub/c.mp3", false), "");
-    EXPECT_EQ(c.GetMatches("old", true), t.root + "sub/deeper/d.Mp3");
+    EXPECT_EQ(c.JoinedMatches(t.root + "sub/c.mp3", false), "");
+    EXPECT_EQ(c.JoinedMatches("old", true), t.root + "sub/deeper/d.Mp3");
 }
 
 TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
@@ -229,15 +231,15 @@ TEST_P(CatalogRebuildRun, DocumentsOfEveryReaderAndABrokenOne) {
     }
     platform::IniFile ini;
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, root, ini, {}, Readers());
+    const RebuildResult r = BuildCatalog(c, root, RulesOf(ini), {}, Readers());
     EXPECT_EQ(r.Count, 5);
     EXPECT_EQ(r.Indexed, 4);
     EXPECT_EQ(r.Failures, 1);
     EXPECT_EQ(r.FailedFiles, std::vector<std::string>{root + "letters/broken.docx"});
     EXPECT_EQ(Docs(c), (std::vector<std::string>{root + "letters/notes.odt", root + "letters/trip.docx",
                                                  root + "report.pdf", root + "song.mp3"}));
-    EXPECT_EQ(c.GetMatches("alpha", true), root + "letters/notes.odt;" + root + "report.pdf");
-    EXPECT_EQ(c.GetMatches(root + "letters/trip.docx", false), "2023;Berlin;travel");
+    EXPECT_EQ(c.JoinedMatches("alpha", true), root + "letters/notes.odt;" + root + "report.pdf");
+    EXPECT_EQ(c.JoinedMatches(root + "letters/trip.docx", false), "2023;Berlin;travel");
     const auto pdf = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, root + "report.pdf");
     EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(pdf, Catalog::dokErstelldatum), "2021-03-04");
     EXPECT_EQ(c.Table(CatalogTable::TDoks).GetText(pdf, Catalog::dokModdatum), "2022-03-04");
@@ -259,7 +261,7 @@ TEST_P(CatalogRebuildRun, FilesNamedPdfThatHoldNoReadablePdfAreCountedAsFailed) 
     testing_support::WriteText(root + "cut.pdf", whole.substr(0, whole.size() / 2));
     platform::IniFile ini;
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, root, ini, {}, Readers());
+    const RebuildResult r = BuildCatalog(c, root, RulesOf(ini), {}, Readers());
     EXPECT_EQ(r.Count, 4);
     EXPECT_EQ(r.Indexed, 1);
     EXPECT_EQ(r.Failures, 3);
@@ -275,7 +277,7 @@ TEST_P(CatalogRebuildRun, CancelStopsAfterTheCurrentDocument) {
     RebuildCallbacks cb;
     cb.Progress = [&](const std::string&, int count) { taken = count; };
     cb.Cancelled = [&] { return taken >= 2; };
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, Readers());
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini), cb, Readers());
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 2);
     EXPECT_EQ(r.Indexed, 2);
@@ -296,18 +298,19 @@ TEST(CatalogRebuild, CancelStartsNoFurtherDocument) {
     std::atomic<int> started{0}, inRead{0};
     std::atomic<bool> cancel{false};
     RebuildCallbacks cb;
-    cb.ReadDocument = [&](const std::string&, formats::Info& info) {
+    const ScriptedIo io([&](const std::string&, formats::Info& info) {
         ++started;
         ++inRead;
         info.Keywords = "song";
         --inRead;
-    };
+    });
+    cb.Io = &io;
     cb.Progress = [&](const std::string&, int count) {
         if (count == 10) cancel = true;
     };
     cb.Cancelled = [&] { return cancel.load(); };
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, root, ini, cb, int(kReaders));
+    const RebuildResult r = BuildCatalog(c, root, RulesOf(ini), cb, int(kReaders));
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Count, 10);
     EXPECT_EQ(c.DocumentCount(), 10u);
@@ -325,20 +328,21 @@ TEST(CatalogRebuild, CancelWhileADocumentIsBeingRead) {
     platform::IniFile ini;
     std::atomic<bool> release{false}, cancel{false};
     RebuildCallbacks cb;
-    cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+    const ScriptedIo io([&](const std::string& path, formats::Info& info) {
         if (path == t.root + "b.mp3") {
             cancel = true;
             while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        ReadMetaData(path, info, ReadOptionsOf(ini));
-    };
+        ReadMetaData(path, info, RulesOf(ini).read);
+    });
+    cb.Io = &io;
     cb.Cancelled = [&] {
         if (!cancel) return false;
         release = true;  // the slow document may finish now; the run must not take it
         return true;
     };
     Catalog c;
-    const RebuildResult r = BuildCatalog(c, t.root, ini, cb, 2);
+    const RebuildResult r = BuildCatalog(c, t.root, RulesOf(ini), cb, 2);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_LE(r.Count, 1);
     EXPECT_EQ(c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, t.root + "b.mp3"), std::nullopt);
@@ -351,12 +355,13 @@ TEST(CatalogRebuild, AnExceptionOutsideStdExceptionEndsTheRunAndPassesOn) {
         RebuildCallbacks cb;
         std::vector<std::string> progress;
         cb.Progress = [&](const std::string& path, int) { progress.push_back(path); };
-        cb.ReadDocument = [&](const std::string& path, formats::Info& info) {
+        const ScriptedIo io([&](const std::string& path, formats::Info& info) {
             if (path == t.root + "sub/c.mp3") throw 42;
-            ReadMetaData(path, info, ReadOptionsOf(ini));
-        };
+            ReadMetaData(path, info, RulesOf(ini).read);
+        });
+        cb.Io = &io;
         Catalog c;
-        EXPECT_THROW(BuildCatalog(c, t.root, ini, cb, readers), int) << readers;
+        EXPECT_THROW(BuildCatalog(c, t.root, RulesOf(ini), cb, readers), int) << readers;
         EXPECT_EQ(Docs(c), t.Paths({"A.MP3", "b.mp3"})) << "the documents before it stay indexed";
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(progress.back(), t.root + "sub/c.mp3") << "the status shows the document that failed";
@@ -399,7 +404,7 @@ TEST(CatalogRebuild, ParallelIndexFilesAreByteIdenticalToSequentialOnes) {
             return !tag.empty() && platform::AsciiLower(tag[0]) < 'm' ? "early" : "";
         });
         platform::IniFile ini;
-        return BuildCatalog(c, root, ini, {}, readers);
+        return BuildCatalog(c, root, RulesOf(ini), {}, readers);
     };
     Catalog sequential, parallel;
     const RebuildResult s = build(sequential, 1);

@@ -89,7 +89,7 @@ void PrintDates(const std::string& outFile) {
 
     // The index a rebuild makes, and the Find grid's dates of every document.
     app::Catalog catalog;
-    const app::RebuildResult built = app::BuildCatalog(catalog, root, ini);
+    const app::RebuildResult built = app::BuildCatalog(catalog, root, app::RulesOf(ini));
     out << "rebuild " << built.Count << " documents, " << built.Failures << " failed\n";
     std::vector<std::string> paths = app::ListCatalogFiles(root, true);
     for (const app::ResultRow& row : app::ResultRows(catalog, paths))
@@ -110,7 +110,7 @@ void PrintDates(const std::string& outFile) {
         const std::string name = platform::ExtractFileName(path);
         formats::Info info;
         try {
-            app::ReadMetaData(path, info, app::ReadOptionsOf(ini));
+            app::ReadMetaData(path, info, app::RulesOf(ini).read);
         } catch (const std::exception& e) {
             out << "unreadable " << name << "\n";
             continue;
@@ -118,10 +118,10 @@ void PrintDates(const std::string& outFile) {
         for (const app::MetaRow& r : app::RowsFor(info.FileType))
             out << "editor " << name << " " << r.key << " '" << info.*(r.member) << "'\n";
         info.Title = "written";
-        const platform::FileOutcome written = app::WriteMetaData(path, info, app::WriteOptionsOf(ini), clock);
+        const platform::FileOutcome written = app::WriteMetaData(path, info, app::RulesOf(ini).write, clock);
         out << "write " << name << (written.ok() ? " done" : " failed") << "\n";
         formats::Info back;
-        app::ReadMetaData(path, back, app::ReadOptionsOf(ini));
+        app::ReadMetaData(path, back, app::RulesOf(ini).read);
         out << "written " << name << " CreationDate '" << back.CreationDate << "' ModDate '" << back.ModDate << "'\n";
         if (back.FileType == formats::ftOoxml || back.FileType == formats::ftOpenDocument)
             PrintEntryTimes(out, name, platform::ReadWholeFile(path));

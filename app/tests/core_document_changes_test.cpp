@@ -115,7 +115,7 @@ TEST(DocumentChanges, ADocumentCutShortWhileItIsReadIsAReadFailureForThatDocumen
         TempDir dir;
         const std::string doc = BigDocument(dir, kind);
         formats::Info info;
-        ReadMetaData(doc, info, ReadOptionsOf(ini));  // as it is, it reads
+        ReadMetaData(doc, info, RulesOf(ini).read);  // as it is, it reads
         EXPECT_TRUE(info.ReadFrom.known());
 
         // Another program cuts it short between its opening and its reading.
@@ -125,7 +125,7 @@ TEST(DocumentChanges, ADocumentCutShortWhileItIsReadIsAReadFailureForThatDocumen
         platform::FileOutcome why;
         try {
             formats::Info cut;
-            ReadMetaData(doc, cut, ReadOptionsOf(ini));
+            ReadMetaData(doc, cut, RulesOf(ini).read);
             ADD_FAILURE() << "read without a failure";
         } catch (const std::exception&) {
             why = formats::OutcomeOfFailedRead(doc);
@@ -145,7 +145,7 @@ TEST(DocumentChanges, TheRebuildAndTheTagRunGoOnPastADocumentCutShort) {
 
     gCutPath = big;
     Catalog rebuilt;
-    const RebuildResult r = BuildCatalog(rebuilt, dir.path(), ini);
+    const RebuildResult r = BuildCatalog(rebuilt, dir.path(), RulesOf(ini));
     EXPECT_EQ(r.Count, 2);
     EXPECT_EQ(r.FailedFiles, std::vector<std::string>{big});
     EXPECT_NE(rebuilt.DocIDOfFile(small), -1);
@@ -154,7 +154,7 @@ TEST(DocumentChanges, TheRebuildAndTheTagRunGoOnPastADocumentCutShort) {
     gCutPath = big;
     const std::vector<uint8_t> smallBefore = testing_support::ReadBytes(small);
     Catalog catalog;
-    const TagUpdateResult t = UpdateTagsOfSelectedFiles({big, small}, {{}, {"new"}}, ';', catalog, ini);
+    const TagUpdateResult t = UpdateTagsOfSelectedFiles({big, small}, {{}, {"new"}}, catalog, RulesOf(ini));
     EXPECT_EQ(t.Errors, 1);
     EXPECT_EQ(t.Written, 1);
     EXPECT_EQ(SummarizeTagRun(t).text,
@@ -192,7 +192,7 @@ TEST(DocumentChanges, ADocumentCutShortAsItsNewVersionIsWrittenIsOneAnotherProgr
             return failed;
         });
         Catalog catalog;
-        const TagUpdateResult t = UpdateTagsOfSelectedFiles({doc}, {{}, {"new"}}, ';', catalog, ini);
+        const TagUpdateResult t = UpdateTagsOfSelectedFiles({doc}, {{}, {"new"}}, catalog, RulesOf(ini));
         EXPECT_TRUE(gCutPath.empty()) << "the write did not come as far as the copy";
         ASSERT_EQ(t.Failures.size(), 1u);
         EXPECT_EQ(t.Failures[0].cause, platform::FileFailure::Changed) << t.Failures[0].detail;
@@ -228,17 +228,17 @@ TEST(DocumentChanges, ADocumentReplacedBetweenTheReadAndTheCommitIsLeftAsTheOthe
             const std::string source = *d.dataDir ? kFormats + d.dataDir : kImages;
             const std::string doc = testing_support::CopyFixture(source, d.fixture, dir);
             formats::Info info;
-            ReadMetaData(doc, info, ReadOptionsOf(ini));
+            ReadMetaData(doc, info, RulesOf(ini).read);
             info.Keywords = "new;tags";
             platform::FileOutcome outcome;
             if (lastMoment) {
                 gReplacePath = doc;
                 const Hook other(ReplaceBeforeTheRename);
-                outcome = WriteMetaData(doc, info, WriteOptionsOf(ini));
+                outcome = WriteMetaData(doc, info, RulesOf(ini).write);
                 EXPECT_TRUE(gReplacePath.empty()) << "the write did not come as far as the rename";
             } else {
                 testing_support::WriteText(doc, "a newer version");
-                outcome = WriteMetaData(doc, info, WriteOptionsOf(ini));
+                outcome = WriteMetaData(doc, info, RulesOf(ini).write);
             }
             EXPECT_EQ(outcome.cause, platform::FileFailure::Changed);
             EXPECT_EQ(WriteOutcomeText(outcome), "\"" + doc +
@@ -260,7 +260,7 @@ TEST(DocumentChanges, TheMetadataEditorWritesOnlyOverTheVersionItOpened) {
     indexed.Keywords = "old";
     catalog.AddFileToCatalog(doc, indexed);
     // While the window is open, another program saves the document.
-    const MetaDataEditing with{ini,
+    const MetaDataEditing with{RulesOf(ini),
                                catalog,
                                [&](formats::Info& info) {
                                    info.Title = "edited";
@@ -271,5 +271,5 @@ TEST(DocumentChanges, TheMetadataEditorWritesOnlyOverTheVersionItOpened) {
     EXPECT_EQ(r.kind, FullMetaDataResult::WriteFailed);
     EXPECT_EQ(r.outcome.cause, platform::FileFailure::Changed);
     EXPECT_EQ(testing_support::ReadText(doc), "a newer version");
-    EXPECT_EQ(catalog.GetMatches(doc, false), "old");
+    EXPECT_EQ(catalog.JoinedMatches(doc, false), "old");
 }

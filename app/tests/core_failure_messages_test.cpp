@@ -17,6 +17,7 @@
 #include "app/core/tag_pipeline.h"
 #include "app/core/text_template.h"
 #include "app/core/write_outcome_text.h"
+#include "app/tests/scripted_io.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
@@ -119,26 +120,28 @@ std::string MessageOf(const Row& row, const Place& p) {
         case Action::TagRun:
         case Action::TagRunWithBackup: {
             TagUpdateCallbacks callbacks;
-            callbacks.Io.Read = [&](const std::string& file, formats::Info& info) {
-                ReadMetaData(file, info, ReadOptionsOf(ini));
+            const ScriptedIo io([&](const std::string& file, formats::Info& info) {
+                ReadMetaData(file, info, RulesOf(ini).read);
                 // Another program, between the reading and the writing.
                 if (row.cause == Cause::Vanished) platform::DeleteFileAt(file);
                 if (row.cause == Cause::Changed) testing_support::WriteText(file, "a newer version");
-            };
-            const TagUpdateResult r = UpdateTagsOfSelectedFiles({p.doc}, {{}, {"new"}}, ';', catalog, ini, callbacks);
+            });
+            callbacks.Io = &io;
+            const TagUpdateResult r =
+                UpdateTagsOfSelectedFiles({p.doc}, {{}, {"new"}}, catalog, RulesOf(ini), callbacks);
             const FailureSummary s = SummarizeTagRun(r);
             message = s.text;
             if (!s.error) broken += " [not shown as an error]";
             if (row.cause == Cause::Changed && testing_support::ReadText(p.doc) != "a newer version")
                 broken += " [the newer version was overwritten]";
-            if (catalog.GetMatches(p.doc, false) != "old") broken += " [the index changed]";
+            if (catalog.JoinedMatches(p.doc, false) != "old") broken += " [the index changed]";
             break;
         }
         case Action::Rename: {
             const std::string name = row.cause == Cause::NameTaken ? "taken.pdf"
                                      : row.cause == Cause::BadName ? "../x.pdf"
                                                                    : "renamed.pdf";
-            const RenameResult renamed = RenameDocument(p.folder, "report.pdf", name, catalog, ini);
+            const RenameResult renamed = RenameDocument(p.folder, "report.pdf", name, catalog, RulesOf(ini));
             if (renamed.status != RenameStatus::Failed) broken += " [renamed]";
             message = FailureText(renamed.outcome, FileAction::Rename);
             if (platform::PathExists(p.folder + "/renamed.pdf")) broken += " [a file of the new name]";
@@ -146,7 +149,7 @@ std::string MessageOf(const Row& row, const Place& p) {
         }
         case Action::Move:
         case Action::MoveAcross: {
-            const MoveReport r = MoveDocuments({p.doc}, p.target, catalog, ini, nullptr);
+            const MoveReport r = MoveDocuments({p.doc}, p.target, catalog, RulesOf(ini), nullptr);
             if (r.failed != 1 || r.failures.size() != 1) return "[moved]";
             message = FailureText(r.failures[0], FileAction::Move);
             if (platform::PathExists(p.target + "/report.pdf")) broken += " [a copy at the target]";

@@ -48,7 +48,7 @@ struct Folders {
         return path;
     }
     MoveReport Move(std::vector<std::string> sources, const std::string& to) {
-        return MoveDocuments(sources, to, catalog, ini, confirm);
+        return MoveDocuments(sources, to, catalog, RulesOf(ini), confirm);
     }
 };
 
@@ -64,7 +64,7 @@ TEST(CatalogMove, MovedRowKeepsItsIdAndTagsAndReplacesTheTargetsRow) {
     ASSERT_TRUE(c.MoveDocument("/r/a.pdf", "/r/b/a.pdf"));
     EXPECT_EQ(c.DocIDOfFile("/r/b/a.pdf"), id);
     EXPECT_EQ(c.DocIDOfFile("/r/a.pdf"), -1);
-    EXPECT_EQ(c.GetMatches("/r/b/a.pdf", false), "x;y");
+    EXPECT_EQ(c.JoinedMatches("/r/b/a.pdf", false), "x;y");
     EXPECT_EQ(c.DocumentCount(), 1u);
     // The target's tags that no other document carries went with its row.
     EXPECT_EQ(c.TagIDOfTag("old"), -1);
@@ -82,7 +82,7 @@ TEST(CatalogMove, RemoveDocumentDropsOrphanTagsAndCategories) {
     EXPECT_EQ(c.TagIDOfTag("x"), -1);
     EXPECT_NE(c.TagIDOfTag("shared"), -1);
     EXPECT_NE(c.GroupIDOfGroup("Cat"), -1);  // y still has it
-    EXPECT_EQ(c.GetMatches("shared", true), "/r/2.pdf");
+    EXPECT_EQ(c.JoinedMatches("shared", true), "/r/2.pdf");
     ASSERT_TRUE(c.RemoveDocument("/r/2.pdf"));
     EXPECT_EQ(c.GroupIDOfGroup("Cat"), -1);
     EXPECT_EQ(c.Table(CatalogTable::TTags).RecordCount() + c.Table(CatalogTable::TMatch).RecordCount() +
@@ -106,7 +106,7 @@ TEST(ListDocuments, ListsDocumentsWithTagsAndCountsLockFiles) {
     ASSERT_EQ(l.rows.size(), 4u);
     EXPECT_EQ(l.rows[0].name, "a.PDF");
     EXPECT_EQ(l.rows[1].name, "B.pdf");
-    EXPECT_EQ(l.rows[1].tags, c.GetMatches(folder + "B.pdf", false));
+    EXPECT_EQ(l.rows[1].tags, c.JoinedMatches(folder + "B.pdf", false));
     EXPECT_EQ(l.rows[1].tags, "one;two");
     EXPECT_EQ(l.rows[2].name, "c.mp3");
     EXPECT_EQ(l.rows[2].kind, DocumentKind::Mp3);
@@ -142,14 +142,14 @@ TEST(MoveDocuments, KeepsBytesTimesModeAndTheIndexRow) {
     EXPECT_EQ(Stat(f.b + "x.pdf").st_mtim.tv_sec, 1200000000);
     EXPECT_EQ(Stat(f.b + "x.pdf").st_mode & 07777, 0640u);
     EXPECT_EQ(f.catalog.DocIDOfFile(f.b + "x.pdf"), id);
-    EXPECT_EQ(f.catalog.GetMatches(f.b + "x.pdf", false), "t1;t2");
+    EXPECT_EQ(f.catalog.JoinedMatches(f.b + "x.pdf", false), "t1;t2");
 }
 
 TEST(MoveDocuments, AnUnindexedDocumentIsIndexedAtItsNewPlace) {
     Folders f;
     platform::CopyFileKeepTimes(kMp3 + "v11-track-zero-padded.mp3", f.a + "song.mp3");
     EXPECT_EQ(f.Move({f.a + "song.mp3"}, f.b).moved, 1);
-    EXPECT_EQ(f.catalog.GetMatches(f.b + "song.mp3", false), "old;tags");
+    EXPECT_EQ(f.catalog.JoinedMatches(f.b + "song.mp3", false), "old;tags");
     EXPECT_EQ(f.catalog.DocIDOfFile(f.a + "song.mp3"), -1);
 }
 
@@ -179,7 +179,7 @@ TEST(MoveDocuments, OwnFolderReplaceQuestionAndOddNames) {
     EXPECT_EQ(r.moved, 1);
     EXPECT_EQ(f.asked, (std::vector<std::string>{"same.pdf", "same.pdf"}));
     EXPECT_EQ(ReadText(old), "new");
-    EXPECT_EQ(f.catalog.GetMatches(old, false), "fresh");
+    EXPECT_EQ(f.catalog.JoinedMatches(old, false), "fresh");
     EXPECT_EQ(f.catalog.TagIDOfTag("stale"), -1);
 
     // ";" in a name, and two names that differ only in case, all move.
@@ -203,7 +203,7 @@ TEST(MoveDocuments, FailuresLeaveTheSourceAndTheIndex) {
     EXPECT_EQ(r.failed, 2);
     EXPECT_EQ(r.failedPaths, (std::vector<std::string>{f.a + "gone.pdf", blocked}));
     EXPECT_EQ(ReadText(blocked), "keep me");
-    EXPECT_EQ(f.catalog.GetMatches(blocked, false), "t");
+    EXPECT_EQ(f.catalog.JoinedMatches(blocked, false), "t");
     EXPECT_TRUE(f.asked.empty());
     // A target folder that does not exist.
     EXPECT_EQ(f.Move({blocked}, f.root + "nowhere/").failed, 1);
@@ -229,7 +229,7 @@ TEST(MoveDocuments, AcrossFileSystems) {
     EXPECT_EQ(ReadText(other + "/far.pdf"), "travels");
     EXPECT_EQ(Stat(other + "/far.pdf").st_mtim.tv_sec, 1100000000);
     EXPECT_EQ(Stat(other + "/far.pdf").st_mode & 07777, 0604u);
-    EXPECT_EQ(f.catalog.GetMatches(other + "/far.pdf", false), "far");
+    EXPECT_EQ(f.catalog.JoinedMatches(other + "/far.pdf", false), "far");
     platform::RemoveTree(other);
 }
 
@@ -254,7 +254,7 @@ TEST(RenameDocument, Table) {
         f.Put(f.a + "other.pdf", "theirs");
         f.catalog.AddFileToCatalog(f.a + "doc.pdf", Tagged("k"));
         const int32_t id = f.catalog.DocIDOfFile(f.a + "doc.pdf");
-        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", c.newName, f.catalog, f.ini).status, c.want);
+        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", c.newName, f.catalog, RulesOf(f.ini)).status, c.want);
         EXPECT_EQ(ReadText(f.a + "other.pdf"), "theirs");
         const std::string now = c.want == RenameStatus::Renamed ? f.a + c.newName : f.a + "doc.pdf";
         EXPECT_EQ(ReadText(now), "mine");
@@ -277,13 +277,13 @@ TEST(RenameDocument, AnotherNameOfTheSameFileIsNotReplaced) {
             ASSERT_EQ(::symlink("doc.pdf", (f.a + "other.pdf").c_str()), 0);
         f.catalog.AddFileToCatalog(f.a + "doc.pdf", Tagged("k"));
         f.catalog.AddFileToCatalog(f.a + "other.pdf", Tagged("t"));
-        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", "other.pdf", f.catalog, f.ini).status, RenameStatus::Failed);
+        EXPECT_EQ(RenameDocument(f.a, "doc.pdf", "other.pdf", f.catalog, RulesOf(f.ini)).status, RenameStatus::Failed);
         EXPECT_EQ(ReadText(f.a + "doc.pdf"), "mine");
         struct stat st {};
         ASSERT_EQ(::lstat((f.a + "other.pdf").c_str(), &st), 0);
         EXPECT_EQ(S_ISLNK(st.st_mode), !hardLink);
         EXPECT_NE(f.catalog.DocIDOfFile(f.a + "doc.pdf"), -1);
-        EXPECT_EQ(f.catalog.GetMatches(f.a + "other.pdf", false), "t");
+        EXPECT_EQ(f.catalog.JoinedMatches(f.a + "other.pdf", false), "t");
     }
 }
 

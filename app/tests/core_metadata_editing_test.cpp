@@ -9,6 +9,7 @@
 #include "app/core/backup_copies.h"
 #include "app/core/metadata_io.h"
 #include "app/core/tag_text.h"
+#include "app/tests/scripted_io.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -41,16 +42,16 @@ struct Editing {
     WriteDocumentFn writer;  // empty: the real writer
 
     FullMetaDataResult Run(const std::string& file) {
-        MetaDataEditing with{ini,
-                             catalog,
+        const ScriptedIo io({}, writer);
+        MetaDataEditing with{RulesOf(ini), catalog,
                              [&](formats::Info& info) {
                                  ++edits;
                                  change(info);
                              },
-                             {{}, writer}};
+                             io};
         return ShowFullMetaData(file, with);
     }
-    std::string Tags(const std::string& file) const { return catalog.GetMatches(file, false); }
+    std::string Tags(const std::string& file) const { return catalog.JoinedMatches(file, false); }
 };
 
 // The files in the document's backup folder.
@@ -64,9 +65,9 @@ size_t BackupFiles(const std::string& file) {
 std::string TaggedPdf(const TempDir& dir, Editing& e, const std::string& keywords) {
     const std::string pdf = testing_support::CopyFixture(kFormats + "pdf", "classic.pdf", dir, "doc.pdf");
     formats::Info info;
-    ReadMetaData(pdf, info, ReadOptionsOf(e.ini));
+    ReadMetaData(pdf, info, RulesOf(e.ini).read);
     info.Keywords = keywords;
-    EXPECT_TRUE(WriteMetaData(pdf, info, WriteOptionsOf(e.ini)));
+    EXPECT_TRUE(WriteMetaData(pdf, info, RulesOf(e.ini).write));
     e.catalog.AddFileToCatalog(pdf, info);
     return pdf;
 }
@@ -169,10 +170,10 @@ TEST(MetadataEditing, EditedTagsReachTheDocumentAndTheIndex) {
         EXPECT_EQ(BackupFiles(pdf), 1u) << c.name;
         EXPECT_TRUE(platform::FileExists(BackupCopyPath(pdf, 0))) << c.name;
         formats::Info back;
-        ReadMetaData(pdf, back, ReadOptionsOf(e.ini));
+        ReadMetaData(pdf, back, RulesOf(e.ini).read);
         EXPECT_EQ(back.Keywords, c.written) << c.name;
         EXPECT_EQ(e.Tags(pdf), c.indexed) << c.name;
-        EXPECT_EQ(e.catalog.GetMatches("b", true), c.indexed.find('b') != std::string::npos ? pdf : "") << c.name;
+        EXPECT_EQ(e.catalog.JoinedMatches("b", true), c.indexed.find('b') != std::string::npos ? pdf : "") << c.name;
     }
 }
 
@@ -218,19 +219,18 @@ TEST(MetadataEditing, AnMp3YearIsWrittenAfterABackupCopy) {
     const std::string mp3 = testing_support::CopyFixture(kFormats + "mp3", "latin1-space-padded.mp3", dir, "song.mp3");
     const auto before = testing_support::ReadBytes(mp3);
     // The default steps: the pipeline's trim, the backup copy, WriteMetaData.
-    const MetaDataEditing with{ini,
-                               catalog,
+    const MetaDataEditing with{RulesOf(ini), catalog,
                                [](formats::Info& info) {
                                    EXPECT_EQ(info.FileType, formats::ftMp3);
                                    info.Year = "1999";
                                    info.Keywords = ";x;";
                                },
-                               {}};
+                               FormatsIo()};
     EXPECT_EQ(ShowFullMetaData(mp3, with).kind, FullMetaDataResult::Written);
     formats::Info back;
-    ReadMetaData(mp3, back, ReadOptionsOf(ini));
+    ReadMetaData(mp3, back, RulesOf(ini).read);
     EXPECT_EQ(back.Year, "1999");
     EXPECT_EQ(back.Keywords, "x");
     EXPECT_EQ(testing_support::ReadBytes(BackupCopyPath(mp3, 0)), before);
-    EXPECT_EQ(catalog.GetMatches(mp3, false), "x");
+    EXPECT_EQ(catalog.JoinedMatches(mp3, false), "x");
 }

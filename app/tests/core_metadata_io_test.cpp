@@ -27,31 +27,31 @@ TEST(MetadataIo, UnknownExtensionLeavesTheRecordAsItWas) {
 
 TEST(MetadataIo, TheSeparatorSettingGivesTheTagSeparator) {
     platform::IniFile ini;
-    EXPECT_EQ(GetTagSeparator(ini), ';');
+    EXPECT_EQ(RulesOf(ini).separator(), ';');
     const std::pair<const char*, char> stored[] = {{"0", ','}, {"1", ';'}, {"2", ' '}, {"7", ';'}, {"x", ';'}};
     for (const auto& [value, sep] : stored) {
         ini.Store(platform::settings::kSeparator, value);
-        EXPECT_EQ(GetTagSeparator(ini), sep) << value;
-        EXPECT_EQ(ReadOptionsOf(ini).Separator, sep) << value;
+        EXPECT_EQ(RulesOf(ini).separator(), sep) << value;
+        EXPECT_EQ(RulesOf(ini).read.Separator, sep) << value;
     }
 }
 
 TEST(MetadataIo, TheOptionsFollowTheSettingsAndTheirDefaults) {
     platform::IniFile ini;
-    const formats::ReadOptions read = ReadOptionsOf(ini);
+    const formats::ReadOptions read = RulesOf(ini).read;
     const formats::ReadOptions plain;
     EXPECT_EQ(read.Separator, plain.Separator);
     EXPECT_EQ(read.XmlPrio, plain.XmlPrio);
     EXPECT_TRUE(read.XmlPrio);
     EXPECT_TRUE(read.ReadAll);
-    EXPECT_TRUE(WriteOptionsOf(ini).ChangeModifyDate);
-    EXPECT_EQ(WriteOptionsOf(ini).ChangeModifyDate, formats::WriteOptions().ChangeModifyDate);
+    EXPECT_TRUE(RulesOf(ini).write.ChangeModifyDate);
+    EXPECT_EQ(RulesOf(ini).write.ChangeModifyDate, formats::WriteOptions().ChangeModifyDate);
 
     ini.Write(platform::settings::kXmlPrio, false);
     ini.Write(platform::settings::kChangeModifyDate, false);
-    EXPECT_FALSE(ReadOptionsOf(ini).XmlPrio);
-    EXPECT_TRUE(ReadOptionsOf(ini).ReadAll);
-    EXPECT_FALSE(WriteOptionsOf(ini).ChangeModifyDate);
+    EXPECT_FALSE(RulesOf(ini).read.XmlPrio);
+    EXPECT_TRUE(RulesOf(ini).read.ReadAll);
+    EXPECT_FALSE(RulesOf(ini).write.ChangeModifyDate);
 }
 
 TEST(MetadataIo, OfficeExtensionsHaveReaders) {

@@ -18,6 +18,7 @@
 #include "app/core/metadata_io.h"
 #include "app/core/session.h"
 #include "app/core/tag_pipeline.h"
+#include "app/tests/scripted_io.h"
 #include "formats/tag_list.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
@@ -76,25 +77,25 @@ struct Scene {
         platform::ForceDirectories(data);
         testing_support::WriteText(data + "config.ini", "[Dateien]\nVerzeichnis=" + rootA + "\n");
         Session s(data);
-        s.Open();
-        s.ChooseStartRoot();
+        s.open();
+        s.chooseStartRoot();
         Rebuild(s, rootA);
-        EXPECT_TRUE(s.Close({rootA, 800, 600}).empty());
+        EXPECT_TRUE(s.close({rootA, 800, 600}).empty());
     }
     static void Rebuild(Session& s, const std::string& root) {
         Catalog rebuilt;
-        BuildCatalog(rebuilt, root.substr(0, root.size() - 1), s.Ini(), {}, 1);
-        s.InstallCatalog(std::move(rebuilt), root);
+        BuildCatalog(rebuilt, root.substr(0, root.size() - 1), s.rules(), {}, 1);
+        s.installCatalog(std::move(rebuilt), root);
     }
     // What the user does in the session before the close: root B chosen and
     // indexed, backups switched off, the tag "Crash" added to B's documents.
     void UseRootB(Session& s) const {
-        s.Open();
-        s.ChooseStartRoot();
-        s.RootChosen(rootB);
+        s.open();
+        s.chooseStartRoot();
+        s.rootChosen(rootB);
         Rebuild(s, rootB);
-        s.Ini().Write(settings::kBackup, false);
-        const TagUpdateResult run = UpdateTagsOfSelectedFiles(docsB, {{}, {"Crash"}}, ';', s.catalog(), s.Ini());
+        s.setBackupCopies(false);
+        const TagUpdateResult run = UpdateTagsOfSelectedFiles(docsB, {{}, {"Crash"}}, s.catalog(), s.rules());
         EXPECT_EQ(run.Written, 6);
     }
     // config.ini with the scene's folder as "@", to be compared across scenes.
@@ -106,7 +107,7 @@ struct Scene {
     // The next start: its root is B, the index B's own, and it agrees with
     // every document of B; nothing of A's index shows as B's.
     void ExpectIndexOfB(Session& t) const {
-        const Session::StartRoot start = t.ChooseStartRoot();
+        const Session::StartRoot start = t.chooseStartRoot();
         EXPECT_EQ(start.folder, rootB);
         EXPECT_FALSE(t.indexNeedsBuild());
         for (const std::string& doc : docsB) EXPECT_EQ(IndexTags(t.catalog(), doc), FileTags(doc)) << doc;
@@ -132,8 +133,8 @@ TEST(SessionKill, ACloseEndedAtAnyStepKeepsTheChosenSettingsAndTheRootsOwnIndex)
         Session s(scene.data);
         scene.UseRootB(s);
         beforeClose = scene.SettingsText();
-        s.SetCloseStepHook([&](std::string_view step) { steps.emplace_back(step); });
-        ASSERT_TRUE(s.Close({scene.rootB, 640, 480}).empty());
+        s.setCloseStepHook([&](std::string_view step) { steps.emplace_back(step); });
+        ASSERT_TRUE(s.close({scene.rootB, 640, 480}).empty());
         afterClose = scene.SettingsText();
     }
     // What the user chose is in the file before the close.
@@ -150,10 +151,10 @@ TEST(SessionKill, ACloseEndedAtAnyStepKeepsTheChosenSettingsAndTheRootsOwnIndex)
         const int ended = RunInChild([&] {
             Session s(scene.data);
             scene.UseRootB(s);
-            s.SetCloseStepHook([&](std::string_view at) {
+            s.setCloseStepHook([&](std::string_view at) {
                 if (at == step) ::_exit(0);
             });
-            s.Close({scene.rootB, 640, 480});
+            s.close({scene.rootB, 640, 480});
             return 3;  // the step never came
         });
         ASSERT_EQ(ended, 0);
@@ -161,12 +162,12 @@ TEST(SessionKill, ACloseEndedAtAnyStepKeepsTheChosenSettingsAndTheRootsOwnIndex)
         EXPECT_TRUE(settingsFile == beforeClose || settingsFile == afterClose) << settingsFile;
 
         Session t(scene.data);
-        t.Open();
-        EXPECT_FALSE(t.Ini().Read(settings::kBackup));
+        t.open();
+        EXPECT_FALSE(t.ini().Read(settings::kBackup));
         scene.ExpectIndexOfB(t);
         EXPECT_EQ(t.indexBroughtUpToDate(), 0u);
         // No backup copy made by the next run.
-        ASSERT_EQ(UpdateTagsOfSelectedFiles({scene.docsB[0]}, {{}, {"Again"}}, ';', t.catalog(), t.Ini()).Written, 1);
+        ASSERT_EQ(UpdateTagsOfSelectedFiles({scene.docsB[0]}, {{}, {"Again"}}, t.catalog(), t.rules()).Written, 1);
         EXPECT_FALSE(platform::PathExists(scene.rootB + ".backup"));
     }
 }
@@ -197,12 +198,12 @@ TEST(SessionKill, ATagRunEndedAtAnyMomentLeavesAnIndexThatAgreesWithTheDocuments
         {
             Session s(scene.data);
             scene.UseRootB(s);
-            ASSERT_TRUE(s.Close({scene.rootB, 640, 480}).empty());
+            ASSERT_TRUE(s.close({scene.rootB, 640, 480}).empty());
         }
         const int ended = RunInChild([&] {
             Session s(scene.data);
-            s.Open();
-            s.ChooseStartRoot();
+            s.open();
+            s.chooseStartRoot();
             const std::string at = scene.docsB[c.document];
             TagUpdateCallbacks callbacks;
             callbacks.Cancelled = [&] {
@@ -212,21 +213,20 @@ TEST(SessionKill, ATagRunEndedAtAnyMomentLeavesAnIndexThatAgreesWithTheDocuments
             callbacks.Progress = [&](const std::string& file, int) {
                 if (c.moment == BetweenDocuments && file == at) ::_exit(0);
             };
-            const DocumentIo defaults = WithDefaults({}, s.Ini());
-            callbacks.Io.Read = defaults.Read;
-            callbacks.Io.Write = [&](const std::string& file, const formats::Info& info) {
+            const ScriptedIo io({}, [&](const std::string& file, const formats::Info& info) {
                 if (c.moment == InAWrite && file == at) ::_exit(0);
-                const platform::FileOutcome written = defaults.Write(file, info);
+                const platform::FileOutcome written = FormatsIo().Write(file, info, s.rules().write);
                 if (c.moment == AfterAWrite && file == at) ::_exit(0);
                 return written;
-            };
-            UpdateTagsOfSelectedFiles(scene.docsB, {{}, {"Second"}}, ';', s.catalog(), s.Ini(), callbacks);
+            });
+            callbacks.Io = &io;
+            UpdateTagsOfSelectedFiles(scene.docsB, {{}, {"Second"}}, s.catalog(), s.rules(), callbacks);
             return 3;
         });
         ASSERT_EQ(ended, 0);
 
         Session t(scene.data);
-        t.Open();
+        t.open();
         scene.ExpectIndexOfB(t);
         EXPECT_EQ(t.indexBroughtUpToDate() > 0, c.inDoubt);
         // The documents written hold the new tag, and the index finds them by it.
@@ -284,12 +284,12 @@ TEST(SessionKill, AStartShowsOnlyTheIndexBuiltForItsRoot) {
                 files.push_back(testing_support::ReadBytes(CatalogFilePath(scene.data, table)));
         {
             Session s(scene.data);
-            s.Open();
-            EXPECT_EQ(s.ChooseStartRoot().folder, root);
+            s.open();
+            EXPECT_EQ(s.chooseStartRoot().folder, root);
             EXPECT_EQ(s.indexNeedsBuild(), c.needsBuild);
             EXPECT_EQ(s.catalog().DocumentCount(), c.showsIndexOfA ? 2u : 0u);
             EXPECT_EQ(SearchTag(s.catalog(), "alpha").size(), c.showsIndexOfA ? 1u : 0u);
-            EXPECT_TRUE(s.Close({root, 800, 600}).empty());
+            EXPECT_TRUE(s.close({root, 800, 600}).empty());
         }
         if (c.root != "home") continue;
         // The missing root's index stays as it was, and shows when the root is back.
@@ -298,8 +298,8 @@ TEST(SessionKill, AStartShowsOnlyTheIndexBuiltForItsRoot) {
             EXPECT_EQ(testing_support::ReadBytes(CatalogFilePath(scene.data, table)), files[i++]) << table;
         platform::RenameNoReplace(scene.dir.file("gone"), scene.dir.file("A"));
         Session again(scene.data);
-        again.Open();
-        EXPECT_EQ(again.ChooseStartRoot().folder, scene.rootA);
+        again.open();
+        EXPECT_EQ(again.chooseStartRoot().folder, scene.rootA);
         EXPECT_FALSE(again.indexNeedsBuild());
         EXPECT_EQ(again.catalog().DocumentCount(), 2u);
     }

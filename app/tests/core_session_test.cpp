@@ -45,23 +45,23 @@ TEST(Session, FirstStartCreatesTheFolderAndCloseWritesOnlyItsOwnKeys) {
     const std::string data = dir.file("deep/data");
     {
         Session s(data);
-        s.Open();
+        s.open();
         EXPECT_TRUE(platform::DirectoryExists(data));
-        EXPECT_EQ(s.AppDataDir(), data + "/");
+        EXPECT_EQ(s.appDataDir(), data + "/");
         EXPECT_FALSE(s.settingsRefused());
         EXPECT_FALSE(s.indexRefused());
-        EXPECT_EQ(s.TagSeparator(), ';');
+        EXPECT_EQ(s.tagSeparator(), ';');
         EXPECT_EQ(s.catalog().DocumentCount(), 0u);
-        EXPECT_TRUE(s.Close({dir.path() + "/", 800, 600}).empty());
+        EXPECT_TRUE(s.close({dir.path() + "/", 800, 600}).empty());
     }
     EXPECT_EQ(ReadText(data + "/config.ini"),
               "[Dateien]\nVerzeichnis=" + dir.path() + "/\n\n[Form]\nWidth=800\nHeight=600\n");
     for (const char* name : CatalogTableNames) EXPECT_TRUE(platform::FileExists(CatalogFilePath(data + "/", name)));
 
     Session again(data);
-    again.Open();
-    EXPECT_EQ(again.ChooseStartRoot().folder, dir.path() + "/");
-    EXPECT_EQ(again.Ini().Read(settings::kWidth), 800);
+    again.open();
+    EXPECT_EQ(again.chooseStartRoot().folder, dir.path() + "/");
+    EXPECT_EQ(again.ini().Read(settings::kWidth), 800);
 }
 
 // Without a stored root the desktop's documents folder is the first root;
@@ -85,8 +85,8 @@ TEST(Session, FirstStartShowsTheDocumentsFolder) {
         if (c.userDirs) testing_support::WriteText(home.file("cfg/user-dirs.dirs"), *c.userDirs);
         testing_support::ScopedEnv env{{"HOME", home.path().c_str()}, {"XDG_CONFIG_HOME", home.file("cfg").c_str()}};
         Session s(home.file("data"));
-        s.Open();
-        const Session::StartRoot start = s.ChooseStartRoot();
+        s.open();
+        const Session::StartRoot start = s.chooseStartRoot();
         EXPECT_EQ(start.folder, home.path() + "/" + c.expected);
         EXPECT_NE(start.folder, platform::ExecutableDir());
         EXPECT_EQ(start.missing, "");
@@ -120,21 +120,21 @@ TEST(Session, AMissingStoredRootIsNamedAndKept) {
         testing_support::WriteText(data.file("config.ini"), before);
         {
             Session s(data.path());
-            s.Open();
-            const Session::StartRoot start = s.ChooseStartRoot();
+            s.open();
+            const Session::StartRoot start = s.chooseStartRoot();
             EXPECT_EQ(start.folder, c.shown);
             EXPECT_EQ(start.missing, c.missing ? c.stored : "");
-            EXPECT_TRUE(s.Close({start.folder, 800, 600}).empty());
+            EXPECT_TRUE(s.close({start.folder, 800, 600}).empty());
         }
         const std::string kept = c.missing ? before : "[Dateien]\nVerzeichnis=" + c.shown + "\n";
         EXPECT_EQ(ReadText(data.file("config.ini")), kept + "\n[Form]\nWidth=800\nHeight=600\n");
         if (!c.missing) continue;
         // Once the user picks a root, it is stored.
         Session s(data.path());
-        s.Open();
-        s.ChooseStartRoot();
-        s.RootChosen(home.file("Letters/"));
-        EXPECT_TRUE(s.Close({home.file("Letters/"), 800, 600}).empty());
+        s.open();
+        s.chooseStartRoot();
+        s.rootChosen(home.file("Letters/"));
+        EXPECT_TRUE(s.close({home.file("Letters/"), 800, 600}).empty());
         EXPECT_EQ(ReadText(data.file("config.ini")),
                   "[Dateien]\nVerzeichnis=" + home.file("Letters/") + "\n\n[Form]\nWidth=800\nHeight=600\n");
     }
@@ -162,8 +162,8 @@ TEST(Session, AMissingStoredRootShowsTheDesktopsDocumentsFolderMeanwhile) {
         TempDir data;
         testing_support::WriteText(data.file("config.ini"), "[Dateien]\nVerzeichnis=/media/usb-stick/Docs/\n");
         Session s(data.path());
-        s.Open();
-        const Session::StartRoot start = s.ChooseStartRoot();
+        s.open();
+        const Session::StartRoot start = s.chooseStartRoot();
         EXPECT_EQ(start.folder, home.path() + "/" + c.shown);
         EXPECT_EQ(start.missing, "/media/usb-stick/Docs/");
     }
@@ -175,8 +175,8 @@ TEST(Session, ARootWithALineBreakIsNotStored) {
     TempDir dir;
     testing_support::WriteText(dir.file("config.ini"), "[Dateien]\nVerzeichnis=/old/\n");
     Session s(dir.path());
-    s.Open();
-    const auto failures = s.Close({"/docs\n[Prompts]\nSeparator=0/", 640, 480});
+    s.open();
+    const auto failures = s.close({"/docs\n[Prompts]\nSeparator=0/", 640, 480});
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].file, SessionFile::Settings);
     EXPECT_EQ(ReadText(dir.file("config.ini")), "[Dateien]\nVerzeichnis=/old/\n\n[Form]\nWidth=640\nHeight=480\n");
@@ -203,7 +203,7 @@ TEST(Session, AnUnusableDataFolderIsKnownAtStart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Session s(c.folder);
-        s.Open();
+        s.open();
         ASSERT_EQ(s.dataFolderProblem().has_value(), c.problem);
         if (!c.problem) continue;
         EXPECT_EQ(s.dataFolderProblem()->path, c.folder + "/");
@@ -216,19 +216,19 @@ TEST(Session, IndexSurvivesARestartAndADamagedTableIsReported) {
     TempDir dir;
     {
         Session s(dir.path());
-        s.Open();
+        s.open();
         s.catalog().AddFileToCatalog("/r/a.pdf", Tagged("x;y"));
-        EXPECT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        EXPECT_TRUE(s.close({"/r/", 1, 1}).empty());
     }
     {
         Session s(dir.path());
-        s.Open();
+        s.open();
         EXPECT_FALSE(s.indexRefused());
-        EXPECT_EQ(s.catalog().GetMatches("/r/a.pdf", false), "x;y");
+        EXPECT_EQ(s.catalog().JoinedMatches("/r/a.pdf", false), "x;y");
     }
     testing_support::WriteText(CatalogFilePath(dir.path() + "/", "TTags"), "damaged");
     Session s(dir.path());
-    s.Open();
+    s.open();
     EXPECT_TRUE(s.indexRefused());
     EXPECT_EQ(s.catalog().DocIDOfFile("/r/a.pdf"), 1);  // the other tables load
     EXPECT_EQ(s.catalog().Table(CatalogTable::TTags).RecordCount(), 0u);
@@ -245,10 +245,10 @@ TEST(Session, AnUnreadableSettingsFileIsNeverWrittenOver) {
         TempDir dir;
         testing_support::WriteText(dir.file("config.ini"), c.content);
         Session s(dir.path());
-        s.Open();
+        s.open();
         EXPECT_TRUE(s.settingsRefused());
-        EXPECT_EQ(s.Ini().Stored(settings::kWidth), std::nullopt);
-        const auto failures = s.Close({"/", 10, 10});
+        EXPECT_EQ(s.ini().Stored(settings::kWidth), std::nullopt);
+        const auto failures = s.close({"/", 10, 10});
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_EQ(failures[0].file, SessionFile::Settings);
         EXPECT_TRUE(failures[0].notReadAtStart);
@@ -260,9 +260,9 @@ TEST(Session, AnUnreadableSettingsFileIsNeverWrittenOver) {
     TempDir dir;
     platform::ForceDirectories(dir.file("config.ini"));
     Session s(dir.path());
-    s.Open();
+    s.open();
     EXPECT_TRUE(s.settingsRefused());
-    EXPECT_EQ(s.Close({"/", 1, 1}).size(), 1u);
+    EXPECT_EQ(s.close({"/", 1, 1}).size(), 1u);
 }
 
 // A config.ini that is no settings file (random text, keys before any
@@ -292,7 +292,7 @@ TEST(Session, ASettingsFileThatIsNoSettingsFileIsReportedAndKept) {
         EXPECT_FALSE(platform::PathExists(path + ".bad"));
 
         Session s(dir.path());
-        s.Open();
+        s.open();
         EXPECT_FALSE(s.settingsRefused());
         ASSERT_TRUE(s.settingsStartNotice());
         EXPECT_EQ(s.settingsStartNotice()->file, path);
@@ -300,16 +300,16 @@ TEST(Session, ASettingsFileThatIsNoSettingsFileIsReportedAndKept) {
             << s.settingsStartNotice()->fault;
         EXPECT_EQ(s.settingsStartNotice()->keptCopy, path + ".bad");
         EXPECT_EQ(ReadText(path + ".bad"), c.content);
-        EXPECT_EQ(s.Ini().Read(settings::kSeparator), c.separator);
-        EXPECT_EQ(s.Ini().Stored(settings::kWidth), std::nullopt);
-        EXPECT_TRUE(s.Close({"/", 800, 600}).empty());
+        EXPECT_EQ(s.ini().Read(settings::kSeparator), c.separator);
+        EXPECT_EQ(s.ini().Stored(settings::kWidth), std::nullopt);
+        EXPECT_TRUE(s.close({"/", 800, 600}).empty());
         EXPECT_FALSE(platform::FindIniFault(ReadText(path))) << ReadText(path);
 
         Session again(dir.path());
-        again.Open();
+        again.open();
         EXPECT_FALSE(again.settingsStartNotice());
-        EXPECT_EQ(again.Ini().Read(settings::kWidth), 800);
-        EXPECT_EQ(again.Ini().Read(settings::kSeparator), c.separator);
+        EXPECT_EQ(again.ini().Read(settings::kWidth), 800);
+        EXPECT_EQ(again.ini().Read(settings::kSeparator), c.separator);
         EXPECT_FALSE(platform::PathExists(path + ".bad1"));
         EXPECT_EQ(ReadText(path + ".bad"), c.content);
     }
@@ -320,12 +320,12 @@ TEST(Session, ASettingsFileThatIsNoSettingsFileIsReportedAndKept) {
     Session s(dir.path());
     {
         const testing_support::FileSizeLimit limit(content.size() - 1);
-        s.Open();
+        s.open();
     }
     EXPECT_TRUE(s.settingsRefused());
     EXPECT_FALSE(s.settingsStartNotice());
     EXPECT_EQ(s.settingsProblem(), "not a settings file: a setting before the first section in line 1");
-    const auto failures = s.Close({"/", 800, 600});
+    const auto failures = s.close({"/", 800, 600});
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_TRUE(failures[0].notReadAtStart);
     EXPECT_EQ(ReadText(path), content);
@@ -334,14 +334,14 @@ TEST(Session, ASettingsFileThatIsNoSettingsFileIsReportedAndKept) {
 TEST(Session, CloseRunsEveryStepAndNamesEachFailure) {
     TempDir dir;
     Session s(dir.path());
-    s.Open();
+    s.open();
     // The old files stay; folders in the places of a new index file and of
     // the settings' temporary file make both writes fail.
     testing_support::WriteText(dir.file("TDoks.dat"), "old index");
     platform::ForceDirectories(dir.file("TMatch.dat/x"));
     platform::ForceDirectories(dir.file("config.ini/x"));
-    s.Ini().Write(settings::kBackup, true);
-    const auto failures = s.Close({"/", 1, 1});
+    s.ini().Write(settings::kBackup, true);
+    const auto failures = s.close({"/", 1, 1});
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].file, SessionFile::Index);
     EXPECT_EQ(failures[1].file, SessionFile::Settings);
@@ -354,16 +354,16 @@ TEST(Session, InstallCatalogKeepsTheObjectAndItsSettings) {
     TempDir dir;
     testing_support::WriteText(dir.file("config.ini"), "[Prompts]\nSeparator=0\n");
     Session s(dir.path());
-    s.Open();
+    s.open();
     Catalog& live = s.catalog();
     live.AddFileToCatalog("/old.pdf", Tagged("o"));
     Catalog fresh;
     fresh.AddFileToCatalog("/new.pdf", Tagged("n;m"));
-    s.InstallCatalog(std::move(fresh));
+    s.installCatalog(std::move(fresh));
     EXPECT_EQ(&live, &s.catalog());
     EXPECT_EQ(live.DocIDOfFile("/old.pdf"), -1);
     EXPECT_EQ(live.TagSeparator(), ',');
-    EXPECT_EQ(live.GetMatches("/new.pdf", false), "m,n");
+    EXPECT_EQ(live.JoinedMatches("/new.pdf", false), "m,n");
 }
 
 // The session remembers its index files from the start on: a close that
@@ -374,9 +374,9 @@ TEST(Session, CloseTakesTheUnchangedIndexFilesOverAndAfterARebuildWritesTheFresh
     const std::string folder = dir.path() + "/";
     {
         Session s(dir.path());
-        s.Open();
+        s.open();
         for (int d = 0; d < 50; ++d) s.catalog().AddFileToCatalog("/r/" + std::to_string(d) + ".pdf", Tagged("x;y"));
-        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        ASSERT_TRUE(s.close({"/r/", 1, 1}).empty());
         EXPECT_EQ(s.indexFiles().LastSave().reusedPieces, 0u) << "nothing known at the first start";
     }
     auto files = [&] {
@@ -387,18 +387,18 @@ TEST(Session, CloseTakesTheUnchangedIndexFilesOverAndAfterARebuildWritesTheFresh
     const auto before = files();
     {
         Session s(dir.path());
-        s.Open();
-        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        s.open();
+        ASSERT_TRUE(s.close({"/r/", 1, 1}).empty());
         EXPECT_EQ(s.indexFiles().LastSave().reusedPieces, 4u);
         EXPECT_EQ(s.indexFiles().LastSave().deflatedPieces, 0u);
         EXPECT_EQ(files(), before);
     }
     Session s(dir.path());
-    s.Open();
+    s.open();
     Catalog rebuilt;
     rebuilt.AddFileToCatalog("/r/new.pdf", Tagged("z"));
-    s.InstallCatalog(std::move(rebuilt));
-    ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+    s.installCatalog(std::move(rebuilt));
+    ASSERT_TRUE(s.close({"/r/", 1, 1}).empty());
     TempDir fresh;
     SaveCatalog(s.catalog(), fresh.path() + "/");
     for (CatalogTable t : kCatalogTables)
@@ -412,9 +412,9 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
     const std::string folder = dir.path() + "/";
     {
         Session s(dir.path());
-        s.Open();
+        s.open();
         for (int d = 0; d < 20; ++d) s.catalog().AddFileToCatalog("/r/" + std::to_string(d) + ".pdf", Tagged("x;y"));
-        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        ASSERT_TRUE(s.close({"/r/", 1, 1}).empty());
         EXPECT_EQ(s.indexFiles().LastSave().filesWritten, 4u);
     }
     auto identities = [&] {
@@ -431,7 +431,7 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
         Written written;
     } cases[] = {
         {"nothing", [](Session&) {}, Never},
-        {"only reading", [](Session& s) { (void)s.catalog().GetMatches("x", true); }, Never},
+        {"only reading", [](Session& s) { (void)s.catalog().JoinedMatches("x", true); }, Never},
         {"a document indexed", [](Session& s) { s.catalog().AddFileToCatalog("/r/new.pdf", Tagged("z")); }, AtClose},
         {"a document indexed again as it was",
          [](Session& s) { s.catalog().AddFileToCatalog("/r/1.pdf", Tagged("x;y")); }, Never},
@@ -446,7 +446,7 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
          [](Session& s) {
              Catalog rebuilt;
              rebuilt.AddFileToCatalog("/r/0.pdf", Tagged("x;y"));
-             s.InstallCatalog(std::move(rebuilt));
+             s.installCatalog(std::move(rebuilt));
          },
          AtOnce},
         {"an index file replaced by another program meanwhile",
@@ -458,11 +458,11 @@ TEST(Session, ACloseThatChangedNothingOfTheIndexWritesNoFile) {
     };
     for (const Case& c : cases) {
         Session s(dir.path());
-        s.Open();
+        s.open();
         const auto before = identities();
         c.change(s);
         const auto changedOnDisk = identities();
-        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty()) << c.what;
+        ASSERT_TRUE(s.close({"/r/", 1, 1}).empty()) << c.what;
         EXPECT_EQ(s.indexFiles().LastSave().filesWritten, c.written == AtClose ? 4u : 0u) << c.what;
         if (c.written == Never) {
             EXPECT_EQ(identities(), before) << c.what << ": the files are the ones that were there";
@@ -494,9 +494,9 @@ TEST(Session, ACloseThatChangedNothingWritesNoFile) {
     const std::string folder = dir.path() + "/";
     {
         Session s(dir.path());
-        s.Open();
+        s.open();
         s.catalog().AddFileToCatalog("/r/0.pdf", Tagged("x;y"));
-        ASSERT_TRUE(s.Close({"/r/", 800, 600}).empty());
+        ASSERT_TRUE(s.close({"/r/", 800, 600}).empty());
     }
     const std::string settingsFile = folder + "config.ini";
     const std::string poolFile = Session(dir.path()).poolStore().path();
@@ -525,10 +525,10 @@ TEST(Session, ACloseThatChangedNothingWritesNoFile) {
     };
     for (const Case& c : cases) {
         Session s(dir.path());
-        s.Open();
+        s.open();
         c.change(s);
         const auto before = identities();
-        ASSERT_TRUE(s.Close({"/r/", c.width, 600}).empty()) << c.what;
+        ASSERT_TRUE(s.close({"/r/", c.width, 600}).empty()) << c.what;
         const auto after = identities();
         for (const auto& [name, id] : after) {
             const bool written = c.written.count(folder + name) > 0;
@@ -536,8 +536,8 @@ TEST(Session, ACloseThatChangedNothingWritesNoFile) {
             EXPECT_EQ(was == before.end() || was->second != id, written) << c.what << ": " << name;
         }
         Session again(dir.path());
-        again.Open();
-        EXPECT_EQ(again.Ini().Read(settings::kWidth), c.width) << c.what;
+        again.open();
+        EXPECT_EQ(again.ini().Read(settings::kWidth), c.width) << c.what;
         EXPECT_EQ(SerializePool(again.pool()), SerializePool(s.pool())) << c.what;
     }
 }
@@ -550,9 +550,9 @@ TEST(Session, ADamagedIndexStaysReportedUntilARebuildAndItsFilesAreKept) {
     const std::string folder = dir.path() + "/";
     {
         Session s(dir.path());
-        s.Open();
+        s.open();
         s.catalog().AddFileToCatalog("/r/a.pdf", Tagged("x;y"));
-        ASSERT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        ASSERT_TRUE(s.close({"/r/", 1, 1}).empty());
     }
     // TTags.dat of another index: the set no longer holds together.
     Catalog other;
@@ -566,29 +566,29 @@ TEST(Session, ADamagedIndexStaysReportedUntilARebuildAndItsFilesAreKept) {
 
     for (int start = 0; start < 2; ++start) {
         Session s(dir.path());
-        s.Open();
+        s.open();
         EXPECT_TRUE(s.indexRefused()) << "start " << start;
-        EXPECT_EQ(s.catalog().GetMatches("/r/a.pdf", false), "") << "no tag that the files do not vouch for";
+        EXPECT_EQ(s.catalog().JoinedMatches("/r/a.pdf", false), "") << "no tag that the files do not vouch for";
         s.catalog().AddFileToCatalog("/r/b.pdf", Tagged("w"));
-        EXPECT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        EXPECT_TRUE(s.close({"/r/", 1, 1}).empty());
         for (size_t i = 0; i < paths.size(); ++i)
             EXPECT_EQ(testing_support::ReadBytes(paths[i]), damaged[i]) << paths[i];
         EXPECT_FALSE(platform::PathExists(CatalogFilePath(folder, "TTags") + ".bad"));
     }
     {
         Session s(dir.path());
-        s.Open();
+        s.open();
         Catalog rebuilt;
         rebuilt.AddFileToCatalog("/r/a.pdf", Tagged("x;y"));
-        s.InstallCatalog(std::move(rebuilt));
-        EXPECT_TRUE(s.Close({"/r/", 1, 1}).empty());
+        s.installCatalog(std::move(rebuilt));
+        EXPECT_TRUE(s.close({"/r/", 1, 1}).empty());
     }
     for (size_t i = 0; i < paths.size(); ++i)
         EXPECT_EQ(testing_support::ReadBytes(paths[i] + ".bad"), damaged[i]) << paths[i];
     Session s(dir.path());
-    s.Open();
+    s.open();
     EXPECT_FALSE(s.indexRefused());
-    EXPECT_EQ(s.catalog().GetMatches("/r/a.pdf", false), "x;y");
+    EXPECT_EQ(s.catalog().JoinedMatches("/r/a.pdf", false), "x;y");
 }
 
 // The temporary files of writes that were ended before their end (their
@@ -613,7 +613,7 @@ TEST(Session, LeftoverTemporaryFilesOfTheDataFolderGoAtStart) {
     for (const auto& name : leftovers) testing_support::WriteText(dir.file(name), "x");
     for (const auto& name : others) testing_support::WriteText(dir.file(name), "x");
     Session s(dir.path());
-    s.Open();
+    s.open();
     for (const auto& name : leftovers) EXPECT_FALSE(platform::PathExists(dir.file(name))) << name;
     for (const auto& name : others) EXPECT_TRUE(platform::PathExists(dir.file(name))) << name;
 }
@@ -623,7 +623,7 @@ namespace {
 // What a close reports: for each failure, the file it concerns and the message.
 std::vector<std::string> CloseReport(Session& s) {
     std::vector<std::string> lines;
-    for (const CloseFailure& f : s.Close({"/r/", 1, 1})) {
+    for (const CloseFailure& f : s.close({"/r/", 1, 1})) {
         const char* kind = f.file == SessionFile::Pool ? "pool" : f.file == SessionFile::Index ? "index" : "settings";
         lines.push_back(std::string(kind) + ": " + WriteOutcomeText(f.outcome));
     }
@@ -632,10 +632,10 @@ std::vector<std::string> CloseReport(Session& s) {
 
 // A session that has something of every kind to save.
 void FillSession(Session& s) {
-    s.Open();
+    s.open();
     s.pool().add(nullptr, "Colours");
     s.catalog().AddFileToCatalog("/r/a.pdf", Tagged("x"));
-    s.Ini().Write(settings::kWidth, 5);
+    s.ini().Write(settings::kWidth, 5);
 }
 
 }  // namespace
@@ -651,7 +651,7 @@ TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
         {
             Session first(dir.path());
             FillSession(first);
-            ASSERT_TRUE(first.Close({"/r/", 1, 1}).empty());
+            ASSERT_TRUE(first.close({"/r/", 1, 1}).empty());
         }
         platform::SetReadOnly(dir.file(file), true);
         const auto before = testing_support::ReadBytes(dir.file(file));
@@ -716,7 +716,7 @@ TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
 TEST(Session, ATagsNewCategoryInThePoolReachesFindAtOnce) {
     TempDir dir;
     Session s(dir.path());
-    s.Open();
+    s.open();
     TagPool& pool = s.pool();
     const TagPool::Node* reisen = pool.add(nullptr, "Reisen");
     const TagPool::Node* karte = pool.add(reisen, "Karte");

@@ -37,10 +37,10 @@ struct Library {
             testing_support::WriteText(file, tags);
         return file;
     }
-    std::string Indexed(const std::string& file) const { return catalog.GetMatches(file, false); }
+    std::string Indexed(const std::string& file) const { return catalog.JoinedMatches(file, false); }
     TagUpdateResult Update(const std::vector<std::string>& files, std::vector<std::string> remove,
                            std::vector<std::string> add) {
-        return UpdateTagsOfSelectedFiles(files, {std::move(remove), std::move(add)}, ';', catalog, ini,
+        return UpdateTagsOfSelectedFiles(files, {std::move(remove), std::move(add)}, catalog, RulesOf(ini),
                                          docs.callbacks());
     }
 };
@@ -278,7 +278,7 @@ TEST(TagPipeline, CancelStopsBeforeTheNextDocument) {
     std::vector<int> progress;
     callbacks.Progress = [&](const std::string&, int done) { progress.push_back(done); };
     callbacks.Cancelled = [&] { return progress.size() == 2; };
-    const auto r = UpdateTagsOfSelectedFiles(files, {{}, V({"new"})}, ';', lib.catalog, lib.ini, callbacks);
+    const auto r = UpdateTagsOfSelectedFiles(files, {{}, V({"new"})}, lib.catalog, RulesOf(lib.ini), callbacks);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Written, 2);
     EXPECT_EQ(progress, (std::vector<int>{1, 2}));
@@ -400,7 +400,7 @@ TEST(TagPipeline, AnMp3FileKeepsItsTagsAndNamesTheNewOnesLeftOut) {
             info.Keywords = c.before;
             ASSERT_TRUE(formats::WriteMp3Info(mp3, info).ok());
         }
-        const auto r = UpdateTagsOfSelectedFiles({mp3}, {{}, c.add}, ';', catalog, ini);
+        const auto r = UpdateTagsOfSelectedFiles({mp3}, {{}, c.add}, catalog, RulesOf(ini));
         EXPECT_EQ(r.Errors, 0);
         formats::Info info;
         formats::ReadMp3Info(info, mp3);

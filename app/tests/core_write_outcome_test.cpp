@@ -185,7 +185,7 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         if (c.givenFileType)
             info.FileType = *c.givenFileType;
         else
-            ReadMetaData(doc, info, ReadOptionsOf(ini));
+            ReadMetaData(doc, info, RulesOf(ini).read);
         info.Keywords = c.keywordBytes ? std::string(c.keywordBytes, 'k') : "new;tags";
 
         switch (c.change) {
@@ -213,7 +213,7 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
         {
             std::optional<testing_support::FileSizeLimit> limit;
             if (c.change == Change::SizeLimit) limit.emplace(1000);
-            outcome = app::WriteMetaData(doc, info, app::WriteOptionsOf(ini), kClock);
+            outcome = app::WriteMetaData(doc, info, app::RulesOf(ini).write, kClock);
         }
         EXPECT_EQ(outcome.cause, c.failure);
         EXPECT_EQ(outcome.file, doc);
@@ -242,11 +242,11 @@ TEST(WriteOutcome, TheWritersStampTheTimeOfTheCallersClock) {
         TempDir dir;
         const std::string doc = testing_support::CopyFixture(c.dataDir, c.fixture, dir);
         formats::Info info;
-        app::ReadMetaData(doc, info, app::ReadOptionsOf(ini));
+        app::ReadMetaData(doc, info, app::RulesOf(ini).read);
         info.Keywords = "stamped";
-        ASSERT_TRUE(app::WriteMetaData(doc, info, app::WriteOptionsOf(ini), kClock).ok()) << c.fixture;
+        ASSERT_TRUE(app::WriteMetaData(doc, info, app::RulesOf(ini).write, kClock).ok()) << c.fixture;
         formats::Info back;
-        app::ReadMetaData(doc, back, app::ReadOptionsOf(ini));
+        app::ReadMetaData(doc, back, app::RulesOf(ini).read);
         EXPECT_EQ(back.ModDate, c.modDate) << c.fixture;
         EXPECT_EQ(back.Keywords, "stamped") << c.fixture;
     }

@@ -11,6 +11,7 @@
 
 #include "app/core/tag_pipeline.h"
 #include "app/index/catalog.h"
+#include "app/tests/scripted_io.h"
 #include "testing/temp_dir.h"
 
 namespace app {
@@ -43,9 +44,11 @@ struct FakeDocuments {
             return platform::FileOutcome::Done(file);
         };
     }
+    // The reader and the writer as a DocumentIo.
+    ScriptedIo io{reader(), writer()};
     TagUpdateCallbacks callbacks() {
         TagUpdateCallbacks c;
-        c.Io = {reader(), writer()};
+        c.Io = &io;
         return c;
     }
 };

@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include "app/core/session.h"
 #include "app/gui/filter_dialog.h"
 #include "app/gui/find_tab.h"
 #include "app/gui/qt_document_opener.h"
@@ -15,7 +17,9 @@
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const bool filter = argc > 1 && QString::fromLocal8Bit(argv[1]) == "filter";
-    app::Catalog catalog;
+    const QTemporaryDir data;
+    app::Session session(data.path().toStdString());
+    app::Catalog& catalog = session.catalog();
     catalog.SetCategoryOfTag([](const std::string& tag) {
         if (tag == "Invoice" || tag == "Contract") return std::string("Office");
         if (tag == "Holiday" || tag == "Family") return std::string("Private Life");
@@ -35,13 +39,12 @@ int main(int argc, char* argv[]) {
             if (n % 3) info.ModDate = "2024-11-0" + std::to_string(n + 1);
             catalog.AddFileToCatalog(std::string(folders[f]) + names[n], info);
         }
-    app::MainState state;
     app::QtPrompter prompter;
     app::QtDocumentOpener opener;
     // The tab with the status bar below it, where its counts show.
     QMainWindow window;
     auto* status = new app::RunStatusBar;
-    auto* tab = new app::FindTab(catalog, state, prompter, opener, *status, [] { return std::string("/home/anna/"); });
+    auto* tab = new app::FindTab(session, *status, prompter, opener, [] { return std::string("/home/anna/"); });
     window.setCentralWidget(tab);
     window.setStatusBar(status);
     tab->setCategories({"Office", "Private Life", "Travel"});

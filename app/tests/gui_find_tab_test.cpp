@@ -28,8 +28,7 @@
 #include "app/gui/filter_dialog.h"
 #include "app/gui/interface_language.h"
 #include "app/gui/result_model.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/session_harness.h"
 #include "testing/temp_dir.h"
 
 using namespace app;
@@ -37,18 +36,12 @@ using namespace app;
 namespace {
 
 // A root folder with documents whose names test the edges, indexed.
-struct FindFixture {
+struct FindFixture : SessionHarness {
     testing_support::TempDir dir;
     std::string root = dir.path() + "/root/";
-    Catalog catalog;
-    MainState state;
-    FakePrompter prompter;
-    FakeOpener opener;
-    FakeRunHost host;
     std::unique_ptr<FindTab> tab;
 
     FindFixture() {
-        catalog.SetTagSeparator(';');
         catalog.SetCategoryOfTag([](const std::string& tag) { return tag == "Work" ? "Office" : ""; });
         platform::ForceDirectories(root + "sub");
         platform::ForceDirectories(dir.path() + "/outside");
@@ -57,7 +50,7 @@ struct FindFixture {
         Add(root + "M\xC3\xBCller;, #'\" q.docx", "M\xC3\xBCller");
         Add(root + "bytes-\xFF\xFE/n.pdf", "raw");
         Add(dir.path() + "/outside/o.pdf", "far");
-        tab = std::make_unique<FindTab>(catalog, state, prompter, opener, host, [this] { return root; });
+        tab = std::make_unique<FindTab>(session, host, prompter, opener, [this] { return root; });
         tab->resize(1000, 600);
         tab->show();
         QApplication::setActiveWindow(tab.get());
@@ -120,7 +113,7 @@ struct FilterFixture : FindFixture {
     FilterDialog* dialog = nullptr;
     CheckComboBox* checks = nullptr;
     explicit FilterFixture(char separator = ';') {
-        catalog.SetTagSeparator(separator);
+        session.setTagSeparator(separator);
         catalog.SetCategoryOfTag([](const std::string& tag) {
             return tag == "Work" ? "Office" : tag == "Home" ? "Private Life" : "";
         });
@@ -380,7 +373,7 @@ TEST(FilterDialog, ClosesOnlyByOkEscOrTheCloseBoxAndFiltersEachTime) {
 
 TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     FindFixture f;
-    f.catalog.SetTagSeparator(' ');
+    f.session.setTagSeparator(' ');
     f.catalog.SetCategoryOfTag([](const std::string& tag) { return tag == "Work" ? "Private Life" : ""; });
     f.Add(f.root + "p.odt", "Work");
     FilterDialog* dialog = f.tab->filterDialog();

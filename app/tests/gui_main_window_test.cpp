@@ -52,8 +52,8 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
     EXPECT_EQ(w.tabs()->tabText(3), "About");
     EXPECT_EQ(w.tabs()->currentIndex(), 0);
     EXPECT_EQ(w.runStatusBar()->versionLabel()->text(), "Morvel Version 1.0.1");
-    EXPECT_EQ(w.session().AppDataDir(), f.data);
-    EXPECT_EQ(w.session().TagSeparator(), ';');
+    EXPECT_EQ(w.session().appDataDir(), f.data);
+    EXPECT_EQ(w.session().tagSeparator(), ';');
     EXPECT_EQ(f.Tree().currentFolder(), f.root);
     EXPECT_TRUE(f.prompter.messages.empty());
     EXPECT_EQ(w.tabs()->widget(1), static_cast<QWidget*>(w.findTab()));
@@ -195,8 +195,8 @@ TEST(MainWindow, BackupAndThemeAgreeInTheBoxTheRoutineAndTheFile) {
         EXPECT_TRUE(options.backupCount->isVisibleTo(&options));
         EXPECT_EQ(options.backupCount->value(), 0);
 
-        ASSERT_EQ(UpdateTagsOfSelectedFiles({mp3}, {{}, {"tag" + std::to_string(start)}}, ';', w.session().catalog(),
-                                            w.session().Ini())
+        ASSERT_EQ(UpdateTagsOfSelectedFiles({mp3}, {{}, {"tag" + std::to_string(start)}}, w.session().catalog(),
+                                            w.session().rules())
                       .Errors,
                   0);
         EXPECT_TRUE(platform::FileExists(BackupCopyPath(mp3, 0)));  // the routine made the copy the box promises
@@ -214,13 +214,13 @@ TEST(MainWindow, ADamagedIndexFileIsReportedOnceAndTheOthersLoad) {
     f.Settings();
     {
         Session s(f.data);
-        s.Open();
+        s.open();
         formats::Info info;
         info.Keywords = "a;b";
         Catalog index;
         index.AddFileToCatalog(f.root + "x.pdf", info);
-        s.InstallCatalog(std::move(index), f.root);
-        ASSERT_TRUE(s.Close({f.root, 800, 600}).empty());
+        s.installCatalog(std::move(index), f.root);
+        ASSERT_TRUE(s.close({f.root, 800, 600}).empty());
     }
     testing_support::WriteText(CatalogFilePath(f.data, "TTags"), "damaged");
     f.Open();
@@ -380,8 +380,8 @@ TEST(MainWindowRebuild, NoChangesNothingYesBuildsWithTheLocalesSeparator) {
         EXPECT_TRUE(f.Report().ends_with(german ? " Sekunden erstellt." : " seconds.")) << f.Report();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(rebuilt, 1);
-        EXPECT_EQ(w.session().catalog().GetMatches(f.root + "sub/b.mp3", false), "old;tags");
-        EXPECT_TRUE(w.session().Ini().Read(settings::kCatalogExists));
+        EXPECT_EQ(w.session().catalog().JoinedMatches(f.root + "sub/b.mp3", false), "old;tags");
+        EXPECT_TRUE(w.session().ini().Read(settings::kCatalogExists));
         // The list shows the new tags.
         EXPECT_EQ(f.List().topLevelItem(0)->text(1).toStdString(), "old;tags");
         EXPECT_TRUE(f.prompter.messages.empty());
@@ -439,7 +439,7 @@ TEST(MainWindowRebuild, RunsBesideTheWindowAndCancelKeepsTheOldIndex) {
     gate.open = true;
     ASSERT_TRUE(f.WaitIdle());
     EXPECT_EQ(f.Report(), "Index build cancelled after 1 files.");
-    EXPECT_EQ(w.session().catalog().GetMatches("/old.pdf", false), "kept");
+    EXPECT_EQ(w.session().catalog().JoinedMatches("/old.pdf", false), "kept");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(w.runStatusBar()->cancelButton()->isVisible());
     EXPECT_TRUE(f.Tab().rebuildButton()->isEnabled());

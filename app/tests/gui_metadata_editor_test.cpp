@@ -22,8 +22,8 @@
 #include "app/gui/metadata_command.h"
 #include "app/tests/documents_window.h"
 #include "app/tests/editor_steps.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/scripted_io.h"
+#include "app/tests/session_harness.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
 
@@ -46,15 +46,11 @@ int64_t MTimeNs(const std::string& path) {
 }
 
 // The F3 command over the real document list of one temporary folder.
-struct CommandFixture {
+struct CommandFixture : SessionHarness {
     TempDir dir;
-    platform::IniFile ini;
-    Catalog catalog;
-    FakePrompter prompter;
-    FakeRunHost host;
     DocumentsWindow view{catalog, host};
     MetadataEditor editor;
-    MetadataCommand command{*view.documents, editor, prompter, ini, catalog, host, nullptr};
+    MetadataCommand command{session, host, prompter, *view.documents, editor, nullptr};
 
     // The list shows the folder with `paths` selected by clicks.
     void Choose(const std::vector<std::string>& paths) {
@@ -187,7 +183,7 @@ TEST(MetadataCommand, Mp3FieldsCutBlankedAndUnchanged) {
     CommandFixture f;
     const std::string mp3 = f.copy("mp3/v11-track-zero-padded.mp3", "song.mp3");
     formats::Info before;
-    ReadMetaData(mp3, before, ReadOptionsOf(f.ini));
+    ReadMetaData(mp3, before, RulesOf(f.ini).read);
     ASSERT_EQ(before.Album, "Album");
     const QString title = "A title of fifty-two characters, far more than thirty";
     WhenOpen(f.editor, [&] {
@@ -198,7 +194,7 @@ TEST(MetadataCommand, Mp3FieldsCutBlankedAndUnchanged) {
     });
     f.command.action()->trigger();
     formats::Info after;
-    ReadMetaData(mp3, after, ReadOptionsOf(f.ini));
+    ReadMetaData(mp3, after, RulesOf(f.ini).read);
     EXPECT_EQ(after.Title, title.toStdString().substr(0, 30));
     EXPECT_EQ(after.Artist, "");
     EXPECT_EQ(after.Album, "Album");
@@ -267,22 +263,24 @@ TEST(MetadataCommand, RefusalsAndFailures) {
     indexed.Keywords = "a;b";
     f.catalog.AddFileToCatalog(pdf, indexed);
     // Each is an error that names the file and why.
-    f.command.setDocumentIo({{}, [](const std::string& file, const formats::Info&) {
-                                 return platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, file);
-                             }});
+    f.session.replaceDocumentIo(
+        std::make_unique<ScriptedIo>(ReadDocumentFn(), [](const std::string& file, const formats::Info&) {
+            return platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, file);
+        }));
     f.Choose({pdf});
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: the file is read-only.");
-    f.command.setDocumentIo({{}, [](const std::string&, const formats::Info&) -> platform::FileOutcome {
-                                 throw std::runtime_error("disk gone");
-                             }});
+    f.session.replaceDocumentIo(std::make_unique<ScriptedIo>(
+        ReadDocumentFn(), [](const std::string&, const formats::Info&) -> platform::FileOutcome {
+            throw std::runtime_error("disk gone");
+        }));
     WhenOpen(f.editor, [&] { TypeInto(f.editor, "Tags", "c"); });
     f.command.action()->trigger();
     EXPECT_EQ(f.prompter.messages.back(), "\"" + pdf + "\" could not be written: disk gone");
     EXPECT_EQ(f.prompter.messages.size(), 4u);
     EXPECT_EQ(f.prompter.errors, (std::vector<std::string>{f.prompter.messages[2], f.prompter.messages[3]}));
-    EXPECT_EQ(f.catalog.GetMatches(pdf, false), "a;b");
+    EXPECT_EQ(f.catalog.JoinedMatches(pdf, false), "a;b");
     EXPECT_EQ(f.Backups(), 0u);
 }
 

@@ -14,8 +14,7 @@
 #include "app/core/metadata_io.h"
 #include "app/core/tag_pipeline.h"
 #include "app/index/catalog.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/session_harness.h"
 #include "formats/tag_list.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
@@ -26,18 +25,11 @@ namespace keys = platform::settings;
 
 namespace {
 
-struct Harness {
-    platform::IniFile ini;
-    MainState state;
-    Catalog catalog;
-    FakePrompter prompter;
-    FakeOpener opener;
-    FakeRunHost host;
+struct Harness : SessionHarness {
     int rebuilds = 0;
     OptionsTab tab;
     explicit Harness(OptionsTabSettings settings = {QString(MORVEL_TRANSLATIONS_DIR), {}, {}})
-            : tab(ini, state, catalog, prompter, opener, host, settings) {
-        catalog.SetTagSeparator(';');
+            : tab(session, host, prompter, opener, settings) {
         QObject::connect(&tab, &OptionsTab::rebuildRequested, [this](bool askFirst) {
             EXPECT_FALSE(askFirst);  // the tab has asked already
             ++rebuilds;
@@ -81,7 +73,7 @@ TEST(OptionsTab, FirstStartStoresExactlyTheCheckedBoxesAndTheTheme) {
 
 TEST(OptionsTab, StoredValuesComeBackWithoutQuestions) {
     Harness h;
-    h.ini.Parse("[Prompts]\nConfirm_Delete_tag=0\nBackup=1\nBackups=3\nSeparator=2\nTheme=1\nXML_Prio=0\n");
+    h.StartWith("[Prompts]\nConfirm_Delete_tag=0\nBackup=1\nBackups=3\nSeparator=2\nTheme=1\nXML_Prio=0\n");
     h.tab.loadSettings();
     EXPECT_FALSE(h.tab.confirmDeleteBox->isChecked());
     EXPECT_TRUE(h.tab.backupBox->isChecked());
@@ -98,7 +90,7 @@ TEST(OptionsTab, StoredValuesComeBackWithoutQuestions) {
 TEST(OptionsTab, ThemeOutsideTheItemsSelectsNeitherAndStoresMinusOne) {
     for (const char* stored : {"5", "-1"}) {
         Harness h;
-        h.ini.Parse(std::string("[Prompts]\nTheme=") + stored + "\n");
+        h.StartWith(std::string("[Prompts]\nTheme=") + stored + "\n");
         h.tab.loadSettings();
         EXPECT_EQ(h.tab.themeGroup->checkedId(), -1);
         EXPECT_EQ(h.raw(keys::kTheme), "-1");
@@ -152,8 +144,7 @@ TEST(OptionsTab, TheNextOperationObeysTheBoxes) {
     h.tab.separatorGroup->button(0)->click();  // comma, Yes
     ASSERT_EQ(h.catalog.TagSeparator(), ',');
 
-    const TagUpdateResult r =
-        UpdateTagsOfSelectedFiles({pdf}, {{}, {"alpha", "zeta"}}, h.catalog.TagSeparator(), h.catalog, h.ini);
+    const TagUpdateResult r = UpdateTagsOfSelectedFiles({pdf}, {{}, {"alpha", "zeta"}}, h.catalog, h.session.rules());
     ASSERT_EQ(r.Errors, 0);
     // The old text is read at its own separator; what is written is joined by ",".
     EXPECT_EQ(PdfInfo(pdf, "Keywords"), "alpha,beta gamma,zeta");
@@ -162,7 +153,7 @@ TEST(OptionsTab, TheNextOperationObeysTheBoxes) {
 
     h.tab.changeModifyDateBox->click();  // on again: the date moves
     h.tab.backupBox->click();
-    ASSERT_EQ(UpdateTagsOfSelectedFiles({pdf}, {{}, {"delta"}}, ',', h.catalog, h.ini).Errors, 0);
+    ASSERT_EQ(UpdateTagsOfSelectedFiles({pdf}, {{}, {"delta"}}, h.catalog, h.session.rules()).Errors, 0);
     EXPECT_NE(PdfInfo(pdf, "ModDate"), modDate);
     EXPECT_TRUE(platform::PathExists(dir.file(".backup")));
 }
@@ -174,9 +165,9 @@ TEST(OptionsTab, IncludeSubfoldersOffIndexesTheTopLevelOnly) {
     testing_support::CopyFixture(kPdfData, "classic.pdf", dir, "sub/deep.pdf");
     Harness h;
     h.tab.loadSettings();
-    EXPECT_EQ(BuildCatalog(h.catalog, dir.path(), h.ini).Count, 2);
+    EXPECT_EQ(BuildCatalog(h.catalog, dir.path(), h.session.rules()).Count, 2);
     h.tab.includeSubfoldersBox->click();
-    EXPECT_EQ(BuildCatalog(h.catalog, dir.path(), h.ini).Count, 1);
+    EXPECT_EQ(BuildCatalog(h.catalog, dir.path(), h.session.rules()).Count, 1);
 }
 
 TEST(OptionsTab, SeparatorYesStoresAndRebuilds) {
@@ -190,7 +181,7 @@ TEST(OptionsTab, SeparatorYesStoresAndRebuilds) {
               "the number of files, it might take a while. Continue?");
     EXPECT_EQ(h.raw(keys::kSeparator), "0");
     EXPECT_EQ(h.catalog.TagSeparator(), ',');
-    EXPECT_EQ(ReadOptionsOf(h.ini).Separator, ',');  // what the readers are given
+    EXPECT_EQ(h.session.rules().read.Separator, ',');  // what the readers are given
     EXPECT_EQ(h.rebuilds, 1);
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 0);
 }
@@ -209,8 +200,7 @@ TEST(OptionsTab, SeparatorNoRestoresTheStoredButtonWithoutASecondQuestion) {
 
 TEST(OptionsTab, SeparatorNoWithAStoredValueOutOfRangeShowsTheOneInForce) {
     Harness h;
-    h.ini.Parse("[Prompts]\nSeparator=7\n");
-    h.catalog.SetTagSeparator(';');  // what the start-up put in force
+    h.StartWith("[Prompts]\nSeparator=7\n");
     h.tab.loadSettings();
     EXPECT_EQ(h.tab.separatorGroup->checkedId(), 1);
     h.prompter.answers = {false};

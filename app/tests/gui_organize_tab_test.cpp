@@ -79,7 +79,7 @@ TEST(OrganizeTab, TreeAndListShowWhatTheyShould) {
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"c.pdf", "B.pdf", "a.pdf"}));
     f.List().sortByColumn(0, Qt::AscendingOrder);
     EXPECT_EQ(f.List().topLevelItem(1)->text(1).toStdString(),
-              f.window->session().catalog().GetMatches(f.root + "b/B.pdf", false));
+              f.window->session().catalog().JoinedMatches(f.root + "b/B.pdf", false));
     EXPECT_EQ(f.List().topLevelItem(1)->text(1).toStdString(), "Y;z");
 }
 
@@ -108,7 +108,7 @@ TEST(OrganizeTab, CutAndPasteMoves) {
     f.Tab().pasteAction()->trigger();
     EXPECT_EQ(f.Names(), (std::vector<std::string>{"A.pdf", "a.pdf", "doc.pdf", "x;y.pdf"}));
     EXPECT_FALSE(f.Tab().pasteAction()->isEnabled());
-    EXPECT_TRUE(f.window->session().State().CutFiles.empty());
+    EXPECT_TRUE(f.window->session().state().CutFiles.empty());
     EXPECT_EQ(ReadText(f.root + "b/doc.pdf"), "bytes");
     EXPECT_EQ(ReadText(f.root + "b/a.pdf"), "lower");
     EXPECT_EQ(ReadText(f.root + "b/A.pdf"), "upper");
@@ -319,7 +319,7 @@ TEST(OrganizeTab, RenamingAFolderRebuildsTheIndexOnceTheUserAgreed) {
         const std::string folder = c.yes && c.name == "c" ? "c/" : "a/";
         EXPECT_TRUE(platform::FileExists(f.root + folder + "song.mp3"));
         if (c.rebuilt) {
-            EXPECT_EQ(f.window->session().catalog().GetMatches(f.root + folder + "song.mp3", false), "old;tags");
+            EXPECT_EQ(f.window->session().catalog().JoinedMatches(f.root + folder + "song.mp3", false), "old;tags");
         }
     }
 }

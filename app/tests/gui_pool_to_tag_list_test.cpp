@@ -18,15 +18,15 @@ using testing_support::TempDir;
 namespace {
 
 struct Organize : TagListWindow {
-    TempDir data;
-    TagPool pool;
-    PoolStore store{data.path()};
+    TagPool& pool = session.pool();
+    PoolStore& store = session.poolStore();
     std::unique_ptr<PoolTree> tree;
 
     explicit Organize(const std::vector<std::string>& tagsOfDocuments) : TagListWindow(tagsOfDocuments) {
         testing_support::WriteText(store.path(), "Places\r\n\tBerlin \r\n\tParis\r\n");
         store.LoadAtStart(pool, ini, data.path() + "/");
-        tree = std::make_unique<PoolTree>(pool, store, ini, prompter, host, *view.documents, data.path() + "/");
+        session.setProgramDir(data.path() + "/");
+        tree = std::make_unique<PoolTree>(session, host, prompter, *view.documents);
 
         // The Organize tab's wiring.
         QObject::connect(tree.get(), &PoolTree::applyTagRequested, list,

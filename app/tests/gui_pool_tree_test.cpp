@@ -11,8 +11,7 @@
 
 #include "app/gui/pool_drag.h"
 #include "app/tests/documents_window.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/session_harness.h"
 #include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "testing/file_size_limit.h"
@@ -31,23 +30,20 @@ std::string ReadText(const std::string& path) {
 }
 
 // A pool tree over keywords.dat in a temporary data folder.
-struct PoolFixture {
-    TempDir data, program;
-    platform::IniFile ini;
-    FakePrompter prompter;
+struct PoolFixture : SessionHarness {
+    TempDir program;
     TempDir folder;  // the documents the list shows
-    Catalog catalog;
-    FakeRunHost host;
     DocumentsWindow view{catalog, host};
-    TagPool pool;
-    PoolStore store{data.path()};
+    TagPool& pool = session.pool();
+    PoolStore& store = session.poolStore();
     std::unique_ptr<PoolTree> tree;
     std::vector<std::string> applied;
 
     explicit PoolFixture(const std::string& file = kPool) {
         testing_support::WriteText(store.path(), file);
         EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
-        tree = std::make_unique<PoolTree>(pool, store, ini, prompter, host, *view.documents, program.path() + "/");
+        session.setProgramDir(program.path() + "/");
+        tree = std::make_unique<PoolTree>(session, host, prompter, *view.documents);
         QObject::connect(tree.get(), &PoolTree::applyTagRequested,
                          [this](const QString& t) { applied.push_back(t.toStdString()); });
         tree->resize(300, 600);

@@ -11,6 +11,7 @@
 #include "app/core/metadata_io.h"
 #include "app/gui/selected_tags_list.h"
 #include "app/tests/gui_window_fixture.h"
+#include "app/tests/scripted_io.h"
 
 using namespace app;
 using app::testing::RebuildGate;
@@ -71,12 +72,12 @@ TEST(RunReport, ATagRunSaysWhatItChangedAndItStaysUntilTheNextCommand) {
     f.AddTagToSelected("Solo");
     EXPECT_EQ(f.Report(), "Tags updated: 1 file(s) changed, 0 unchanged, 0 failed.");
     const std::string refused = f.root + "a/two.mp3";
-    const platform::IniFile& ini = f.window->session().Ini();
-    f.Tags().setDocumentIo({{}, [&](const std::string& file, const formats::Info& info) {
-                                if (file == refused)
-                                    return platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, file);
-                                return WriteMetaData(file, info, WriteOptionsOf(ini));
-                            }});
+    const platform::IniFile& ini = f.window->session().ini();
+    f.window->session().replaceDocumentIo(
+        std::make_unique<ScriptedIo>(ReadDocumentFn(), [&](const std::string& file, const formats::Info& info) {
+            if (file == refused) return platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, file);
+            return WriteMetaData(file, info, RulesOf(ini).write);
+        }));
     f.AddTagToAll("Solo");
     EXPECT_EQ(f.Report(), "Tags updated: 1 file(s) changed, 1 unchanged, 1 failed.");
     EXPECT_EQ(f.prompter.errors.size(), 1u);  // the failure's message, as before
@@ -94,16 +95,16 @@ TEST(RunReport, ACancelledTagRunSaysHowFarItCame) {
     Reported f;
     // The user presses Cancel in the status bar while the first document is read.
     QPushButton* cancel = f.window->runStatusBar()->cancelButton();
-    const platform::IniFile& ini = f.window->session().Ini();
+    const platform::IniFile& ini = f.window->session().ini();
     int reads = 0;  // the first document is read, and read back after its write
-    f.Tags().setDocumentIo({[&](const std::string& file, formats::Info& info) {
-                                if (++reads == 1) QTest::mouseClick(cancel, Qt::LeftButton);
-                                ReadMetaData(file, info, ReadOptionsOf(ini));
-                            },
-                            {}});
+    f.window->session().replaceDocumentIo(
+        std::make_unique<ScriptedIo>([&](const std::string& file, formats::Info& info) {
+            if (++reads == 1) QTest::mouseClick(cancel, Qt::LeftButton);
+            ReadMetaData(file, info, RulesOf(ini).read);
+        }));
     f.AddTagToAll("Crash");
     EXPECT_EQ(f.Report(), "Tag update cancelled: 1 file(s) changed, 0 unchanged, 0 failed, 2 not reached.");
-    EXPECT_EQ(f.window->session().catalog().GetMatches("Crash", true), f.root + "a/one.mp3");
+    EXPECT_EQ(f.window->session().catalog().JoinedMatches("Crash", true), f.root + "a/one.mp3");
     // Clicking around keeps it.
     f.ClickDocument(2);
     EXPECT_EQ(f.Report(), "Tag update cancelled: 1 file(s) changed, 0 unchanged, 0 failed, 2 not reached.");

@@ -47,7 +47,7 @@ std::string Exif(const std::string& tag, const std::string& file) {
 
 formats::Info Read(const std::string& file, const platform::IniFile& ini) {
     formats::Info info;
-    ReadMetaData(file, info, ReadOptionsOf(ini));
+    ReadMetaData(file, info, RulesOf(ini).read);
     return info;
 }
 
@@ -65,7 +65,7 @@ std::vector<std::string> Sorted(std::vector<std::string> v) {
 // The window over real documents: the tag list writes them with the real
 // readers and writers.
 struct RealDocuments : TagListWindow {
-    RealDocuments() : TagListWindow({}) { list->setDocumentIo({}); }
+    RealDocuments() : TagListWindow({}) { session.replaceDocumentIo(std::make_unique<ScriptedIo>()); }
     std::string Copy(const Fixture& f) {
         const std::string path = dir.file(f.name);
         platform::CopyFileKeepTimes(kSource + f.from, path);
@@ -81,7 +81,7 @@ TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
     for (const char* tool : {"exiftool", "pdfinfo", "qpdf", "unzip"})
         if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing";
     RealDocuments o;
-    o.ini.Write(platform::settings::kBackup, true);
+    o.session.setBackupCopies(true);
 
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
     std::vector<std::string> paths;
@@ -111,7 +111,7 @@ TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
     // The one failure is the message: the file and why, nothing before it.
     EXPECT_EQ(o.prompter.messages[0], "\"" + locked + "\" could not be written: the file is read-only.");
     EXPECT_EQ(testing_support::ReadBytes(locked), lockedBytes);
-    EXPECT_EQ(o.catalog.GetMatches(locked, false), "");
+    EXPECT_EQ(o.catalog.JoinedMatches(locked, false), "");
 
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
@@ -172,11 +172,11 @@ TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(f.name) + ": " + c.name);
             RealDocuments o;
-            o.ini.Write(platform::settings::kBackup, false);
+            o.session.setBackupCopies(false);
             const std::string path = o.Copy(f);
             formats::Info info = Read(path, o.ini);
             info.Keywords = c.before;
-            ASSERT_TRUE(WriteMetaData(path, info, WriteOptionsOf(o.ini)));
+            ASSERT_TRUE(WriteMetaData(path, info, RulesOf(o.ini).write));
             o.Index(path);
             o.Relist();
             o.view.Click(0);
@@ -224,14 +224,14 @@ TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
 // message names the file and every tag left out.
 TEST(SelectedTagsInterop, AnMp3FileKeepsItsTagsAndTheMessageNamesThoseLeftOut) {
     RealDocuments o;
-    o.ini.Write(platform::settings::kBackup, false);
+    o.session.setBackupCopies(false);
     const std::string song = o.Copy(kFixtures[4]);
     formats::Info info = Read(song, o.ini);
     info.Keywords =
         "Gr\xC3\xB6\xC3\x9F"
         "e;\xC3\x9C"
         "bung";
-    ASSERT_TRUE(WriteMetaData(song, info, WriteOptionsOf(o.ini)));
+    ASSERT_TRUE(WriteMetaData(song, info, RulesOf(o.ini).write));
     o.Index(song);
     o.Relist();
     o.view.Click(0);

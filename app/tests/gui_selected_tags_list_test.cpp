@@ -286,7 +286,7 @@ TEST(SelectedTagsList, ATagHoldingTheSeparatorIsPastedWhole) {
     EXPECT_EQ(o.Tags(1), "\"New York\" Paris Rome");
     EXPECT_EQ(o.list->tags(), L({"New York", "Paris", "Rome"}));
     // A lone New York is pasted whole, and stays whole, with ";" in force too.
-    o.catalog.SetTagSeparator(';');
+    o.session.setTagSeparator(';');
     o.state.ClipboardTags = "New York;";
     o.Select({2});
     o.list->pasteTags();

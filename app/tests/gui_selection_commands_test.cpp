@@ -129,7 +129,7 @@ struct Window : WindowFixture {
         Open();
         for (const std::string& path : paths) {
             formats::Info info;
-            ReadMetaData(path, info, ReadOptionsOf(window->session().Ini()));
+            ReadMetaData(path, info, window->session().rules().read);
             window->session().catalog().AddFileToCatalog(path, info);
             before.push_back(ReadBack(path));
             bytes.push_back(testing_support::ReadBytes(path));
@@ -168,14 +168,14 @@ const Command kCommands[] = {
      }},
     {"paste",
      [](Window& w, const Tags&) {
-         w.window->session().State().ClipboardTags = "clip one;clip2";
+         w.window->session().state().ClipboardTags = "clip one;clip2";
          w.TagList().updateCommands();
          Key(w, Qt::Key_V, Qt::ControlModifier);  // on the document list
          return std::pair<Tags, Tags>{{}, {"clip one", "clip2"}};
      }},
     {"replace",
      [](Window& w, const Tags& common) {
-         w.window->session().State().ClipboardTags = "shared;swap";
+         w.window->session().state().ClipboardTags = "shared;swap";
          w.TagList().updateCommands();
          w.TagList().setFocus();
          QTest::keyClick(&w.TagList(), Qt::Key_R, Qt::ControlModifier);

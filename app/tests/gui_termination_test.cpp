@@ -43,7 +43,7 @@ TEST(TerminationWatch, ASignalToEndClosesTheWindowAndSaves) {
             EXPECT_TRUE(w.session().closed());
             Catalog saved;
             LoadCatalog(saved, f.data);
-            EXPECT_EQ(saved.GetMatches(f.root + "a.pdf", false), "saved");
+            EXPECT_EQ(saved.JoinedMatches(f.root + "a.pdf", false), "saved");
             EXPECT_TRUE(platform::FileExists(f.data + "config.ini"));
             f.window.reset();
         }

@@ -29,8 +29,7 @@
 #include "app/gui/interface_language.h"
 #include "app/gui/options_tab.h"
 #include "app/index/catalog.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/session_harness.h"
 #include "platform/ini_file.h"
 #include "testing/temp_dir.h"
 
@@ -69,20 +68,14 @@ QStringList Placeholders(const QString& text) {
     return found;
 }
 
-struct Window {
-    platform::IniFile ini;
-    MainState state;
-    Catalog catalog;
-    FakePrompter prompter;
-    FakeOpener opener;
-    FakeRunHost host;
+struct Window : SessionHarness {
     QWidget root;
     OptionsTab* options;
     AboutTab* about;
     QStringList languages;
     Window() {
         options =
-            new OptionsTab(ini, state, catalog, prompter, opener, host,
+            new OptionsTab(session, host, prompter, opener,
                            {QString(MORVEL_TRANSLATIONS_DIR), "feedback@example.org", "https://example.org"}, &root);
         about = new AboutTab(&root);
         auto* layout = new QVBoxLayout(&root);

@@ -104,8 +104,8 @@ struct WindowFixture {
     void MakeIndexForRoot() {
         if (platform::PathExists(data + "Index.set")) return;
         Session s(data);
-        s.Open();
-        s.InstallCatalog(Catalog(), root);
+        s.open();
+        s.installCatalog(Catalog(), root);
     }
     MainWindow& Open() {
         if (indexForRoot) MakeIndexForRoot();

@@ -178,7 +178,7 @@ TEST(WindowLanguage, GermanReachesEveryWindowAndEnglishComesBack) {
 
     emit options.languageBox->activated(0);
     Pump();
-    EXPECT_EQ(w.session().State().CurrentLanguage, "de");
+    EXPECT_EQ(w.session().state().CurrentLanguage, "de");
     const Texts german = TextsOf(&w);
     QStringList stillEnglish;
     for (const auto& [where, text] : english) {
@@ -230,7 +230,7 @@ TEST(WindowLanguage, GermanReachesEveryWindowAndEnglishComesBack) {
     w.tabs()->setCurrentIndex(2);
     find.clearResults();
     Pump();
-    EXPECT_EQ(w.session().State().CurrentLanguage, "en");
+    EXPECT_EQ(w.session().state().CurrentLanguage, "en");
     const Texts back = TextsOf(&w);
     for (const auto& [where, text] : english) EXPECT_EQ(back.at(where), text) << where;
     EXPECT_EQ(back.size(), english.size());

@@ -111,7 +111,7 @@ TEST(WindowWiring, InsOnTheTagListAddsTagsToTheDocumentsTheListsAndTheIndex) {
     EXPECT_EQ(f.TagsColumn("two.mp3"), "old;tags;zeta");
     EXPECT_EQ(f.TagsColumn("three.mp3"), "old;tags");
     EXPECT_EQ(f.List().selectedPaths(), (std::vector<std::string>{f.root + "a/one.mp3", f.root + "a/two.mp3"}));
-    const std::string zetaDocs = f.window->session().catalog().GetMatches("zeta", true);
+    const std::string zetaDocs = f.window->session().catalog().JoinedMatches("zeta", true);
     EXPECT_NE(zetaDocs.find(f.root + "a/one.mp3"), std::string::npos) << zetaDocs;
     EXPECT_NE(zetaDocs.find(f.root + "a/two.mp3"), std::string::npos) << zetaDocs;
     EXPECT_EQ(zetaDocs.find("three.mp3"), std::string::npos) << zetaDocs;
@@ -204,16 +204,16 @@ TEST(WindowWiring, ARebuildLocksTheTagCommandsAndEmptiesTheResults) {
                        f.Tags().replaceTagsAction()})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     EXPECT_EQ(f.Find().resultModel()->rowCount(), 0);
-    EXPECT_EQ(f.window->session().catalog().GetMatches("during", true), "");
+    EXPECT_EQ(f.window->session().catalog().JoinedMatches("during", true), "");
 }
 
 TEST(WindowWiring, TheIndexJoinsTagsWithTheSeparatorInForce) {
     Wired f;
     ASSERT_TRUE(f.Tab().showFolder(f.root + "a/"));
-    f.window->session().SetTagSeparator(',');
+    f.window->session().setTagSeparator(',');
     EXPECT_EQ(f.window->session().catalog().TagSeparator(), ',');
     // The separator is held in one place: the session's index joins with it.
-    f.window->session().SetTagSeparator(' ');
+    f.window->session().setTagSeparator(' ');
     EXPECT_EQ(f.window->session().catalog().TagSeparator(), ' ');
     f.Tab().reloadDocuments();
     EXPECT_EQ(f.TagsColumn("one.mp3"), "old tags");

@@ -135,11 +135,11 @@ TEST(CatalogFileBytes, BuiltLoadedAndChangedIndexKeepsItsBytes) {
     const auto& corpus = SmallCorpus();
     for (int d : {0, 7, 14, 21, 201, 300, 305, 501, 1499}) {
         for (const std::string& path : {corpus.paths[size_t(d)], corpus.paths[size_t(d)] + ".moved"})
-            EXPECT_EQ(reloaded.GetMatches(path, false), loaded.GetMatches(path, false)) << path;
+            EXPECT_EQ(reloaded.JoinedMatches(path, false), loaded.JoinedMatches(path, false)) << path;
     }
     for (int t : {0, 7, 10, 49, 70, 4990})
-        EXPECT_EQ(reloaded.GetMatches(bench_corpus::TagName(t), true),
-                  loaded.GetMatches(bench_corpus::TagName(t), true));
+        EXPECT_EQ(reloaded.JoinedMatches(bench_corpus::TagName(t), true),
+                  loaded.JoinedMatches(bench_corpus::TagName(t), true));
     for (const char* g : {"category-0", "category-7", "other-0", "other-3", "nothing"})
         EXPECT_EQ(reloaded.FilesOfCategory(g), loaded.FilesOfCategory(g)) << g;
 }
@@ -186,9 +186,10 @@ TEST(CatalogFileBytes, LargeIndexLoadsOnSeveralThreadsWithItsLookups) {
     EXPECT_TRUE(loaded.PathOrderFits());
     EXPECT_FALSE(built.PathOrderFits());
     for (int t = 0; t < 5000; t += 499)
-        EXPECT_EQ(loaded.GetMatches(bench_corpus::TagName(t), true), built.GetMatches(bench_corpus::TagName(t), true));
+        EXPECT_EQ(loaded.JoinedMatches(bench_corpus::TagName(t), true),
+                  built.JoinedMatches(bench_corpus::TagName(t), true));
     for (size_t d = 0; d < corpus.paths.size(); d += 997)
-        EXPECT_EQ(loaded.GetMatches(corpus.paths[d], false), built.GetMatches(corpus.paths[d], false));
+        EXPECT_EQ(loaded.JoinedMatches(corpus.paths[d], false), built.JoinedMatches(corpus.paths[d], false));
     for (int g = 0; g < bench_corpus::kCategories; g += 7)
         EXPECT_EQ(loaded.FilesOfCategory(bench_corpus::CategoryName(g)),
                   built.FilesOfCategory(bench_corpus::CategoryName(g)));

@@ -157,7 +157,7 @@ TEST(CatalogFiles, SaveAndLoadKeepKeysGapsCountersAndLookups) {
     EXPECT_EQ(loaded.Table(CatalogTable::TTags).NextKeyValue(), saved.Table(CatalogTable::TTags).NextKeyValue());
     EXPECT_EQ(loaded.GroupIDOfGroup("Colours"), 2);
     EXPECT_EQ(loaded.FilesOfCategory("Colours"), "/docs/a.pdf;/docs/b.pdf");
-    EXPECT_EQ(loaded.GetMatches("/docs/b.pdf", false), "blue;red");
+    EXPECT_EQ(loaded.JoinedMatches("/docs/b.pdf", false), "blue;red");
     EXPECT_EQ(loaded.CategoryOfIndexedTag("plain"), "");
 
     const int32_t order = saved.Table(CatalogTable::TDoks).NextUpdateOrder();
@@ -166,7 +166,7 @@ TEST(CatalogFiles, SaveAndLoadKeepKeysGapsCountersAndLookups) {
     const auto c = *loaded.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/docs/c.pdf");
     EXPECT_EQ(loaded.Table(CatalogTable::TDoks).GetInt(c, Catalog::dokID), 4);
     EXPECT_EQ(loaded.Table(CatalogTable::TDoks).UpdateOrderOf(c), order);
-    EXPECT_EQ(loaded.GetMatches("plain", true), "/docs/a.pdf;/docs/c.pdf");
+    EXPECT_EQ(loaded.JoinedMatches("plain", true), "/docs/a.pdf;/docs/c.pdf");
 
     // A second round trip gives the same files.
     SaveCatalog(loaded, d);
@@ -273,7 +273,7 @@ TEST(CatalogFiles, DamagedFilesGiveEmptyDefinedTablesAndEmptyTheTablesThatLinkTo
             }
             // Documents indexed afresh show only their own tags.
             c.AddFileToCatalog("/new.pdf", Doc("fresh"));
-            EXPECT_EQ(c.GetMatches("/new.pdf", false), "fresh") << what;
+            EXPECT_EQ(c.JoinedMatches("/new.pdf", false), "fresh") << what;
         }
     }
 }

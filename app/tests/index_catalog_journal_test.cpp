@@ -144,8 +144,8 @@ TEST(CatalogJournal, ARecordCutOffEndsTheReplayAndIsCutAway) {
         const JournalReplay replay = f.Start(loaded);
         ASSERT_TRUE(replay.belongs);
         EXPECT_EQ(replay.soundLength, uint64_t(sound));
-        EXPECT_EQ(loaded.GetMatches("/r/b.pdf", false), "first");
-        EXPECT_EQ(loaded.GetMatches("/r/c.pdf", false), "x;z");
+        EXPECT_EQ(loaded.JoinedMatches("/r/b.pdf", false), "first");
+        EXPECT_EQ(loaded.JoinedMatches("/r/c.pdf", false), "x;z");
     }
     // Going on from the sound records.
     Catalog loaded;
@@ -156,8 +156,8 @@ TEST(CatalogJournal, ARecordCutOffEndsTheReplayAndIsCutAway) {
     loaded.ReindexDocument("/r/c.pdf", Tagged("third"));
     Catalog after;
     f.Start(after);
-    EXPECT_EQ(after.GetMatches("/r/b.pdf", false), "first");
-    EXPECT_EQ(after.GetMatches("/r/c.pdf", false), "third");
+    EXPECT_EQ(after.JoinedMatches("/r/b.pdf", false), "first");
+    EXPECT_EQ(after.JoinedMatches("/r/c.pdf", false), "third");
 }
 
 // A save of the whole index records its start; a start that finds the set

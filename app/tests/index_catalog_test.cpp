@@ -170,15 +170,15 @@ TEST(CatalogTables, ANewCatalogIsAClearedOne) {
         for (CatalogTable table : kCatalogTables)
             EXPECT_EQ(fresh.Table(table).SaveToStream(), cleared.Table(table).SaveToStream())
                 << CatalogTableName(table);
-        EXPECT_EQ(fresh.GetMatches("t", true), cleared.GetMatches("t", true));
+        EXPECT_EQ(fresh.JoinedMatches("t", true), cleared.JoinedMatches("t", true));
         for (const char* p : paths)
             for (Catalog* c : {&fresh, &cleared}) c->AddFileToCatalog(p, Doc("t;u"));
     }
-    EXPECT_EQ(fresh.GetMatches("t", true), "/d/a.pdf;/d/b.pdf;/d/k.pdf;/d/m.pdf;/d/Z.pdf");
+    EXPECT_EQ(fresh.JoinedMatches("t", true), "/d/a.pdf;/d/b.pdf;/d/k.pdf;/d/m.pdf;/d/Z.pdf");
     for (Catalog* c : {&fresh, &cleared}) {
         c->PrepareAfterFill();
         EXPECT_TRUE(c->PathOrderFits());
-        EXPECT_EQ(c->GetMatches("u", true), "/d/a.pdf;/d/b.pdf;/d/k.pdf;/d/m.pdf;/d/Z.pdf");
+        EXPECT_EQ(c->JoinedMatches("u", true), "/d/a.pdf;/d/b.pdf;/d/k.pdf;/d/m.pdf;/d/Z.pdf");
     }
 }
 
@@ -214,7 +214,7 @@ TEST(CatalogTables, TextsAreCutAtTheirSizesAndFoundAgainByTheCutKey) {
     EXPECT_EQ(f.c.TagOfTagID(f.c.TagIDOfTag(longTag)), std::string(499, 't'));
     EXPECT_EQ(f.c.GroupOfGroupID(1), std::string(500, 'c'));
     EXPECT_EQ(f.c.DocIDOfFile(longPath), 1);
-    EXPECT_NE(f.c.GetMatches(longPath, false).find("short"), std::string::npos);
+    EXPECT_NE(f.c.JoinedMatches(longPath, false).find("short"), std::string::npos);
 
     // Removing the long tag finds it by the same cut.
     f.Remove(longPath, longTag);
@@ -244,7 +244,7 @@ TEST(CatalogMaintenance, ADocumentReindexedAfterAWriteTakesTheDatesItHoldsNow) {
     c.ReindexDocument("/a.pdf", Doc("x;z", "D:20240115093000+01'00'", "D:20261213164008-00'00'"));
     EXPECT_EQ(c.DatesOfDocument("/a.pdf").Created, "2024-01-15");
     EXPECT_EQ(c.DatesOfDocument("/a.pdf").Modified, "2026-12-13") << "the index kept the date of the first indexing";
-    EXPECT_EQ(c.GetMatches("/a.pdf", false), "x;z");
+    EXPECT_EQ(c.JoinedMatches("/a.pdf", false), "x;z");
     c.ReindexDocument("/b.pdf", Doc("y", "", "D:20230202"));  // the document no longer holds a creation date
     const auto b = *c.Table(CatalogTable::TDoks).Locate(Catalog::dokFile, "/b.pdf");
     EXPECT_TRUE(c.Table(CatalogTable::TDoks).IsNull(b, Catalog::dokErstelldatum));
@@ -290,9 +290,9 @@ TEST(CatalogMaintenance, CaseVariantsInTwoDocumentsAreTwoTags) {
     f.Add("/d/a.pdf", "Urlaub");
     f.Add("/d/b.pdf", "urlaub");
     EXPECT_EQ(f.Tags(), (std::vector<std::string>{"Urlaub", "urlaub"}));
-    EXPECT_EQ(f.c.GetMatches("Urlaub", true), "/d/a.pdf");
-    EXPECT_EQ(f.c.GetMatches("urlaub", true), "/d/b.pdf");
-    EXPECT_EQ(f.c.GetMatches("URLAUB", true), "");
+    EXPECT_EQ(f.c.JoinedMatches("Urlaub", true), "/d/a.pdf");
+    EXPECT_EQ(f.c.JoinedMatches("urlaub", true), "/d/b.pdf");
+    EXPECT_EQ(f.c.JoinedMatches("URLAUB", true), "");
 }
 
 TEST(CatalogMaintenance, PoolCategoriesAreRecordedForNewAndExistingTags) {
@@ -320,7 +320,7 @@ TEST(CatalogMaintenance, RemovingTheLastLinksDeletesTagAndCategory) {
     f.Add("/d/a.pdf", "x;y;k");
     f.Add("/d/b.pdf", "x");
     f.Remove("/d/a.pdf", "x");
-    EXPECT_EQ(f.c.GetMatches("x", true), "/d/b.pdf") << "b still carries x";
+    EXPECT_EQ(f.c.JoinedMatches("x", true), "/d/b.pdf") << "b still carries x";
     f.Remove("/d/b.pdf", " x ");  // entries are trimmed
     EXPECT_EQ(f.c.TagIDOfTag("x"), -1);
     EXPECT_EQ(f.c.GroupIDOfGroup("Work"), 1) << "y still names the category";
@@ -330,7 +330,7 @@ TEST(CatalogMaintenance, RemovingTheLastLinksDeletesTagAndCategory) {
     // Unknown tags and documents are passed over.
     f.Remove("/d/a.pdf", "nope");
     f.Remove("/d/none.pdf", "k");
-    EXPECT_EQ(f.c.GetMatches("k", true), "/d/a.pdf");
+    EXPECT_EQ(f.c.JoinedMatches("k", true), "/d/a.pdf");
     EXPECT_EQ(f.c.Table(CatalogTable::TMatch).RecordCount(), 1u);
 }
 
@@ -351,8 +351,8 @@ TEST(CatalogLookups, EachLookupFindsByExactValueOrGivesItsFailureValue) {
     EXPECT_EQ(f.c.GroupIDOfGroup("g"), -1);
     EXPECT_EQ(f.c.GroupOfGroupID(1), "G");
     EXPECT_EQ(f.c.GroupOfGroupID(7), "");
-    EXPECT_EQ(f.c.GetMatches("/d/none.pdf", false), "");
-    EXPECT_EQ(f.c.GetMatches("none", true), "");
+    EXPECT_EQ(f.c.JoinedMatches("/d/none.pdf", false), "");
+    EXPECT_EQ(f.c.JoinedMatches("none", true), "");
     EXPECT_EQ(f.c.CategoryOfIndexedTag("none"), "");
     EXPECT_EQ(f.c.FilesOfCategory("none"), "");
 }
@@ -365,7 +365,7 @@ TEST(CatalogLookups, DocumentListsKeepPathsThatDifferOnlyInCase) {
     f.Add("/d/a.jpg", "Foto");
     f.Add("/d/c.jpg", "foto");
     // Sorted without regard to case; only exact duplicates dropped.
-    EXPECT_EQ(f.c.GetMatches("Foto", true), "/d/A.jpg;/d/a.jpg;/d/b.jpg");
+    EXPECT_EQ(f.c.JoinedMatches("Foto", true), "/d/A.jpg;/d/a.jpg;/d/b.jpg");
     // Both case variants of the category's tags bring their documents; b is listed once.
     EXPECT_EQ(f.c.FilesOfCategory("Bilder"), "/d/A.jpg;/d/a.jpg;/d/b.jpg;/d/c.jpg");
 }
@@ -376,7 +376,7 @@ TEST(CatalogLookups, TagsOfADocumentCollapseCaseVariantsKeepingTheFirstPair) {
     c.AddFileToCatalog("/d/y.pdf", Doc("tag"));
     // x gets the second variant too: a later pair in TMatch.
     c.AddFileToCatalog("/d/x.pdf", Doc("tag;zz"));
-    EXPECT_EQ(c.GetMatches("/d/x.pdf", false), "Tag;zz");
+    EXPECT_EQ(c.JoinedMatches("/d/x.pdf", false), "Tag;zz");
     EXPECT_EQ(c.Table(CatalogTable::TMatch).RecordCount(), 4u);
 }
 
@@ -390,7 +390,7 @@ TEST(CatalogLookups, ListsAreJoinedWithTheSeparatorInForce) {
         const std::string quoted = sep == ';' ? "/d/A Files, 2024/a.pdf" : "\"/d/A Files, 2024/a.pdf\"";
         EXPECT_EQ(f.c.FilesOfCategory("G"), quoted + sep + "/d/b.pdf") << "separator '" << sep << "'";
         formats::TagList back(sep);
-        back.AddDelimitedText(f.c.GetMatches("t", true));
+        back.AddDelimitedText(f.c.JoinedMatches("t", true));
         EXPECT_EQ(back.Count(), 2u);
         EXPECT_EQ(back[0], "/d/A Files, 2024/a.pdf");
     }
@@ -404,7 +404,7 @@ TEST(CatalogLookups, PairsWhoseOtherSideIsGoneGiveOneEmptyEntry) {
     platform::MemoryTable& doks = CatalogTestAccess::Table(c, CatalogTable::TDoks);
     doks.Delete(*doks.Locate(Catalog::dokFile, "/d/a.pdf"));
     doks.Delete(*doks.Locate(Catalog::dokFile, "/d/b.pdf"));
-    EXPECT_EQ(c.GetMatches("t", true), ";/d/c.pdf");
+    EXPECT_EQ(c.JoinedMatches("t", true), ";/d/c.pdf");
 }
 
 TEST(CatalogDates, PdfDateToIso) {

@@ -94,7 +94,7 @@ void ExpectListsAsSorted(const Catalog& c, const std::string& when) {
     SCOPED_TRACE(when);
     for (const std::string& tag : kTags) {
         const int32_t id = c.TagIDOfTag(tag);
-        EXPECT_EQ(c.GetMatches(tag, true), id == -1 ? "" : ExpectedOfTags(c, {id})) << "tag " << tag;
+        EXPECT_EQ(c.JoinedMatches(tag, true), id == -1 ? "" : ExpectedOfTags(c, {id})) << "tag " << tag;
         EXPECT_EQ(SearchTag(c, tag), ExpectedSearch(c, tag)) << "search " << tag;
     }
     for (const std::string group : {"G", "H"}) {
@@ -173,7 +173,7 @@ TEST(PathOrder, ListsStayAsSortedThroughAddsMovesRemovalsLoadsAndRebuilds) {
             std::vector<std::pair<std::string, std::string>> docs;
             c.Table(CatalogTable::TDoks).ForEachRow([&](RowId r) {
                 const std::string path = c.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile);
-                docs.emplace_back(path, c.GetMatches(path, false));
+                docs.emplace_back(path, c.JoinedMatches(path, false));
             });
             Catalog rebuilt;
             UsePool(rebuilt);
@@ -194,7 +194,7 @@ TEST(PathOrder, ListsStayAsSortedThroughAddsMovesRemovalsLoadsAndRebuilds) {
 TEST(PathOrder, NewPathsSortIntoTheMiddleAndCaseVariantsStayApart) {
     struct Case {
         std::vector<std::string> paths;  // added in this order, each with the tag "t"
-        std::string expected;            // GetMatches("t", true)
+        std::string expected;            // JoinedMatches("t", true)
     };
     const Case cases[] = {
         {{"/d/c.pdf", "/d/a.pdf", "/d/b.pdf"}, "/d/a.pdf;/d/b.pdf;/d/c.pdf"},
@@ -209,8 +209,8 @@ TEST(PathOrder, NewPathsSortIntoTheMiddleAndCaseVariantsStayApart) {
         Catalog c = WithOrder();
         for (const auto& p : k.paths) c.AddFileToCatalog(p, Tagged("t"));
         EXPECT_TRUE(c.PathOrderFits());
-        EXPECT_EQ(c.GetMatches("t", true), k.expected) << k.paths.front();
-        EXPECT_EQ(c.GetMatches("t", true), ExpectedOfTags(c, {c.TagIDOfTag("t")}));
+        EXPECT_EQ(c.JoinedMatches("t", true), k.expected) << k.paths.front();
+        EXPECT_EQ(c.JoinedMatches("t", true), ExpectedOfTags(c, {c.TagIDOfTag("t")}));
     }
 }
 
@@ -227,22 +227,22 @@ TEST(PathOrder, LoadedPairsWithoutDocumentAndPathsHeldTwice) {
     twice[Catalog::dokFile] = platform::FieldValue::Of(std::string("/d/c.pdf"));
     doks.Append(twice);
     EXPECT_FALSE(c.PathOrderFits());  // changed behind the catalog's back: sorted by the texts
-    EXPECT_EQ(c.GetMatches("T", true), ";/d/B.pdf;/d/b.pdf;/d/c.pdf");
+    EXPECT_EQ(c.JoinedMatches("T", true), ";/d/B.pdf;/d/b.pdf;/d/c.pdf");
     SaveAndLoad(c);
     ASSERT_TRUE(c.PathOrderFits());
-    EXPECT_EQ(c.GetMatches("T", true), ";/d/B.pdf;/d/b.pdf;/d/c.pdf");
+    EXPECT_EQ(c.JoinedMatches("T", true), ";/d/B.pdf;/d/b.pdf;/d/c.pdf");
     // The two case variants of the category's tags bring the same documents once.
     EXPECT_EQ(c.FilesOfCategory("G"), ";/d/B.pdf;/d/b.pdf;/d/c.pdf");
     EXPECT_EQ(PathsOfDocIDs(c, c.AllDocIDs()), (std::vector<std::string>{"/d/B.pdf", "/d/b.pdf", "/d/c.pdf"}));
     // One of the two rows of /d/c.pdf goes (with its pairs): the other stays listed.
     ASSERT_TRUE(c.RemoveDocument("/d/c.pdf"));
     EXPECT_EQ(PathsOfDocIDs(c, c.AllDocIDs()), (std::vector<std::string>{"/d/B.pdf", "/d/b.pdf", "/d/c.pdf"}));
-    EXPECT_EQ(c.GetMatches("T", true), ";/d/B.pdf;/d/b.pdf");
+    EXPECT_EQ(c.JoinedMatches("T", true), ";/d/B.pdf;/d/b.pdf");
     ASSERT_TRUE(c.RemoveDocument("/d/c.pdf"));
     c.AddFileToCatalog("/d/C.pdf", Tagged("T"));
     ASSERT_TRUE(c.PathOrderFits());
     ExpectListsAsSorted(c, "after the removals");
-    EXPECT_EQ(c.GetMatches("T", true), ";/d/B.pdf;/d/b.pdf;/d/C.pdf");
+    EXPECT_EQ(c.JoinedMatches("T", true), ";/d/B.pdf;/d/b.pdf;/d/C.pdf");
 }
 
 // Many documents, so that the order marks ranks in a bitmap rather than
@@ -280,10 +280,10 @@ TEST(PathOrder, FarKeysAreSortedByTheTexts) {
     // The next ID is far above ten documents: the order is dropped.
     c.AddFileToCatalog("/d/0.pdf", Tagged("t"));
     EXPECT_FALSE(c.PathOrderFits());
-    EXPECT_EQ(c.GetMatches("t", true), "/d/0.pdf;/d/1.pdf;/d/3.pdf;/d/5.pdf;/d/7.pdf;/d/9.pdf");
+    EXPECT_EQ(c.JoinedMatches("t", true), "/d/0.pdf;/d/1.pdf;/d/3.pdf;/d/5.pdf;/d/7.pdf;/d/9.pdf");
     // Nor is it built for such an index after a load.
     SaveAndLoad(c);
     EXPECT_FALSE(c.PathOrderFits());
     ExpectListsAsSorted(c, "far keys");
-    EXPECT_EQ(c.GetMatches("u", true), "/d/10.pdf;/d/2.pdf;/d/4.pdf;/d/6.pdf;/d/8.pdf");
+    EXPECT_EQ(c.JoinedMatches("u", true), "/d/10.pdf;/d/2.pdf;/d/4.pdf;/d/6.pdf;/d/8.pdf");
 }

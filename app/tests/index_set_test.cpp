@@ -125,7 +125,7 @@ TEST(IndexSet, ASaveEndedAtAnyStepLeavesTheOldSetOrTheNewOne) {
 
             // The next start: the same index, and no temporary file left.
             Session session(dir);
-            session.Open();
+            session.open();
             EXPECT_FALSE(session.indexRefused());
             EXPECT_EQ(session.catalog().DocumentCount(), loaded.DocumentCount());
             for (const std::string& name : NamesIn(dir)) EXPECT_FALSE(name.ends_with(".tmp")) << name;
@@ -235,8 +235,8 @@ TEST(IndexSet, FilesThatAreNotOneSetAreADamagedIndex) {
         // No document shows a tag it does not carry.
         loaded.Table(CatalogTable::TDoks).ForEachRow([&](platform::RowId r) {
             const std::string path = loaded.Table(CatalogTable::TDoks).GetText(r, Catalog::dokFile);
-            const std::string tags = loaded.GetMatches(path, false);
-            EXPECT_TRUE(tags.empty() || tags == mine.GetMatches(path, false)) << path;
+            const std::string tags = loaded.JoinedMatches(path, false);
+            EXPECT_TRUE(tags.empty() || tags == mine.JoinedMatches(path, false)) << path;
         });
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QListWidget>
 #include <QObject>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,42 +13,36 @@
 #include "app/gui/slot_guard.h"
 #include "app/tests/documents_window.h"
 #include "app/tests/fake_documents.h"
-#include "app/tests/fake_prompter.h"
-#include "app/tests/fake_run_host.h"
+#include "app/tests/session_harness.h"
 
 namespace app {
 
 // A folder of scripted documents, indexed, listed in the document list, and
 // the tag list beside it.
-struct TagListWindow {
+struct TagListWindow : SessionHarness {
     testing_support::TempDir dir;
-    Catalog catalog;
-    platform::IniFile ini;
-    MainState state;
-    FakePrompter prompter;
-    FakeRunHost host;
     FakeDocuments docs;
     std::vector<std::string> paths;  // row i shows paths[i]
     DocumentsWindow view{catalog, host};
     SelectedTagsList* list;
 
     explicit TagListWindow(const std::vector<std::string>& tagsOfDocuments, char separator = ';') {
-        catalog.SetTagSeparator(separator);
-        ini.Write(platform::settings::kBackup, false);
+        session.setTagSeparator(separator);
+        session.setBackupCopies(false);
         paths = AddIndexedDocuments(catalog, dir, tagsOfDocuments);
-        list = new SelectedTagsList(host, *view.documents, catalog, ini, state, prompter);
+        list = new SelectedTagsList(session, host, prompter, *view.documents);
         view.window.layout()->addWidget(list);
         view.documents->insertTagClipboardActions(list->clipboardActions());
         QObject::connect(view.documents, &DocumentList::highlightedDocumentsChanged, list,
                          [this] { Guarded(prompter, [this] { list->selectionChanged(); }); });
         QObject::connect(view.documents, &DocumentList::statusText, view.documents,
                          [this](const QString& text) { host.showStatus(text); });
-        list->setDocumentIo({docs.reader(), docs.writer()});
+        session.replaceDocumentIo(std::make_unique<ScriptedIo>(docs.reader(), docs.writer()));
         view.Open(dir.path() + "/");
     }
     const std::string& Path(int i) const { return paths[size_t(i)]; }
     std::string Tags(int i) const { return ReadText(Path(i)); }
-    std::string Indexed(int i) const { return catalog.GetMatches(Path(i), false); }
+    std::string Indexed(int i) const { return catalog.JoinedMatches(Path(i), false); }
     void Select(std::initializer_list<int> rows) { view.Select(rows); }
     std::vector<std::string> Paths(std::initializer_list<int> rows) const {
         std::vector<std::string> out;
