@@ -266,7 +266,7 @@ TEST(DocumentChanges, TheMetadataEditorWritesOnlyOverTheVersionItOpened) {
                                    info.Title = "edited";
                                    testing_support::WriteText(doc, "a newer version");
                                },
-                               {}};
+                               FormatsIo()};
     const FullMetaDataResult r = ShowFullMetaData(doc, with);
     EXPECT_EQ(r.kind, FullMetaDataResult::WriteFailed);
     EXPECT_EQ(r.outcome.cause, platform::FileFailure::Changed);
