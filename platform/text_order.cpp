@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "platform/fetch_ahead.h"
@@ -58,12 +57,12 @@ uint64_t LowerWord(uint64_t w) {
     return __builtin_bswap64(w | ((fromA & ~pastZ & kHighBits) >> 2));
 }
 
-// The record of a text being sorted: 24 bytes of its key from the depth its
+// The record of a text being sorted: 32 bytes of its key from the depth its
 // run has reached (zero bytes past the key's end) as big-endian integers,
 // the key's length and the text's place.
-constexpr size_t kWindow = 24;
+constexpr size_t kWords = 4, kWindow = 8 * kWords;
 struct Record {
-    uint64_t window[3];
+    uint64_t window[kWords];
     uint32_t size;
     uint32_t index;
 };
@@ -99,7 +98,7 @@ public:
         char bytes[kWindow] = {};
         if (depth < key.size()) std::memcpy(bytes, key.data() + depth, std::min(kWindow, key.size() - depth));
         const bool lowered = Lowered(i);
-        for (size_t w = 0; w < 3; ++w) {
+        for (size_t w = 0; w < kWords; ++w) {
             const uint64_t v = LoadWord(bytes + 8 * w);
             r.window[w] = lowered ? LowerWord(v) : __builtin_bswap64(v);
         }
@@ -113,7 +112,7 @@ public:
         for (; depth < n; depth += kWindow) {
             Fill(x, a, depth);
             Fill(y, b, depth);
-            for (size_t w = 0; w < 3; ++w)
+            for (size_t w = 0; w < kWords; ++w)
                 if (x.window[w] != y.window[w]) return x.window[w] < y.window[w] ? -1 : 1;
         }
         return sa == sb ? 0 : (sa < sb ? -1 : 1);
@@ -137,10 +136,10 @@ uint8_t ByteAt(const Record& r, size_t at) { return uint8_t(r.window[at / 8] >> 
 class RecordSort {
 public:
     RecordSort(const KeySource& keys, std::span<Record> records)
-        : keys_(keys), records_(records.data()), size_(records.size()), same_(records.size(), 0) {}
+            : keys_(keys), records_(records.data()), size_(records.size()), same_(records.size(), 0) {}
 
     void Sort() {
-        std::vector<Run> runs = {{0, size_, 0, false}};
+        std::vector<Run> runs = {{0, size_, 0, false, kUnknown}};
         while (!runs.empty()) {
             const Run run = runs.back();
             runs.pop_back();
@@ -148,13 +147,13 @@ public:
                 SortWhole(run);
                 continue;
             }
-            const size_t at = FirstDifference(run);
+            const size_t at = run.differAt != kUnknown ? run.differAt : FirstDifference(run);
             if (at < kWindow) {
                 Partition(run, at, runs);
             } else if (Spent(run)) {
                 SortWhole(run);
             } else {
-                const Run deeper = {run.begin, run.end, run.depth + kWindow, run.inBuffer};
+                const Run deeper = {run.begin, run.end, run.depth + kWindow, run.inBuffer, kUnknown};
                 Refill(deeper);
                 runs.push_back(deeper);
             }
@@ -170,17 +169,22 @@ private:
     struct Run {
         size_t begin, end, depth;
         bool inBuffer;
+        size_t differAt = kUnknown;  // the first byte in which its windows differ, when known
     };
+    static constexpr size_t kUnknown = ~size_t(0);
     Record* First(const Run& run) const { return (run.inBuffer ? buffer_.get() : records_) + run.begin; }
     size_t Size(const Run& run) const { return run.end - run.begin; }
 
     // The first byte of the windows in which the run's records differ; kWindow when none.
     size_t FirstDifference(const Run& run) const {
         const Record* r = First(run);
-        uint64_t differ[3] = {};
-        for (size_t i = 1; i < Size(run); ++i)
-            for (size_t w = 0; w < 3; ++w) differ[w] |= r[i].window[w] ^ r[0].window[w];
-        for (size_t w = 0; w < 3; ++w)
+        uint64_t differ[kWords] = {};
+        for (size_t i = 1; i < Size(run); ++i) {
+            uint64_t d[kWords];  // in registers: the words of one record at a time
+            for (size_t w = 0; w < kWords; ++w) d[w] = r[i].window[w] ^ r[0].window[w];
+            for (size_t w = 0; w < kWords; ++w) differ[w] |= d[w];
+        }
+        for (size_t w = 0; w < kWords; ++w)
             if (differ[w]) return 8 * w + size_t(std::countl_zero(differ[w])) / 8;
         return kWindow;
     }
@@ -199,7 +203,8 @@ private:
     }
     // Distributes the run by its records' byte `at` into the other array
     // (keeping their order within each byte) and adds the groups of more
-    // than one as runs.
+    // than one as runs, each with the first byte in which its windows differ,
+    // found on the way.
     void Partition(const Run& run, size_t at, std::vector<Run>& runs) {
         if (!buffer_) buffer_ = std::make_unique_for_overwrite<Record[]>(size_);
         const Record* from = First(run);
@@ -208,19 +213,18 @@ private:
         std::array<size_t, 257> start{};
         for (size_t i = 0; i < Size(run); ++i) ++start[ByteAt(from[i], at) + 1u];
         for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
-        for (size_t b = 0; b + 1 < start.size(); ++b) {
-            const Run group = {run.begin + start[b], run.begin + start[b + 1], run.depth, moved.inBuffer};
-            if (Size(group) > 1) runs.push_back(group);
-        }
+        const std::array<size_t, 257> begin = start;
         for (size_t i = 0; i < Size(run); ++i) to[start[ByteAt(from[i], at)]++] = from[i];
-        if (!moved.inBuffer) return;
-        // Groups of one are in place: in the first array.
-        for (size_t b = 0; b < 256; ++b)
-            if (start[b] - (b ? start[b - 1] : 0) == 1) records_[run.begin + start[b] - 1] = to[start[b] - 1];
+        for (size_t b = 0; b < 256; ++b) {
+            const Run group = {run.begin + begin[b], run.begin + begin[b + 1], run.depth, moved.inBuffer, kUnknown};
+            if (Size(group) > 1) runs.push_back(group);
+            // A group of one is in place: in the first array.
+            if (Size(group) == 1 && moved.inBuffer) records_[group.begin] = to[begin[b]];
+        }
     }
     // The keys compared in the window and past it, then the texts, then the places.
     bool Less(const Record& x, const Record& y, size_t depth) const {
-        for (size_t w = 0; w < 3; ++w)
+        for (size_t w = 0; w < kWords; ++w)
             if (x.window[w] != y.window[w]) return x.window[w] < y.window[w];
         const size_t end = depth + kWindow;
         if (x.size > end && y.size > end) {
@@ -232,7 +236,7 @@ private:
         return a != b ? a < b : x.index < y.index;
     }
     bool SameText(const Record& x, const Record& y) const {
-        if (x.size != y.size || !std::equal(x.window, x.window + 3, y.window)) return false;
+        if (x.size != y.size || !std::equal(x.window, x.window + kWords, y.window)) return false;
         return keys_.Text(x.index) == keys_.Text(y.index);
     }
     // The run sorted by whole comparisons (records already in order are left
@@ -291,23 +295,85 @@ TextRanks RanksInOrder(std::span<const std::string_view> texts) {
     return ranks;
 }
 
+// Distinct texts, each with its number in the order found: an open table
+// of slots (a text's hash, number and where its copy lies) in one array and
+// copies of the texts in one string, so that a look-up reads two places near
+// one another rather than a text that lies anywhere among the others.
+class DistinctTexts {
+public:
+    static uint64_t Hash(std::string_view text) { return std::hash<std::string_view>{}(text) | 1; }  // 0: empty
+    void FetchSlot(uint64_t hash) const {
+        if (!slots_.empty()) Fetch(&slots_[hash & (slots_.size() - 1)]);
+    }
+    uint32_t NumberOf(std::string_view text, uint64_t hash) {
+        if (2 * (Count() + 1) > slots_.size()) Grow();
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (slot.hash == hash && Copy(slot) == text) return slot.number;
+            if (slot.hash != 0) continue;
+            slot = {hash, copies_.size(), uint32_t(text.size()), uint32_t(once_.size())};
+            copies_ += text;
+            once_.push_back(slot);
+            return slot.number;
+        }
+    }
+    uint32_t Count() const { return uint32_t(once_.size()); }
+    // The distinct texts by their numbers.
+    std::vector<std::string_view> Texts() const {
+        std::vector<std::string_view> texts;
+        texts.reserve(once_.size());
+        for (const Slot& s : once_) texts.push_back(Copy(s));
+        return texts;
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        size_t begin = 0;
+        uint32_t size = 0, number = 0;
+    };
+    std::string_view Copy(const Slot& s) const { return std::string_view(copies_).substr(s.begin, s.size); }
+    void Grow() {
+        slots_.assign(std::max<size_t>(1024, 2 * slots_.size()), Slot{});
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : once_) {
+            size_t at = s.hash & mask;
+            while (slots_[at].hash != 0) at = (at + 1) & mask;
+            slots_[at] = s;
+        }
+    }
+
+    std::vector<Slot> slots_, once_;
+    std::string copies_;
+};
+
 // The ranks of texts that repeat much: each distinct text is found once and
-// only those are ordered.
+// only those are ordered. A text's bytes are fetched two steps ahead of its
+// look-up, its slot one step: its hash is made between the two.
 TextRanks RanksOfDistinct(std::span<const std::string_view> texts) {
-    std::unordered_map<std::string_view, uint32_t> distinct;
-    std::vector<std::string_view> once;
+    constexpr size_t kAhead = 8;
+    DistinctTexts distinct;
     TextRanks ranks;
     ranks.rank.resize(texts.size());
+    std::array<uint64_t, kAhead> hashes{};
+    auto hashAhead = [&](size_t i) {
+        if (i + 2 * kAhead < texts.size()) Fetch(texts[i + 2 * kAhead].data());
+        if (i >= texts.size()) return;
+        hashes[i % kAhead] = DistinctTexts::Hash(texts[i]);
+        distinct.FetchSlot(hashes[i % kAhead]);
+    };
+    for (size_t i = 0; i < kAhead; ++i) hashAhead(i);
     for (size_t i = 0; i < texts.size(); ++i) {
-        const auto [at, added] = distinct.try_emplace(texts[i], uint32_t(once.size()));
-        if (added) once.push_back(texts[i]);
-        ranks.rank[i] = at->second;
+        const uint64_t hash = hashes[i % kAhead];
+        hashAhead(i + kAhead);
+        ranks.rank[i] = distinct.NumberOf(texts[i], hash);
     }
-    const std::vector<uint32_t> order = TextOrder(once);
-    std::vector<uint32_t> rankOf(once.size());
+    const std::vector<uint32_t> order = TextOrder(distinct.Texts());
+    std::vector<uint32_t> rankOf(order.size());
     for (size_t i = 0; i < order.size(); ++i) rankOf[order[i]] = uint32_t(i);
     for (uint32_t& r : ranks.rank) r = rankOf[r];
-    ranks.count = uint32_t(once.size());
+    ranks.count = uint32_t(order.size());
     return ranks;
 }
 
@@ -326,13 +392,34 @@ TextRanks RanksOfTexts(std::span<const std::string_view> texts) {
     return RepeatMuch(texts) ? RanksOfDistinct(texts) : RanksInOrder(texts);
 }
 
+namespace {
+
+// Ranks that are all distinct, of items that are all the texts: each item's
+// place is its rank. False (items unchanged) where that is not so.
+bool PlaceByDistinctRanks(std::vector<size_t>& items, const TextRanks& ranks, bool descending) {
+    const size_t n = items.size();
+    if (ranks.count != n || ranks.rank.size() != n) return false;
+    std::vector<size_t> placed(n);
+    std::vector<bool> taken(n);  // an item named twice leaves another out
+    for (const size_t item : items) {
+        const size_t at = descending ? n - 1 - ranks.rank[item] : ranks.rank[item];
+        if (taken[at]) return false;
+        taken[at] = true;
+        placed[at] = item;
+    }
+    items = std::move(placed);
+    return true;
+}
+
+}  // namespace
+
 void SortByRanks(std::vector<size_t>& items, const TextRanks& ranks, bool descending) {
-    if (ranks.count < 2) return;
+    if (ranks.count < 2 || PlaceByDistinctRanks(items, ranks, descending)) return;
     // A stable sort by ranks, digit by digit from the lowest, each pass a
     // counting sort over few enough counters to stay in the caches. Between
     // passes an item travels with its rank in one word (the item in the low half).
     const int bits = std::bit_width(ranks.count - 1u);
-    const int passes = (bits + 10) / 11, digit = (bits + passes - 1) / passes;
+    const int passes = (bits + 7) / 8, digit = (bits + passes - 1) / passes;
     const uint64_t mask = (uint64_t(1) << digit) - 1;
     auto rankOf = [&](size_t item) -> uint64_t {
         const uint32_t rank = ranks.rank[item];

@@ -7,6 +7,7 @@
 #include "app/core/text_template.h"
 #include "app/index/catalog_reads.h"
 #include "formats/tag_list.h"
+#include "platform/fetch_ahead.h"
 #include "platform/text_compare.h"
 #include "platform/text_order.h"
 
@@ -107,13 +108,24 @@ std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::strin
     return rows;
 }
 
+namespace {
+
+// The texts of one column (their bytes are read by the sort, which fetches them ahead).
+std::vector<std::string_view> CellsOfColumn(const std::vector<ResultRow>& rows, size_t column) {
+    std::vector<std::string_view> texts(rows.size());
+    platform::FetchingAhead<platform::kRowsAhead>(
+        rows.size(), [&](size_t r) { platform::Fetch(&rows[r].Cells[column]); },
+        [&](size_t r) { texts[r] = rows[r].Cells[column]; });
+    return texts;
+}
+
+}  // namespace
+
 void ResultOrder::Sort(const std::vector<ResultRow>& rows, std::vector<size_t>& order, int column, bool descending) {
     if (column < 0 || column >= kResultColumns) return;
     platform::TextRanks& ranks = ranks_[size_t(column)];
     if (ranks.rank.size() != rows.size()) {
-        std::vector<std::string_view> texts(rows.size());
-        for (size_t r = 0; r < rows.size(); ++r) texts[r] = rows[r].Cells[size_t(column)];
-        ranks = platform::RanksOfTexts(texts);
+        ranks = platform::RanksOfTexts(CellsOfColumn(rows, size_t(column)));
     }
     platform::SortByRanks(order, ranks, descending);
 }

@@ -46,10 +46,15 @@ const std::vector<OrderCase>& OrderCases() {
         // Keys that end just before, at and after a window of 24 bytes, and
         // beginnings shared past one and two windows.
         {"equal prefixes", {"x", "X", "y", "-", "0123456789abcdefghijklm", "0123456789ABCDEFGHIJKLMN"}, ""},
+        // Keys that end just before, at and after the window of 32 bytes.
+        {"window edges",
+         {"a", "A", "-", std::string(23, 'k'), std::string(24, 'K'), std::string(31, 'k'), std::string(32, 'k'),
+          std::string(33, 'K')},
+         "k"},
         {"long common beginning", {"a", "B", "1", "/", ";"}, "/home/user/Documents/folder-1/sub-folder-2/"},
         {"non-ASCII UTF-8",
-         {"a", "A", "\xC3\xA4", "\xC3\x84", "s", "\xC3\x9F", "ss", "e", "\xC3\xA9", "\xD0\x96", "\xD0\xB6",
-          "\xCE\xA3", "\xCF\x83", "\xC5\x81", "\xE2\x82\xAC", "z"},
+         {"a", "A", "\xC3\xA4", "\xC3\x84", "s", "\xC3\x9F", "ss", "e", "\xC3\xA9", "\xD0\x96", "\xD0\xB6", "\xCE\xA3",
+          "\xCF\x83", "\xC5\x81", "\xE2\x82\xAC", "z"},
          "tag-"},
         {"damaged UTF-8", {"a", "\xFF", "\xC3", "\x80", "\xE2\x82", "b"}, ""},
         {"zero bytes", {"a", "A", std::string("\0", 1), std::string("\0\xC3\xA4", 3), "b", ""}, "tag"},
@@ -95,7 +100,8 @@ TEST(TextOrder, LargeRandomSetsOfDistinctAndOfRepeatedTexts) {
     std::vector<std::string> distinct, repeated;
     for (int i = 0; i < 60000; ++i) {
         const unsigned n = rng();
-        distinct.push_back((n % 3 ? "document-" : "Document-") + std::to_string(n % 100000) + (n % 7 ? ".pdf" : ".PDF"));
+        distinct.push_back((n % 3 ? "document-" : "Document-") + std::to_string(n % 100000) +
+                           (n % 7 ? ".pdf" : ".PDF"));
         repeated.push_back("/home/user/Documents/folder-" + std::to_string(n % 300) + (n % 2 ? "/" : "/\xC3\xA4/"));
     }
     for (const auto* texts : {&distinct, &repeated}) {
@@ -119,13 +125,29 @@ TEST(TextOrder, CompareTextOrderIsTextSortsBeforesStableSort) {
     }
 }
 
+TEST(TextOrder, SortByRanksOfAllDistinctTextsPlacesEachByItsRank) {
+    // Every row a rank of its own: the rows in rank order. A list that names
+    // one row twice (and leaves another out) is still sorted, not placed.
+    TextRanks ranks;
+    ranks.rank = {3, 0, 4, 1, 2};
+    ranks.count = 5;
+    for (const bool descending : {false, true}) {
+        std::vector<size_t> all = {4, 3, 2, 1, 0}, twice = {4, 1, 2, 1, 0};
+        SortByRanks(all, ranks, descending);
+        SortByRanks(twice, ranks, descending);
+        EXPECT_EQ(all, descending ? std::vector<size_t>({2, 0, 4, 3, 1}) : std::vector<size_t>({1, 3, 4, 0, 2}));
+        EXPECT_EQ(twice, descending ? std::vector<size_t>({2, 0, 4, 1, 1}) : std::vector<size_t>({1, 1, 4, 0, 2}));
+    }
+}
+
 TEST(TextOrder, SortByRanksIsAStableSortByRankEitherWay) {
     // Rank counts that take one, two and three passes.
     std::mt19937 rng(9);
     for (const uint32_t count : {1u, 2u, 50u, 3000u, 1u << 20, 1u << 30}) {
         TextRanks ranks;
         ranks.count = count;
-        for (int i = 0; i < 5000; ++i) ranks.rank.push_back(uint32_t(rng() % std::min(count, 4000u)) * (count / 4000 + 1));
+        for (int i = 0; i < 5000; ++i)
+            ranks.rank.push_back(uint32_t(rng() % std::min(count, 4000u)) * (count / 4000 + 1));
         for (uint32_t& r : ranks.rank) r = std::min(r, count - 1);
         for (const bool descending : {false, true}) {
             std::vector<size_t> items;
