@@ -57,10 +57,10 @@ uint64_t LowerWord(uint64_t w) {
     return __builtin_bswap64(w | ((fromA & ~pastZ & kHighBits) >> 2));
 }
 
-// The record of a text being sorted: 32 bytes of its key from the depth its
+// The record of a text being sorted: 24 bytes of its key from the depth its
 // run has reached (zero bytes past the key's end) as big-endian integers,
 // the key's length and the text's place.
-constexpr size_t kWords = 4, kWindow = 8 * kWords;
+constexpr size_t kWords = 3, kWindow = 8 * kWords;
 struct Record {
     uint64_t window[kWords];
     uint32_t size;

@@ -9,10 +9,10 @@
 // Why an engine: 100,000 texts and their keys fit in the processor's caches,
 // 1,000,000 do not, and a comparison sort that reaches into every text at
 // each comparison then waits on memory at each. The engine reads every text
-// once, in the order given, into a compact record (the first 32 bytes of its
+// once, in the order given, into a compact record (the first 24 bytes of its
 // key, its key's length and its place), sorts those records byte by byte
 // from the most significant (each pass reads and writes them in sequence)
-// and goes back to the texts only where records agree in all 32 bytes.
+// and goes back to the texts only where records agree in all 24 bytes.
 // Texts that repeat much are told apart once each (a table of their
 // copies), and only the distinct ones are ordered.
 

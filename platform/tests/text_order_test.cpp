@@ -46,7 +46,7 @@ const std::vector<OrderCase>& OrderCases() {
         // Keys that end just before, at and after a window of 24 bytes, and
         // beginnings shared past one and two windows.
         {"equal prefixes", {"x", "X", "y", "-", "0123456789abcdefghijklm", "0123456789ABCDEFGHIJKLMN"}, ""},
-        // Keys that end just before, at and after the window of 32 bytes.
+        // Keys that end just before, at and after a window of 24 or of 32 bytes.
         {"window edges",
          {"a", "A", "-", std::string(23, 'k'), std::string(24, 'K'), std::string(31, 'k'), std::string(32, 'k'),
           std::string(33, 'K')},
