@@ -16,6 +16,7 @@
 #include "platform/file_ops_parts.h"
 #include "platform/open_folder.h"
 #include "platform/text_compare.h"
+#include "platform/text_order.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/index/catalog_reads.h"
-#include "platform/text_compare.h"
+#include "platform/text_order.h"
 
 namespace app {
 

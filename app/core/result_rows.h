@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/index/catalog.h"
+#include "platform/text_order.h"
 
 namespace app {
 
@@ -30,23 +31,18 @@ struct ResultRow {
 std::vector<ResultRow> ResultRows(const Catalog& catalog, std::vector<std::string> paths);
 
 // The rows' order by one column, without regard to case (ties in byte
-// order). At a column's first sort each distinct text of it is folded once,
-// and each row is given its text's place among them; a sort then orders the
-// rows by those places.
+// order): platform's text order. At a column's first sort each row is given
+// its text's rank; a sort then orders the rows by those ranks.
 class ResultOrder {
 public:
-    // Forgets the places (new rows).
-    void Reset() {
-        ranks_ = {};
-        distinctTexts_ = {};
-    }
+    // Forgets the ranks (new rows).
+    void Reset() { ranks_ = {}; }
     // Sorts `order` (row numbers into `rows`) by the column; rows that tie
     // keep their order.
     void Sort(const std::vector<ResultRow>& rows, std::vector<size_t>& order, int column, bool descending);
 
 private:
-    std::array<std::vector<uint32_t>, kResultColumns> ranks_;
-    std::array<size_t, kResultColumns> distinctTexts_{};
+    std::array<platform::TextRanks, kResultColumns> ranks_;
 };
 
 // The status text of a search: `templateText` is "%s document(s) found in %s

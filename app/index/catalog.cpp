@@ -8,6 +8,7 @@
 #include "app/index/catalog_journal.h"
 #include "platform/side_by_side.h"
 #include "platform/text_compare.h"
+#include "platform/text_order.h"
 
 namespace app {
 

@@ -7,6 +7,7 @@
 
 #include "platform/fetch_ahead.h"
 #include "platform/text_compare.h"
+#include "platform/text_order.h"
 
 namespace app {
 

@@ -14,6 +14,7 @@
 #include "app/tests/fake_prompter.h"
 #include "platform/ascii.h"
 #include "platform/text_compare.h"
+#include "platform/text_order.h"
 #include "testing/temp_dir.h"
 
 using namespace app;

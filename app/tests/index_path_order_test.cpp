@@ -14,7 +14,7 @@
 #include "app/core/find_search.h"
 #include "app/index/catalog_files.h"
 #include "app/tests/catalog_test_access.h"
-#include "platform/text_compare.h"
+#include "platform/text_order.h"
 #include "testing/temp_dir.h"
 
 using namespace app;

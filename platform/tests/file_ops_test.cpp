@@ -14,7 +14,7 @@
 #include "platform/file_moves.h"
 #include "platform/file_reading.h"
 #include "platform/safe_replace.h"
-#include "platform/text_compare.h"
+#include "platform/text_order.h"
 #include "testing/temp_dir.h"
 
 using namespace platform;

@@ -6,6 +6,7 @@
 #include "platform/text_codec.h"
 #include "platform/text_compare.h"
 #include "platform/text_helpers.h"
+#include "platform/text_order.h"
 
 using namespace platform;
 
