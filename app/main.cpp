@@ -9,8 +9,11 @@
 #include "app/gui/termination_watch.h"
 #include "platform/ini_file.h"
 #include "platform/instance_lock.h"
+#include "platform/memory_settings.h"
 
 int main(int argc, char* argv[]) {
+    // Before any thread: the rebuild's readers then keep their heaps small.
+    platform::FixHeapThresholds();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Morvel"));
     application.setDesktopFileName(QStringLiteral("morvel"));

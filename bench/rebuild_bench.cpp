@@ -89,14 +89,17 @@
 #include "platform/file_ops.h"
 #include "platform/file_reading.h"
 #include "platform/ini_file.h"
+#include "platform/memory_settings.h"
 #include "testing/temp_dir.h"
 
 namespace {
 
-// TZ unset before anything reads the time zone.
+// TZ unset before anything reads the time zone; the heap set as the
+// program's start sets it.
 [[maybe_unused]] const bool kTimeZoneUnset = [] {
     ::unsetenv("TZ");
     ::tzset();
+    platform::FixHeapThresholds();
     return true;
 }();
 

@@ -8,9 +8,15 @@
 #include <sys/types.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <utility>
 
 #include "platform/file_ops_parts.h"
@@ -72,13 +78,10 @@ namespace {
 
 using SeenFolders = std::set<std::pair<dev_t, ino_t>>;
 
-// One folder of a listing: its files that match, and its subfolders when the
-// listing goes into them. Nothing when the folder was listed before (reached
-// again through a link) or cannot be read.
-void ListFolder(const std::string& dir, const LoweredMasks& masks, bool recursive, StaleTemporaries stale,
-                SeenFolders& seen, std::vector<std::string>& files, std::vector<std::string>& subdirs) {
-    struct stat dst;
-    if (::stat(dir.c_str(), &dst) != 0 || !seen.insert({dst.st_dev, dst.st_ino}).second) return;
+// The files of a folder that match, and its subfolders when the listing goes
+// into them; nothing when it cannot be read.
+void ReadFolder(const std::string& dir, const LoweredMasks& masks, bool recursive, StaleTemporaries stale,
+                std::vector<std::string>& files, std::vector<std::string>& subdirs) {
     OpenFolder d(dir);
     if (!d.isOpen()) return;
     while (const dirent* e = d.next()) {
@@ -111,6 +114,24 @@ void ListFolder(const std::string& dir, const LoweredMasks& masks, bool recursiv
             files.push_back(std::move(full));
         }
     }
+}
+
+// The identity of a folder (device, inode); false when it cannot be looked up.
+bool FolderIdentity(const std::string& dir, std::pair<dev_t, ino_t>& identity) {
+    struct stat dst;
+    if (::stat(dir.c_str(), &dst) != 0) return false;
+    identity = {dst.st_dev, dst.st_ino};
+    return true;
+}
+
+// One folder of a listing: its files that match, and its subfolders when the
+// listing goes into them. Nothing when the folder was listed before (reached
+// again through a link) or cannot be read.
+void ListFolder(const std::string& dir, const LoweredMasks& masks, bool recursive, StaleTemporaries stale,
+                SeenFolders& seen, std::vector<std::string>& files, std::vector<std::string>& subdirs) {
+    std::pair<dev_t, ino_t> identity;
+    if (!FolderIdentity(dir, identity) || !seen.insert(identity).second) return;
+    ReadFolder(dir, masks, recursive, stale, files, subdirs);
 }
 
 void ListInto(const std::string& dir, const LoweredMasks& masks, bool recursive, StaleTemporaries stale,
@@ -162,85 +183,282 @@ std::vector<std::string> ListFiles(const std::string& dir, const std::vector<std
     return out;
 }
 
+namespace {
+
+constexpr size_t kNoJob = size_t(-1);
+
+// A folder still to be listed: its path, the primary key of its path with
+// "/" (below which all its files sort), and its job when a pool lists it.
+struct FolderToList {
+    std::string path, bound;
+    size_t job = kNoJob;
+};
+
+// What listing one folder found: its files in the order of TextSortsBefore
+// and its subfolders in the order they are to be listed, last first.
+struct FolderContents {
+    bool found = false;  // the folder could be looked up
+    std::pair<dev_t, ino_t> identity{};
+    bool listedBefore = false;  // a pool met it before under another path, and did not list it again
+    std::vector<std::string> files;
+    std::vector<FolderToList> subfolders;
+    std::exception_ptr failed;
+};
+
+// The folder's files and subfolders, sorted (the folder's identity is looked up before).
+void ReadSorted(const std::string& dir, const LoweredMasks& masks, bool recursive, StaleTemporaries stale,
+                FolderContents& out) {
+    std::vector<std::string> files, subdirs;
+    ReadFolder(dir, masks, recursive, stale, files, subdirs);
+    const std::vector<std::string_view> views(files.begin(), files.end());
+    out.files.reserve(files.size());
+    for (uint32_t i : CompareTextOrder(views)) out.files.push_back(std::move(files[i]));
+    out.subfolders.reserve(subdirs.size());
+    for (std::string& s : subdirs) {
+        std::string bound = PrimaryKey(s + "/");
+        out.subfolders.push_back({std::move(s), std::move(bound)});
+    }
+    std::sort(out.subfolders.begin(), out.subfolders.end(),
+              [](const FolderToList& a, const FolderToList& b) { return a.bound > b.bound; });
+}
+
+// Threads that list the folders of a tree ahead of the in-order merge: each
+// folder's subfolders are listed as soon as they are found, the first of them
+// first, so that the merge rarely waits. A folder met a second time (through
+// a link) is not listed again here; which of its paths the merge keeps is the
+// merge's choice. A waiting thread is woken only for a folder no other woken
+// thread will take, the merge only for the folder it waits for.
+class FolderPool {
+public:
+    FolderPool(const LoweredMasks& masks, bool recursive, StaleTemporaries stale, unsigned threads)
+            : masks_(masks), recursive_(recursive), stale_(stale) {
+        for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+    }
+    ~FolderPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        folderAdded_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    FolderPool(const FolderPool&) = delete;
+    FolderPool& operator=(const FolderPool&) = delete;
+
+    size_t Submit(std::string path) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::move(path), false, {}});
+        pending_.push_back(jobs_.size() - 1);
+        const size_t wake = ThreadsToWake(0);
+        for (size_t k = 0; k < wake; ++k) folderAdded_.notify_one();
+        return jobs_.size() - 1;
+    }
+
+    // What the folder of `job` holds, once listed.
+    FolderContents Take(size_t job) {
+        std::unique_lock lock(mutex_);
+        waitsFor_ = job;
+        folderListed_.wait(lock, [&] { return jobs_[job].done; });
+        waitsFor_ = kNoJob;
+        return std::move(jobs_[job].contents);
+    }
+
+private:
+    struct Job {
+        std::string path;
+        bool done = false;
+        FolderContents contents;
+    };
+
+    // Waiting threads to wake for the folders pending (under the lock), the
+    // calling thread going on with `self` of them.
+    size_t ThreadsToWake(size_t self) {
+        const size_t open = pending_.size() > self + wakeups_ ? pending_.size() - self - wakeups_ : 0;
+        const size_t wake = std::min(idle_, open);
+        idle_ -= wake;
+        wakeups_ += wake;
+        return wake;
+    }
+
+    void List(const std::string& path, FolderContents& out) {
+        out.found = FolderIdentity(path, out.identity);
+        if (!out.found) return;
+        {
+            std::lock_guard lock(mutex_);
+            out.listedBefore = !seen_.insert(out.identity).second;
+        }
+        if (!out.listedBefore) ReadSorted(path, masks_, recursive_, stale_, out);
+    }
+
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            while (!stop_ && pending_.empty()) {
+                ++idle_;
+                folderAdded_.wait(lock, [this] { return wakeups_ > 0 || stop_; });
+                if (wakeups_ > 0)
+                    --wakeups_;
+                else
+                    --idle_;
+            }
+            if (stop_) return;
+            const size_t job = pending_.back();
+            pending_.pop_back();
+            const std::string& path = jobs_[job].path;  // a deque's elements stay where they are
+            lock.unlock();
+            FolderContents contents;
+            try {
+                List(path, contents);
+            } catch (...) {
+                contents.failed = std::current_exception();
+            }
+            lock.lock();
+            Done(job, std::move(contents));
+        }
+    }
+
+    // Hands a listed folder over and queues its subfolders (under the lock).
+    void Done(size_t job, FolderContents contents) {
+        for (FolderToList& sub : contents.subfolders) {
+            jobs_.push_back({sub.path, false, {}});
+            sub.job = jobs_.size() - 1;
+            pending_.push_back(sub.job);  // the first to list is the last, taken next
+        }
+        jobs_[job].contents = std::move(contents);
+        jobs_[job].done = true;
+        if (waitsFor_ == job) folderListed_.notify_one();
+        const size_t wake = ThreadsToWake(1);
+        for (size_t k = 0; k < wake; ++k) folderAdded_.notify_one();
+    }
+
+    const LoweredMasks& masks_;
+    const bool recursive_;
+    const StaleTemporaries stale_;
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;  // guards everything below
+    std::condition_variable folderAdded_, folderListed_;
+    std::deque<Job> jobs_;
+    std::vector<size_t> pending_;  // jobs not yet taken by a thread, the next last
+    SeenFolders seen_;
+    size_t idle_ = 0, wakeups_ = 0, waitsFor_ = kNoJob;
+    bool stop_ = false;
+};
+
+// Threads that list folders for a sorted listing: a few, beside the readers
+// that usually take what it lists.
+unsigned ListingThreads() { return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u); }
+
+// The contents of the next folder in the merge's order, or nothing when it
+// was listed before (by the merge) or cannot be looked up.
+FolderContents NextFolder(const FolderToList& folder, FolderPool* pool, SeenFolders& seen, const LoweredMasks& masks,
+                          bool recursive, StaleTemporaries stale) {
+    FolderContents c;
+    if (folder.job != kNoJob) {
+        c = pool->Take(folder.job);
+        if (c.failed) std::rethrow_exception(c.failed);
+        if (!c.found || !seen.insert(c.identity).second) return {};
+        if (!c.listedBefore) return c;
+        c = {};  // the pool met it first under another path: listed here under this one
+    } else if (!FolderIdentity(folder.path, c.identity) || !seen.insert(c.identity).second) {
+        return {};
+    }
+    ReadSorted(folder.path, masks, recursive, stale, c);
+    return c;
+}
+
+// The files found and not yet handed out, in runs each sorted in itself,
+// merged through a heap ordered by each run's next file; and the bounds of
+// the folders still to be listed.
+class SortedRuns {
+public:
+    void AddBound(const std::string& bound) { bounds_.insert(bound); }
+    void EndBound(const std::string& bound) {
+        if (!bound.empty()) bounds_.erase(bounds_.find(bound));
+    }
+    void Add(std::vector<std::string> files) {
+        if (files.empty()) return;
+        size_t r;
+        if (freeRuns_.empty()) {
+            r = runs_.size();
+            runs_.emplace_back();
+        } else {
+            r = freeRuns_.back();
+            freeRuns_.pop_back();
+        }
+        runs_[r] = {std::move(files), 0};
+        heap_.push_back(r);
+        std::push_heap(heap_.begin(), heap_.end(), Later{runs_});
+    }
+    // Moves into `batch`, in order, every file that sorts before every path
+    // below the folders still to be listed.
+    void TakeReady(std::vector<std::string>& batch) {
+        while (!heap_.empty()) {
+            Run& run = runs_[heap_.front()];
+            if (!bounds_.empty() && !SortsBeforeAllUnder(run.files[run.next], *bounds_.begin())) break;
+            std::pop_heap(heap_.begin(), heap_.end(), Later{runs_});
+            const size_t r = heap_.back();
+            heap_.pop_back();
+            batch.push_back(std::move(runs_[r].files[runs_[r].next++]));
+            if (runs_[r].next < runs_[r].files.size()) {
+                heap_.push_back(r);
+                std::push_heap(heap_.begin(), heap_.end(), Later{runs_});
+            } else {
+                runs_[r].files.clear();
+                freeRuns_.push_back(r);
+            }
+        }
+    }
+
+private:
+    struct Run {
+        std::vector<std::string> files;
+        size_t next = 0;
+    };
+    // Orders the heap by each run's next file, the least on top.
+    struct Later {
+        const std::vector<Run>& runs;
+        bool operator()(size_t a, size_t b) const {
+            return TextSortsBefore(runs[b].files[runs[b].next], runs[a].files[runs[a].next]);
+        }
+    };
+    std::vector<Run> runs_;
+    std::vector<size_t> heap_, freeRuns_;
+    std::multiset<std::string> bounds_;
+};
+
+}  // namespace
+
 void ListFilesSorted(const std::string& dir, const std::vector<std::string>& masks, bool recursive,
                      StaleTemporaries stale, const std::function<bool(std::vector<std::string>& files)>& found) {
-    // The folders are listed depth first, each one's subfolders in the order
+    // The folders are merged depth first, each one's subfolders in the order
     // of their paths, so that the files mostly come in their final order. A
     // file is handed out once it is the first in that order of the files found
     // and not handed out, and sorts before every path below the folders still
     // to be listed: each such folder is held as the primary key of its path
     // with "/", and a file whose key is lower inside the least of those keys
-    // sorts before anything found later.
+    // sorts before anything found later. Below the first folder a pool lists
+    // the folders ahead of the merge (which then mostly finds them listed);
+    // the merge alone decides which path of a folder reached twice is kept.
     const LoweredMasks lowered(masks);
     SeenFolders seen;
-    struct Folder {
-        std::string path, bound;
-    };
-    std::vector<Folder> toList{{ListingBase(dir), {}}};
-    std::multiset<std::string> bounds;
-    // The files found and not handed out: runs sorted in themselves, merged
-    // through a heap ordered by each run's next file.
-    struct Run {
-        std::vector<std::string> files;
-        size_t next = 0;
-    };
-    std::vector<Run> runs;
-    auto later = [&](size_t a, size_t b) {
-        return TextSortsBefore(runs[b].files[runs[b].next], runs[a].files[runs[a].next]);
-    };
-    std::vector<size_t> heap, freeRuns;
-    std::vector<std::string> batch, files, subdirs;
+    std::optional<FolderPool> pool;
+    if (recursive) pool.emplace(lowered, recursive, stale, ListingThreads());
+    const std::string base = ListingBase(dir);
+    std::vector<FolderToList> toList{{base, {}, pool ? pool->Submit(base) : kNoJob}};
+    SortedRuns runs;
+    std::vector<std::string> batch;
     while (!toList.empty()) {
-        const Folder folder = std::move(toList.back());
+        const FolderToList folder = std::move(toList.back());
         toList.pop_back();
-        if (!folder.bound.empty()) bounds.erase(bounds.find(folder.bound));
-        files.clear();
-        subdirs.clear();
-        ListFolder(folder.path, lowered, recursive, stale, seen, files, subdirs);
-        // The subfolders go on the stack last first, so that the first is listed next.
-        std::vector<Folder> next;
-        next.reserve(subdirs.size());
-        for (std::string& s : subdirs) {
-            std::string bound = PrimaryKey(s + "/");
-            bounds.insert(bound);
-            next.push_back({std::move(s), std::move(bound)});
+        runs.EndBound(folder.bound);
+        FolderContents contents = NextFolder(folder, pool ? &*pool : nullptr, seen, lowered, recursive, stale);
+        for (FolderToList& sub : contents.subfolders) {
+            runs.AddBound(sub.bound);
+            toList.push_back(std::move(sub));
         }
-        std::sort(next.begin(), next.end(), [](const Folder& a, const Folder& b) { return a.bound > b.bound; });
-        for (Folder& f : next) toList.push_back(std::move(f));
-        if (!files.empty()) {
-            const std::vector<std::string_view> views(files.begin(), files.end());
-            const std::vector<uint32_t> order = CompareTextOrder(views);
-            size_t r;
-            if (freeRuns.empty()) {
-                r = runs.size();
-                runs.emplace_back();
-            } else {
-                r = freeRuns.back();
-                freeRuns.pop_back();
-            }
-            runs[r].files.clear();
-            runs[r].next = 0;
-            runs[r].files.reserve(order.size());
-            for (uint32_t i : order) runs[r].files.push_back(std::move(files[i]));
-            heap.push_back(r);
-            std::push_heap(heap.begin(), heap.end(), later);
-        }
+        runs.Add(std::move(contents.files));
         batch.clear();
-        while (!heap.empty()) {
-            Run& run = runs[heap.front()];
-            if (!bounds.empty() && !SortsBeforeAllUnder(run.files[run.next], *bounds.begin())) break;
-            std::pop_heap(heap.begin(), heap.end(), later);
-            const size_t r = heap.back();
-            heap.pop_back();
-            batch.push_back(std::move(runs[r].files[runs[r].next++]));
-            if (runs[r].next < runs[r].files.size()) {
-                heap.push_back(r);
-                std::push_heap(heap.begin(), heap.end(), later);
-            } else {
-                runs[r].files.clear();
-                freeRuns.push_back(r);
-            }
-        }
+        runs.TakeReady(batch);
         if (!batch.empty() && !found(batch)) return;
     }
 }

@@ -25,7 +25,10 @@ std::vector<std::string> ListFiles(const std::string& dir, const std::vector<std
 // before them, and every file once. A folder reached twice (through links) is
 // listed once, under whichever of its paths is listed first, as in ListFiles
 // (the folders here are listed in the order of their paths). `found` may take
-// the files out of the vector; returning false ends the listing.
+// the files out of the vector; returning false ends the listing. With
+// `recursive`, a few threads list the folders ahead of that order (and
+// remove stale temporaries there, also in folders listed ahead of a listing
+// that then ends early); `found` is called on the calling thread.
 void ListFilesSorted(const std::string& dir, const std::vector<std::string>& masks, bool recursive,
                      StaleTemporaries stale, const std::function<bool(std::vector<std::string>& files)>& found);
 bool MatchesMask(const std::string& name, const std::string& mask);

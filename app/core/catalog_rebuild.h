@@ -56,12 +56,13 @@ struct RebuildResult {
     bool Cancelled = false;
 };
 
-// Reading threads of a rebuild: 0 uses every core (two readers per core, at
-// most kMaxReadersPerRebuild), 1 reads on the calling thread alone (the
-// sequential rebuild).
+// Reading threads of a rebuild: 0 uses every core (one reader per core, and
+// more, up to what the disk keeps busy, while reads wait for it: see
+// platform::ReadersForFiles; at most kMaxReadersPerRebuild), 1 reads on the
+// calling thread alone (the sequential rebuild).
 inline constexpr int kAllCores = 0;
 inline constexpr unsigned kMaxReadersPerRebuild = 64;
-// The reading threads of a rebuild with kAllCores on this machine.
+// The reading threads a rebuild with kAllCores starts with on this machine.
 unsigned AllCoresReaders();
 // How many documents `readers` reading threads may read ahead of the one the
 // index takes next: wide enough that one slow document (a large file, a
@@ -80,15 +81,18 @@ size_t RebuildReadAhead(unsigned readers);
 //   the calling thread only (give it a snapshot of the tag pool).
 // - `rules` is a copy of the session's rules for the run, taken when it
 //   starts; a change of the session's rules meanwhile does not reach it.
-// - Documents are read on `Readers` threads (kAllCores: two per core) and enter
-//   the catalog in list order, so keys, rows and the saved index files are the
-//   same, byte for byte, as those of a sequential run.
+// - The rule: list the documents, skip those the rebuild passes over, read
+//   each, record them. Documents are read on `Readers` threads (kAllCores:
+//   from one per core on, see above) with platform::ReadInOrder and enter the
+//   catalog in list order, so keys, rows and the saved index files are the
+//   same, byte for byte, as those of a sequential run
+//   (platform::ReadInOrderPlainly).
 // - When the run completes, the caller takes the tables in on its own thread
 //   (Session::installCatalog) and records [Catalog] "Exists"; when it was
 //   cancelled, the caller drops the catalog and the live index stays as it was.
-// - The first rebuild fixes the C library's heap thresholds for the process
-//   (large blocks mapped from 1 MiB on), so that many reading threads do not
-//   pile up freed memory.
+// - A program that rebuilds fixes the C library's heap thresholds at its start
+//   (platform::FixHeapThresholds), so that many reading threads do not pile up
+//   freed memory.
 RebuildResult BuildCatalog(Catalog& catalog, const std::string& Root, const DocumentRules& rules,
                            const RebuildCallbacks& callbacks = {}, int Readers = kAllCores);
 

@@ -256,6 +256,38 @@ TEST(FileOps, ListFilesSortedHandsOutFilesBeforeTheListingEnds) {
     EXPECT_EQ(first, want[0]);
 }
 
+// Folders are listed ahead of the order they are handed out in, on several
+// threads: a folder reached twice (through a link, and in a loop of links)
+// still comes once, under the path that sorts first, whichever path was
+// listed first; many folders make the threads race.
+TEST(FileOps, ListFilesSortedKeepsTheFirstPathOfAFolderReachedTwice) {
+    TempDir dir;
+    std::vector<std::string> want;
+    for (int f = 0; f < 200; ++f) {
+        const std::string folder = "f" + std::to_string(1000 + f);
+        ForceDirectories(dir.file(folder + "/inner"));
+        for (const char* name : {"/a.pdf", "/inner/b.pdf"}) {
+            testing_support::WriteText(dir.file(folder + name), "x");
+            want.push_back(dir.file(folder + name));
+        }
+    }
+    ForceDirectories(dir.file("a"));
+    ForceDirectories(dir.file("z/real"));
+    testing_support::WriteText(dir.file("z/real/x.pdf"), "x");
+    ASSERT_EQ(::symlink("../z/real", dir.file("a/link").c_str()), 0);
+    ASSERT_EQ(::symlink("..", dir.file("z/real/loop").c_str()), 0);
+    // "a/link" sorts first; its "loop" is "z", whose "real" is "a/link" again.
+    want.insert(want.begin(), dir.file("a/link/x.pdf"));
+    for (int run = 0; run < 20; ++run) {
+        std::vector<std::string> got;
+        ListFilesSorted(dir.path(), {"*.pdf"}, true, StaleTemporaries::Keep, [&](std::vector<std::string>& files) {
+            for (std::string& f : files) got.push_back(std::move(f));
+            return true;
+        });
+        ASSERT_EQ(got, want) << "run " << run;
+    }
+}
+
 TEST(FileOps, FileContainsFindsATextAcrossItsReads) {
     TempDir dir;
     const std::string key = "/ByteRange";
