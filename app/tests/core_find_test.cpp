@@ -125,17 +125,19 @@ TEST(FindSearch, PathsAreLookedThroughOnSeveralThreadsAsOnOne) {
     }
 }
 
-// Many documents of a large index are filtered and their paths copied on
-// several threads: the same outcome as on one thread, across stretches of
-// thousands of IDs, with removed documents and IDs that no row holds.
-TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
-    Catalog c;
+namespace {
+
+// A document of the large index, as it was made.
+struct Made {
+    std::string path;
+    CalendarDay created;  // 0: none or not readable
+    bool removed;
+};
+
+// An index of 5000 documents in 37 folders, of eight kinds of name, with
+// creation dates missing or unreadable now and then, every seventh removed.
+std::vector<Made> FillLargeIndex(Catalog& c) {
     const char* const extensions[] = {".pdf", ".PDF", ".docx", ".Mp3", "", ".", ".tar.gz", ".jpg"};
-    struct Made {
-        std::string path;
-        CalendarDay created;  // 0: none or not readable
-        bool removed;
-    };
     std::vector<Made> made;
     for (int i = 0; i < 5000; ++i) {
         const std::string path = "/archive/" + std::to_string(i % 37) + "/doc-" + std::to_string(i) + extensions[i % 8];
@@ -152,6 +154,17 @@ TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
         c.RemoveDocument(made[i].path);
         made[i].removed = true;
     }
+    return made;
+}
+
+}  // namespace
+
+// Many documents of a large index are filtered on several threads: the same
+// outcome as on one thread, across stretches of thousands of IDs, with
+// removed documents.
+TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
+    Catalog c;
+    const std::vector<Made> made = FillLargeIndex(c);
 
     // Independently: PDF and MP3 documents created from the 5th to the 20th.
     Paths expected;
@@ -181,8 +194,13 @@ TEST(FilterResults, ManyDocumentsAreFilteredOnSeveralThreadsAsOnOne) {
         EXPECT_EQ(threads.Paths, FilterResults(c, choices[i]).Paths) << "choice " << i;
     }
     EXPECT_FALSE(ReadsOnThreads(c, [&] { return FilterResults(c, And({}, {}, {"PDF"})); }).Paths.empty());
+}
 
-    // Out of order, twice, gone and never given: each path once, sorted.
+// The paths of many documents are copied on several threads as on one: IDs
+// out of order, twice, gone and never given give each path once, sorted.
+TEST(PathsOfDocIDs, ManyIDsGiveEachPathOnceSortedOnSeveralThreadsAsOnOne) {
+    Catalog c;
+    FillLargeIndex(c);
     std::vector<int32_t> ids = c.AllDocIDs();
     std::reverse(ids.begin(), ids.end());
     ids.insert(ids.end(), {1, 8, 1'000'000, -3, 2});

@@ -313,7 +313,10 @@ TEST(Session, ASettingsFileThatIsNoSettingsFileIsReportedAndKept) {
         EXPECT_FALSE(platform::PathExists(path + ".bad1"));
         EXPECT_EQ(ReadText(path + ".bad"), c.content);
     }
-    // A damaged file that cannot be kept is never written over.
+}
+
+// A damaged file that cannot be kept is never written over.
+TEST(Session, ASettingsFileThatIsNoSettingsFileAndCannotBeKeptIsNeverWrittenOver) {
     TempDir dir;
     const std::string path = dir.file("config.ini"), content = "Width=5\n[Prompts]\nSeparator=0\n";
     testing_support::WriteText(path, content);
@@ -641,10 +644,8 @@ void FillSession(Session& s) {
 }  // namespace
 
 // A read-only pool file, settings file or index file is not replaced, and
-// the close names the file and the cause; so it does for a read-only folder
-// and a full disk (on a file system of the test's own, when the machine lets
-// a test mount one).
-TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
+// the close names the file and the cause.
+TEST(Session, CloseOfAReadOnlyFileNamesTheFileAndTheCause) {
     for (const char* file : {"keywords.dat", "config.ini", "TDoks.dat"}) {
         SCOPED_TRACE(file);
         TempDir dir;
@@ -664,9 +665,12 @@ TEST(Session, CloseNamesTheFileAndTheCauseOfEachFailure) {
         EXPECT_EQ(testing_support::ReadBytes(dir.file(file)), before);
         EXPECT_TRUE(platform::IsReadOnly(dir.file(file)));
     }
+}
 
-    // A full disk and a read-only folder, on a small file system mounted for
-    // the test in a child process of its own.
+// So it does for a full disk and a read-only folder, on a small file system
+// mounted for the test in a child process of its own (when the machine lets a
+// test mount one).
+TEST(Session, CloseOnAFullDiskOrAReadOnlyFolderNamesTheCauseForEachFile) {
     const struct {
         const char* name;
         const char* cause;  // %s: the folder

@@ -78,6 +78,27 @@ struct Case {
     const char* contentsInstead = nullptr;
 };
 
+// What happens to the document between its reading and its writing (the
+// size limit is set around the write itself).
+void ChangeBeforeTheWrite(const std::string& doc, Change change) {
+    switch (change) {
+        case Change::MakeReadOnly: platform::SetReadOnly(doc, true); break;
+        case Change::Delete: platform::DeleteFileAt(doc); break;
+        case Change::FolderInItsPlace:
+            platform::DeleteFileAt(doc);
+            platform::ForceDirectories(doc);
+            testing_support::WriteText(doc + "/inside.txt", "kept");
+            break;
+        case Change::Append: {
+            std::vector<uint8_t> bytes = testing_support::ReadBytes(doc);
+            bytes.push_back('\n');
+            testing_support::WriteBytes(doc, bytes);
+            break;
+        }
+        default: break;
+    }
+}
+
 }  // namespace
 
 TEST(WriteOutcomeText, EveryFailureHasAMessageNamingTheFileAndWhy) {
@@ -188,22 +209,7 @@ TEST(WriteOutcome, AFailedWriteSaysWhyAndLeavesTheDocumentAsItWas) {
             ReadMetaData(doc, info, RulesOf(ini).read);
         info.Keywords = c.keywordBytes ? std::string(c.keywordBytes, 'k') : "new;tags";
 
-        switch (c.change) {
-            case Change::MakeReadOnly: platform::SetReadOnly(doc, true); break;
-            case Change::Delete: platform::DeleteFileAt(doc); break;
-            case Change::FolderInItsPlace:
-                platform::DeleteFileAt(doc);
-                platform::ForceDirectories(doc);
-                testing_support::WriteText(doc + "/inside.txt", "kept");
-                break;
-            case Change::Append: {
-                std::vector<uint8_t> bytes = testing_support::ReadBytes(doc);
-                bytes.push_back('\n');
-                testing_support::WriteBytes(doc, bytes);
-                break;
-            }
-            default: break;
-        }
+        ChangeBeforeTheWrite(doc, c.change);
         const auto before = Snapshot(dir.path());
         struct stat st {};
         const bool existedBefore = ::lstat(doc.c_str(), &st) == 0;

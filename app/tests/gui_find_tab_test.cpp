@@ -234,13 +234,14 @@ TEST(FindTab, CompletesTypedTagsInIndexOrder) {
     EXPECT_EQ(edit->text(), "wo");
 }
 
-TEST(FindTab, ResultActionsUseTheExactPath) {
+// Double click, Ctrl+Enter: the document; F5: its folder; each by its exact
+// path, also when it is not UTF-8 or holds quotes and separators.
+TEST(FindTab, ResultActionsOpenTheExactDocumentAndItsFolder) {
     FindFixture f;
     f.Search(QString::fromStdString(f.root));
     const std::string spaced = f.root + "sub/ x.pdf";
     ASSERT_TRUE(f.Select(spaced));
 
-    // double click, Ctrl+Enter: the document; F5: its folder
     const QRect cell = f.view()->visualRect(f.view()->currentIndex());
     QTest::mousePress(f.view()->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(f.view()->viewport(), Qt::LeftButton, {}, cell.center());
@@ -249,15 +250,7 @@ TEST(FindTab, ResultActionsUseTheExactPath) {
     QTest::keyClick(f.view(), Qt::Key_F5);
     EXPECT_EQ(f.opener.opened, (std::vector<std::string>{spaced, spaced, f.root + "sub/"}));
 
-    // Ctrl+O: the folder on the Organize tab, exactly, also when it is not UTF-8
-    QSignalSpy navigate(f.tab.get(), &FindTab::navigateRequested);
-    QTest::keyClick(f.view(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_EQ(navigate.count(), 1);
-    EXPECT_EQ(navigate[0][1].toByteArray().toStdString(), f.root + "sub/");
     ASSERT_TRUE(f.Select(f.root + "bytes-\xFF\xFE/n.pdf"));
-    QTest::keyClick(f.view(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_EQ(navigate.count(), 2);
-    EXPECT_EQ(navigate[1][1].toByteArray().toStdString(), f.root + "bytes-\xFF\xFE/");
     f.opener.opened.clear();
     QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(f.opener.opened, std::vector<std::string>{f.root + "bytes-\xFF\xFE/n.pdf"});
@@ -266,30 +259,53 @@ TEST(FindTab, ResultActionsUseTheExactPath) {
     QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(f.opener.opened.back(), quoted);
     EXPECT_TRUE(f.prompter.messages.empty());
+}
 
-    // a vanished document: a message naming it, nothing launched
-    platform::DeleteFileAt(spaced);
-    ASSERT_TRUE(f.Select(spaced));
-    f.opener.opened.clear();
-    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_TRUE(f.opener.opened.empty());
-    ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_EQ(f.prompter.messages[0], "The document " + spaced + " no longer exists.");
+// Ctrl+O: the folder on the Organize tab, exactly, also when it is not UTF-8;
+// a folder outside the root gives a message and no navigation.
+TEST(FindTab, NavigateToOrganizerGoesToTheExactFolderBelowTheRoot) {
+    FindFixture f;
+    f.Search(QString::fromStdString(f.root));
+    QSignalSpy navigate(f.tab.get(), &FindTab::navigateRequested);
+    ASSERT_TRUE(f.Select(f.root + "sub/ x.pdf"));
+    QTest::keyClick(f.view(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(navigate.count(), 1);
+    EXPECT_EQ(navigate[0][1].toByteArray().toStdString(), f.root + "sub/");
+    ASSERT_TRUE(f.Select(f.root + "bytes-\xFF\xFE/n.pdf"));
+    QTest::keyClick(f.view(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(navigate.count(), 2);
+    EXPECT_EQ(navigate[1][1].toByteArray().toStdString(), f.root + "bytes-\xFF\xFE/");
+    EXPECT_TRUE(f.prompter.messages.empty());
 
-    // the desktop refuses
-    f.opener.result = false;
-    ASSERT_TRUE(f.Select(f.root + "a.pdf"));
-    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(f.prompter.messages.back(), "Error while trying to open the document.");
-
-    // a folder outside the root: a message, no navigation
     f.Search("far");
     ASSERT_TRUE(f.Select(f.dir.path() + "/outside/o.pdf"));
     QTest::keyClick(f.view(), Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(navigate.count(), 2);
     EXPECT_EQ(f.prompter.messages.back(), "The folder " + f.dir.path() + "/outside/ is not below the root folder.");
+}
 
-    // the menu's order
+// A vanished document: a message naming it, nothing launched; a desktop that
+// refuses to open one: a message.
+TEST(FindTab, AVanishedDocumentOrARefusingDesktopIsReported) {
+    FindFixture f;
+    f.Search(QString::fromStdString(f.root));
+    const std::string spaced = f.root + "sub/ x.pdf";
+    platform::DeleteFileAt(spaced);
+    ASSERT_TRUE(f.Select(spaced));
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_TRUE(f.opener.opened.empty());
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0], "The document " + spaced + " no longer exists.");
+
+    f.opener.result = false;
+    ASSERT_TRUE(f.Select(f.root + "a.pdf"));
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.prompter.messages.back(), "Error while trying to open the document.");
+}
+
+TEST(FindTab, ResultMenuHoldsTheActionsInOrder) {
+    FindFixture f;
+    f.Search(QString::fromStdString(f.root));
     const auto actions = f.child<QMenu>("resultMenu")->actions();
     ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0]->text(), "Open Document (double click)");
@@ -371,13 +387,23 @@ TEST(FilterDialog, ClosesOnlyByOkEscOrTheCloseBoxAndFiltersEachTime) {
     EXPECT_EQ(f.ShownPaths(), (std::vector<std::string>{f.root + "a.pdf", f.root + "sub/ x.pdf"}));
 }
 
-TEST(FilterDialog, ResetPickersAndCategoryChecks) {
-    FindFixture f;
+namespace {
+
+// The filter dialog opened over an index whose one document carries "Work",
+// a tag of the category "Private Life" (a name holding the separator ' ').
+FilterDialog* OpenFilterDialogWithACategory(FindFixture& f) {
     f.session.setTagSeparator(' ');
     f.catalog.SetCategoryOfTag([](const std::string& tag) { return tag == "Work" ? "Private Life" : ""; });
     f.Add(f.root + "p.odt", "Work");
-    FilterDialog* dialog = f.tab->filterDialog();
     f.child<QPushButton>("filterButton")->click();
+    return f.tab->filterDialog();
+}
+
+}  // namespace
+
+TEST(FilterDialog, ResetClearsThePickersAndChecksButKeepsTheTypedTextAndTheDialog) {
+    FindFixture f;
+    FilterDialog* dialog = OpenFilterDialogWithACategory(f);
     auto* checks = dialog->findChild<CheckComboBox*>("categoryChecks");
     // a category name holding the separator stays one item
     ASSERT_EQ(checks->count(), 2);
@@ -407,8 +433,16 @@ TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     EXPECT_EQ(c.CreatedFrom, 0);
     EXPECT_EQ(picker->text().trimmed(), "");
     EXPECT_EQ(tagEdit->text(), "Work");
+}
 
-    // a picker set, then emptied with Delete, no longer limits
+// A picker set, then emptied with Delete, no longer limits; the category
+// checks are cleared at each opening.
+TEST(FilterDialog, APickerEmptiedWithDeleteNoLongerLimits) {
+    FindFixture f;
+    FilterDialog* dialog = OpenFilterDialogWithACategory(f);
+    auto* checks = dialog->findChild<CheckComboBox*>("categoryChecks");
+    checks->setItemChecked(1, true);
+    auto* picker = dialog->findChild<QDateEdit*>("createdFrom");
     picker->setDate(QDate(2030, 1, 1));
     dialog->close();
     EXPECT_EQ(f.model()->rowCount(), 0);  // every document was created before 2030 (or has no date)
@@ -418,7 +452,19 @@ TEST(FilterDialog, ResetPickersAndCategoryChecks) {
     QTest::keyClick(picker, Qt::Key_Delete);
     EXPECT_EQ(picker->text().trimmed(), "");
     EXPECT_EQ(dialog->choice().CreatedFrom, 0);
-    // an empty picker's calendar opens on today's month
+    dialog->close();
+    // AND without tags removing nothing keeps the grid; the German status is untouched
+    EXPECT_EQ(f.model()->rowCount(), 0);
+}
+
+TEST(FilterDialog, AnEmptyPickersCalendarOpensOnTodaysMonth) {
+    FindFixture f;
+    FilterDialog* dialog = OpenFilterDialogWithACategory(f);
+    auto* picker = dialog->findChild<QDateEdit*>("createdFrom");
+    picker->setDate(QDate(2030, 1, 1));
+    picker->setFocus();
+    QTest::keyClick(picker, Qt::Key_Delete);
+    ASSERT_EQ(picker->text().trimmed(), "");
     picker->calendarWidget()->setCurrentPage(1999, 5);
     QStyleOptionComboBox arrow;
     arrow.initFrom(picker);
@@ -435,8 +481,6 @@ TEST(FilterDialog, ResetPickersAndCategoryChecks) {
         ADD_FAILURE() << "the calendar did not open";
     }
     dialog->close();
-    // AND without tags removing nothing keeps the grid; the German status is untouched
-    EXPECT_EQ(f.model()->rowCount(), 0);
 }
 
 // What the dialog shows, as a user reads it in either language: the date

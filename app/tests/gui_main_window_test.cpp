@@ -62,13 +62,28 @@ TEST(MainWindow, OpensWithFourTabsAndTheVersion) {
     EXPECT_EQ(w.tabs()->tabText(2), "Options");
 }
 
-TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
-    WindowFixture f;
-    const std::string home = f.dir.file("home") + "/";
-    platform::ForceDirectories(home + "Dokumente");
-    platform::ForceDirectories(home + ".config");
-    testing_support::WriteText(home + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-    testing_support::ScopedEnv env{{"HOME", home.c_str()}, {"XDG_CONFIG_HOME", nullptr}};
+namespace {
+
+// A window over a home of the test's own whose desktop names "Dokumente" as
+// its documents folder.
+struct DesktopHome : WindowFixture {
+    std::string homeFolder = dir.file("home") + "/";
+    testing_support::ScopedEnv homeEnv{{"HOME", homeFolder.c_str()}, {"XDG_CONFIG_HOME", nullptr}};
+    DesktopHome() {
+        platform::ForceDirectories(homeFolder + "Dokumente");
+        platform::ForceDirectories(homeFolder + ".config");
+        testing_support::WriteText(homeFolder + ".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
+    }
+};
+
+}  // namespace
+
+// A first start shows the desktop's documents folder, not the program's own,
+// and builds its index; the root the user picks, the size and only the
+// settings of a first start are stored, and the next start shows them.
+TEST(MainWindow, FirstStartShowsTheDocumentsFolderAndTheRestartWhatWasStored) {
+    DesktopHome f;
+    const std::string& home = f.homeFolder;
     f.indexForRoot = false;  // a first start: no index
     f.Open();
     // The desktop's documents folder, not the program's own folder; its
@@ -105,10 +120,16 @@ TEST(MainWindow, FirstStartRestartAndAVanishedRoot) {
     EXPECT_EQ(f.window->height(), 500);
     EXPECT_TRUE(f.prompter.messages.empty());
     f.Close();
+}
 
-    // A vanished root (an unplugged drive) shows the documents folder, says
-    // so once, and stays stored; a size beyond the screen is clamped.
+// A vanished root (an unplugged drive) shows the documents folder, says so
+// once, and stays stored until the user picks another; a size beyond the
+// screen is clamped.
+TEST(MainWindow, AVanishedRootShowsTheDocumentsFolderAndStaysStored) {
+    DesktopHome f;
+    const std::string& home = f.homeFolder;
     f.Settings("[Form]\nWidth=90000\nHeight=70000\n");
+    f.MakeIndexForRoot();
     platform::RemoveTree(f.root);
     f.Open();
     EXPECT_EQ(f.Tab().root(), home + "Dokumente/");

@@ -83,7 +83,10 @@ TEST(OrganizeTab, TreeAndListShowWhatTheyShould) {
     EXPECT_EQ(f.List().topLevelItem(1)->text(1).toStdString(), "Y;z");
 }
 
-TEST(OrganizeTab, CutAndPasteMoves) {
+// Cut in one folder, pasted in another: the documents move with their bytes,
+// time, mode and index entry, also names that differ only in case or hold
+// the separator.
+TEST(OrganizeTab, CutAndPasteMovesTheDocuments) {
     Organize f;
     const std::string src = f.Put("a/doc.pdf", "bytes");
     ::chmod(src.c_str(), 0604);
@@ -120,16 +123,26 @@ TEST(OrganizeTab, CutAndPasteMoves) {
     EXPECT_EQ(catalog.DocIDOfFile(f.root + "b/doc.pdf"), id);
     EXPECT_EQ(f.List().topLevelItem(2)->text(1).toStdString(), "t");
     EXPECT_TRUE(f.prompter.messages.empty());
+}
 
-    // Into its own folder: nothing happens.
+TEST(OrganizeTab, CutAndPasteIntoItsOwnFolderDoesNothing) {
+    Organize f;
+    f.Put("b/doc.pdf", "bytes");
+    f.Open();
+    f.Show("b");
     f.Select({"doc.pdf"});
     f.List().cutAction()->trigger();
     f.Tab().pasteAction()->trigger();
     EXPECT_EQ(ReadText(f.root + "b/doc.pdf"), "bytes");
     EXPECT_TRUE(f.prompter.questions.empty());
+}
 
-    // Same name: No keeps both, Yes replaces. A vanished document fails.
+// Onto a document of the same name: No keeps both. A vanished document fails.
+TEST(OrganizeTab, CutAndPasteOntoTheSameNameAsksAndAVanishedDocumentFails) {
+    Organize f;
+    f.Put("b/doc.pdf", "bytes");
     f.Put("a/doc.pdf", "newer");
+    f.Open();
     f.Show("a");
     f.Select({"doc.pdf"});
     f.List().cutAction()->trigger();

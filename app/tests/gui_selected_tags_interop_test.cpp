@@ -77,46 +77,68 @@ struct RealDocuments : TagListWindow {
 
 }  // namespace
 
-TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
-    for (const char* tool : {"exiftool", "pdfinfo", "qpdf", "unzip"})
-        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing";
-    RealDocuments o;
-    o.session.setBackupCopies(true);
+namespace {
 
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
-    std::vector<std::string> paths;
+// One document of each kind with an old time, each indexed, and a
+// write-protected PDF beside them; all six are chosen and "zeta" is typed.
+struct ZetaScene : RealDocuments {
+    const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    std::vector<std::string> documentPaths;
     std::vector<std::vector<std::string>> oldTags;
     std::vector<std::vector<uint8_t>> oldBytes;
-    for (const Fixture& f : kFixtures) {
-        const std::string path = o.Copy(f);
-        fs::last_write_time(path, old);
-        paths.push_back(path);
-        oldBytes.push_back(testing_support::ReadBytes(path));
-        oldTags.push_back(formats::TagsOfText(Read(path, o.ini).Keywords).Items());
-        o.Index(path);
-    }
-    // A write-protected PDF is refused and stays as it was.
-    const std::string locked = o.dir.file("locked.pdf");
-    platform::CopyFileKeepTimes(kSource + kFixtures[0].from, locked);
-    ::chmod(locked.c_str(), 0444);
-    const auto lockedBytes = testing_support::ReadBytes(locked);
+    std::string locked = dir.file("locked.pdf");
+    std::vector<uint8_t> lockedBytes;
 
-    o.Relist();
-    o.view.Click(0);
-    o.view.CtrlA();
-    ASSERT_EQ(o.view.Selected().size(), 6u);
-    o.prompter.inputs = {"zeta"};
-    o.list->addTypedTags();
+    ZetaScene() {
+        session.setBackupCopies(true);
+        for (const Fixture& f : kFixtures) {
+            const std::string path = Copy(f);
+            fs::last_write_time(path, old);
+            documentPaths.push_back(path);
+            oldBytes.push_back(testing_support::ReadBytes(path));
+            oldTags.push_back(formats::TagsOfText(Read(path, ini).Keywords).Items());
+            Index(path);
+        }
+        platform::CopyFileKeepTimes(kSource + kFixtures[0].from, locked);
+        ::chmod(locked.c_str(), 0444);
+        lockedBytes = testing_support::ReadBytes(locked);
+    }
+    void AddZetaToAll() {
+        Relist();
+        view.Click(0);
+        view.CtrlA();
+        ASSERT_EQ(view.Selected().size(), 6u);
+        prompter.inputs = {"zeta"};
+        list->addTypedTags();
+    }
+    // qpdf and unzip find the PDF and the packages whole.
+    void ExpectOtherProgramsCheckThemWhole() const {
+        EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(documentPaths[0]) + " >/dev/null 2>&1").exitCode, 0);
+        for (size_t i : {1, 2})
+            EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(documentPaths[i]) + " >/dev/null 2>&1").exitCode, 0);
+    }
+};
+
+}  // namespace
+
+// "zeta" added to five kinds of documents: each holds it beside its old tags
+// for Morvel and for other programs, with a backup of the document as it
+// was; a write-protected PDF is refused and stays as it was.
+TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndAWriteProtectedOneRefused) {
+    for (const char* tool : {"exiftool", "pdfinfo", "qpdf", "unzip"})
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing";
+    ZetaScene o;
+    ASSERT_NO_FATAL_FAILURE(o.AddZetaToAll());
     ASSERT_EQ(o.prompter.messages.size(), 1u);
     // The one failure is the message: the file and why, nothing before it.
-    EXPECT_EQ(o.prompter.messages[0], "\"" + locked + "\" could not be written: the file is read-only.");
-    EXPECT_EQ(testing_support::ReadBytes(locked), lockedBytes);
-    EXPECT_EQ(o.catalog.JoinedMatches(locked, false), "");
+    EXPECT_EQ(o.prompter.messages[0], "\"" + o.locked + "\" could not be written: the file is read-only.");
+    EXPECT_EQ(testing_support::ReadBytes(o.locked), o.lockedBytes);
+    EXPECT_EQ(o.catalog.JoinedMatches(o.locked, false), "");
 
-    for (size_t i = 0; i < paths.size(); ++i) {
-        const std::string& path = paths[i];
+    for (size_t i = 0; i < o.documentPaths.size(); ++i) {
+        const std::string& path = o.documentPaths[i];
         SCOPED_TRACE(path);
-        std::vector<std::string> expected = oldTags[i];
+        std::vector<std::string> expected = o.oldTags[i];
         expected.push_back("zeta");
         EXPECT_EQ(Sorted(formats::SplitTagText(Read(path, o.ini).Keywords)), Sorted(expected));
         EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(path)), Sorted(expected));
@@ -124,30 +146,67 @@ TEST(SelectedTagsInterop, ZetaAddedToFiveKindsOfDocumentsAndDeletedAgain) {
             << Exif(kFixtures[i].exiftoolTag, path);
         // The backup is the document as it was, with its old time.
         const std::string copy = BackupCopyPath(path, 0);
-        EXPECT_EQ(testing_support::ReadBytes(copy), oldBytes[i]);
-        EXPECT_EQ(fs::last_write_time(copy), old);
+        EXPECT_EQ(testing_support::ReadBytes(copy), o.oldBytes[i]);
+        EXPECT_EQ(fs::last_write_time(copy), o.old);
     }
-    EXPECT_NE(RunCommand("pdfinfo " + ShellQuote(paths[0])).output.find("zeta"), std::string::npos);
-    EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(paths[0]) + " >/dev/null 2>&1").exitCode, 0);
-    for (size_t i : {1, 2}) EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(paths[i]) + " >/dev/null 2>&1").exitCode, 0);
+    EXPECT_NE(RunCommand("pdfinfo " + ShellQuote(o.documentPaths[0])).output.find("zeta"), std::string::npos);
+    o.ExpectOtherProgramsCheckThemWhole();
+}
 
-    // Delete zeta again: every document keeps its other tags.
-    o.view.CtrlClick(o.view.RowOf(locked));
+// "zeta", added to five kinds of documents, deleted again: every document
+// keeps its other tags, for Morvel and for other programs.
+TEST(SelectedTagsInterop, ZetaDeletedAgainLeavesEveryKindOfDocumentItsOtherTags) {
+    for (const char* tool : {"exiftool", "pdfinfo", "qpdf", "unzip"})
+        if (!HaveTool(tool)) GTEST_SKIP() << tool << " is missing";
+    ZetaScene o;
+    ASSERT_NO_FATAL_FAILURE(o.AddZetaToAll());
+    ASSERT_EQ(o.prompter.messages.size(), 1u);
+
+    o.view.CtrlClick(o.view.RowOf(o.locked));
     ASSERT_EQ(o.view.Selected().size(), 5u);
     ASSERT_EQ(o.list->tags(), QStringList{"zeta"});
     o.PickTags({"zeta"});
     o.prompter.answers = {true};
     o.list->deleteSelectedTags();
     EXPECT_EQ(o.prompter.messages.size(), 1u);
-    for (size_t i = 0; i < paths.size(); ++i) {
-        SCOPED_TRACE(paths[i]);
-        EXPECT_EQ(Sorted(formats::SplitTagText(Read(paths[i], o.ini).Keywords)), Sorted(oldTags[i]));
-        EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(paths[i])), Sorted(oldTags[i]));
-        EXPECT_EQ(Exif(kFixtures[i].exiftoolTag, paths[i]).find("zeta"), std::string::npos);
+    for (size_t i = 0; i < o.documentPaths.size(); ++i) {
+        SCOPED_TRACE(o.documentPaths[i]);
+        EXPECT_EQ(Sorted(formats::SplitTagText(Read(o.documentPaths[i], o.ini).Keywords)), Sorted(o.oldTags[i]));
+        EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(o.documentPaths[i])), Sorted(o.oldTags[i]));
+        EXPECT_EQ(Exif(kFixtures[i].exiftoolTag, o.documentPaths[i]).find("zeta"), std::string::npos);
     }
-    EXPECT_EQ(RunCommand("qpdf --check " + ShellQuote(paths[0]) + " >/dev/null 2>&1").exitCode, 0);
-    for (size_t i : {1, 2}) EXPECT_EQ(RunCommand("unzip -tq " + ShellQuote(paths[i]) + " >/dev/null 2>&1").exitCode, 0);
+    o.ExpectOtherProgramsCheckThemWhole();
 }
+
+namespace {
+
+// What other programs see of the tags `after` in the document at `path`,
+// whose keyword text Morvel reads as `keywords`.
+void ExpectOtherProgramsSeeTheTags(const Fixture& f, const std::string& path, const std::vector<std::string>& after,
+                                   const std::string& keywords) {
+    const bool odf = std::string(f.name) == "notes.odt";
+    const std::string seen = Exif(f.exiftoolTag, path);
+    if (odf || std::string(f.exiftoolTag) == "XMP-dc:Subject") {
+        // a list: one item per tag (exiftool puts the keywords of an
+        // OpenDocument file on lines of their own)
+        std::vector<std::string> items;
+        for (const auto& line : formats::SplitDelimited(seen, '\n'))
+            for (const auto& item : formats::SplitDelimited(line, '|')) items.push_back(item);
+        EXPECT_EQ(Sorted(items), Sorted(after)) << seen;
+    } else {
+        EXPECT_EQ(Sorted(formats::SplitTagText(seen)), Sorted(after)) << seen;
+    }
+    if (std::string(f.name) == "report.pdf") {
+        const std::string pdfinfo = RunCommand("pdfinfo " + ShellQuote(path) + " | grep '^Keywords:'").output;
+        EXPECT_EQ(std::string(platform::Trim(pdfinfo.substr(pdfinfo.find(':') + 1))), keywords);
+    }
+    if (std::string(f.name) == "letter.docx") {
+        const std::string core = RunCommand("unzip -p " + ShellQuote(path) + " docProps/core.xml").output;
+        EXPECT_NE(core.find(">" + keywords + "</cp:keywords>"), std::string::npos) << core;
+    }
+}
+
+}  // namespace
 
 // Tag texts that detection could split, or that another program joined with
 // "," or " ", go through the window and back in every kind of document:
@@ -190,33 +249,13 @@ TEST(SelectedTagsInterop, MultiWordAndForeignTagTextsRoundTripInEveryKind) {
             ASSERT_TRUE(o.prompter.messages.empty()) << o.prompter.messages[0];
 
             const std::vector<std::string>& after = c.after;
-            const bool odf = std::string(f.name) == "notes.odt";
 
             const formats::Info back = Read(path, o.ini);
             EXPECT_EQ(Sorted(formats::SplitTagText(back.Keywords)), Sorted(after)) << back.Keywords;
             EXPECT_EQ(Sorted(o.catalog.TagsOfDocument(path)), Sorted(after));
             EXPECT_EQ(Sorted(Shown(*o.list)), Sorted(after));
 
-            // What other programs see.
-            const std::string seen = Exif(f.exiftoolTag, path);
-            if (odf || std::string(f.exiftoolTag) == "XMP-dc:Subject") {
-                // a list: one item per tag (exiftool puts the keywords of an
-                // OpenDocument file on lines of their own)
-                std::vector<std::string> items;
-                for (const auto& line : formats::SplitDelimited(seen, '\n'))
-                    for (const auto& item : formats::SplitDelimited(line, '|')) items.push_back(item);
-                EXPECT_EQ(Sorted(items), Sorted(after)) << seen;
-            } else {
-                EXPECT_EQ(Sorted(formats::SplitTagText(seen)), Sorted(after)) << seen;
-            }
-            if (std::string(f.name) == "report.pdf") {
-                const std::string pdfinfo = RunCommand("pdfinfo " + ShellQuote(path) + " | grep '^Keywords:'").output;
-                EXPECT_EQ(std::string(platform::Trim(pdfinfo.substr(pdfinfo.find(':') + 1))), back.Keywords);
-            }
-            if (std::string(f.name) == "letter.docx") {
-                const std::string core = RunCommand("unzip -p " + ShellQuote(path) + " docProps/core.xml").output;
-                EXPECT_NE(core.find(">" + back.Keywords + "</cp:keywords>"), std::string::npos) << core;
-            }
+            ExpectOtherProgramsSeeTheTags(f, path, after, back.Keywords);
         }
 }
 

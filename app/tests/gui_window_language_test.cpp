@@ -158,92 +158,137 @@ struct EnglishAfterwards {
 
 }  // namespace
 
-TEST(WindowLanguage, GermanReachesEveryWindowAndEnglishComesBack) {
-    EnglishAfterwards english_;
+namespace {
+
+// A main window in English over a root holding report.pdf, on its Options
+// tab, with the English texts it showed first.
+struct LanguageWindow {
+    EnglishAfterwards englishAfterwards;
     WindowFixture f;
-    f.Settings();
-    f.Put("report.pdf");
-    MainWindow& w = f.Open();
+    MainWindow& w = Open(f);
     OptionsTab& options = *w.optionsTab();
     FindTab& find = *w.findTab();
-    QtPrompter prompter(&w);
-    w.tabs()->setCurrentIndex(2);  // a change of tab empties the status text
-    Pump();
+    QtPrompter prompter{&w};
+    Texts english;
+    QStringList englishKeys;
 
-    const Texts english = TextsOf(&w);
-    const QStringList englishKeys = MetadataKeys(*w.organizeTab()->metadataEditor());
-    ASSERT_EQ(englishKeys.size(), 8);
-    EXPECT_EQ(QuestionButtons(prompter), (QStringList{"No", "Yes"}));
-    EXPECT_GT(english.size(), 100u);
+    LanguageWindow() {
+        w.tabs()->setCurrentIndex(2);  // a change of tab empties the status text
+        Pump();
+        english = TextsOf(&w);
+        englishKeys = MetadataKeys(*w.organizeTab()->metadataEditor());
+    }
+    static MainWindow& Open(WindowFixture& f) {
+        f.Settings();
+        f.Put("report.pdf");
+        return f.Open();
+    }
+    // Picks an item of the Options tab's language box: 0 German, 1 English.
+    void Choose(int language) {
+        emit options.languageBox->activated(language);
+        Pump();
+    }
+    // Indexes report.pdf and searches for it on the Find tab.
+    void SearchForTheReport() {
+        formats::Info info;
+        info.Keywords = "alpha";
+        w.session().catalog().AddFileToCatalog(f.root + "report.pdf", info);
+        find.findChild<QLineEdit*>("searchEdit")->setText("report");
+        find.search();
+    }
+};
 
-    emit options.languageBox->activated(0);
-    Pump();
-    EXPECT_EQ(w.session().state().CurrentLanguage, "de");
-    const Texts german = TextsOf(&w);
+}  // namespace
+
+// After German is chosen, no English text is left in any window, the
+// metadata window's keys and Qt's own buttons of the prompts included.
+TEST(WindowLanguage, GermanReachesEveryWindow) {
+    LanguageWindow l;
+    ASSERT_EQ(l.englishKeys.size(), 8);
+    EXPECT_EQ(QuestionButtons(l.prompter), (QStringList{"No", "Yes"}));
+    EXPECT_GT(l.english.size(), 100u);
+
+    l.Choose(0);
+    EXPECT_EQ(l.w.session().state().CurrentLanguage, "de");
+    const Texts german = TextsOf(&l.w);
     QStringList stillEnglish;
-    for (const auto& [where, text] : english) {
+    for (const auto& [where, text] : l.english) {
         const auto found = german.find(where);
         if (found == german.end())
             stillEnglish << QString::fromStdString(where) + ": " + text + " (gone)";
         else if (found->second == text && !SameInBothLanguages(text))
             stillEnglish << QString::fromStdString(where) + ": " + text;
     }
-    EXPECT_EQ(german.size(), english.size());
+    EXPECT_EQ(german.size(), l.english.size());
     EXPECT_TRUE(stillEnglish.isEmpty()) << stillEnglish.join("\n").toStdString();
-    const QStringList germanKeys = MetadataKeys(*w.organizeTab()->metadataEditor());
-    ASSERT_EQ(germanKeys.size(), englishKeys.size());
+    const QStringList germanKeys = MetadataKeys(*l.w.organizeTab()->metadataEditor());
+    ASSERT_EQ(germanKeys.size(), l.englishKeys.size());
     for (int i = 0; i < germanKeys.size(); ++i)
-        EXPECT_TRUE(germanKeys[i] != englishKeys[i] || englishKeys[i] == "Tags") << englishKeys[i].toStdString();
-    EXPECT_EQ(QuestionButtons(prompter), (QStringList{"Ja", "Nein"}));
+        EXPECT_TRUE(germanKeys[i] != l.englishKeys[i] || l.englishKeys[i] == "Tags") << l.englishKeys[i].toStdString();
+    EXPECT_EQ(QuestionButtons(l.prompter), (QStringList{"Ja", "Nein"}));
+}
 
-    // The texts the program sets itself.
-    EXPECT_EQ(w.tabs()->tabText(0), "Organisieren");
+// In German the texts the program sets itself follow, numbers and the date
+// pickers take the German form, and a search reports its seconds with the
+// German decimal comma.
+TEST(WindowLanguage, GermanReachesTheProgramsOwnTextsNumbersAndDates) {
+    LanguageWindow l;
+    OptionsTab& options = l.options;
+    l.Choose(0);
+    EXPECT_EQ(l.w.tabs()->tabText(0), "Organisieren");
     EXPECT_EQ(options.languageBox->placeholderText(), QString::fromUtf8("Sprache \xC3\xA4ndern"));
     EXPECT_EQ(options.languageBox->itemText(0), "Deutsch");
     EXPECT_EQ(options.languageBox->itemText(1), "Englisch");
     QStringList titles;
-    for (int i = 0; i < 3; ++i) titles << find.resultModel()->headerData(i, Qt::Horizontal).toString();
+    for (int i = 0; i < 3; ++i) titles << l.find.resultModel()->headerData(i, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"Dateiname", "Ablageort", "Kategorien"}));
     EXPECT_EQ(options.separatorGroup->button(0)->text(), "Komma (,)");
     EXPECT_EQ(options.separatorGroup->button(1)->text(), "Semikolon (;)");
     EXPECT_EQ(options.separatorGroup->button(2)->text(), "Leerzeichen ( )");
     EXPECT_EQ(options.themeGroup->button(0)->text(), "Hell");
     EXPECT_EQ(options.themeGroup->button(1)->text(), "Dunkel");
-    EXPECT_NE(w.findChild<AboutTab*>()->html().find("&Auml;nderungen"), std::string::npos);
+    EXPECT_NE(l.w.findChild<AboutTab*>()->html().find("&Auml;nderungen"), std::string::npos);
     // Numbers and the date pickers.
     EXPECT_EQ(QLocale().toString(0.012, 'f', 3), "0,012");
-    for (QDateEdit* picker : find.filterDialog()->findChildren<QDateEdit*>())
+    for (QDateEdit* picker : l.find.filterDialog()->findChildren<QDateEdit*>())
         EXPECT_EQ(picker->locale().language(), QLocale::German) << picker->objectName().toStdString();
-    // A search reports its seconds with the German decimal comma.
-    formats::Info info;
-    info.Keywords = "alpha";
-    w.session().catalog().AddFileToCatalog(f.root + "report.pdf", info);
-    find.findChild<QLineEdit*>("searchEdit")->setText("report");
-    find.search();
-    EXPECT_TRUE(
-        QRegularExpression(R"(^1 Dokument\(e\) in \d+,\d+ Sekunden gefunden\.$)").match(f.Status().c_str()).hasMatch())
-        << f.Status();
+    l.SearchForTheReport();
+    EXPECT_TRUE(QRegularExpression(R"(^1 Dokument\(e\) in \d+,\d+ Sekunden gefunden\.$)")
+                    .match(l.f.Status().c_str())
+                    .hasMatch())
+        << l.f.Status();
+}
 
-    emit options.languageBox->activated(1);
+// The switch back to English, after a search in German, restores every text,
+// the metadata window's keys, numbers and the date pickers.
+TEST(WindowLanguage, EnglishComesBackWhole) {
+    LanguageWindow l;
+    l.Choose(0);
+    l.SearchForTheReport();
+
+    l.Choose(1);
+    l.w.tabs()->setCurrentIndex(3);
+    l.w.tabs()->setCurrentIndex(2);
+    l.find.clearResults();
     Pump();
-    w.tabs()->setCurrentIndex(3);
-    w.tabs()->setCurrentIndex(2);
-    find.clearResults();
-    Pump();
-    EXPECT_EQ(w.session().state().CurrentLanguage, "en");
-    const Texts back = TextsOf(&w);
-    for (const auto& [where, text] : english) EXPECT_EQ(back.at(where), text) << where;
-    EXPECT_EQ(back.size(), english.size());
-    EXPECT_EQ(MetadataKeys(*w.organizeTab()->metadataEditor()), englishKeys);
+    EXPECT_EQ(l.w.session().state().CurrentLanguage, "en");
+    const Texts back = TextsOf(&l.w);
+    for (const auto& [where, text] : l.english) EXPECT_EQ(back.at(where), text) << where;
+    EXPECT_EQ(back.size(), l.english.size());
+    EXPECT_EQ(MetadataKeys(*l.w.organizeTab()->metadataEditor()), l.englishKeys);
     EXPECT_EQ(QLocale().toString(0.012, 'f', 3), "0.012");
-    for (QDateEdit* picker : find.filterDialog()->findChildren<QDateEdit*>())
+    for (QDateEdit* picker : l.find.filterDialog()->findChildren<QDateEdit*>())
         EXPECT_EQ(picker->locale().language(), QLocale::English);
+}
 
-    // German again, then close: the choice is saved.
-    emit options.languageBox->activated(0);
-    Pump();
-    f.Close();
-    EXPECT_EQ(platform::IniFile(f.data + "config.ini").Stored(settings::kLanguage), "de");
+// German chosen again after English, then close: the choice is saved.
+TEST(WindowLanguage, TheChosenLanguageIsSavedAtClose) {
+    LanguageWindow l;
+    l.Choose(0);
+    l.Choose(1);
+    l.Choose(0);
+    l.f.Close();
+    EXPECT_EQ(platform::IniFile(l.f.data + "config.ini").Stored(settings::kLanguage), "de");
 }
 
 TEST(WindowLanguage, AStoredGermanStartsTheWholeWindowInGerman) {

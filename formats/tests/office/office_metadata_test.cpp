@@ -66,6 +66,30 @@ protected:
         EXPECT_EQ(ReadBytes(doc), before) << doc;
         EXPECT_EQ(platform::ListFiles(platform::ExtractFileDir(doc), {"*"}, true).size(), 1u) << doc;
     }
+    // The package's lists name its new metadata part once, and the part
+    // is a whole one of its kind.
+    static void ExpectTheListsNameTheNewPartOnce(const std::string& doc) {
+        constexpr const char* kCoreType =
+            "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
+        if (IsOdf(doc)) {
+            const std::string manifest = ReadEntry(doc, "META-INF/manifest.xml");
+            EXPECT_EQ(Count(manifest, "manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\""), 1u)
+                << manifest;
+            EXPECT_NE(Part(doc).find("<office:document-meta "), std::string::npos);
+            EXPECT_NE(Part(doc).find(" office:version=\"1.3\""), std::string::npos) << Part(doc);
+        } else {
+            const std::string rels = ReadEntry(doc, "_rels/.rels");
+            EXPECT_EQ(Count(rels, kCoreType), 1u) << rels;
+            EXPECT_EQ(Count(rels, "Id=\"rId1\""), 1u) << rels;
+            const std::string types = ReadEntry(doc, "[Content_Types].xml");
+            EXPECT_EQ(Count(types,
+                            "<Override PartName=\"/docProps/core.xml\" "
+                            "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"),
+                      1u)
+                << types;
+            EXPECT_NE(Part(doc).find("<cp:coreProperties xmlns:cp="), std::string::npos);
+        }
+    }
     static ReadOptions Separated(char separator) {
         ReadOptions options;
         options.Separator = separator;
@@ -494,8 +518,6 @@ TEST_F(OfficeMetadata, PackagesThatOtherReadersOpenAreReadAndWritten) {
 }
 
 TEST_F(OfficeMetadata, APackageWithoutAMetadataPartGetsOneWhenTagsAreWritten) {
-    constexpr const char* kCoreType =
-        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties";
     struct Case {
         const char* file;
         std::vector<std::string> changedLists;  // besides the new part
@@ -538,24 +560,7 @@ TEST_F(OfficeMetadata, APackageWithoutAMetadataPartGetsOneWhenTagsAreWritten) {
         std::sort(changed.begin(), changed.end());
         EXPECT_EQ(changed, c.changedLists);
 
-        if (IsOdf(doc)) {
-            const std::string manifest = ReadEntry(doc, "META-INF/manifest.xml");
-            EXPECT_EQ(Count(manifest, "manifest:full-path=\"meta.xml\" manifest:media-type=\"text/xml\""), 1u)
-                << manifest;
-            EXPECT_NE(Part(doc).find("<office:document-meta "), std::string::npos);
-            EXPECT_NE(Part(doc).find(" office:version=\"1.3\""), std::string::npos) << Part(doc);
-        } else {
-            const std::string rels = ReadEntry(doc, "_rels/.rels");
-            EXPECT_EQ(Count(rels, kCoreType), 1u) << rels;
-            EXPECT_EQ(Count(rels, "Id=\"rId1\""), 1u) << rels;
-            const std::string types = ReadEntry(doc, "[Content_Types].xml");
-            EXPECT_EQ(Count(types,
-                            "<Override PartName=\"/docProps/core.xml\" "
-                            "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"),
-                      1u)
-                << types;
-            EXPECT_NE(Part(doc).find("<cp:coreProperties xmlns:cp="), std::string::npos);
-        }
+        ExpectTheListsNameTheNewPartOnce(doc);
 
         // A second write finds the part and changes nothing else.
         const auto first = ListEntries(doc);

@@ -79,6 +79,34 @@ std::map<std::string, std::string> MetatoolRead(const std::string& file) {
 
 class PdfWriteInterop : public ::testing::TestWithParam<Fixture> {};
 
+// Outside the packet's range, the original bytes are a prefix of the new
+// file; every change lies inside the data of one stream, the packet's, and a
+// signed document is only appended to.
+void ExpectOnlyThePacketChangedBeforeTheAppendedBytes(const Fixture& f, const std::vector<uint8_t>& original,
+                                                      const std::vector<uint8_t>& now) {
+    ASSERT_GT(now.size(), original.size()) << f.file;
+    size_t differ = 0, first = original.size(), last = 0;
+    for (size_t k = 0; k < original.size(); ++k)
+        if (original[k] != now[k]) {
+            ++differ;
+            first = std::min(first, k);
+            last = k;
+        }
+    if (differ > 0) {
+        // Every change lies inside the data of one stream: the packet's.
+        const std::string s(original.begin(), original.end());
+        const size_t streamAt = s.rfind("stream", first);
+        const size_t endAt = s.find("endstream", last);
+        ASSERT_NE(streamAt, std::string::npos) << f.file;
+        ASSERT_NE(endAt, std::string::npos) << f.file;
+        EXPECT_NE(s.substr(streamAt - 3, 3), "end") << f.file;
+        EXPECT_EQ(s.find("endstream", streamAt), endAt) << f.file;
+    }
+    if (std::string(f.file) == "signed.pdf") {
+        EXPECT_EQ(differ, 0u) << "a signed document is only appended to";
+    }
+}
+
 }  // namespace
 
 TEST_P(PdfWriteInterop, TwoWritesKeepTheDocumentValid) {
@@ -135,29 +163,7 @@ TEST_P(PdfWriteInterop, TwoWritesKeepTheDocumentValid) {
             EXPECT_EQ(pdfaBefore, "1\n");
         }
 
-        // Outside the packet's range, the original bytes are a prefix of the new file.
-        const auto now = ReadBytes(path);
-        ASSERT_GT(now.size(), original.size()) << f.file;
-        size_t differ = 0, first = original.size(), last = 0;
-        for (size_t k = 0; k < original.size(); ++k)
-            if (original[k] != now[k]) {
-                ++differ;
-                first = std::min(first, k);
-                last = k;
-            }
-        if (differ > 0) {
-            // Every change lies inside the data of one stream: the packet's.
-            const std::string s(original.begin(), original.end());
-            const size_t streamAt = s.rfind("stream", first);
-            const size_t endAt = s.find("endstream", last);
-            ASSERT_NE(streamAt, std::string::npos) << f.file;
-            ASSERT_NE(endAt, std::string::npos) << f.file;
-            EXPECT_NE(s.substr(streamAt - 3, 3), "end") << f.file;
-            EXPECT_EQ(s.find("endstream", streamAt), endAt) << f.file;
-        }
-        if (std::string(f.file) == "signed.pdf") {
-            EXPECT_EQ(differ, 0u) << "a signed document is only appended to";
-        }
+        ExpectOnlyThePacketChangedBeforeTheAppendedBytes(f, original, ReadBytes(path));
     }
 }
 
