@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "platform/file_identity.h"
+#include "platform/file_steps.h"
 
 namespace platform {
 
@@ -81,16 +82,8 @@ std::string ExtractFileExt(const std::string& path);  // with the dot, "" when n
 std::string_view FileExtOf(std::string_view path);
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 
-// For tests: the steps of the file services at which a test may step in. The
-// hook runs at each step with the path concerned; a non-zero result fails the
-// step with that error number, as if the system had reported it.
-enum class FileStep {
-    OpenedForReading,  // a file is open for reading, nothing of it read yet
-    Writing,           // bytes are about to be written to a new version (the temporary file)
-    Replacing,         // a new version is complete and about to replace the file
-    Exchanging,        // a new version is about to change places with the file it replaces only unchanged
-};
-using FileStepHook = int (*)(FileStep step, const std::string& path);
+// For tests: the hook that runs at each step of the file services
+// (platform/file_steps.h); none by default.
 void SetFileStepHook(FileStepHook hook);
 
 // A fresh, uniquely named folder inside `parent`, created with mode 0700.

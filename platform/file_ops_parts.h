@@ -17,7 +17,7 @@
 #include <utility>
 
 #include "platform/file_identity.h"
-#include "platform/file_ops.h"
+#include "platform/file_steps.h"
 
 namespace platform::file_detail {
 

@@ -13,6 +13,8 @@ namespace platform {
 
 using namespace table_detail;
 
+static_assert(kNoRow == MemoryTable::kNoRow, "the parts name no row as the table does");
+
 namespace {
 
 const std::string kEmpty;

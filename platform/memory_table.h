@@ -26,18 +26,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/memory_table_fields.h"
+
 namespace platform {
-
-// The type codes as they stand in the stream.
-enum class FieldType : uint16_t { String = 1, Integer = 3, AutoInc = 14 };
-
-struct FieldDef {
-    std::string Name;
-    FieldType Type = FieldType::Integer;
-    uint16_t Size = 0;  // maximum bytes of a String field; 0 for the integer types
-    bool Required = false;
-    bool ReadOnly = false;
-};
 
 struct IndexDef {
     std::string Name;
@@ -52,25 +43,6 @@ class TableError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// One field value: null, an integer or a text (which of the two is meant
-// follows from the field's type).
-struct FieldValue {
-    bool Null = true;
-    int32_t Int = 0;
-    std::string Text;
-
-    static FieldValue Of(int32_t v) { return FieldValue{false, v, {}}; }
-    static FieldValue Of(std::string_view s) { return FieldValue{false, 0, std::string(s)}; }
-    bool operator==(const FieldValue&) const = default;
-};
-
-// One value per field, in field order.
-using Record = std::vector<FieldValue>;
-
-// A row's handle; it stays valid until the row is deleted or the table is
-// emptied (CreateTable, ClearFields, a load).
-using RowId = uint32_t;
 
 // Which table a table is and how far its rows have changed: every table (a
 // new one, one emptied or loaded, the one left behind by a move) takes a
@@ -99,6 +71,11 @@ struct StreamExpectations {
     // ever appended to, whose deleted rows leave no trace.
     bool AppendedRowsOnly = false;
 };
+
+namespace table_detail {
+struct Column;
+struct Lookup;
+}  // namespace table_detail
 
 // What the change log holds for a visible row.
 enum class RowState : uint8_t { Unchanged = 0, Inserted = 4, Modified = 8 };
@@ -244,8 +221,9 @@ private:
     friend class TableStreamCheck;
     // The rows' columns, and the lookups beside them, which link, unlink,
     // build and search their own groups over the rows (memory_table_parts.h).
-    struct Column;
-    struct Lookup;
+    using Column = table_detail::Column;
+    using Lookup = table_detail::Lookup;
+    friend struct table_detail::Lookup;
     // Reads a stream into a fresh table (memory_table_stream.cpp).
     class StreamLoader;
     struct DeletedRow {

@@ -11,33 +11,33 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_table.h"
+#include "platform/memory_table_fields.h"
 
 namespace platform {
+
+class MemoryTable;
 
 namespace table_detail {
 
 inline bool IsText(const FieldDef& f) { return f.Type == FieldType::String; }
 
-inline constexpr uint32_t kNoRow = MemoryTable::kNoRow;
+inline constexpr uint32_t kNoRow = 0xFFFFFFFF;  // MemoryTable::kNoRow
 inline constexpr uint32_t kTombstone = 0xFFFFFFFE;
 // The key counter and the change counter stop below this.
 inline constexpr int32_t kMaxCounter = std::numeric_limits<int32_t>::max();
 
-}  // namespace table_detail
-
-struct MemoryTable::Column {
+struct Column {
     std::vector<int32_t> ints;       // integer fields
     std::vector<std::string> texts;  // text fields
     std::vector<uint8_t> nulls;
 };
 
-struct MemoryTable::Lookup {
+struct Lookup {
     // One distinct key: its rows as a chain in table order. A slot is empty
     // (head kNoRow,
     // count 0), a tombstone (head kTombstone, count 0) or a group.
     struct Group {
-        uint32_t head = table_detail::kNoRow, tail = table_detail::kNoRow, count = 0, hash = 0;
+        uint32_t head = kNoRow, tail = kNoRow, count = 0, hash = 0;
     };
     std::vector<int> fields;
     bool unique = false;
@@ -60,7 +60,7 @@ struct MemoryTable::Lookup {
     std::vector<uint32_t> packed;
     std::vector<uint32_t> packedAt;  // by slot; empty when nothing is packed
     void Unpack(size_t slot) {
-        if (!packedAt.empty()) packedAt[slot] = table_detail::kNoRow;
+        if (!packedAt.empty()) packedAt[slot] = kNoRow;
     }
     void DropPacked() {
         packed = {};
@@ -80,7 +80,7 @@ struct MemoryTable::Lookup {
     // row in table order, its number of rows, and the row after one in its chain.
     uint32_t Head(size_t g) const { return dense ? uint32_t(g) : slots[g].head; }
     uint32_t Count(size_t g) const { return dense ? 1 : slots[g].count; }
-    uint32_t Next(uint32_t row) const { return dense ? table_detail::kNoRow : next[row]; }
+    uint32_t Next(uint32_t row) const { return dense ? kNoRow : next[row]; }
 
     // Over the rows of its table `t` (memory_table_lookups.cpp):
     // The hash of a row's key / of a key's values; whether two rows share a
@@ -108,5 +108,7 @@ struct MemoryTable::Lookup {
     // Room for twice the groups, tombstones dropped.
     void Grow(size_t groupsToHold);
 };
+
+}  // namespace table_detail
 
 }  // namespace platform

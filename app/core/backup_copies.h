@@ -2,11 +2,11 @@
 // Backup copies of a document, made right before it is rewritten, in the
 // folder ".backup" beside it (the dot hides it; the folder tree and the index
 // rebuild pass it over). Generation 0 is the newest copy; "Backups" older
-// generations stay beside it.
+// generations stay beside it. The policy that says whether copies are made
+// and how many are kept lives here too.
 
 #include <string>
 
-#include "app/core/document_rules.h"
 #include "platform/file_outcome.h"
 
 namespace app {
@@ -15,6 +15,14 @@ namespace app {
 // documents could share a name ("a1.pdf" generation 0 is "a10.pdf", and so
 // would be "a.pdf" generation 10).
 inline constexpr int kMaxBackupGenerations = 5;
+
+// Whether a backup copy is made before a document is rewritten, and how many
+// older generations are kept; one part of the document rules
+// (app/core/document_rules.h), which read it from config.ini.
+struct BackupPolicy {
+    bool makeCopy = true;  // [Prompts] "Backup"
+    int olderCopies = 0;   // "Backups": generations kept besides the newest, 0..kMaxBackupGenerations
+};
 
 // The backup folder of a document: its folder followed by ".backup".
 std::string BackupFolderOf(const std::string& FileName);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "app/core/backup_copies.h"
 #include "formats/tag_list.h"
 #include "platform/ini_file.h"
 #include "platform/settings_keys.h"

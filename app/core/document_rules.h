@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "app/core/backup_copies.h"
 #include "formats/options.h"
 
 namespace platform {
@@ -13,12 +14,6 @@ class IniFile;
 }
 
 namespace app {
-
-// Backup copies made before a document is rewritten (app/core/backup_copies.h).
-struct BackupPolicy {
-    bool makeCopy = true;  // [Prompts] "Backup"
-    int olderCopies = 0;   // "Backups": generations kept besides the newest, 0..kMaxBackupGenerations
-};
 
 struct DocumentRules {
     // The tag separator ("Separator") with which tag texts are read and

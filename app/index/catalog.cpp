@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "app/index/batched_reads.h"
-#include "app/index/catalog_journal.h"
 #include "platform/side_by_side.h"
 #include "platform/text_compare.h"
 #include "platform/text_order.h"

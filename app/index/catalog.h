@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/index/path_order.h"
 #include "formats/info.h"
@@ -23,8 +24,6 @@
 #include "platform/memory_table.h"
 
 namespace app {
-
-class CatalogJournal;
 
 // What the index records of a document's record: its dates as the index
 // holds them and its tags, read as every tag text is read
@@ -37,6 +36,28 @@ struct DocumentEntry {
     std::vector<std::string> Tags;  // sorted without regard to case, each once
 
     static DocumentEntry Of(const formats::Info& Info);
+};
+
+// What records the changes a catalog's maintenance operations make, and the
+// runs of changes to documents around them: the index's journal
+// (app/index/catalog_journal.h) is the one there is. The catalog calls it
+// through this, so the index stands below its journal.
+class CatalogRecorder {
+public:
+    virtual ~CatalogRecorder() = default;
+
+    // False while nothing is recorded (the journal stopped or failed).
+    virtual bool recording() const = 0;
+    // A run of changes to documents: its paths. Runs may nest; the outermost
+    // one's end ends the run.
+    virtual void BeginRun(const std::vector<std::string>& paths) = 0;
+    virtual void AboutToChange(const std::vector<std::string>& paths) = 0;
+    virtual void EndRun() = 0;
+    // The index's record of a document after a change; a document moved; a
+    // document no longer in the index.
+    virtual void Document(const std::string& path, const DocumentEntry& entry) = 0;
+    virtual void Moved(const std::string& from, const std::string& to) = 0;
+    virtual void Removed(const std::string& path) = 0;
 };
 
 // The four tables, in the order in which they are loaded, saved and rebuilt.
@@ -113,8 +134,8 @@ public:
     // The journal that records every change the maintenance operations below
     // make (app/index/catalog_journal.h); none by default. Stays with this
     // catalog when it takes over the tables of another.
-    void SetJournal(CatalogJournal* journal) { journal_ = journal; }
-    CatalogJournal* Journal() const { return journal_; }
+    void SetJournal(CatalogRecorder* journal) { journal_ = journal; }
+    CatalogRecorder* Journal() const { return journal_; }
 
     void SetTagSeparator(char Separator) { separator_ = Separator; }
     char TagSeparator() const { return separator_; }
@@ -238,7 +259,7 @@ private:
     size_t readsOnThreadsFrom_;
     char separator_ = formats::kDefaultTagSeparator;
     CategoryOfTagFn categoryOfTag_;
-    CatalogJournal* journal_ = nullptr;
+    CatalogRecorder* journal_ = nullptr;
 };
 
 // A date text of a document ("D:20240115...", "2024-01-15T09:30:00Z") in the

@@ -317,7 +317,7 @@ JournalReplay ReplayCatalogJournal(Catalog& catalog, const std::string& Dir, con
     out.soundLength = frames.soundLength;
     out.records = frames.records.size() - 1;
 
-    CatalogJournal* own = catalog.Journal();
+    CatalogRecorder* own = catalog.Journal();
     catalog.SetJournal(nullptr);
     RunsInDoubt runs;
     try {

@@ -71,11 +71,12 @@ std::string MachineBootId();
 
 // Appends to the journal of a folder. A failure to write it stops the
 // journal (failure() says why); the index and the documents go on as before,
-// and the next save of the whole index holds the changes.
-class CatalogJournal {
+// and the next save of the whole index holds the changes. A catalog records
+// in it through CatalogRecorder (Catalog::SetJournal).
+class CatalogJournal final : public CatalogRecorder {
 public:
     CatalogJournal() = default;
-    ~CatalogJournal();
+    ~CatalogJournal() override;
     CatalogJournal(const CatalogJournal&) = delete;
     CatalogJournal& operator=(const CatalogJournal&) = delete;
 
@@ -88,21 +89,21 @@ public:
     void Continue(const std::string& Dir, uint64_t soundLength, bool holdsRecords);
     // Records nothing from now on.
     void Stop();
-    bool recording() const { return fd_ >= 0; }
+    bool recording() const override { return fd_ >= 0; }
     // Records follow the head (the journal is not the empty one of its set).
     bool holdsRecords() const { return holdsRecords_; }
     const std::string& failure() const { return failure_; }
 
     // A run of changes to documents: its paths, flushed. Runs may nest; the
     // outermost one's end ends the run.
-    void BeginRun(const std::vector<std::string>& paths);
-    void AboutToChange(const std::vector<std::string>& paths);
-    void EndRun();
+    void BeginRun(const std::vector<std::string>& paths) override;
+    void AboutToChange(const std::vector<std::string>& paths) override;
+    void EndRun() override;
     // The index's record of a document after a change; a document moved;
     // a document no longer in the index.
-    void Document(const std::string& path, const DocumentEntry& entry);
-    void Moved(const std::string& from, const std::string& to);
-    void Removed(const std::string& path);
+    void Document(const std::string& path, const DocumentEntry& entry) override;
+    void Moved(const std::string& from, const std::string& to) override;
+    void Removed(const std::string& path) override;
     // A save of the whole index for `root` begins (flushed).
     void SavingFor(const std::string& root);
 
@@ -131,7 +132,7 @@ public:
     void AboutToChange(const std::vector<std::string>& paths);
 
 private:
-    CatalogJournal* journal_;
+    CatalogRecorder* journal_;
 };
 
 }  // namespace app
