@@ -9,8 +9,8 @@
 
 #include "app/core/metadata_io.h"
 #include "app/index/catalog_files.h"
-#include "platform/ascii.h"
 #include "app/tests/scripted_io.h"
+#include "platform/ascii.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
 #include "platform/ini_file.h"

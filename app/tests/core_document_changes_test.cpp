@@ -260,8 +260,7 @@ TEST(DocumentChanges, TheMetadataEditorWritesOnlyOverTheVersionItOpened) {
     indexed.Keywords = "old";
     catalog.AddFileToCatalog(doc, indexed);
     // While the window is open, another program saves the document.
-    const MetaDataEditing with{RulesOf(ini),
-                               catalog,
+    const MetaDataEditing with{RulesOf(ini), catalog,
                                [&](formats::Info& info) {
                                    info.Title = "edited";
                                    testing_support::WriteText(doc, "a newer version");
