@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "imagemeta/container/metadata_rw.h"
-#include "imagemeta/tags/tag_defs.h"
+#include "imagemeta/tags/tag_def_list.h"
 
 namespace imagemeta {
 
