@@ -38,7 +38,7 @@ Bytes CameraPicture(size_t scanBytes) {
     thumb.insert(thumb.end(), {0xFF, 0xD9});
     platform::ByteReader t(thumb);
     exif->LoadThumbnailFromStream(t, -1, true);
-    imagemeta::TExifWriter writer(info);
+    imagemeta::TExifWriter writer(info, info.ExifData);
     writer.BigEndian = true;
     platform::ByteWriter exifSegment;
     writer.WriteToStream(exifSegment, imagemeta::ifJpeg);

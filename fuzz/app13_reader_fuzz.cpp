@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TImgInfo info;
     info.CreateIptcData();
     try {
-        TIPTCReader reader(info);
+        TIPTCReader reader(info, info.IptcData);
         platform::ByteReader stream = TBasicMetadataReader::MakeStream(payload);
         reader.ReadFromStream(stream, ifJpeg);
     } catch (const EImgMeta&) {
@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     try {
         platform::ByteWriter same;
-        TIPTCWriter(info).WriteToStream(same, ifJpeg);
+        TIPTCWriter(info, info.IptcData).WriteToStream(same, ifJpeg);
         if (iptc.TagCount() > 0) iptc.TagByIndex(0)->SetAsString("fuzz");
         platform::ByteWriter changed;
-        TIPTCWriter(info).WriteToStream(changed, ifJpeg);
+        TIPTCWriter(info, info.IptcData).WriteToStream(changed, ifJpeg);
     } catch (const EImgMeta&) {}
     return 0;
 }

@@ -14,7 +14,7 @@
 namespace {
 
 std::vector<uint8_t> Write(imagemeta::TImgInfo& info) {
-    imagemeta::TExifWriter writer(info);
+    imagemeta::TExifWriter writer(info, info.ExifData);
     writer.BigEndian = info.ExifData->BigEndian;
     platform::ByteWriter out;
     writer.WriteToStream(out, imagemeta::ifJpeg);

@@ -13,14 +13,12 @@
 #include <string_view>
 
 #include "formats/info.h"
+#include "formats/office/metadata_parts.h"
 #include "formats/options.h"
 #include "platform/clock.h"
 #include "platform/file_outcome.h"
 
 namespace formats {
-
-inline constexpr const char* kDocxMetadataPart = "docProps/core.xml";
-inline constexpr const char* kOdfMetadataPart = "meta.xml";
 
 // Fill `info` (reset first, FileType 1 or 2) from the document's metadata
 // part; a package without one gives the reset record. An OOXML package

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "formats/format_error.h"
-#include "formats/office/office_metadata.h"
+#include "formats/office/metadata_parts.h"
 #include "formats/office/office_xml.h"
 #include "platform/ascii.h"
 #include "platform/text_compare.h"

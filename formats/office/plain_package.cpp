@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/office/office_package.h"
+#include "formats/office/package_limits.h"
 #include "platform/ascii.h"
 #include "platform/byte_reader.h"
 #include "platform/zlib_stream.h"

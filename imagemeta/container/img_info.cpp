@@ -59,13 +59,6 @@ void PutSegment(platform::ByteWriter& out, uint8_t code, std::span<const uint8_t
 TImgInfo::TImgInfo() = default;
 TImgInfo::~TImgInfo() = default;
 
-void TImgInfo::AddWarning(const std::string& msg) {
-    if (Warnings.size() < kMaxWarnings)
-        Warnings.push_back(msg);
-    else if (Warnings.size() == kMaxWarnings)
-        Warnings.push_back("Further warnings were not recorded.");
-}
-
 void TImgInfo::Error(const std::string& msg) const { throw EImgMeta(msg); }
 
 TExifData* TImgInfo::CreateExifData(bool bigEndian) {
@@ -150,7 +143,7 @@ void TImgInfo::ReadTiff(std::span<const uint8_t> data) { ReadExifBlock(data, ifT
 
 void TImgInfo::ReadExifBlock(std::span<const uint8_t> block, TImgFormat format) {
     platform::ByteReader stream = TBasicMetadataReader::MakeStream(block);
-    TExifReader reader(*this);
+    TExifReader reader(*this, ExifData);
     bool bigEndian = false;
     if (!reader.ReadTiffHeader(stream, bigEndian)) return;
     const std::vector<std::string> warnings = Warnings;
@@ -236,7 +229,7 @@ void TImgInfo::ReadApp13Segment(std::span<const uint8_t> payload, size_t index) 
     }
     if (loaded_.Iptc != LoadedSegments::kNone) return;
     CreateIptcData();
-    TIPTCReader reader(*this);
+    TIPTCReader reader(*this, IptcData);
     platform::ByteReader stream = TBasicMetadataReader::MakeStream(payload);
     try {
         reader.ReadFromStream(stream, ifJpeg);
@@ -375,14 +368,14 @@ std::vector<uint8_t> JpegMerge::Run() {
 }
 
 void JpegMerge::WriteExif(platform::ByteWriter& out) {
-    TExifWriter writer(img_);
+    TExifWriter writer(img_, img_.ExifData);
     writer.BigEndian = img_.ExifData->BigEndian;
     writer.WriteToStream(out, ifJpeg);
 }
 
-void JpegMerge::WriteXmp(platform::ByteWriter& out) { TXMPWriter(img_).WriteToStream(out, ifJpeg); }
+void JpegMerge::WriteXmp(platform::ByteWriter& out) { TXMPWriter(img_, img_.XMPData).WriteToStream(out, ifJpeg); }
 
-void JpegMerge::WriteIptc(platform::ByteWriter& out) { TIPTCWriter(img_).WriteToStream(out, ifJpeg); }
+void JpegMerge::WriteIptc(platform::ByteWriter& out) { TIPTCWriter(img_, img_.IptcData).WriteToStream(out, ifJpeg); }
 
 void JpegMerge::WriteComment(platform::ByteWriter& out) {
     if (img_.Comment.size() > 65533) img_.Error("Comment too large for one JPEG segment.");

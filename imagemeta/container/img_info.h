@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "imagemeta/container/metadata_rw.h"
 #include "imagemeta/exif/exif_data.h"
+#include "imagemeta/metadata/image_context.h"
+#include "imagemeta/metadata/metadata_rw.h"
 #include "imagemeta/utils/date_time.h"
 #include "platform/file_identity.h"
 
@@ -24,14 +25,6 @@ class TIptcData;
 class TXMPData;
 class JpegMerge;
 struct JpegSegment;
-
-using TMetadataKinds = uint8_t;
-inline constexpr TMetadataKinds mdkExif = 1;
-inline constexpr TMetadataKinds mdkExifNoMakerNotes = 2;
-inline constexpr TMetadataKinds mdkXmp = 4;
-inline constexpr TMetadataKinds mdkIptc = 8;
-inline constexpr TMetadataKinds mdkComment = 16;
-inline constexpr TMetadataKinds kDefaultMetadataKinds = mdkExif | mdkXmp | mdkIptc | mdkComment;
 
 // Error texts of the container.
 extern const char* const rsfilenotfounderror;
@@ -47,14 +40,15 @@ extern const char* const rsjpegcompresseddatawriting;
 extern const char* const rsfileisreadonly;
 extern const char* const rsjpegnoimagedata;
 
-class TImgInfo {
+// FileName, Warnings, MetadataKinds and AddWarning are the ImageContext
+// part, which the readers and writers of its metadata get.
+class TImgInfo : public ImageContext {
 public:
     TImgInfo();
     virtual ~TImgInfo();
     TImgInfo(const TImgInfo&) = delete;
     TImgInfo& operator=(const TImgInfo&) = delete;
 
-    std::string FileName;
     DateSerial FileDate = 0;
     int64_t FileSize = 0;
     // The file as it was when it was loaded; a save over it replaces only
@@ -63,18 +57,12 @@ public:
     TImgFormat ImgFormat = ifUnknown;
     int32_t ImgWidth = 0;
     int32_t ImgHeight = 0;
-    // Non-fatal messages of readers and writers; at most kMaxWarnings are kept.
-    std::vector<std::string> Warnings;
-    TMetadataKinds MetadataKinds = kDefaultMetadataKinds;
     std::vector<uint8_t> HeaderSegment;
     std::vector<uint8_t> JfxxData;
     std::string Comment;
     std::unique_ptr<TExifData> ExifData;
     std::unique_ptr<TIptcData> IptcData;
     std::unique_ptr<TXMPData> XMPData;
-
-    static constexpr size_t kMaxWarnings = 100;
-    void AddWarning(const std::string& msg);
 
     // Reads the whole file and its metadata; a missing file raises
     // rsfilenotfounderror, a file that is neither JPEG nor TIFF rsunknownimageformat,

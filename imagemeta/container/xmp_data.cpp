@@ -3,7 +3,6 @@
 #include <cstring>
 #include <pugixml.hpp>
 
-#include "imagemeta/container/img_info.h"
 #include "imagemeta/utils/errors.h"
 
 namespace imagemeta {
@@ -88,9 +87,9 @@ void TXMPWriter::WriteXMPHeader(platform::ByteWriter& stream, size_t size) {
 
 void TXMPWriter::WriteToStream(platform::ByteWriter& stream, TImgFormat format) {
     TBasicMetadataWriter::WriteToStream(stream, format);
-    if (!ImgInfo.XMPData) Error("No XMP data to write.");
+    if (!XMPData) Error("No XMP data to write.");
     platform::ByteWriter buffer;
-    ImgInfo.XMPData->SaveToStream(buffer);
+    XMPData->SaveToStream(buffer);
     WriteXMPHeader(stream, buffer.size());
     stream.bytes(buffer.data());
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "imagemeta/container/metadata_rw.h"
+#include "imagemeta/metadata/metadata_rw.h"
 
 namespace pugi {
 class xml_document;
@@ -53,9 +53,13 @@ private:
     void AddDescription(const void* element);
 };
 
+// Writes `xmpData`, the picture's XMP container.
 class TXMPWriter : public TBasicMetadataWriter {
 public:
-    using TBasicMetadataWriter::TBasicMetadataWriter;
+    TXMPWriter(ImageContext& imgInfo, const std::unique_ptr<TXMPData>& xmpData)
+            : TBasicMetadataWriter(imgInfo), XMPData(xmpData) {}
+
+    const std::unique_ptr<TXMPData>& XMPData;
     void WriteToStream(platform::ByteWriter& stream, TImgFormat format) override;
     void WriteXMPHeader(platform::ByteWriter& stream, size_t size);
 };

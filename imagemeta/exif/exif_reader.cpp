@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_data.h"
 #include "imagemeta/exif/exif_tag_table.h"
 #include "imagemeta/exif/exif_tags.h"
@@ -43,11 +42,12 @@ TagFactory ClassOfType(TTagType type) {
 
 // ---- TBasicExifReader ----
 
-TBasicExifReader::TBasicExifReader(TImgInfo& imgInfo) : TBasicMetadataReader(imgInfo) {}
+TBasicExifReader::TBasicExifReader(ImageContext& imgInfo, const std::unique_ptr<TExifData>& exifData)
+        : TBasicMetadataReader(imgInfo), ExifData(exifData) {}
 
 TExifData& TBasicExifReader::Exif() const {
-    if (!ImgInfo.ExifData) throw EImgMetaReader("No EXIF container to read into.");
-    return *ImgInfo.ExifData;
+    if (!ExifData) throw EImgMetaReader("No EXIF container to read into.");
+    return *ExifData;
 }
 
 const TTagDef* TBasicExifReader::FindTagDef(TagId) const { return nullptr; }
@@ -86,8 +86,8 @@ void TBasicExifReader::ReadIFDAt(ByteReader& stream, uint64_t offset, uint16_t d
         return;
     }
     visited_.insert(pos);
-    if (ImgInfo.ExifData && ImgInfo.ExifData->Source && pointerEntry != kNoPointerEntry)
-        ImgInfo.ExifData->Source->PointerEntries[uint32_t(pointerEntry - uint64_t(TiffStart))] = directory;
+    if (ExifData && ExifData->Source && pointerEntry != kNoPointerEntry)
+        ExifData->Source->PointerEntries[uint32_t(pointerEntry - uint64_t(TiffStart))] = directory;
     PositionGuard guard(stream);
     stream.seek(pos);
     ++depth_;
@@ -184,13 +184,13 @@ bool TBasicExifReader::ReadIFDEntry(ByteReader& stream, uint64_t p, uint16_t dir
 }
 
 void TBasicExifReader::NoteDirectory(uint16_t directory, uint64_t start, uint32_t walked) {
-    if (!ImgInfo.ExifData || !ImgInfo.ExifData->Source) return;
-    auto& dirs = ImgInfo.ExifData->Source->Directories;
+    if (!ExifData || !ExifData->Source) return;
+    auto& dirs = ExifData->Source->Directories;
     const uint32_t offset = uint32_t(start - uint64_t(TiffStart));
     const auto it = dirs.find(directory);
     if (it != dirs.end() && it->second.Offset != offset) {
         // Two directories of one number: a later write cannot tell them apart.
-        ImgInfo.ExifData->Source.reset();
+        ExifData->Source.reset();
     } else {
         dirs[directory] = {offset, walked};
     }
@@ -227,7 +227,10 @@ int TBasicExifReader::ReadTag(ByteReader&, const IfdRecord& entry, std::span<con
 
 // ---- TExifReader ----
 
-TExifReader::TExifReader(TImgInfo& imgInfo) : TBasicExifReader(imgInfo) { TiffStart = -1; }
+TExifReader::TExifReader(ImageContext& imgInfo, const std::unique_ptr<TExifData>& exifData)
+        : TBasicExifReader(imgInfo, exifData) {
+    TiffStart = -1;
+}
 
 bool TExifReader::IsExifSignature(ByteReader& stream) {
     static const uint8_t signature[6] = {'E', 'x', 'i', 'f', 0, 0};
@@ -342,8 +345,8 @@ int TExifReader::ReadTag(ByteReader& stream, const IfdRecord& entry, std::span<c
                 const uint64_t dataPos = value.size() <= 4 ? entry.Position + 8 : uint64_t(TiffStart) + entry.DataValue;
                 PositionGuard guard(stream);
                 stream.seek(dataPos);
-                std::unique_ptr<TMakerNoteReader> reader =
-                    FindMakerNoteReaderClass(Make, Model)(ImgInfo, TiffStart, Make, Model, ExifVersion, BigEndian);
+                std::unique_ptr<TMakerNoteReader> reader = FindMakerNoteReaderClass(Make, Model)(
+                    ImgInfo, ExifData, TiffStart, Make, Model, ExifVersion, BigEndian);
                 reader->ReadFromStream(stream, ImgFormat);
             }
             break;
@@ -355,9 +358,10 @@ int TExifReader::ReadTag(ByteReader& stream, const IfdRecord& entry, std::span<c
 
 // ---- TMakerNoteReader ----
 
-TMakerNoteReader::TMakerNoteReader(TImgInfo& imgInfo, int64_t tiffStart, const std::string& make,
-                                   const std::string& model, const std::string& exifVersion, bool bigEndian)
-        : TBasicExifReader(imgInfo), ExifVersion(exifVersion), Make(make), Model(model) {
+TMakerNoteReader::TMakerNoteReader(ImageContext& imgInfo, const std::unique_ptr<TExifData>& exifData, int64_t tiffStart,
+                                   const std::string& make, const std::string& model, const std::string& exifVersion,
+                                   bool bigEndian)
+        : TBasicExifReader(imgInfo, exifData), ExifVersion(exifVersion), Make(make), Model(model) {
     TiffStart = tiffStart;
     BigEndian = bigEndian;
 }
@@ -377,10 +381,11 @@ void TMakerNoteReader::ReadFromStream(ByteReader& stream, TImgFormat format) {
 
 namespace {
 
-std::unique_ptr<TMakerNoteReader> NewMakerNoteReader(TImgInfo& imgInfo, int64_t tiffStart, const std::string& make,
+std::unique_ptr<TMakerNoteReader> NewMakerNoteReader(ImageContext& imgInfo, const std::unique_ptr<TExifData>& exifData,
+                                                     int64_t tiffStart, const std::string& make,
                                                      const std::string& model, const std::string& exifVersion,
                                                      bool bigEndian) {
-    return std::make_unique<TMakerNoteReader>(imgInfo, tiffStart, make, model, exifVersion, bigEndian);
+    return std::make_unique<TMakerNoteReader>(imgInfo, exifData, tiffStart, make, model, exifVersion, bigEndian);
 }
 
 }  // namespace

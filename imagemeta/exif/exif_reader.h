@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "imagemeta/container/metadata_rw.h"
-#include "imagemeta/tags/tag_defs.h"
+#include "imagemeta/metadata/metadata_rw.h"
+#include "imagemeta/tags/tag_def_list.h"
 
 namespace imagemeta {
 
@@ -31,9 +31,13 @@ struct IfdRecord {
     uint64_t Position = 0;   // stream position of the entry
 };
 
+// A reader of EXIF directories into `exifData`, the picture's EXIF container
+// as the picture holds it (it may be made after the reader).
 class TBasicExifReader : public TBasicMetadataReader {
 public:
-    explicit TBasicExifReader(TImgInfo& imgInfo);
+    TBasicExifReader(ImageContext& imgInfo, const std::unique_ptr<TExifData>& exifData);
+
+    const std::unique_ptr<TExifData>& ExifData;
 
     int64_t TiffStart = -1;
     bool BigEndian = false;
@@ -79,7 +83,7 @@ protected:
 
 class TExifReader : public TBasicExifReader {
 public:
-    explicit TExifReader(TImgInfo& imgInfo);
+    TExifReader(ImageContext& imgInfo, const std::unique_ptr<TExifData>& exifData);
 
     int64_t ThumbnailPos = -1;
     int32_t ThumbnailLen = 0;
@@ -109,8 +113,10 @@ private:
 };
 
 class TMakerNoteReader;
-using MakerNoteReaderFactory = std::unique_ptr<TMakerNoteReader> (*)(TImgInfo& imgInfo, int64_t tiffStart,
-                                                                     const std::string& make, const std::string& model,
+using MakerNoteReaderFactory = std::unique_ptr<TMakerNoteReader> (*)(ImageContext& imgInfo,
+                                                                     const std::unique_ptr<TExifData>& exifData,
+                                                                     int64_t tiffStart, const std::string& make,
+                                                                     const std::string& model,
                                                                      const std::string& exifVersion, bool bigEndian);
 
 // Reads maker notes of the cameras it knows into directory 927C. Its errors
@@ -118,8 +124,8 @@ using MakerNoteReaderFactory = std::unique_ptr<TMakerNoteReader> (*)(TImgInfo& i
 // nothing, and the maker notes stay one raw MakerNote tag.
 class TMakerNoteReader : public TBasicExifReader {
 public:
-    TMakerNoteReader(TImgInfo& imgInfo, int64_t tiffStart, const std::string& make, const std::string& model,
-                     const std::string& exifVersion, bool bigEndian);
+    TMakerNoteReader(ImageContext& imgInfo, const std::unique_ptr<TExifData>& exifData, int64_t tiffStart,
+                     const std::string& make, const std::string& model, const std::string& exifVersion, bool bigEndian);
 
     std::string ExifVersion;
     std::string Make;

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "imagemeta/tags/tag_defs.h"
+#include "imagemeta/tags/tag_def_list.h"
 
 namespace imagemeta {
 

@@ -7,7 +7,6 @@
 #include <map>
 #include <set>
 
-#include "imagemeta/container/img_info.h"
 #include "imagemeta/exif/exif_data.h"
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_text.h"
@@ -84,11 +83,12 @@ bool WrittenShape(const TTag* tag, uint32_t& count, uint32_t& size) {
 
 }  // namespace
 
-TExifWriter::TExifWriter(TImgInfo& imgInfo) : TBasicMetadataWriter(imgInfo) {}
+TExifWriter::TExifWriter(ImageContext& imgInfo, const std::unique_ptr<TExifData>& exifData)
+        : TBasicMetadataWriter(imgInfo), ExifData(exifData) {}
 
 TExifData& TExifWriter::Exif() const {
-    if (!ImgInfo.ExifData) throw EImgMetaWriter("No EXIF data to write.");
-    return *ImgInfo.ExifData;
+    if (!ExifData) throw EImgMetaWriter("No EXIF data to write.");
+    return *ExifData;
 }
 
 bool TExifWriter::IsWritableTag(const TTag* tag) { return tag && !tag->IsVolatile(); }

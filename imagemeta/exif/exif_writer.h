@@ -16,10 +16,11 @@
 // holds when the block cannot be written that way: either would be lost.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
-#include "imagemeta/container/metadata_rw.h"
+#include "imagemeta/metadata/metadata_rw.h"
 #include "imagemeta/tags/tag.h"
 #include "imagemeta/utils/value_helpers.h"
 
@@ -27,9 +28,12 @@ namespace imagemeta {
 
 class TExifData;
 
+// Writes `exifData`, the picture's EXIF container.
 class TExifWriter : public TBasicMetadataWriter {
 public:
-    explicit TExifWriter(TImgInfo& imgInfo);
+    TExifWriter(ImageContext& imgInfo, const std::unique_ptr<TExifData>& exifData);
+
+    const std::unique_ptr<TExifData>& ExifData;
 
     bool BigEndian = false;
     int64_t TiffStart = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "imagemeta/tags/tag_def_list.h"
 #include "imagemeta/tags/tag_list.h"
 #include "imagemeta/utils/date_time.h"
 

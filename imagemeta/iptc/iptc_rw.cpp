@@ -4,7 +4,6 @@
 #include <cstring>
 #include <set>
 
-#include "imagemeta/container/img_info.h"
 #include "imagemeta/iptc/iptc_data.h"
 #include "imagemeta/utils/errors.h"
 #include "imagemeta/utils/value_text.h"
@@ -40,8 +39,8 @@ bool WasReadAsTag(TagId id) {
 // ---- TIPTCReader ----
 
 TIptcData& TIPTCReader::Iptc() const {
-    if (!ImgInfo.IptcData) throw EImgMetaReader("No IPTC container to read into.");
-    return *ImgInfo.IptcData;
+    if (!IptcData) throw EImgMetaReader("No IPTC container to read into.");
+    return *IptcData;
 }
 
 void TIPTCReader::ReadFromStream(ByteReader& stream, TImgFormat format) {
@@ -168,8 +167,8 @@ std::unique_ptr<TTag> TIPTCReader::ReadIptcDataset(std::span<const uint8_t> data
 // ---- TIPTCWriter ----
 
 TIptcData& TIPTCWriter::Iptc() const {
-    if (!ImgInfo.IptcData) throw EImgMetaWriter("No IPTC data to write.");
-    return *ImgInfo.IptcData;
+    if (!IptcData) throw EImgMetaWriter("No IPTC data to write.");
+    return *IptcData;
 }
 
 void TIPTCWriter::WriteToStream(ByteWriter& stream, TImgFormat format) {

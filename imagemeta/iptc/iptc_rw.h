@@ -6,11 +6,12 @@
 // Every size, length and count is checked against the data it lies in.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "imagemeta/container/metadata_rw.h"
+#include "imagemeta/metadata/metadata_rw.h"
 #include "imagemeta/tags/tag.h"
 
 namespace imagemeta {
@@ -30,9 +31,13 @@ inline constexpr char kPhotoshopSignature[] = "Photoshop 3.0";
 inline constexpr size_t kPhotoshopSignatureSize = 14;
 bool IsPhotoshopSignature(std::span<const uint8_t> payload);
 
+// Reads into `iptcData`, the picture's IPTC container.
 class TIPTCReader : public TBasicMetadataReader {
 public:
-    using TBasicMetadataReader::TBasicMetadataReader;
+    TIPTCReader(ImageContext& imgInfo, const std::unique_ptr<TIptcData>& iptcData)
+            : TBasicMetadataReader(imgInfo), IptcData(iptcData) {}
+
+    const std::unique_ptr<TIptcData>& IptcData;
 
     // Reads the APP13 payload at the stream position (the stream ends with
     // the payload) into the container's IPTC data.
@@ -49,9 +54,13 @@ private:
     TIptcData& Iptc() const;
 };
 
+// Writes `iptcData`, the picture's IPTC container.
 class TIPTCWriter : public TBasicMetadataWriter {
 public:
-    using TBasicMetadataWriter::TBasicMetadataWriter;
+    TIPTCWriter(ImageContext& imgInfo, const std::unique_ptr<TIptcData>& iptcData)
+            : TBasicMetadataWriter(imgInfo), IptcData(iptcData) {}
+
+    const std::unique_ptr<TIptcData>& IptcData;
 
     int64_t SegmentStart = -1;
 

@@ -64,6 +64,23 @@ void TTag::Create(const TTagDef& def, TTagOptions options) {
     RawData.clear();
 }
 
+TagFactory TagFactoryOfType(TTagType type) {
+    switch (type) {
+        case ttByte:
+        case ttShort:
+        case ttLong:
+        case ttSByte:
+        case ttSShort:
+        case ttSLong: return &NewTagOf<TIntegerTag>;
+        case ttAscii: return &NewTagOf<TStringTag>;
+        case ttRational:
+        case ttSRational: return &NewTagOf<TFloatTag>;
+        case ttUndefined: return &NewTagOf<TBinaryTag>;
+        case ttIFD: return &NewTagOf<TSubIFDTag>;
+        default: return nullptr;
+    }
+}
+
 std::unique_ptr<TTag> TTag::CreateWithOptions(TagFactory tagClass, const TTagDef& def, TTagOptions options) {
     std::unique_ptr<TTag> tag = (tagClass ? tagClass : def.TagClass)();
     tag->Create(def, options);

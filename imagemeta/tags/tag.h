@@ -14,6 +14,11 @@
 
 namespace imagemeta {
 
+// The class a tag of `type` gets when its definition names none: integer
+// types TIntegerTag, ASCII TStringTag, rationals TFloatTag, UNDEFINED
+// TBinaryTag, IFD TSubIFDTag; none for the other types.
+TagFactory TagFactoryOfType(TTagType type);
+
 class TTag {
 public:
     TTag() = default;

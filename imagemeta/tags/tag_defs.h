@@ -1,5 +1,6 @@
 #pragma once
-// Tag identifiers, types, groups and options, and the definition tables.
+// Tag identifiers, types, groups and options, and one row of a definition
+// table (TTagDef); the table itself is TTagDefList (tag_def_list.h).
 //
 // A tag identifier holds the tag number in its low 16 bits and the number of
 // the directory it lives in in its high 16 bits; a sub-directory's number is
@@ -85,11 +86,6 @@ std::unique_ptr<TTag> NewTagOf() {
     return std::make_unique<T>();
 }
 
-// The class a tag of `type` gets when its definition names none: integer
-// types TIntegerTag, ASCII TStringTag, rationals TFloatTag, UNDEFINED
-// TBinaryTag, IFD TSubIFDTag; none for the other types.
-TagFactory TagFactoryOfType(TTagType type);
-
 // One row of a definition table.
 class TTagDef {
 public:
@@ -110,58 +106,6 @@ public:
 // index) whose tag number is the directory number; a chain of such entries
 // that comes back to itself ends with tgUnknown.
 TTagGroup GroupOfTagID(TagId id, int count, const std::function<TagId(int)>& idAt);
-
-class TTagDefList {
-public:
-    TTagDefList() = default;
-    virtual ~TTagDefList() = default;
-    TTagDefList(const TTagDefList&) = delete;
-    TTagDefList& operator=(const TTagDefList&) = delete;
-
-    // Appends a row; without a class the class of its type is taken. Types
-    // without a class (0, FLOAT, DOUBLE, above 13) raise EImgMeta.
-    TTagDef* AddTag(TagId id, const std::string& name, TTagType type, uint16_t count, const std::string& description,
-                    const std::string& lookupTable, const std::string& formatString, TagFactory tagClass, bool flag);
-    TTagDef* AddByteTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
-                        const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
-                        bool flag);
-    TTagDef* AddStringTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
-                          const std::string& lookupTable, TagFactory tagClass, bool flag);
-    TTagDef* AddUShortTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
-                          const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
-                          bool flag);
-    TTagDef* AddULongTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
-                         const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
-                         bool flag);
-    TTagDef* AddURationalTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
-                             const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
-                             bool flag);
-    TTagDef* AddBinaryTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
-                          const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
-                          bool flag);
-    TTagDef* AddSLongTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
-                         const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
-                         bool flag);
-    TTagDef* AddSRationalTag(TagId id, const std::string& name, uint16_t count, const std::string& description,
-                             const std::string& lookupTable, const std::string& formatString, TagFactory tagClass,
-                             bool flag);
-
-    const TTagDef* FindByID(TagId id) const;
-    const TTagDef* FindByTagNumber(uint16_t number) const;
-    // "Name" or "Group.Name", without regard to case.
-    const TTagDef* FindByName(std::string_view name) const;
-    int IndexOfParent(TagId id) const;
-    virtual TTagGroup GetGroupOfTagID(TagId id) const;
-
-    int Count() const { return int(items_.size()); }
-    const TTagDef* Items(int index) const { return items_[size_t(index)].get(); }
-    void Clear() { items_.clear(); }
-
-    const std::vector<std::unique_ptr<TTagDef>>& items() const { return items_; }
-
-private:
-    std::vector<std::unique_ptr<TTagDef>> items_;
-};
 
 // Index of the first item whose tag number is the directory number of `id`, -1 for none.
 template <class Items>

@@ -28,7 +28,7 @@ std::unique_ptr<TImgInfo> ReadBlock(const std::vector<uint8_t>& block, TImgForma
 
 // The TIFF structure of the segment the writer makes for `info`.
 std::vector<uint8_t> WriteBlock(TImgInfo& info) {
-    TExifWriter writer(info);
+    TExifWriter writer(info, info.ExifData);
     writer.BigEndian = info.ExifData->BigEndian;
     platform::ByteWriter out;
     writer.WriteToStream(out, ifJpeg);
@@ -181,7 +181,7 @@ TEST(ExifReader, SignatureAndHeader) {
     EXPECT_TRUE(TExifReader::IsExifSignature(s));
     EXPECT_EQ(s.pos(), 6u);
     TImgInfo info;
-    TExifReader reader(info);
+    TExifReader reader(info, info.ExifData);
     bool big = false;
     EXPECT_TRUE(reader.ReadTiffHeader(s, big));
     EXPECT_TRUE(big);

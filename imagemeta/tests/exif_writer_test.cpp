@@ -14,7 +14,7 @@ using imagemeta_test::TiffBuilder;
 namespace {
 
 std::vector<uint8_t> WriteSegment(TImgInfo& info) {
-    TExifWriter writer(info);
+    TExifWriter writer(info, info.ExifData);
     writer.BigEndian = info.ExifData->BigEndian;
     platform::ByteWriter out;
     writer.WriteToStream(out, ifJpeg);
@@ -192,7 +192,7 @@ TEST(ExifWriter, RefusesASegmentLongerThan65535Bytes) {
 TEST(ExifWriter, OnlyJpegIsWritten) {
     TImgInfo info;
     info.CreateExifData(false)->AddTagByName("Make")->SetAsString("x");
-    TExifWriter writer(info);
+    TExifWriter writer(info, info.ExifData);
     platform::ByteWriter out;
     try {
         writer.WriteToStream(out, ifTiff);

@@ -126,7 +126,7 @@ TEST(IptcData, ReplaceAndBlocks) {
 std::unique_ptr<TImgInfo> ReadApp13(const Bytes& payload) {
     auto info = std::make_unique<TImgInfo>();
     info->CreateIptcData();
-    TIPTCReader reader(*info);
+    TIPTCReader reader(*info, info->IptcData);
     auto stream = TBasicMetadataReader::MakeStream(payload);
     reader.ReadFromStream(stream, ifJpeg);
     return info;
@@ -134,7 +134,7 @@ std::unique_ptr<TImgInfo> ReadApp13(const Bytes& payload) {
 
 // The payload of the APP13 segment written for `info`.
 Bytes WriteApp13(TImgInfo& info) {
-    TIPTCWriter writer(info);
+    TIPTCWriter writer(info, info.IptcData);
     platform::ByteWriter out;
     writer.WriteToStream(out, ifJpeg);
     const Bytes& s = out.data();
@@ -265,13 +265,13 @@ TEST(App13, ExtendedSizes) {
         }
         TImgInfo info;
         info.CreateIptcData();
-        TIPTCReader(info).ReadIptcData(b);
+        TIPTCReader(info, info.IptcData).ReadIptcData(b);
         EXPECT_EQ(info.IptcData->TagByIndex(0)->GetAsString(), *v);
     }
     Bytes bad = {0x1C, 2, 120, 0x80, 0x03, 0, 0, 1, 'x'};
     TImgInfo info;
     info.CreateIptcData();
-    EXPECT_EQ(ErrorOf([&] { TIPTCReader(info).ReadIptcData(bad); }),
+    EXPECT_EQ(ErrorOf([&] { TIPTCReader(info, info.IptcData).ReadIptcData(bad); }),
               "Data size 3 not supported for an IPTC extended dataset.");
 }
 
@@ -281,10 +281,11 @@ TEST(App13, LargeSegmentsAreRefused) {
     auto caption = IptcTag(2, 120);
     caption->SetAsString(std::string(65500, 'c'));
     d->AddOrReplaceTag(std::move(caption));
-    TIPTCWriter writer(info);
+    TIPTCWriter writer(info, info.IptcData);
     platform::ByteWriter out;
     EXPECT_THROW(writer.WriteToStream(out, ifJpeg), EImgMetaWriter);
-    EXPECT_EQ(ErrorOf([&] { TIPTCWriter(info).WriteToStream(out, ifTiff); }), "Image format not supported.");
+    EXPECT_EQ(ErrorOf([&] { TIPTCWriter(info, info.IptcData).WriteToStream(out, ifTiff); }),
+              "Image format not supported.");
 }
 
 TEST(App13, DamagedSegments) {

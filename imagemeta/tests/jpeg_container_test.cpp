@@ -29,7 +29,7 @@ const Bytes kFrame = Segment(0xC0, Bytes{8, 0, 12, 0, 16, 1, 1, 0x11, 0});
 Bytes ExifSegment(const std::string& comment, bool bigEndian = false) {
     TImgInfo info;
     info.CreateExifData(bigEndian)->AddTagByName("UserComment")->SetAsString(comment);
-    TExifWriter writer(info);
+    TExifWriter writer(info, info.ExifData);
     writer.BigEndian = bigEndian;
     platform::ByteWriter out;
     writer.WriteToStream(out, ifJpeg);
@@ -177,7 +177,7 @@ TEST(JpegSave, SegmentsNoContainerChangedStayInTheirPlace) {
     info->ExifData->TagByName("UserComment")->SetAsString("  changed");
     info->Comment = "ONE";
     const Bytes saved = info->MergeJpeg(jpeg);
-    TExifWriter writer(*info);
+    TExifWriter writer(*info, info->ExifData);
     platform::ByteWriter exif;
     writer.WriteToStream(exif, ifJpeg);
     const Bytes expected = Jpeg({kJfif, jfxx, exif.data(), icc, extended, secondExif, resourcesOnly, notPhotoshop,

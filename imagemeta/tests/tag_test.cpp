@@ -7,6 +7,7 @@
 
 #include "image_test_support.h"
 #include "imagemeta/tags/tag.h"
+#include "imagemeta/tags/tag_def_list.h"
 #include "imagemeta/tags/tag_list.h"
 #include "imagemeta/utils/errors.h"
 

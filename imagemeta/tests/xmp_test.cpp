@@ -95,7 +95,7 @@ TEST(Xmp, SegmentSizes) {
     TXMPData* xmp = info.CreateXmpData();
     xmp->Packet = std::string(65504, ' ');
     platform::ByteWriter out;
-    TXMPWriter(info).WriteToStream(out, ifJpeg);
+    TXMPWriter(info, info.XMPData).WriteToStream(out, ifJpeg);
     EXPECT_EQ(out.size(), 65504u + 33);
     EXPECT_EQ(Bytes(out.data().begin(), out.data().begin() + 4), (Bytes{0xFF, 0xE1, 0xFF, 0xFF}));
     platform::ByteReader back(out.data());
@@ -105,7 +105,7 @@ TEST(Xmp, SegmentSizes) {
     xmp->Packet.push_back(' ');
     platform::ByteWriter tooLarge;
     try {
-        TXMPWriter(info).WriteToStream(tooLarge, ifJpeg);
+        TXMPWriter(info, info.XMPData).WriteToStream(tooLarge, ifJpeg);
         FAIL();
     } catch (const EImgMetaWriter& e) {
         EXPECT_STREQ(e.what(), "[TXMPWriter.WriteXMPHeader] Data size too large.");

@@ -1,31 +1,31 @@
 #pragma once
 // The bases of every metadata reader and writer. A reader or writer is made
-// for one image container and one segment (or block), and is freed at once.
+// for one picture (its ImageContext and the container of its own kind) and
+// one segment (or block), and is freed at once.
 // Readers read from a bounds-checked view of the bytes; writers append one
 // complete segment to an in-memory buffer.
 
 #include <cstdint>
 #include <string>
 
+#include "imagemeta/metadata/image_context.h"
 #include "platform/byte_reader.h"
 
 namespace imagemeta {
-
-class TImgInfo;
 
 enum TImgFormat : uint8_t { ifUnknown = 0, ifJpeg = 1, ifTiff = 2 };
 
 class TBasicMetadataReaderWriter {
 public:
-    explicit TBasicMetadataReaderWriter(TImgInfo& imgInfo) : ImgInfo(imgInfo) {}
+    explicit TBasicMetadataReaderWriter(ImageContext& imgInfo) : ImgInfo(imgInfo) {}
     virtual ~TBasicMetadataReaderWriter() = default;
     TBasicMetadataReaderWriter(const TBasicMetadataReaderWriter&) = delete;
     TBasicMetadataReaderWriter& operator=(const TBasicMetadataReaderWriter&) = delete;
 
-    // Appends a non-fatal message to the container's warnings.
+    // Appends a non-fatal message to the picture's warnings.
     void LogWarning(const std::string& msg);
 
-    TImgInfo& ImgInfo;
+    ImageContext& ImgInfo;
     TImgFormat ImgFormat = ifUnknown;
 };
 

@@ -1,6 +1,5 @@
-#include "imagemeta/container/metadata_rw.h"
+#include "imagemeta/metadata/metadata_rw.h"
 
-#include "imagemeta/container/img_info.h"
 #include "imagemeta/utils/errors.h"
 
 namespace imagemeta {
