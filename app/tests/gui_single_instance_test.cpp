@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include <QProcess>
 
 #include "app/tests/fake_prompter.h"
@@ -85,9 +87,16 @@ TEST(SingleInstance, AnotherProcessHoldsTheFolderUntilItEnds) {
     holder.kill();  // as a crash ends a Morvel
     ASSERT_TRUE(holder.waitForFinished());
     holder.closeWriteChannel();
-    const InstanceLock next(data);
-    EXPECT_EQ(next.state(), InstanceLock::State::Held);
+    // flock's child shares the lock until it closes its copy of the file just
+    // before it runs cat: a start in that moment still finds the folder held.
+    auto next = std::make_unique<InstanceLock>(data);
+    for (int i = 0; i < 500 && next->state() != InstanceLock::State::Held; ++i) {
+        next.reset();
+        ::usleep(10000);
+        next = std::make_unique<InstanceLock>(data);
+    }
+    EXPECT_EQ(next->state(), InstanceLock::State::Held);
     FakePrompter prompter;
-    EXPECT_TRUE(ClaimDataFolder(next, data, prompter, MORVEL_TRANSLATIONS_DIR));
+    EXPECT_TRUE(ClaimDataFolder(*next, data, prompter, MORVEL_TRANSLATIONS_DIR));
     EXPECT_TRUE(prompter.messages.empty());
 }
