@@ -25,6 +25,17 @@ namespace app {
 
 OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& opener, RunHost& host, QWidget* parent)
         : QWidget(parent), session_(session), prompter_(prompter), opener_(opener), host_(host) {
+    buildWidgets();
+    buildFolderActions();
+    buildHelpers();
+    buildLayout();
+    connectCommands();
+    retranslate();
+    updateFolderCommands();
+    registerChangingCommands();
+}
+
+void OrganizeTab::buildWidgets() {
     rootEdit_ = new QLineEdit(this);
     rootEdit_->setObjectName(QStringLiteral("rootFolderEdit"));
     rootEdit_->installEventFilter(this);
@@ -40,7 +51,9 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     rootLabel_ = new QLabel(this);
     tagListLabel_ = new QLabel(this);
     poolLabel_ = new QLabel(this);
+}
 
+void OrganizeTab::buildFolderActions() {
     renameFolder_ = makeAction({}, "renameFolder");
     addFolder_ = makeAction({}, "addFolder");
     deleteFolder_ = makeAction({}, "deleteFolder");
@@ -57,13 +70,9 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     documentList_->setSharedActions(paste_, openLocation_);
     folderTree_->setDragSource(documentList_);
     folderTree_->setDropAllowed([this] { return !host_.runBusy() && documentList_->selectedCount() > 0; });
+}
 
-    buildHelpers();
-    buildLayout();
-    connectCommands();
-    retranslate();
-    updateFolderCommands();
-
+void OrganizeTab::registerChangingCommands() {
     for (QAction* a :
          {renameFolder_, addFolder_, deleteFolder_, paste_, documentList_->renameAction(), documentList_->cutAction()})
         host_.registerChangingCommand(a);
