@@ -289,7 +289,8 @@ void OrganizeTab::renameSelectedDocument() {
     const std::string oldName = paths[0].substr(folder.size());
     std::string newName = oldName;
     if (!prompter_.InputQuery("Morvel", BytesOf(tr("Enter new filename")), newName)) return;
-    const RenameResult renamed = RenameDocument(folder, oldName, newName, session_.catalog(), session_.rules());
+    const RenameResult renamed =
+        RenameDocument(folder, oldName, newName, session_.catalog(), session_.rules(), session_.documents());
     switch (renamed.status) {
         case RenameStatus::Unchanged: return;
         case RenameStatus::Failed:
@@ -330,7 +331,8 @@ void OrganizeTab::pasteDocuments() {
     const std::string folder = folderTree_->currentFolder();
     MoveReport report;
     if (!cut.empty() && !folder.empty()) {
-        report = MoveDocuments(cut, folder, session_.catalog(), session_.rules(), confirmReplace());
+        report =
+            MoveDocuments(cut, folder, session_.catalog(), session_.rules(), confirmReplace(), session_.documents());
     }
     documentList_->showFolder(folder);
     cut.clear();
@@ -342,7 +344,8 @@ void OrganizeTab::moveSelectedDocumentsTo(const std::string& folder) {
     if (host_.runBusy()) return;
     const auto paths = documentList_->selectedPaths();
     if (paths.empty()) return;
-    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.rules(), confirmReplace());
+    const MoveReport report =
+        MoveDocuments(paths, folder, session_.catalog(), session_.rules(), confirmReplace(), session_.documents());
     // Documents that stayed keep their selection.
     std::vector<std::string> stayed;
     for (const auto& p : paths)
