@@ -168,7 +168,7 @@ std::string PoolBackupFolder(const platform::IniFile& ini, const std::string& pr
 PoolStore::PoolStore(std::string appDataDir)
         : path_(platform::IncludeTrailingPathDelimiter(appDataDir) + "keywords.dat") {}
 
-std::optional<PoolStartNotice> PoolStore::LoadAtStart(TagPool& pool, const platform::IniFile& ini,
+std::optional<PoolStartNotice> PoolStore::loadAtStart(TagPool& pool, const platform::IniFile& ini,
                                                       const std::string& programDir) {
     std::string file;
     bool own = false;
@@ -205,7 +205,7 @@ std::optional<PoolStartNotice> PoolStore::LoadAtStart(TagPool& pool, const platf
     return notice;
 }
 
-PoolWriteResult PoolStore::Save(const TagPool& pool) {
+PoolWriteResult PoolStore::save(const TagPool& pool) {
     if (writeBlocked_) {
         PoolWriteResult r;
         r.ok = false;
