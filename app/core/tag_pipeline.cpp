@@ -64,15 +64,15 @@ TagTextFits TagTextFitsFormat(const std::string& FileName, const formats::Info& 
 TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const TagChange& change,
                                           Catalog& catalog, const DocumentRules& rules,
                                           const TagUpdateCallbacks& callbacks) {
-    const DocumentIo& io = callbacks.Io ? *callbacks.Io : FormatsIo();
+    const DocumentIo& io = callbacks.io ? *callbacks.io : FormatsIo();
     TagUpdateResult result;
     int done = 0;
     // The run in the index's journal: a run cut off is finished at the next
     // start by reading again the document it was at.
     CatalogChangeRun run(catalog, FileNames);
     for (const std::string& file : FileNames) {
-        if (callbacks.Cancelled && callbacks.Cancelled()) {
-            result.Cancelled = true;
+        if (callbacks.cancelled && callbacks.cancelled()) {
+            result.cancelled = true;
             break;
         }
         run.AboutToChange({file});
@@ -85,14 +85,14 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
             outcome = NotWritten(FileOutcome::Failed(FileFailure::Other, file));
         }
         if (!outcome.write.ok()) {
-            ++result.Errors;
-            result.Failures.push_back(std::move(outcome.write));
+            ++result.errors;
+            result.failures.push_back(std::move(outcome.write));
         } else {
-            ++(outcome.written ? result.Written : result.Unchanged);
-            if (!outcome.leftOut.empty()) result.LeftOut.push_back({file, std::move(outcome.leftOut)});
+            ++(outcome.written ? result.written : result.unchanged);
+            if (!outcome.leftOut.empty()) result.leftOut.push_back({file, std::move(outcome.leftOut)});
         }
         ++done;
-        if (callbacks.Progress) callbacks.Progress(file, done);
+        if (callbacks.progress) callbacks.progress(file, done);
     }
     return result;
 }
