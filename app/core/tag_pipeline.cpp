@@ -36,17 +36,17 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     if (info.FileType == kNoReader) return NotWritten(FileOutcome::Failed(FileFailure::NotSupported, file));
 
     ChangedTags tags = ApplyTagChange(info.Keywords, change, rules.separator(), TagTextFitsFormat(file, info));
-    if (!tags.Fits) return NotWritten(FileOutcome::Failed(FileFailure::TooLarge, file));
-    if (!tags.Changed) {
+    if (!tags.fits) return NotWritten(FileOutcome::Failed(FileFailure::TooLarge, file));
+    if (!tags.changed) {
         // Nothing to write; the index learns what the document holds all the same.
         catalog.ReindexDocument(file, info);
-        return {FileOutcome::Done(file), false, std::move(tags.LeftOut)};
+        return {FileOutcome::Done(file), false, std::move(tags.leftOut)};
     }
-    info.Keywords = std::move(tags.Text);
+    info.Keywords = std::move(tags.text);
 
     RewriteResult rewritten = RewriteDocument(file, info, catalog, rules, io);
-    if (!rewritten.Outcome.ok()) return NotWritten(std::move(rewritten.Outcome));
-    return {std::move(rewritten.Outcome), true, std::move(tags.LeftOut)};
+    if (!rewritten.outcome.ok()) return NotWritten(std::move(rewritten.outcome));
+    return {std::move(rewritten.outcome), true, std::move(tags.leftOut)};
 }
 
 }  // namespace

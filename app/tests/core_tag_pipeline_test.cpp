@@ -114,10 +114,10 @@ TEST(TagText, AChangeAppliesToTheDocumentsOwnTags) {
     };
     for (const auto& c : cases) {
         const ChangedTags r = ApplyTagChange(c.keywords, {c.remove, c.add}, c.separator);
-        EXPECT_EQ(r.Text, c.result) << c.keywords << " '" << c.separator << "'";
-        EXPECT_EQ(r.Changed, c.changed) << c.keywords;
-        EXPECT_TRUE(r.Fits);
-        EXPECT_TRUE(r.LeftOut.empty());
+        EXPECT_EQ(r.text, c.result) << c.keywords << " '" << c.separator << "'";
+        EXPECT_EQ(r.changed, c.changed) << c.keywords;
+        EXPECT_TRUE(r.fits);
+        EXPECT_TRUE(r.leftOut.empty());
     }
 }
 
@@ -151,10 +151,10 @@ TEST(TagText, ATagTheDocumentHeldIsNeverDroppedForANewOne) {
     };
     for (const auto& c : cases) {
         const ChangedTags r = ApplyTagChange(c.keywords, {c.remove, c.add}, ';', thirty);
-        EXPECT_EQ(r.Fits, c.fits) << c.keywords;
+        EXPECT_EQ(r.fits, c.fits) << c.keywords;
         if (!c.fits) continue;
-        EXPECT_EQ(r.Text, c.result) << c.keywords;
-        EXPECT_EQ(r.LeftOut, c.leftOut) << c.keywords;
+        EXPECT_EQ(r.text, c.result) << c.keywords;
+        EXPECT_EQ(r.leftOut, c.leftOut) << c.keywords;
     }
 }
 
