@@ -40,7 +40,7 @@ void BM_CategoryOfTagMillionCalls(benchmark::State& state) {
     const std::vector<std::string> queries = Queries();
     for (auto _ : state) {
         size_t found = 0;
-        for (int i = 0; i < kCalls; ++i) found += !pool.CategoryOfTag(queries[size_t(i) & 4095]).empty();
+        for (int i = 0; i < kCalls; ++i) found += !pool.categoryOfTag(queries[size_t(i) & 4095]).empty();
         benchmark::DoNotOptimize(found);
     }
 }

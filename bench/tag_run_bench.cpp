@@ -66,8 +66,8 @@ void TagRun(benchmark::State& state, const char* fixture) {
         const app::TagUpdateResult r =
             app::UpdateTagsOfSelectedFiles(paths, change, session.catalog(), session.rules());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        written += r.Written;
-        if (r.Errors > 0) state.SkipWithError("a document was not written");
+        written += r.written;
+        if (r.errors > 0) state.SkipWithError("a document was not written");
     }
     state.counters["ms_per_document"] = written ? seconds * 1000 / written : 0;
 }

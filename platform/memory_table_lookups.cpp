@@ -286,6 +286,13 @@ void MemoryTable::Lookup::BuildHashed(const MemoryTable& t) {
         if (!ints) return SameKey(t, a, b);
         return ints->nulls[a] == ints->nulls[b] && (ints->nulls[a] || ints->ints[a] == ints->ints[b]);
     };
+    ChainRows(t, hashes, same);
+    if (groups == 0 || groups * kPackedGroupRows > t.liveCount_ || t.liveCount_ < t.packFromRows_) return;
+    PackGroups(t, hashes, same);
+}
+
+template <class Same>
+void MemoryTable::Lookup::ChainRows(const MemoryTable& t, const std::vector<uint32_t>& hashes, Same same) {
     for (RowId r = 0; r < t.live_.size(); ++r) {
         if (!t.live_[r]) continue;
         const uint32_t hash = hashes[r];
@@ -305,7 +312,10 @@ void MemoryTable::Lookup::BuildHashed(const MemoryTable& t) {
         ++groups;
         if (used * 10 > slots.size() * 7) Grow(groups);
     }
-    if (groups == 0 || groups * kPackedGroupRows > t.liveCount_ || t.liveCount_ < t.packFromRows_) return;
+}
+
+template <class Same>
+void MemoryTable::Lookup::PackGroups(const MemoryTable& t, const std::vector<uint32_t>& hashes, Same same) {
     // Each group's rows side by side, in table order: a place for each group,
     // then the rows into their places in one more pass.
     std::vector<uint32_t> places(slots.size(), kNoRow);

@@ -105,6 +105,13 @@ struct Lookup {
     void Build(const MemoryTable& t);
     bool BuildDense(const MemoryTable& t);
     void BuildHashed(const MemoryTable& t);
+    // The parts of BuildHashed, given each live row's hash and a test of two
+    // rows' keys: every live row into its group's chain, in table order; then
+    // each group's rows side by side in `packed`.
+    template <class Same>
+    void ChainRows(const MemoryTable& t, const std::vector<uint32_t>& hashes, Same same);
+    template <class Same>
+    void PackGroups(const MemoryTable& t, const std::vector<uint32_t>& hashes, Same same);
     // Room for twice the groups, tombstones dropped.
     void Grow(size_t groupsToHold);
 };

@@ -443,7 +443,7 @@ TEST_P(TaggingADocument, ChangesOnlyItsTagsAndDatesAndKeepsItValid) {
     const CommandResult read = Metatool("read", file);
     const std::optional<std::string> keywords = KeywordsOf(read);
     const std::string tags =
-        app::ApplyTagChange(keywords.value_or(""), app::TagChange{{}, {kNewTag}}, formats::kTagSeparators[1]).Text;
+        app::ApplyTagChange(keywords.value_or(""), app::TagChange{{}, {kNewTag}}, formats::kTagSeparators[1]).text;
     const CommandResult write = Metatool("write", file, "Keywords=" + Escape(tags));
 
     if (d.expect == Expect::RefusedForItsPassword) {

@@ -28,7 +28,7 @@ PendingBackup::PendingBackup(PendingBackup&& other) noexcept { *this = std::move
 
 PendingBackup& PendingBackup::operator=(PendingBackup&& other) noexcept {
     if (this != &other) {
-        Discard();
+        discard();
         ok_ = other.ok_;
         failure_ = std::move(other.failure_);
         document_ = std::move(other.document_);
@@ -40,9 +40,9 @@ PendingBackup& PendingBackup::operator=(PendingBackup&& other) noexcept {
     return *this;
 }
 
-PendingBackup::~PendingBackup() { Discard(); }
+PendingBackup::~PendingBackup() { discard(); }
 
-void PendingBackup::Discard() {
+void PendingBackup::discard() {
     if (copy_.empty()) return;
     try {
         if (platform::PathExists(copy_)) platform::DeleteFileAt(copy_);
@@ -51,7 +51,7 @@ void PendingBackup::Discard() {
     document_.clear();
 }
 
-bool PendingBackup::Commit() {
+bool PendingBackup::commit() {
     if (document_.empty()) return ok_;
     try {
         for (int k = generations_ - 1; k >= 0; --k) {
@@ -63,7 +63,7 @@ bool PendingBackup::Commit() {
         document_.clear();
         return true;
     } catch (const std::exception&) {
-        Discard();
+        discard();
         return false;
     }
 }
@@ -103,7 +103,7 @@ PendingBackup PrepareBackup(const std::string& FileName, const BackupPolicy& pol
 
 bool BackupFile(const std::string& FileName, const BackupPolicy& policy) {
     PendingBackup backup = PrepareBackup(FileName, policy);
-    return backup.ok() && backup.Commit();
+    return backup.ok() && backup.commit();
 }
 
 }  // namespace app

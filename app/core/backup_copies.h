@@ -51,11 +51,11 @@ public:
     // The write succeeded: the older generations move one up by rename (the
     // oldest kept one is replaced) and the copy becomes generation 0. False
     // when that failed (the generations are then as they were, or moved up).
-    bool Commit();
+    bool commit();
 
 private:
     friend PendingBackup PrepareBackup(const std::string& FileName, const BackupPolicy& policy);
-    void Discard();
+    void discard();
 
     bool ok_ = true;
     platform::FileOutcome failure_;
@@ -67,10 +67,10 @@ private:
 // Copies the document, with its mode and modification time, into its backup
 // folder when the policy makes copies, and keeps its older generations.
 // Nothing is copied when backups are off or the file does not exist (there is nothing to keep);
-// the result is then ok and its Commit does nothing.
+// the result is then ok and its commit does nothing.
 PendingBackup PrepareBackup(const std::string& FileName, const BackupPolicy& policy);
 
-// Makes generation 0 of the document at once (PrepareBackup, then Commit).
+// Makes generation 0 of the document at once (PrepareBackup, then commit).
 // True when the document may now be written.
 bool BackupFile(const std::string& FileName, const BackupPolicy& policy);
 

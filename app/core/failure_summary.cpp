@@ -34,7 +34,7 @@ FailureSummary SummarizeFailures(int Errors, const std::vector<platform::FileOut
 }
 
 FailureSummary SummarizeTagRun(const TagUpdateResult& result, const TranslateFn& tr) {
-    return SummarizeFailures(result.Errors, result.Failures, tr);
+    return SummarizeFailures(result.errors, result.failures, tr);
 }
 
 }  // namespace app

@@ -48,13 +48,15 @@ std::string ParentFolder(const std::string& FolderPath) {
     return platform::IncludeTrailingPathDelimiter(platform::ExtractFileDir(WithoutTrailingDelimiter(FolderPath)));
 }
 
-void UpdateIndexAfterMove(Catalog& catalog, const DocumentRules& rules, const std::string& A, const std::string& B) {
+void UpdateIndexAfterMove(Catalog& catalog, const DocumentRules& rules, const std::string& A, const std::string& B,
+                          const DocumentIo& io) {
     if (catalog.MoveDocument(A, B)) return;
     // B's old row (a replaced document) would carry the old tags.
     catalog.RemoveDocument(B);
     try {
         formats::Info info;
-        ReadMetaData(B, info, rules.read);
+        info.FileType = kNoReader;
+        io.Read(B, info, rules.read);
         catalog.AddFileToCatalog(B, info);
     } catch (const std::exception&) {
         // The document moved; it joins the index at the next rebuild.
@@ -62,7 +64,7 @@ void UpdateIndexAfterMove(Catalog& catalog, const DocumentRules& rules, const st
 }
 
 MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::string& TargetFolder, Catalog& catalog,
-                         const DocumentRules& rules, const ConfirmReplaceFn& ConfirmReplace) {
+                         const DocumentRules& rules, const ConfirmReplaceFn& ConfirmReplace, const DocumentIo& io) {
     MoveReport report;
     const std::string target = platform::IncludeTrailingPathDelimiter(TargetFolder);
     const std::string canonicalTarget = CanonicalFolder(target);
@@ -111,13 +113,13 @@ MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::str
             continue;
         }
         ++report.moved;
-        UpdateIndexAfterMove(catalog, rules, source, to);
+        UpdateIndexAfterMove(catalog, rules, source, to, io);
     }
     return report;
 }
 
 RenameResult RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
-                            Catalog& catalog, const DocumentRules& rules) {
+                            Catalog& catalog, const DocumentRules& rules, const DocumentIo& io) {
     if (NewName == OldName) return {RenameStatus::Unchanged, {}};
     const std::string folder = platform::IncludeTrailingPathDelimiter(Folder);
     const std::string from = folder + OldName, to = folder + NewName;
@@ -130,7 +132,7 @@ RenameResult RenameDocument(const std::string& Folder, const std::string& OldNam
     } catch (const std::exception&) {
         return RenameFailed(formats::OutcomeOfException(from));
     }
-    UpdateIndexAfterMove(catalog, rules, from, to);
+    UpdateIndexAfterMove(catalog, rules, from, to, io);
     return {RenameStatus::Renamed, {}};
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/document_rules.h"
+#include "app/core/metadata_io.h"
 #include "app/index/catalog.h"
 #include "platform/file_outcome.h"
 
@@ -39,14 +40,16 @@ struct MoveReport {
 // makes the move fail. A moved document that was indexed keeps its index
 // row (ID and tags); one that was not is read and indexed at its new place.
 // A document that cannot be moved stays where it was, once, with its index
-// row: no copy of it is left at the target.
+// row: no copy of it is left at the target. `io` reads a document to be indexed.
 MoveReport MoveDocuments(const std::vector<std::string>& Sources, const std::string& TargetFolder, Catalog& catalog,
-                         const DocumentRules& rules, const ConfirmReplaceFn& ConfirmReplace);
+                         const DocumentRules& rules, const ConfirmReplaceFn& ConfirmReplace,
+                         const DocumentIo& io = FormatsIo());
 
 // The index after a document moved from A to B: A's row takes B, or B is
-// read and indexed when A was not indexed. A document that cannot be read
-// stays out of the index.
-void UpdateIndexAfterMove(Catalog& catalog, const DocumentRules& rules, const std::string& A, const std::string& B);
+// read (through `io`) and indexed when A was not indexed. A document that
+// cannot be read stays out of the index.
+void UpdateIndexAfterMove(Catalog& catalog, const DocumentRules& rules, const std::string& A, const std::string& B,
+                          const DocumentIo& io = FormatsIo());
 
 enum class RenameStatus { Renamed, Unchanged, Failed };
 
@@ -57,8 +60,9 @@ struct RenameResult {
 
 // Renames Folder + OldName to Folder + NewName and updates the index. An
 // unacceptable name or an existing target fails; the same name is Unchanged.
+// `io` reads the document when it was not indexed.
 RenameResult RenameDocument(const std::string& Folder, const std::string& OldName, const std::string& NewName,
-                            Catalog& catalog, const DocumentRules& rules);
+                            Catalog& catalog, const DocumentRules& rules, const DocumentIo& io = FormatsIo());
 
 // Renames the folder within its parent; NewPath receives the new folder
 // path (ending in '/'). The index is left to a rebuild.

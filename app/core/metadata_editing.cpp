@@ -40,11 +40,11 @@ void FitEditedTags(const std::string& FileName, const Info& Old, Info& New, char
     const formats::TagList before = formats::TagsOfText(Old.Keywords), after = formats::TagsOfText(New.Keywords);
     TagChange change;
     for (const std::string& tag : before)
-        if (!after.Contains(tag)) change.Remove.push_back(tag);
+        if (!after.Contains(tag)) change.remove.push_back(tag);
     for (const std::string& tag : formats::SplitTagText(New.Keywords))
-        if (!before.Contains(tag)) change.Add.push_back(tag);
+        if (!before.Contains(tag)) change.add.push_back(tag);
     const ChangedTags fitted = ApplyTagChange(Old.Keywords, change, separator, fits);
-    if (fitted.Fits) New.Keywords = fitted.Text;
+    if (fitted.fits) New.Keywords = fitted.text;
 }
 
 }  // namespace
@@ -104,15 +104,15 @@ FullMetaDataResult ShowFullMetaData(const std::string& FileName, const MetaDataE
     CatalogChangeRun run(with.catalog, {FileName});
     run.AboutToChange({FileName});
     RewriteResult rewritten = RewriteDocument(FileName, New, with.catalog, with.rules, with.io);
-    if (!rewritten.Outcome.ok()) {
-        result.outcome = std::move(rewritten.Outcome);
+    if (!rewritten.outcome.ok()) {
+        result.outcome = std::move(rewritten.outcome);
         return finish(FullMetaDataResult::WriteFailed, result.outcome.detail);
     }
-    result.outcome = std::move(rewritten.Outcome);
+    result.outcome = std::move(rewritten.outcome);
     for (const MetaRow& row : RowsFor(New.FileType)) {
         if (row.field == MetaField::CreationDate || row.field == MetaField::ModDate) continue;
         const std::string& typed = entered.*row.member;
-        const std::string& stored = rewritten.Stored.*row.member;
+        const std::string& stored = rewritten.stored.*row.member;
         const bool same = row.field == MetaField::Tags
                               ? formats::TagsOfText(typed).Items() == formats::TagsOfText(stored).Items()
                               : platform::Trim(typed) == platform::Trim(stored);

@@ -102,31 +102,31 @@ RewriteResult RewriteDocument(const std::string& FileName, const formats::Info& 
     RewriteResult result;
     PendingBackup backup = PrepareBackup(FileName, rules.backup);
     if (!backup.ok()) {
-        result.Outcome = backup.failure();
+        result.outcome = backup.failure();
         return result;
     }
-    result.Outcome = formats::CatchWriteFailures(FileName, [&] { return io.Write(FileName, info, rules.write); });
-    if (!result.Outcome.ok()) return result;  // the copy goes with `backup`
-    backup.Commit();
+    result.outcome = formats::CatchWriteFailures(FileName, [&] { return io.Write(FileName, info, rules.write); });
+    if (!result.outcome.ok()) return result;  // the copy goes with `backup`
+    backup.commit();
 
     // The index takes what the document holds now, and the write has done its
     // work only when the document reads back with the tags it was given: a
     // writer that put them where no reader looks, or left a document that no
     // longer reads, has failed, whatever it said.
-    result.Stored.FileType = kNoReader;
+    result.stored.FileType = kNoReader;
     try {
-        io.Read(FileName, result.Stored, rules.read);
+        io.Read(FileName, result.stored, rules.read);
     } catch (const std::exception&) {
-        result.Outcome = formats::OutcomeOfFailedRead(FileName);
-        result.Stored = info;
-        catalog.ReindexDocument(FileName, result.Stored);
+        result.outcome = formats::OutcomeOfFailedRead(FileName);
+        result.stored = info;
+        catalog.ReindexDocument(FileName, result.stored);
         return result;
     }
-    if (result.Stored.FileType == kNoReader) result.Stored = info;
-    if (!HoldsTheTagsWritten(result.Stored.Keywords, info.Keywords))
-        result.Outcome = platform::FileOutcome::Failed(platform::FileFailure::Damaged, FileName,
+    if (result.stored.FileType == kNoReader) result.stored = info;
+    if (!HoldsTheTagsWritten(result.stored.Keywords, info.Keywords))
+        result.outcome = platform::FileOutcome::Failed(platform::FileFailure::Damaged, FileName,
                                                        "the tags written could not be read back");
-    catalog.ReindexDocument(FileName, result.Stored);
+    catalog.ReindexDocument(FileName, result.stored);
     return result;
 }
 

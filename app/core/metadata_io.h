@@ -93,10 +93,10 @@ public:
 const DocumentIo& FormatsIo();
 
 struct RewriteResult {
-    platform::FileOutcome Outcome;
+    platform::FileOutcome outcome;
     // What the document holds after the write (the record written when it
-    // cannot be read back). Meaningful when Outcome is ok.
-    formats::Info Stored;
+    // cannot be read back). Meaningful when `outcome` is ok.
+    formats::Info stored;
 };
 
 // True when a document's tag text, read back after a write, holds the tags

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "formats/outcome_of_exception.h"
@@ -26,6 +27,61 @@ std::string ReasonOf(const std::exception& e) {
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n'; }
 
+namespace {
+
+// The line that begins at `pos`, without its line end (CR LF, LF or CR);
+// `pos` moves past the line end. Nothing when the text ends before one.
+std::optional<std::string_view> NextLine(std::string_view text, size_t& pos) {
+    const size_t end = text.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) return std::nullopt;
+    const std::string_view line = text.substr(pos, end - pos);
+    pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+    return line;
+}
+
+// Places the pool file's nodes by their level: each under the node before,
+// beside it, or beside one of its ancestors.
+class PoolPlacer {
+public:
+    explicit PoolPlacer(TagPool& pool) : pool_(pool) {}
+
+    PoolReadError place(size_t level, std::string text) {
+        if (!previous_) {
+            previous_ = pool_.add(nullptr, std::move(text));  // the first line is a category, whatever its level
+            previousLevel_ = 0;
+            return PoolReadError::None;
+        }
+        if (level > size_t(previousLevel_) + 1) return PoolReadError::LevelJump;
+        if (level == size_t(previousLevel_) + 1) {
+            if (previousLevel_ + 1 > kMaxPoolDepth) return PoolReadError::NotPoolFile;
+            previous_ = pool_.add(previous_, std::move(text));
+            previousLevel_ += 1;
+            return PoolReadError::None;
+        }
+        // Same level or shallower: a sibling of the ancestor at the line's level.
+        const TagPool::Node* sibling = previous_;
+        for (int l = previousLevel_; l > int(level); --l) sibling = sibling->parent();
+        previous_ = pool_.add(sibling->parent(), std::move(text));
+        previousLevel_ = int(level);
+        return PoolReadError::None;
+    }
+
+private:
+    TagPool& pool_;
+    const TagPool::Node* previous_ = nullptr;
+    int previousLevel_ = 0;
+};
+
+// One line into the pool: its level is the number of TABs and spaces before its text.
+PoolReadError PlaceLine(PoolPlacer& placer, std::string_view line) {
+    if (std::any_of(line.begin(), line.end(), IsControl)) return PoolReadError::NotPoolFile;
+    size_t indent = 0;
+    while (indent < line.size() && (line[indent] == '\t' || line[indent] == ' ')) ++indent;
+    return placer.place(indent, std::string(line.substr(indent)));
+}
+
+}  // namespace
+
 PoolParseResult ParsePool(std::string_view text) {
     PoolParseResult r;
     if (text.size() > kMaxPoolFileSize) {
@@ -34,60 +90,20 @@ PoolParseResult ParsePool(std::string_view text) {
     }
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
 
-    TagPool& pool = r.pool;
-    pool.beginBatch();
-    const TagPool::Node* previous = nullptr;
-    int previousLevel = 0;
+    r.pool.beginBatch();
+    PoolPlacer placer(r.pool);
     int lineNo = 0;
     size_t pos = 0;
     while (pos < text.size()) {
         ++lineNo;
-        const size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            r.error = PoolReadError::CutShort;
+        const std::optional<std::string_view> line = NextLine(text, pos);
+        r.error = line ? PlaceLine(placer, *line) : PoolReadError::CutShort;
+        if (!r.ok()) {
             r.line = lineNo;
             break;
         }
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-
-        if (std::any_of(line.begin(), line.end(), IsControl)) {
-            r.error = PoolReadError::NotPoolFile;
-            r.line = lineNo;
-            break;
-        }
-        size_t indent = 0;
-        while (indent < line.size() && (line[indent] == '\t' || line[indent] == ' ')) ++indent;
-        std::string nodeText(line.substr(indent));
-        const size_t level = indent;
-
-        if (!previous) {
-            previous = pool.add(nullptr, std::move(nodeText));  // the first line is a category, whatever its level
-            previousLevel = 0;
-            continue;
-        }
-        if (level > size_t(previousLevel) + 1) {
-            r.error = PoolReadError::LevelJump;
-            r.line = lineNo;
-            break;
-        }
-        if (level == size_t(previousLevel) + 1) {
-            if (previousLevel + 1 > kMaxPoolDepth) {
-                r.error = PoolReadError::NotPoolFile;
-                r.line = lineNo;
-                break;
-            }
-            previous = pool.add(previous, std::move(nodeText));
-            previousLevel += 1;
-            continue;
-        }
-        // Same level or shallower: a sibling of the ancestor at the line's level.
-        const TagPool::Node* sibling = previous;
-        for (int l = previousLevel; l > int(level); --l) sibling = sibling->parent();
-        previous = pool.add(sibling->parent(), std::move(nodeText));
-        previousLevel = int(level);
     }
-    pool.endBatch();
+    r.pool.endBatch();
     return r;
 }
 
@@ -152,7 +168,7 @@ std::string PoolBackupFolder(const platform::IniFile& ini, const std::string& pr
 PoolStore::PoolStore(std::string appDataDir)
         : path_(platform::IncludeTrailingPathDelimiter(appDataDir) + "keywords.dat") {}
 
-std::optional<PoolStartNotice> PoolStore::LoadAtStart(TagPool& pool, const platform::IniFile& ini,
+std::optional<PoolStartNotice> PoolStore::loadAtStart(TagPool& pool, const platform::IniFile& ini,
                                                       const std::string& programDir) {
     std::string file;
     bool own = false;
@@ -189,7 +205,7 @@ std::optional<PoolStartNotice> PoolStore::LoadAtStart(TagPool& pool, const platf
     return notice;
 }
 
-PoolWriteResult PoolStore::Save(const TagPool& pool) {
+PoolWriteResult PoolStore::save(const TagPool& pool) {
     if (writeBlocked_) {
         PoolWriteResult r;
         r.ok = false;

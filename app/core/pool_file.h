@@ -94,10 +94,10 @@ public:
     // A damaged keywords.dat keeps the nodes read before the fault, and its
     // bytes are kept as "keywords.dat.bad" (or the next free ".badN") before
     // anything can write keywords.dat.
-    std::optional<PoolStartNotice> LoadAtStart(TagPool& pool, const platform::IniFile& ini,
+    std::optional<PoolStartNotice> loadAtStart(TagPool& pool, const platform::IniFile& ini,
                                                const std::string& programDir);
     // Writes keywords.dat; refused while a damaged original could not be kept.
-    PoolWriteResult Save(const TagPool& pool);
+    PoolWriteResult save(const TagPool& pool);
     bool writeBlocked() const { return writeBlocked_; }
 
 private:

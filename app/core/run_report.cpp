@@ -24,11 +24,11 @@ std::string Number(long long n) { return std::to_string(std::max(n, 0LL)); }
 
 std::string TagRunReport(const TagUpdateResult& result, size_t Documents, const TranslateFn& tr) {
     // A failed document is counted once, whether or not its reason was kept.
-    const long long failed = std::max<long long>(result.Errors, (long long)result.Failures.size());
-    const long long done = (long long)result.Written + result.Unchanged + failed;
-    if (!result.Cancelled)
-        return FillTemplate(tr(kTagsUpdated), {Number(result.Written), Number(result.Unchanged), Number(failed)});
-    return FillTemplate(tr(kTagUpdateCancelled), {Number(result.Written), Number(result.Unchanged), Number(failed),
+    const long long failed = std::max<long long>(result.errors, (long long)result.failures.size());
+    const long long done = (long long)result.written + result.unchanged + failed;
+    if (!result.cancelled)
+        return FillTemplate(tr(kTagsUpdated), {Number(result.written), Number(result.unchanged), Number(failed)});
+    return FillTemplate(tr(kTagUpdateCancelled), {Number(result.written), Number(result.unchanged), Number(failed),
                                                   Number((long long)Documents - done)});
 }
 

@@ -30,8 +30,8 @@ std::optional<TagChange> SelectedTags::AddTyped(std::string_view typed, char sep
     if (!HasDocuments()) return std::nullopt;
     TagChange change;
     for (std::string& tag : formats::TypedTags(typed, separator))
-        if (!Shows(tag)) change.Add.push_back(std::move(tag));
-    if (change.Add.empty()) return std::nullopt;
+        if (!Shows(tag)) change.add.push_back(std::move(tag));
+    if (change.add.empty()) return std::nullopt;
     return change;
 }
 
@@ -43,14 +43,14 @@ std::optional<TagChange> SelectedTags::Delete(const std::vector<std::string>& en
 std::optional<TagChange> SelectedTags::Paste(std::string_view clipboard) const {
     if (!HasDocuments()) return std::nullopt;
     TagChange change{{}, formats::TagsOfText(clipboard).Items()};
-    if (change.Add.empty()) return std::nullopt;
+    if (change.add.empty()) return std::nullopt;
     return change;
 }
 
 std::optional<TagChange> SelectedTags::Replace(std::string_view clipboard) const {
     if (!HasDocuments()) return std::nullopt;
     TagChange change{shown_, formats::TagsOfText(clipboard).Items()};
-    if (change.Add.empty()) return std::nullopt;
+    if (change.add.empty()) return std::nullopt;
     return change;
 }
 

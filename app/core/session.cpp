@@ -71,10 +71,10 @@ Session::Session(std::string appDataDir) {
         appDataDir.empty() ? platform::DefaultAppDataDir() : platform::IncludeTrailingPathDelimiter(appDataDir);
     programDir_ = platform::ProgramDataDir();
     poolStore_ = PoolStore(appDataDir_);
-    catalog_.SetCategoryOfTag([this](const std::string& tag) { return pool_.CategoryOfTag(tag); });
+    catalog_.SetCategoryOfTag([this](const std::string& tag) { return pool_.categoryOfTag(tag); });
     // A tag moved to another category, or out of the pool, is found by its
     // new category at once.
-    pool_.SetOnChange([this] { catalog_.SyncTagCategories(); });
+    pool_.setOnChange([this] { catalog_.SyncTagCategories(); });
     ini_.SetOnChange([this] { saveChangedSettings(); });
     catalog_.SetJournal(&journal_);
     applyRules();
@@ -100,7 +100,7 @@ std::vector<CloseFailure> Session::close(const WindowSettings& window) {
     // The window's settings go into the file once, with the close's last step.
     saveSettingsOnChange_ = false;
     std::vector<CloseFailure> failures;
-    if (const PoolWriteResult written = poolStore_.Save(pool_); written.blocked) {
+    if (const PoolWriteResult written = poolStore_.save(pool_); written.blocked) {
         failures.push_back({SessionFile::Pool, poolStore_.path(), "the damaged file there could not be kept at start",
                             true, platform::FileOutcome::Failed(platform::FileFailure::Other, poolStore_.path())});
     } else if (!written.ok) {
@@ -284,7 +284,7 @@ void Session::removeLeftoverFiles() {
     if (pendingIndexFiles_.empty()) platform::RemoveStaleTemporaryFiles(appDataDir_);
 }
 
-void Session::loadPool() { poolNotice_ = poolStore_.LoadAtStart(pool_, ini_, programDir_); }
+void Session::loadPool() { poolNotice_ = poolStore_.loadAtStart(pool_, ini_, programDir_); }
 
 void Session::saveIndex() {
     // The missing root's index files stay as they are.

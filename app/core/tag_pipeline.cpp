@@ -36,17 +36,17 @@ DocumentOutcome UpdateDocument(const std::string& file, const TagChange& change,
     if (info.FileType == kNoReader) return NotWritten(FileOutcome::Failed(FileFailure::NotSupported, file));
 
     ChangedTags tags = ApplyTagChange(info.Keywords, change, rules.separator(), TagTextFitsFormat(file, info));
-    if (!tags.Fits) return NotWritten(FileOutcome::Failed(FileFailure::TooLarge, file));
-    if (!tags.Changed) {
+    if (!tags.fits) return NotWritten(FileOutcome::Failed(FileFailure::TooLarge, file));
+    if (!tags.changed) {
         // Nothing to write; the index learns what the document holds all the same.
         catalog.ReindexDocument(file, info);
-        return {FileOutcome::Done(file), false, std::move(tags.LeftOut)};
+        return {FileOutcome::Done(file), false, std::move(tags.leftOut)};
     }
-    info.Keywords = std::move(tags.Text);
+    info.Keywords = std::move(tags.text);
 
     RewriteResult rewritten = RewriteDocument(file, info, catalog, rules, io);
-    if (!rewritten.Outcome.ok()) return NotWritten(std::move(rewritten.Outcome));
-    return {std::move(rewritten.Outcome), true, std::move(tags.LeftOut)};
+    if (!rewritten.outcome.ok()) return NotWritten(std::move(rewritten.outcome));
+    return {std::move(rewritten.outcome), true, std::move(tags.leftOut)};
 }
 
 }  // namespace
@@ -64,15 +64,15 @@ TagTextFits TagTextFitsFormat(const std::string& FileName, const formats::Info& 
 TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNames, const TagChange& change,
                                           Catalog& catalog, const DocumentRules& rules,
                                           const TagUpdateCallbacks& callbacks) {
-    const DocumentIo& io = callbacks.Io ? *callbacks.Io : FormatsIo();
+    const DocumentIo& io = callbacks.io ? *callbacks.io : FormatsIo();
     TagUpdateResult result;
     int done = 0;
     // The run in the index's journal: a run cut off is finished at the next
     // start by reading again the document it was at.
     CatalogChangeRun run(catalog, FileNames);
     for (const std::string& file : FileNames) {
-        if (callbacks.Cancelled && callbacks.Cancelled()) {
-            result.Cancelled = true;
+        if (callbacks.cancelled && callbacks.cancelled()) {
+            result.cancelled = true;
             break;
         }
         run.AboutToChange({file});
@@ -85,14 +85,14 @@ TagUpdateResult UpdateTagsOfSelectedFiles(const std::vector<std::string>& FileNa
             outcome = NotWritten(FileOutcome::Failed(FileFailure::Other, file));
         }
         if (!outcome.write.ok()) {
-            ++result.Errors;
-            result.Failures.push_back(std::move(outcome.write));
+            ++result.errors;
+            result.failures.push_back(std::move(outcome.write));
         } else {
-            ++(outcome.written ? result.Written : result.Unchanged);
-            if (!outcome.leftOut.empty()) result.LeftOut.push_back({file, std::move(outcome.leftOut)});
+            ++(outcome.written ? result.written : result.unchanged);
+            if (!outcome.leftOut.empty()) result.leftOut.push_back({file, std::move(outcome.leftOut)});
         }
         ++done;
-        if (callbacks.Progress) callbacks.Progress(file, done);
+        if (callbacks.progress) callbacks.progress(file, done);
     }
     return result;
 }

@@ -26,34 +26,34 @@ namespace app {
 
 struct TagUpdateCallbacks {
     // After each document: its path and the number of documents done.
-    std::function<void(const std::string& FileName, int Done)> Progress;
+    std::function<void(const std::string& FileName, int Done)> progress;
     // Before each document; true stops the run there.
-    std::function<bool()> Cancelled;
+    std::function<bool()> cancelled;
     // How documents are read and written; none: FormatsIo (the session's
     // DocumentIo in the window).
-    const DocumentIo* Io = nullptr;
+    const DocumentIo* io = nullptr;
 };
 
 // Added tags a document could not hold (an ID3 v1 comment holds 28 to 30
 // bytes); it keeps every tag it held.
 struct TagsLeftOut {
-    std::string File;
-    std::vector<std::string> Tags;
+    std::string file;
+    std::vector<std::string> tags;
 };
 
 struct TagUpdateResult {
-    int Errors = 0;
+    int errors = 0;
     // Why each failed document was not written (WriteOutcomeText words it):
     // Vanished or NotAFile, NotSupported for a kind without a reader, why it
     // could not be read (OutcomeOfFailedRead), why no backup copy could be
     // made (backupCopy set), TooLarge when even the tags it keeps do not fit,
     // or the writer's own outcome.
-    std::vector<platform::FileOutcome> Failures;
-    std::vector<TagsLeftOut> LeftOut;
-    int Written = 0;
+    std::vector<platform::FileOutcome> failures;
+    std::vector<TagsLeftOut> leftOut;
+    int written = 0;
     // Documents whose tags were already what the change asks: not rewritten.
-    int Unchanged = 0;
-    bool Cancelled = false;
+    int unchanged = 0;
+    bool cancelled = false;
 };
 
 // Applies `change` to each of `FileNames` in order; the new tag texts are

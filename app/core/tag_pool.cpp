@@ -51,7 +51,7 @@ size_t TagPool::size() const {
     return n;
 }
 
-TagPool::Node* TagPool::Mutable(const Node* node) {
+TagPool::Node* TagPool::mutableNode(const Node* node) {
     // Only nodes of this pool are ever handed out, so a const_cast is sound;
     // the check keeps a node of another pool out.
     if (!node) throw std::invalid_argument("no node");
@@ -67,13 +67,13 @@ TagPool::Node* TagPool::Mutable(const Node* node) {
     return const_cast<Node*>(node);
 }
 
-std::vector<std::unique_ptr<TagPool::Node>>& TagPool::SiblingsOf(Node* parent) {
+std::vector<std::unique_ptr<TagPool::Node>>& TagPool::siblingsOf(Node* parent) {
     return parent ? parent->children_ : roots_;
 }
 
-void TagPool::Insert(Node* parent, std::unique_ptr<Node> node) {
+void TagPool::insert(Node* parent, std::unique_ptr<Node> node) {
     node->parent_ = parent;
-    auto& siblings = SiblingsOf(parent);
+    auto& siblings = siblingsOf(parent);
     if (batch_) {
         siblings.push_back(std::move(node));  // sorted once by endBatch()
         return;
@@ -85,39 +85,39 @@ void TagPool::Insert(Node* parent, std::unique_ptr<Node> node) {
 }
 
 const TagPool::Node* TagPool::add(const Node* parent, std::string text) {
-    Node* p = parent ? Mutable(parent) : nullptr;
+    Node* p = parent ? mutableNode(parent) : nullptr;
     auto node = std::make_unique<Node>();
     node->text_ = std::move(text);
     node->id_ = nextNodeId.fetch_add(1, std::memory_order_relaxed);
     const Node* added = node.get();
-    Insert(p, std::move(node));
-    Changed();
+    insert(p, std::move(node));
+    changed();
     return added;
 }
 
 void TagPool::remove(const Node* node) {
-    Node* n = Mutable(node);
-    auto& siblings = SiblingsOf(n->parent_);
+    Node* n = mutableNode(node);
+    auto& siblings = siblingsOf(n->parent_);
     siblings.erase(std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == n; }));
-    Changed();
+    changed();
 }
 
 void TagPool::moveUnder(const Node* node, const Node* newParent) {
-    Node* n = Mutable(node);
-    Node* p = newParent ? Mutable(newParent) : nullptr;
+    Node* n = mutableNode(node);
+    Node* p = newParent ? mutableNode(newParent) : nullptr;
     for (const Node* a = p; a; a = a->parent_)
         if (a == n) throw std::invalid_argument("a node cannot move below itself");
-    auto& siblings = SiblingsOf(n->parent_);
+    auto& siblings = siblingsOf(n->parent_);
     const auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == n; });
     std::unique_ptr<Node> owned = std::move(*it);
     siblings.erase(it);
-    Insert(p, std::move(owned));
-    Changed();
+    insert(p, std::move(owned));
+    changed();
 }
 
 void TagPool::clear() {
     roots_.clear();
-    Changed();
+    changed();
 }
 
 const TagPool::Node* TagPool::findFirst(std::string_view text) const {
@@ -137,20 +137,20 @@ const TagPool::Node* TagPool::findById(uint64_t id) const {
     return found;
 }
 
-std::vector<std::string> TagPool::Categories() const {
+std::vector<std::string> TagPool::categories() const {
     std::vector<std::string> out;
     out.reserve(roots_.size());
     for (const auto& c : roots_) out.push_back(c->text_);
     return out;
 }
 
-std::string TagPool::CategoryOfTag(std::string_view tag) const {
+std::string TagPool::categoryOfTag(std::string_view tag) const {
     const std::shared_ptr<const Lookup> lookup = lookup_.load(std::memory_order_acquire);
     const auto it = lookup->find(std::string(platform::Trim(tag)));
     return it == lookup->end() ? std::string() : it->second;
 }
 
-std::function<std::string(const std::string&)> TagPool::CategorySnapshot() const {
+std::function<std::string(const std::string&)> TagPool::categorySnapshot() const {
     return [lookup = lookup_.load(std::memory_order_acquire)](const std::string& tag) {
         const auto it = lookup->find(std::string(platform::Trim(tag)));
         return it == lookup->end() ? std::string() : it->second;
@@ -166,10 +166,10 @@ void TagPool::endBatch() {
         for (auto& s : siblings) self(self, s->children_);
     };
     sortLevel(sortLevel, roots_);
-    Changed();
+    changed();
 }
 
-void TagPool::Changed() {
+void TagPool::changed() {
     ++revision_;
     if (batch_) return;
     auto lookup = std::make_shared<Lookup>();

@@ -4,7 +4,7 @@
 // pool file edited by hand may bring deeper levels, which are kept. Siblings
 // stay sorted by platform::CompareText, ties in byte order.
 //
-// CategoryOfTag is a lookup (trimmed tag text -> first category in pool
+// categoryOfTag is a lookup (trimmed tag text -> first category in pool
 // order) rebuilt after every change and published as an immutable snapshot,
 // so index work on other threads may call it while the pool changes.
 
@@ -42,7 +42,7 @@ public:
 
     TagPool();
     ~TagPool();
-    // The pool's nodes move; whoever is told of changes (SetOnChange) stays
+    // The pool's nodes move; whoever is told of changes (setOnChange) stays
     // with the pool object and is told that its content was replaced.
     TagPool(TagPool&& other) noexcept;
     TagPool& operator=(TagPool&& other);
@@ -64,7 +64,7 @@ public:
     // Visits every node in pool order: each category, then its subtree.
     template <class F>
     void forEach(F&& visit) const {
-        for (const auto& c : roots_) Visit(*c, visit);
+        for (const auto& c : roots_) visitSubtree(*c, visit);
     }
     // The first node in pool order whose text is exactly `text`; null when none.
     const Node* findFirst(std::string_view text) const;
@@ -72,17 +72,17 @@ public:
 
     // The category texts in pool order (the category nodes are the nodes of
     // level 0 that forEach visits).
-    std::vector<std::string> Categories() const;
+    std::vector<std::string> categories() const;
     // The category of the first tag (level 1) in pool order whose trimmed
     // text equals the trimmed `tag`, with the same case; "" when none.
-    std::string CategoryOfTag(std::string_view tag) const;
+    std::string categoryOfTag(std::string_view tag) const;
     // A frozen copy of that lookup: callable on any thread, unaffected by
     // later changes of the pool (for an index rebuild on a worker thread).
-    std::function<std::string(const std::string& tag)> CategorySnapshot() const;
+    std::function<std::string(const std::string& tag)> categorySnapshot() const;
 
     // Called after every change of the pool (a batch load: once, at its end),
     // for what is made of the pool elsewhere (the index's categories).
-    void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+    void setOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
     // Counts every change; a view compares it to know when to rebuild.
     uint64_t revision() const { return revision_; }
@@ -96,14 +96,14 @@ private:
     using Lookup = std::unordered_map<std::string, std::string>;
 
     template <class F>
-    static void Visit(const Node& n, F& visit) {
+    static void visitSubtree(const Node& n, F& visit) {
         visit(n);
-        for (const auto& c : n.children_) Visit(*c, visit);
+        for (const auto& c : n.children_) visitSubtree(*c, visit);
     }
-    Node* Mutable(const Node* node);
-    std::vector<std::unique_ptr<Node>>& SiblingsOf(Node* parent);
-    void Insert(Node* parent, std::unique_ptr<Node> node);
-    void Changed();
+    Node* mutableNode(const Node* node);
+    std::vector<std::unique_ptr<Node>>& siblingsOf(Node* parent);
+    void insert(Node* parent, std::unique_ptr<Node> node);
+    void changed();
 
     std::vector<std::unique_ptr<Node>> roots_;
     uint64_t revision_ = 0;

@@ -9,29 +9,29 @@ ChangedTags ApplyTagChange(std::string_view Keywords, const TagChange& change, c
                            const TagTextFits& fits) {
     const formats::TagList before = formats::TagsOfText(Keywords);
     formats::TagList tags = before;
-    for (const std::string& tag : change.Remove) tags.Remove(platform::Trim(tag));
+    for (const std::string& tag : change.remove) tags.Remove(platform::Trim(tag));
 
     ChangedTags result;
     auto fitsText = [&](const std::string& text) { return !fits || fits(text); };
-    result.Text = formats::TagTextOf(tags.Items(), Separator);
-    if (!fitsText(result.Text)) {
-        result.Fits = false;
+    result.text = formats::TagTextOf(tags.Items(), Separator);
+    if (!fitsText(result.text)) {
+        result.fits = false;
         return result;
     }
-    for (const std::string& added : change.Add) {
+    for (const std::string& added : change.add) {
         const std::string_view tag = platform::Trim(added);
         if (tag.empty() || tags.Contains(tag)) continue;
         formats::TagList more = tags;
         more.Add(tag);
         std::string text = formats::TagTextOf(more.Items(), Separator);
         if (!fitsText(text)) {
-            result.LeftOut.emplace_back(tag);
+            result.leftOut.emplace_back(tag);
             continue;
         }
         tags = std::move(more);
-        result.Text = std::move(text);
+        result.text = std::move(text);
     }
-    result.Changed = tags.Items() != before.Items();
+    result.changed = tags.Items() != before.Items();
     return result;
 }
 

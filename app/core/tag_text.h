@@ -18,8 +18,8 @@ namespace app {
 // go and the tags that come. Tags compare trimmed and without regard to case;
 // a tag both removed and added stays.
 struct TagChange {
-    std::vector<std::string> Remove;
-    std::vector<std::string> Add;
+    std::vector<std::string> remove;
+    std::vector<std::string> add;
     bool operator==(const TagChange&) const = default;
 };
 
@@ -29,19 +29,19 @@ using TagTextFits = std::function<bool(const std::string& text)>;
 
 struct ChangedTags {
     // The document's new tag text, written with the separator in force.
-    std::string Text;
+    std::string text;
     // Added tags that did not fit; the document keeps every tag it held.
-    std::vector<std::string> LeftOut;
+    std::vector<std::string> leftOut;
     // False when even the tags the document keeps do not fit: nothing may be
     // written.
-    bool Fits = true;
+    bool fits = true;
     // False when the document's tags stay as they were (only their text
     // might differ, for instance in its separator).
-    bool Changed = false;
+    bool changed = false;
 };
 
 // A document's new tags: its own (`Keywords`) without those of
-// `change.Remove`, in the document's spelling, plus those of `change.Add` it
+// `change.remove`, in the document's spelling, plus those of `change.add` it
 // does not hold yet, in the order given while they fit. A tag the document
 // held is never dropped to make room for a new one.
 ChangedTags ApplyTagChange(std::string_view Keywords, const TagChange& change, char Separator,

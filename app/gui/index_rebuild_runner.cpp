@@ -32,7 +32,7 @@ struct IndexRebuildRunner::Job {
 
 IndexRebuildRunner::IndexRebuildRunner(Session& session, RunHost& host, Prompter& prompter, QObject* parent)
         : QObject(parent), session_(session), host_(host), prompter_(prompter) {
-    categorySnapshot_ = [this] { return session_.pool().CategorySnapshot(); };
+    categorySnapshot_ = [this] { return session_.pool().categorySnapshot(); };
 }
 
 IndexRebuildRunner::~IndexRebuildRunner() {

@@ -101,9 +101,9 @@ void MainWindow::connectParts() {
     // The Find tab's category box offers the pool's categories; a result leads
     // back to its folder on the Organize tab.
     PoolTree* pool = organizeTab_->poolTree();
-    findTab_->setCategories(session_.pool().Categories());
+    findTab_->setCategories(session_.pool().categories());
     connect(pool, &PoolTree::categoriesChanged, findTab_,
-            [this] { findTab_->setCategories(session_.pool().Categories()); });
+            [this] { findTab_->setCategories(session_.pool().categories()); });
     connect(findTab_, &FindTab::navigateRequested, this, [this](const QString&, const QByteArray& folder) {
         Guarded(prompter_, [&] { navigateToFolder(folder.toStdString()); });
     });

@@ -25,6 +25,17 @@ namespace app {
 
 OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& opener, RunHost& host, QWidget* parent)
         : QWidget(parent), session_(session), prompter_(prompter), opener_(opener), host_(host) {
+    buildWidgets();
+    buildFolderActions();
+    buildHelpers();
+    buildLayout();
+    connectCommands();
+    retranslate();
+    updateFolderCommands();
+    registerChangingCommands();
+}
+
+void OrganizeTab::buildWidgets() {
     rootEdit_ = new QLineEdit(this);
     rootEdit_->setObjectName(QStringLiteral("rootFolderEdit"));
     rootEdit_->installEventFilter(this);
@@ -40,7 +51,9 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     rootLabel_ = new QLabel(this);
     tagListLabel_ = new QLabel(this);
     poolLabel_ = new QLabel(this);
+}
 
+void OrganizeTab::buildFolderActions() {
     renameFolder_ = makeAction({}, "renameFolder");
     addFolder_ = makeAction({}, "addFolder");
     deleteFolder_ = makeAction({}, "deleteFolder");
@@ -57,13 +70,9 @@ OrganizeTab::OrganizeTab(Session& session, Prompter& prompter, DocumentOpener& o
     documentList_->setSharedActions(paste_, openLocation_);
     folderTree_->setDragSource(documentList_);
     folderTree_->setDropAllowed([this] { return !host_.runBusy() && documentList_->selectedCount() > 0; });
+}
 
-    buildHelpers();
-    buildLayout();
-    connectCommands();
-    retranslate();
-    updateFolderCommands();
-
+void OrganizeTab::registerChangingCommands() {
     for (QAction* a :
          {renameFolder_, addFolder_, deleteFolder_, paste_, documentList_->renameAction(), documentList_->cutAction()})
         host_.registerChangingCommand(a);
@@ -280,7 +289,8 @@ void OrganizeTab::renameSelectedDocument() {
     const std::string oldName = paths[0].substr(folder.size());
     std::string newName = oldName;
     if (!prompter_.InputQuery("Morvel", BytesOf(tr("Enter new filename")), newName)) return;
-    const RenameResult renamed = RenameDocument(folder, oldName, newName, session_.catalog(), session_.rules());
+    const RenameResult renamed =
+        RenameDocument(folder, oldName, newName, session_.catalog(), session_.rules(), session_.documents());
     switch (renamed.status) {
         case RenameStatus::Unchanged: return;
         case RenameStatus::Failed:
@@ -321,7 +331,8 @@ void OrganizeTab::pasteDocuments() {
     const std::string folder = folderTree_->currentFolder();
     MoveReport report;
     if (!cut.empty() && !folder.empty()) {
-        report = MoveDocuments(cut, folder, session_.catalog(), session_.rules(), confirmReplace());
+        report =
+            MoveDocuments(cut, folder, session_.catalog(), session_.rules(), confirmReplace(), session_.documents());
     }
     documentList_->showFolder(folder);
     cut.clear();
@@ -333,7 +344,8 @@ void OrganizeTab::moveSelectedDocumentsTo(const std::string& folder) {
     if (host_.runBusy()) return;
     const auto paths = documentList_->selectedPaths();
     if (paths.empty()) return;
-    const MoveReport report = MoveDocuments(paths, folder, session_.catalog(), session_.rules(), confirmReplace());
+    const MoveReport report =
+        MoveDocuments(paths, folder, session_.catalog(), session_.rules(), confirmReplace(), session_.documents());
     // Documents that stayed keep their selection.
     std::vector<std::string> stayed;
     for (const auto& p : paths)

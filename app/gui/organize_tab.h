@@ -100,6 +100,13 @@ protected:
 
 private:
     QAction* makeAction(const QKeySequence& shortcut, const QString& name);
+    // The root field and its buttons, the folder tree, the document list and the labels.
+    void buildWidgets();
+    // The folder commands, in the folder tree's menu; paste and open location
+    // shared with the document list; drags from the list onto the tree.
+    void buildFolderActions();
+    // The commands that change files or the index: disabled while a run is busy.
+    void registerChangingCommands();
     // Sets every text of the tab in the current language.
     void retranslate();
     // The tag list and the pool are named as their labels say, without the colon.

@@ -163,7 +163,7 @@ void PoolTree::currentNodeChanged(QTreeWidgetItem* current) {
 void PoolTree::poolChanged() { rebuild(); }
 
 void PoolTree::announceCategories() {
-    std::vector<std::string> categories = pool_.Categories();
+    std::vector<std::string> categories = pool_.categories();
     if (categories == announced_) return;
     announced_ = std::move(categories);
     emit categoriesChanged();
@@ -222,7 +222,7 @@ void PoolTree::deleteItemFromPool() {
 }
 
 bool PoolTree::savePool() {
-    const PoolWriteResult w = store_.Save(pool_);
+    const PoolWriteResult w = store_.save(pool_);
     if (!w.ok) prompter_.ShowError(BytesOf(writeErrorText(w)));
     return w.ok;
 }

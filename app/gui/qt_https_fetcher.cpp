@@ -49,6 +49,24 @@ void QtHttpsFetcher::Get(const std::string& address, Done done) {
         return;
     }
 
+    r->manager = new QNetworkAccessManager(this);
+    r->manager->setCookieJar(nullptr);
+    r->reply = r->manager->get(networkRequest(url));
+    // Qt would otherwise buffer whatever the server sends until the reply
+    // ends; with a small buffer the body is taken here and capped.
+    r->reply->setReadBufferSize(std::min<qint64>(limits_.maxBodyBytes, 16 * 1024));
+    connect(r->reply, &QNetworkReply::readyRead, this, [this, r] { takeChunk(r); });
+    connect(r->reply, &QNetworkReply::finished, this, [this, r] { finish(r, replyResult(r)); });
+
+    r->deadline = new QTimer(this);
+    r->deadline->setSingleShot(true);
+    connect(r->deadline, &QTimer::timeout, this, [r] {
+        if (r->reply && r->reply->isRunning()) r->reply->abort();  // finished follows at once
+    });
+    r->deadline->start(limits_.totalTimeoutMs);
+}
+
+QNetworkRequest QtHttpsFetcher::networkRequest(const QUrl& url) const {
     QNetworkRequest req(url);
     req.setTransferTimeout(limits_.transferTimeoutMs);
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -59,43 +77,31 @@ void QtHttpsFetcher::Get(const std::string& address, Done done) {
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!caCertificates_.isEmpty()) tls.setCaCertificates(caCertificates_);
     req.setSslConfiguration(tls);
+    return req;
+}
 
-    r->manager = new QNetworkAccessManager(this);
-    r->manager->setCookieJar(nullptr);
-    r->reply = r->manager->get(req);
-    // Qt would otherwise buffer whatever the server sends until the reply
-    // ends; with a small buffer the body is taken here and capped.
-    r->reply->setReadBufferSize(std::min<qint64>(limits_.maxBodyBytes, 16 * 1024));
+void QtHttpsFetcher::takeChunk(Request* r) {
+    const QByteArray chunk = r->reply->readAll();
+    if (static_cast<qint64>(r->body.size()) + chunk.size() > limits_.maxBodyBytes) {
+        r->tooLarge = true;
+        r->reply->abort();
+        return;
+    }
+    r->body.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+}
 
-    connect(r->reply, &QNetworkReply::readyRead, this, [this, r] {
-        const QByteArray chunk = r->reply->readAll();
-        if (static_cast<qint64>(r->body.size()) + chunk.size() > limits_.maxBodyBytes) {
-            r->tooLarge = true;
-            r->reply->abort();
-            return;
+FetchResult QtHttpsFetcher::replyResult(Request* r) const {
+    FetchResult result;
+    if (r->reply->error() == QNetworkReply::NoError && !r->tooLarge) {
+        const QByteArray rest = r->reply->readAll();
+        if (static_cast<qint64>(r->body.size()) + rest.size() <= limits_.maxBodyBytes) {
+            r->body.append(rest.constData(), static_cast<size_t>(rest.size()));
+            result.ok = true;
+            result.status = r->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            result.body = std::move(r->body);
         }
-        r->body.append(chunk.constData(), static_cast<size_t>(chunk.size()));
-    });
-    connect(r->reply, &QNetworkReply::finished, this, [this, r] {
-        FetchResult result;
-        if (r->reply->error() == QNetworkReply::NoError && !r->tooLarge) {
-            const QByteArray rest = r->reply->readAll();
-            if (static_cast<qint64>(r->body.size()) + rest.size() <= limits_.maxBodyBytes) {
-                r->body.append(rest.constData(), static_cast<size_t>(rest.size()));
-                result.ok = true;
-                result.status = r->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                result.body = std::move(r->body);
-            }
-        }
-        finish(r, std::move(result));
-    });
-
-    r->deadline = new QTimer(this);
-    r->deadline->setSingleShot(true);
-    connect(r->deadline, &QTimer::timeout, this, [r] {
-        if (r->reply && r->reply->isRunning()) r->reply->abort();  // finished follows at once
-    });
-    r->deadline->start(limits_.totalTimeoutMs);
+    }
+    return result;
 }
 
 void QtHttpsFetcher::finish(Request* r, FetchResult result) {

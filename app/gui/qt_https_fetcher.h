@@ -17,6 +17,9 @@
 
 #include "app/core/update_check.h"
 
+class QNetworkRequest;
+class QUrl;
+
 namespace app {
 
 struct HttpsFetcherLimits {
@@ -43,6 +46,12 @@ public:
 
 private:
     struct Request;
+    // The GET of `url`, with the limits and the CAs of this fetcher.
+    QNetworkRequest networkRequest(const QUrl& url) const;
+    // Takes what arrived into the body; a body over the limit aborts the reply.
+    void takeChunk(Request* request);
+    // What the ended reply brings: the rest of its body and its status, or a failure.
+    FetchResult replyResult(Request* request) const;
     void finish(Request* request, FetchResult result);
 
     QList<QSslCertificate> caCertificates_;

@@ -116,9 +116,9 @@ void SelectedTagsList::runUpdate(const TagChange& change) {
     if (paths.empty()) return;
     const std::string folder = documents_.currentFolder();
     TagUpdateCallbacks callbacks;
-    callbacks.Progress = [this](const std::string&, int done) { host_.runProgress(done); };
-    callbacks.Cancelled = [this] { return host_.runCancelled(); };
-    callbacks.Io = &session_.documents();
+    callbacks.progress = [this](const std::string&, int done) { host_.runProgress(done); };
+    callbacks.cancelled = [this] { return host_.runCancelled(); };
+    callbacks.io = &session_.documents();
 
     TagUpdateResult result;
     {
@@ -144,15 +144,15 @@ void SelectedTagsList::reportRun(const TagUpdateResult& result) {
         else
             prompter_.ShowMessage(failures.text);
     }
-    if (!result.LeftOut.empty()) {
+    if (!result.leftOut.empty()) {
         QString lines;
-        for (size_t i = 0; i < result.LeftOut.size() && i < kFailuresNamed; ++i) {
+        for (size_t i = 0; i < result.leftOut.size() && i < kFailuresNamed; ++i) {
             QStringList tags;
-            for (const std::string& tag : result.LeftOut[i].Tags) tags << TextOf(tag);
+            for (const std::string& tag : result.leftOut[i].tags) tags << TextOf(tag);
             lines += QStringLiteral("\n") +
-                     tr("%1: %2").arg(TextOf(result.LeftOut[i].File), tags.join(QStringLiteral(", ")));
+                     tr("%1: %2").arg(TextOf(result.leftOut[i].file), tags.join(QStringLiteral(", ")));
         }
-        if (result.LeftOut.size() > kFailuresNamed) lines += QStringLiteral("\n...");
+        if (result.leftOut.size() > kFailuresNamed) lines += QStringLiteral("\n...");
         prompter_.ShowMessage(
             BytesOf(tr("Not every tag fits into these files. They keep every tag they held; these were left out:%1")
                         .arg(lines)));

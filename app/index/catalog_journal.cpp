@@ -243,6 +243,60 @@ void Apply(Catalog& catalog, const Record& rec, size_t& replayed) {
     ++replayed;
 }
 
+// The record of the journal `data` at `i` among its sound frames.
+Record RecordAt(std::span<const uint8_t> data, const Frames& frames, size_t i) {
+    const auto [offset, length] = frames.records[i];
+    return Decode(data.subspan(offset, length));
+}
+
+// Where a replay starts, and the index's root.
+struct ReplayStart {
+    size_t from = 1;
+    std::string root;
+};
+
+// After the head when the journal is the set's; after the last save that
+// began, when that save placed another set. Nothing when the journal belongs
+// to neither.
+std::optional<ReplayStart> FindReplayStart(std::span<const uint8_t> data, const Frames& frames,
+                                           const std::string& setIdentity) {
+    if (frames.records.empty()) return std::nullopt;
+    const Record head = RecordAt(data, frames, 0);
+    if (head.kind != kHead) return std::nullopt;
+    std::optional<std::string> savedRoot;
+    size_t afterSave = 0;
+    for (size_t i = 1; i < frames.records.size(); ++i) {
+        const auto [offset, length] = frames.records[i];
+        if (char(data[offset]) != kSaving) continue;
+        savedRoot = RecordAt(data, frames, i).a;
+        afterSave = i + 1;
+    }
+    if (!setIdentity.empty() && head.a == setIdentity) return ReplayStart{1, head.b};
+    if (savedRoot && !setIdentity.empty()) return ReplayStart{afterSave, *savedRoot};
+    return std::nullopt;
+}
+
+// The records from `from` on, applied to the catalog, which records none of
+// them in its own journal meanwhile; their runs, for the paths in doubt.
+RunsInDoubt ApplyRecords(Catalog& catalog, std::span<const uint8_t> data, const Frames& frames, size_t from,
+                         size_t& replayed) {
+    CatalogRecorder* own = catalog.Journal();
+    catalog.SetJournal(nullptr);
+    RunsInDoubt runs;
+    try {
+        for (size_t i = from; i < frames.records.size(); ++i) {
+            const Record rec = RecordAt(data, frames, i);
+            runs.Take(rec);
+            Apply(catalog, rec, replayed);
+        }
+    } catch (...) {
+        catalog.SetJournal(own);
+        throw;
+    }
+    catalog.SetJournal(own);
+    return runs;
+}
+
 }  // namespace
 
 std::string CatalogJournalPath(const std::string& Dir) { return Dir + "Index.log"; }
@@ -286,51 +340,13 @@ JournalReplay ReplayCatalogJournal(Catalog& catalog, const std::string& Dir, con
         std::string_view(reinterpret_cast<const char*>(data.data()), kMagic.size()) != kMagic)
         return out;
     const Frames frames = ReadFrames(data);
-    auto record = [&](size_t i) {
-        const auto [offset, length] = frames.records[i];
-        return Decode(data.subspan(offset, length));
-    };
-    if (frames.records.empty()) return out;
-    const Record head = record(0);
-    if (head.kind != kHead) return out;
-
-    // Where the replay starts: after the head when the journal is the set's;
-    // after the last save that began, when that save placed another set.
-    size_t from = 1;
-    std::optional<std::string> savedRoot;
-    size_t afterSave = 0;
-    for (size_t i = 1; i < frames.records.size(); ++i) {
-        const auto [offset, length] = frames.records[i];
-        if (char(data[offset]) != kSaving) continue;
-        savedRoot = record(i).a;
-        afterSave = i + 1;
-    }
-    if (!setIdentity.empty() && head.a == setIdentity) {
-        out.root = head.b;
-    } else if (savedRoot && !setIdentity.empty()) {
-        out.root = *savedRoot;
-        from = afterSave;
-    } else {
-        return out;
-    }
+    const std::optional<ReplayStart> start = FindReplayStart(data, frames, setIdentity);
+    if (!start) return out;
+    out.root = start->root;
     out.belongs = true;
     out.soundLength = frames.soundLength;
     out.records = frames.records.size() - 1;
-
-    CatalogRecorder* own = catalog.Journal();
-    catalog.SetJournal(nullptr);
-    RunsInDoubt runs;
-    try {
-        for (size_t i = from; i < frames.records.size(); ++i) {
-            const Record rec = record(i);
-            runs.Take(rec);
-            Apply(catalog, rec, out.replayed);
-        }
-    } catch (...) {
-        catalog.SetJournal(own);
-        throw;
-    }
-    catalog.SetJournal(own);
+    const RunsInDoubt runs = ApplyRecords(catalog, data, frames, start->from, out.replayed);
     out.inDoubt = runs.InDoubt(thisBoot ? *thisBoot : MachineBootId());
     return out;
 }

@@ -155,8 +155,8 @@ TEST(DocumentChanges, TheRebuildAndTheTagRunGoOnPastADocumentCutShort) {
     const std::vector<uint8_t> smallBefore = testing_support::ReadBytes(small);
     Catalog catalog;
     const TagUpdateResult t = UpdateTagsOfSelectedFiles({big, small}, {{}, {"new"}}, catalog, RulesOf(ini));
-    EXPECT_EQ(t.Errors, 1);
-    EXPECT_EQ(t.Written, 1);
+    EXPECT_EQ(t.errors, 1);
+    EXPECT_EQ(t.written, 1);
     EXPECT_EQ(SummarizeTagRun(t).text,
               "\"" + big +
                   "\" could not be written: another program changed the file after it was read. Please try "
@@ -194,8 +194,8 @@ TEST(DocumentChanges, ADocumentCutShortAsItsNewVersionIsWrittenIsOneAnotherProgr
         Catalog catalog;
         const TagUpdateResult t = UpdateTagsOfSelectedFiles({doc}, {{}, {"new"}}, catalog, RulesOf(ini));
         EXPECT_TRUE(gCutPath.empty()) << "the write did not come as far as the copy";
-        ASSERT_EQ(t.Failures.size(), 1u);
-        EXPECT_EQ(t.Failures[0].cause, platform::FileFailure::Changed) << t.Failures[0].detail;
+        ASSERT_EQ(t.failures.size(), 1u);
+        EXPECT_EQ(t.failures[0].cause, platform::FileFailure::Changed) << t.failures[0].detail;
         EXPECT_EQ(SummarizeTagRun(t).text,
                   "\"" + doc +
                       "\" could not be written: another program changed the file after it was read. Please try "

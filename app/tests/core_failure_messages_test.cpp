@@ -126,7 +126,7 @@ std::string MessageOf(const Row& row, const Place& p) {
                 if (row.cause == Cause::Vanished) platform::DeleteFileAt(file);
                 if (row.cause == Cause::Changed) testing_support::WriteText(file, "a newer version");
             });
-            callbacks.Io = &io;
+            callbacks.io = &io;
             const TagUpdateResult r =
                 UpdateTagsOfSelectedFiles({p.doc}, {{}, {"new"}}, catalog, RulesOf(ini), callbacks);
             const FailureSummary s = SummarizeTagRun(r);

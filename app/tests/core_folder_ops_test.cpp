@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "app/core/list_documents.h"
+#include "app/tests/scripted_io.h"
 #include "app/tests/tagged_info.h"
 #include "platform/file_moves.h"
 #include "platform/file_ops.h"
@@ -151,6 +152,25 @@ TEST(MoveDocuments, AnUnindexedDocumentIsIndexedAtItsNewPlace) {
     EXPECT_EQ(f.Move({f.a + "song.mp3"}, f.b).moved, 1);
     EXPECT_EQ(f.catalog.JoinedMatches(f.b + "song.mp3", false), "old;tags");
     EXPECT_EQ(f.catalog.DocIDOfFile(f.a + "song.mp3"), -1);
+}
+
+// A document the index did not know is read at its new place through the
+// DocumentIo handed in (the session's, in the window), not the formats directly.
+TEST(MoveDocuments, AnUnindexedDocumentIsReadThroughTheDocumentIoGiven) {
+    Folders f;
+    std::vector<std::string> read;
+    const ScriptedIo io([&](const std::string& path, formats::Info& info) {
+        read.push_back(path);
+        info = Tagged("from;io");
+    });
+    f.Put(f.a + "moved.pdf");
+    f.Put(f.a + "renamed.pdf");
+    EXPECT_EQ(MoveDocuments({f.a + "moved.pdf"}, f.b, f.catalog, RulesOf(f.ini), f.confirm, io).moved, 1);
+    EXPECT_EQ(RenameDocument(f.a, "renamed.pdf", "new.pdf", f.catalog, RulesOf(f.ini), io).status,
+              RenameStatus::Renamed);
+    EXPECT_EQ(read, (std::vector<std::string>{f.b + "moved.pdf", f.a + "new.pdf"}));
+    EXPECT_EQ(f.catalog.JoinedMatches(f.b + "moved.pdf", false), "from;io");
+    EXPECT_EQ(f.catalog.JoinedMatches(f.a + "new.pdf", false), "from;io");
 }
 
 TEST(MoveDocuments, OwnFolderReplaceQuestionAndOddNames) {

@@ -33,30 +33,30 @@ TEST(PoolStore, StartsFromKeywordsDatThenExampleDatThenEmpty) {
     EXPECT_EQ(store.path(), data.path() + "/keywords.dat");
 
     // Nothing anywhere: an empty pool.
-    EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
+    EXPECT_FALSE(store.loadAtStart(pool, ini, program.path() + "/"));
     EXPECT_TRUE(pool.empty());
 
     // Example.dat beside the program.
     testing_support::WriteText(program.file("Example.dat"), "Program\r\n");
-    EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
-    EXPECT_EQ(pool.Categories(), std::vector<std::string>{"Program"});
+    EXPECT_FALSE(store.loadAtStart(pool, ini, program.path() + "/"));
+    EXPECT_EQ(pool.categories(), std::vector<std::string>{"Program"});
 
     // "BackupPath" set (with or without its delimiter) wins over the program's folder.
     testing_support::WriteText(backups.file("Example.dat"), "Backup\r\n");
     for (const std::string& set : {backups.path(), backups.path() + "/"}) {
         ini.Write(platform::settings::kBackupPath, set);
-        EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
-        EXPECT_EQ(pool.Categories(), std::vector<std::string>{"Backup"});
+        EXPECT_FALSE(store.loadAtStart(pool, ini, program.path() + "/"));
+        EXPECT_EQ(pool.categories(), std::vector<std::string>{"Backup"});
     }
     // Set but empty (a first-use Cancel stored it): the program's folder.
     ini.Write(platform::settings::kBackupPath, "");
-    store.LoadAtStart(pool, ini, program.path() + "/");
-    EXPECT_EQ(pool.Categories(), std::vector<std::string>{"Program"});
+    store.loadAtStart(pool, ini, program.path() + "/");
+    EXPECT_EQ(pool.categories(), std::vector<std::string>{"Program"});
     EXPECT_EQ(PoolBackupFolder(ini, ""), "");  // never "/Example.dat"
 
     // keywords.dat wins over both.
     testing_support::WriteText(store.path(), kPool);
-    EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
+    EXPECT_FALSE(store.loadAtStart(pool, ini, program.path() + "/"));
     EXPECT_EQ(SerializePool(pool), kPool);
 }
 
@@ -69,7 +69,7 @@ TEST(PoolStore, ADamagedKeywordsDatIsKeptOnceBeforeAnyWrite) {
     testing_support::WriteText(store.path() + ".bad", "an older copy");
 
     TagPool pool;
-    const auto notice = store.LoadAtStart(pool, ini, program.path() + "/");
+    const auto notice = store.loadAtStart(pool, ini, program.path() + "/");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->file, store.path());
     EXPECT_EQ(notice->error, PoolReadError::LevelJump);
@@ -81,7 +81,7 @@ TEST(PoolStore, ADamagedKeywordsDatIsKeptOnceBeforeAnyWrite) {
     EXPECT_EQ(SerializePool(pool), "Kept\r\n\tone\r\n");  // the nodes read before the fault
 
     // The next write goes ahead; the copy stays.
-    EXPECT_TRUE(store.Save(pool).ok);
+    EXPECT_TRUE(store.save(pool).ok);
     EXPECT_EQ(ReadText(store.path()), "Kept\r\n\tone\r\n");
     EXPECT_EQ(ReadText(store.path() + ".bad1"), damaged);
 }
@@ -97,7 +97,7 @@ TEST(PoolStore, AKeywordsDatCutInItsLastLineIsReportedAndKept) {
     testing_support::WriteText(store.path(), cut);
 
     TagPool pool;
-    const auto notice = store.LoadAtStart(pool, ini, program.path() + "/");
+    const auto notice = store.loadAtStart(pool, ini, program.path() + "/");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->file, store.path());
     EXPECT_EQ(notice->error, PoolReadError::CutShort);
@@ -105,11 +105,11 @@ TEST(PoolStore, AKeywordsDatCutInItsLastLineIsReportedAndKept) {
     EXPECT_EQ(notice->keptCopy, store.path() + ".bad");
     EXPECT_EQ(ReadText(store.path() + ".bad"), cut);
     EXPECT_EQ(SerializePool(pool), "Projects\r\n\tAlpha\r\n\tBeta\r\nYears\r\n");
-    EXPECT_TRUE(store.Save(pool).ok);
+    EXPECT_TRUE(store.save(pool).ok);
     EXPECT_EQ(ReadText(store.path()), "Projects\r\n\tAlpha\r\n\tBeta\r\nYears\r\n");
 
     // The next start reads what was written without a word.
-    EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
+    EXPECT_FALSE(store.loadAtStart(pool, ini, program.path() + "/"));
 }
 
 TEST(PoolStore, WhenTheDamagedFileCannotBeKeptNothingOverwritesIt) {
@@ -118,12 +118,12 @@ TEST(PoolStore, WhenTheDamagedFileCannotBeKeptNothingOverwritesIt) {
     PoolStore store(data.path());
     platform::ForceDirectories(store.path());  // "keywords.dat" is a folder: unreadable, uncopyable
     TagPool pool;
-    const auto notice = store.LoadAtStart(pool, ini, program.path() + "/");
+    const auto notice = store.loadAtStart(pool, ini, program.path() + "/");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->error, PoolReadError::Unreadable);
     EXPECT_TRUE(notice->copyFailed);
     pool.add(nullptr, "new");
-    const PoolWriteResult w = store.Save(pool);
+    const PoolWriteResult w = store.save(pool);
     EXPECT_FALSE(w.ok);
     EXPECT_TRUE(w.blocked);
     EXPECT_TRUE(platform::DirectoryExists(store.path()));
@@ -138,7 +138,7 @@ TEST(PoolStore, AFailedWriteKeepsTheOldBytes) {
     PoolWriteResult w;
     {
         const testing_support::FileSizeLimit limit(1000);
-        w = store.Save(pool);
+        w = store.save(pool);
     }
     EXPECT_FALSE(w.ok);
     EXPECT_FALSE(w.blocked);
@@ -232,7 +232,7 @@ TEST(PoolRestore, ReplacesThePoolOnlyWithAGoodFile) {
     EXPECT_EQ(prompter.dialogStarts.back(), dir.path() + "/");
     EXPECT_EQ(prompter.dialogs.back(), "open: title");
     EXPECT_EQ(SerializePool(pool), kPool);
-    EXPECT_EQ(pool.CategoryOfTag("Alpha"), "Projects");
+    EXPECT_EQ(pool.categoryOfTag("Alpha"), "Projects");
 }
 
 TEST(PoolStore, TheShippedExampleIsAGoodPoolFile) {

@@ -12,12 +12,12 @@ namespace {
 
 TagUpdateResult TagRun(int written, int unchanged, int errors, bool cancelled, size_t reasons) {
     TagUpdateResult r;
-    r.Written = written;
-    r.Unchanged = unchanged;
-    r.Errors = errors;
-    r.Cancelled = cancelled;
+    r.written = written;
+    r.unchanged = unchanged;
+    r.errors = errors;
+    r.cancelled = cancelled;
     for (size_t i = 0; i < reasons; ++i)
-        r.Failures.push_back(platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, "/d/x.pdf"));
+        r.failures.push_back(platform::FileOutcome::Failed(platform::FileFailure::ReadOnly, "/d/x.pdf"));
     return r;
 }
 

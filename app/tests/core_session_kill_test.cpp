@@ -96,7 +96,7 @@ struct Scene {
         Rebuild(s, rootB);
         s.setBackupCopies(false);
         const TagUpdateResult run = UpdateTagsOfSelectedFiles(docsB, {{}, {"Crash"}}, s.catalog(), s.rules());
-        EXPECT_EQ(run.Written, 6);
+        EXPECT_EQ(run.written, 6);
     }
     // config.ini with the scene's folder as "@", to be compared across scenes.
     std::string SettingsText() const {
@@ -167,7 +167,7 @@ TEST(SessionKill, ACloseEndedAtAnyStepKeepsTheChosenSettingsAndTheRootsOwnIndex)
         scene.ExpectIndexOfB(t);
         EXPECT_EQ(t.indexBroughtUpToDate(), 0u);
         // No backup copy made by the next run.
-        ASSERT_EQ(UpdateTagsOfSelectedFiles({scene.docsB[0]}, {{}, {"Again"}}, t.catalog(), t.rules()).Written, 1);
+        ASSERT_EQ(UpdateTagsOfSelectedFiles({scene.docsB[0]}, {{}, {"Again"}}, t.catalog(), t.rules()).written, 1);
         EXPECT_FALSE(platform::PathExists(scene.rootB + ".backup"));
     }
 }
@@ -206,11 +206,11 @@ TEST(SessionKill, ATagRunEndedAtAnyMomentLeavesAnIndexThatAgreesWithTheDocuments
             s.chooseStartRoot();
             const std::string at = scene.docsB[c.document];
             TagUpdateCallbacks callbacks;
-            callbacks.Cancelled = [&] {
+            callbacks.cancelled = [&] {
                 if (c.moment == BeforeTheRun) ::_exit(0);
                 return false;
             };
-            callbacks.Progress = [&](const std::string& file, int) {
+            callbacks.progress = [&](const std::string& file, int) {
                 if (c.moment == BetweenDocuments && file == at) ::_exit(0);
             };
             const ScriptedIo io({}, [&](const std::string& file, const formats::Info& info) {
@@ -219,7 +219,7 @@ TEST(SessionKill, ATagRunEndedAtAnyMomentLeavesAnIndexThatAgreesWithTheDocuments
                 if (c.moment == AfterAWrite && file == at) ::_exit(0);
                 return written;
             });
-            callbacks.Io = &io;
+            callbacks.io = &io;
             UpdateTagsOfSelectedFiles(scene.docsB, {{}, {"Second"}}, s.catalog(), s.rules(), callbacks);
             return 3;
         });

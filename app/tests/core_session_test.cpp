@@ -758,7 +758,7 @@ TEST(Session, ATagsNewCategoryInThePoolReachesFindAtOnce) {
             EXPECT_EQ(CategoryResults(s.catalog(), category), documents) << category;
         // What a rebuild with this pool would record.
         Catalog rebuilt;
-        rebuilt.SetCategoryOfTag([&](const std::string& tag) { return pool.CategoryOfTag(tag); });
+        rebuilt.SetCategoryOfTag([&](const std::string& tag) { return pool.categoryOfTag(tag); });
         rebuilt.AddFileToCatalog("/r/a.pdf", Tagged("Karte;Meer"));
         rebuilt.AddFileToCatalog("/r/b.pdf", Tagged("Meer"));
         EXPECT_EQ(IndexedCategories(s.catalog()), IndexedCategories(rebuilt));

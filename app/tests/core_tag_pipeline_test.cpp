@@ -114,10 +114,10 @@ TEST(TagText, AChangeAppliesToTheDocumentsOwnTags) {
     };
     for (const auto& c : cases) {
         const ChangedTags r = ApplyTagChange(c.keywords, {c.remove, c.add}, c.separator);
-        EXPECT_EQ(r.Text, c.result) << c.keywords << " '" << c.separator << "'";
-        EXPECT_EQ(r.Changed, c.changed) << c.keywords;
-        EXPECT_TRUE(r.Fits);
-        EXPECT_TRUE(r.LeftOut.empty());
+        EXPECT_EQ(r.text, c.result) << c.keywords << " '" << c.separator << "'";
+        EXPECT_EQ(r.changed, c.changed) << c.keywords;
+        EXPECT_TRUE(r.fits);
+        EXPECT_TRUE(r.leftOut.empty());
     }
 }
 
@@ -151,10 +151,10 @@ TEST(TagText, ATagTheDocumentHeldIsNeverDroppedForANewOne) {
     };
     for (const auto& c : cases) {
         const ChangedTags r = ApplyTagChange(c.keywords, {c.remove, c.add}, ';', thirty);
-        EXPECT_EQ(r.Fits, c.fits) << c.keywords;
+        EXPECT_EQ(r.fits, c.fits) << c.keywords;
         if (!c.fits) continue;
-        EXPECT_EQ(r.Text, c.result) << c.keywords;
-        EXPECT_EQ(r.LeftOut, c.leftOut) << c.keywords;
+        EXPECT_EQ(r.text, c.result) << c.keywords;
+        EXPECT_EQ(r.leftOut, c.leftOut) << c.keywords;
     }
 }
 
@@ -162,8 +162,8 @@ TEST(TagPipeline, EachDocumentGetsItsOwnTagsChangedAndTheIndexFollows) {
     Library lib;
     const auto a = lib.Add("a.pdf", "a;b");
     const auto r = lib.Update({a}, {}, V({"c"}));
-    EXPECT_EQ(r.Errors, 0);
-    EXPECT_EQ(r.Written, 1);
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_EQ(r.written, 1);
     EXPECT_EQ(ReadText(a), "a;b;c");
     EXPECT_EQ(lib.Indexed(a), "a;b;c");
 
@@ -191,8 +191,8 @@ TEST(TagPipeline, ADocumentNotIndexedOrChangedSinceKeepsItsOwnTags) {
     const auto lied = lib.Add("lied.pdf", "x");
     testing_support::WriteText(lied, "x;y");
     const auto r = lib.Update({lied}, {}, V({"y"}));
-    EXPECT_EQ(r.Written, 0);
-    EXPECT_EQ(r.Unchanged, 1);
+    EXPECT_EQ(r.written, 0);
+    EXPECT_EQ(r.unchanged, 1);
     EXPECT_EQ(lib.docs.written, (std::vector<std::string>{fresh, stale}));
     EXPECT_EQ(lib.Indexed(lied), "x;y");
 }
@@ -224,11 +224,11 @@ TEST(TagPipeline, AFailedWriteAmongThreeLeavesThatDocumentAndItsIndexRows) {
     lib.docs.failingWrites = {b};
     const auto before = testing_support::ReadBytes(b);
     const auto r = lib.Update({a, b, c}, {}, V({"a", "c"}));
-    EXPECT_EQ(r.Errors, 1);
-    ASSERT_EQ(r.Failures.size(), 1u);
-    EXPECT_EQ(r.Failures[0].file, b);
-    EXPECT_EQ(r.Failures[0].cause, platform::FileFailure::ReadOnly);  // the writer's own outcome
-    EXPECT_EQ(r.Written, 2);
+    EXPECT_EQ(r.errors, 1);
+    ASSERT_EQ(r.failures.size(), 1u);
+    EXPECT_EQ(r.failures[0].file, b);
+    EXPECT_EQ(r.failures[0].cause, platform::FileFailure::ReadOnly);  // the writer's own outcome
+    EXPECT_EQ(r.written, 2);
     EXPECT_EQ(ReadText(a), "a;b;c");
     EXPECT_EQ(ReadText(c), "a;c");
     EXPECT_EQ(lib.Indexed(a), "a;b;c");
@@ -244,8 +244,8 @@ TEST(TagPipeline, EachDocumentIsReadIntoAFreshRecord) {
     const auto c = lib.Add("c.pdf", "c");
     lib.docs.unknownKinds = {odd};  // the reader leaves FileType as it found it
     const auto r = lib.Update({a, odd, c}, {}, V({"n"}));
-    EXPECT_EQ(r.Errors, 1);
-    EXPECT_EQ(r.Failures.at(0).cause, platform::FileFailure::NotSupported);
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_EQ(r.failures.at(0).cause, platform::FileFailure::NotSupported);
     EXPECT_EQ(lib.docs.written, (std::vector<std::string>{a, c}));
     EXPECT_EQ(ReadText(odd), "b");
     EXPECT_EQ(lib.Indexed(odd), "b");
@@ -258,12 +258,12 @@ TEST(TagPipeline, VanishedDamagedAndUnreadableDocumentsAreCountedAndLeftAlone) {
     const auto fine = lib.Add("fine.pdf", "f");
     lib.docs.throwingReads = {damaged};
     const auto r = lib.Update({gone, damaged, fine}, {}, V({"n"}));
-    EXPECT_EQ(r.Errors, 2);
-    ASSERT_EQ(r.Failures.size(), 2u);
-    EXPECT_EQ(r.Failures[0].file, gone);
-    EXPECT_EQ(r.Failures[0].cause, platform::FileFailure::Vanished);
-    EXPECT_EQ(r.Failures[1].file, damaged);
-    EXPECT_EQ(r.Failures[1].cause, platform::FileFailure::Damaged);
+    EXPECT_EQ(r.errors, 2);
+    ASSERT_EQ(r.failures.size(), 2u);
+    EXPECT_EQ(r.failures[0].file, gone);
+    EXPECT_EQ(r.failures[0].cause, platform::FileFailure::Vanished);
+    EXPECT_EQ(r.failures[1].file, damaged);
+    EXPECT_EQ(r.failures[1].cause, platform::FileFailure::Damaged);
     EXPECT_FALSE(platform::PathExists(gone));
     EXPECT_EQ(ReadText(damaged), "d");
     EXPECT_EQ(ReadText(fine), "f;n");
@@ -276,11 +276,11 @@ TEST(TagPipeline, CancelStopsBeforeTheNextDocument) {
     for (int i = 0; i < 5; ++i) files.push_back(lib.Add("d" + std::to_string(i) + ".pdf", "old"));
     auto callbacks = lib.docs.callbacks();
     std::vector<int> progress;
-    callbacks.Progress = [&](const std::string&, int done) { progress.push_back(done); };
-    callbacks.Cancelled = [&] { return progress.size() == 2; };
+    callbacks.progress = [&](const std::string&, int done) { progress.push_back(done); };
+    callbacks.cancelled = [&] { return progress.size() == 2; };
     const auto r = UpdateTagsOfSelectedFiles(files, {{}, V({"new"})}, lib.catalog, RulesOf(lib.ini), callbacks);
-    EXPECT_TRUE(r.Cancelled);
-    EXPECT_EQ(r.Written, 2);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.written, 2);
     EXPECT_EQ(progress, (std::vector<int>{1, 2}));
     for (int i = 0; i < 5; ++i) {
         const std::string expected = i < 2 ? "new;old" : "old";
@@ -295,8 +295,8 @@ TEST(TagPipeline, NoWriteWhenTheBackupCannotBeMade) {
     const auto a = lib.Add("a.pdf", "a");
     testing_support::WriteText(lib.dir.file(".backup"), "a file in the backup folder's place");
     const auto r = lib.Update({a}, {}, V({"n"}));
-    EXPECT_EQ(r.Errors, 1);
-    EXPECT_EQ(WriteOutcomeText(r.Failures.at(0)), "\"" + a +
+    EXPECT_EQ(r.errors, 1);
+    EXPECT_EQ(WriteOutcomeText(r.failures.at(0)), "\"" + a +
                                                       "\" was not written: no backup copy could be made: "
                                                       "a file stands where the folder \"" +
                                                       lib.dir.file(".backup") + "\" belongs");
@@ -335,13 +335,13 @@ TEST(TagPipeline, AWriteWhoseTagsDoNotReadBackIsAFailure) {
         if (f == unreadable) lib.docs.throwingReads = {unreadable};
     };
     const TagUpdateResult result = lib.Update({silent, unreadable, good}, {}, V({"n"}));
-    EXPECT_EQ(result.Errors, 2);
-    EXPECT_EQ(result.Written, 1);
-    ASSERT_EQ(result.Failures.size(), 2u);
-    EXPECT_EQ(result.Failures[0].file, silent);
-    EXPECT_EQ(result.Failures[0].cause, platform::FileFailure::Damaged);
-    EXPECT_EQ(result.Failures[1].file, unreadable);
-    EXPECT_EQ(result.Failures[1].cause, platform::FileFailure::Damaged);
+    EXPECT_EQ(result.errors, 2);
+    EXPECT_EQ(result.written, 1);
+    ASSERT_EQ(result.failures.size(), 2u);
+    EXPECT_EQ(result.failures[0].file, silent);
+    EXPECT_EQ(result.failures[0].cause, platform::FileFailure::Damaged);
+    EXPECT_EQ(result.failures[1].file, unreadable);
+    EXPECT_EQ(result.failures[1].cause, platform::FileFailure::Damaged);
     EXPECT_EQ(lib.Indexed(silent), "a");
     EXPECT_EQ(lib.Indexed(good), "a;n");
 }
@@ -360,7 +360,7 @@ TEST(TagPipeline, FailedWritesLeaveTheBackupGenerationsAsTheyWere) {
         const size_t files = std::distance(std::filesystem::directory_iterator(BackupFolderOf(a)), {});
 
         lib.docs.failingWrites = {a};
-        for (const char* tag : {"x", "y"}) EXPECT_EQ(lib.Update({a}, {}, V({tag})).Errors, 1);
+        for (const char* tag : {"x", "y"}) EXPECT_EQ(lib.Update({a}, {}, V({tag})).errors, 1);
         for (int k = 0; k <= generations; ++k)
             EXPECT_EQ(testing_support::ReadBytes(BackupCopyPath(a, k)), before[size_t(k)])
                 << generations << " generations, generation " << k;
@@ -401,16 +401,16 @@ TEST(TagPipeline, AnMp3FileKeepsItsTagsAndNamesTheNewOnesLeftOut) {
             ASSERT_TRUE(formats::WriteMp3Info(mp3, info).ok());
         }
         const auto r = UpdateTagsOfSelectedFiles({mp3}, {{}, c.add}, catalog, RulesOf(ini));
-        EXPECT_EQ(r.Errors, 0);
+        EXPECT_EQ(r.errors, 0);
         formats::Info info;
         formats::ReadMp3Info(info, mp3);
         EXPECT_EQ(info.Keywords, c.after) << c.before;
         if (c.leftOut.empty()) {
-            EXPECT_TRUE(r.LeftOut.empty());
+            EXPECT_TRUE(r.leftOut.empty());
         } else {
-            ASSERT_EQ(r.LeftOut.size(), 1u);
-            EXPECT_EQ(r.LeftOut[0].File, mp3);
-            EXPECT_EQ(r.LeftOut[0].Tags, c.leftOut) << c.before;
+            ASSERT_EQ(r.leftOut.size(), 1u);
+            EXPECT_EQ(r.leftOut[0].file, mp3);
+            EXPECT_EQ(r.leftOut[0].tags, c.leftOut) << c.before;
         }
         // The index holds what the comment holds.
         std::vector<std::string> indexed = catalog.TagsOfDocument(mp3);

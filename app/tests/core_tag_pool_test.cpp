@@ -130,7 +130,7 @@ TEST(PoolFile, RefusesWhatIsNoPoolFile) {
 
 TEST(PoolFile, SiblingsAreSortedWithoutRegardToCaseThenByBytes) {
     const TagPool pool = Pool("b\r\nB\r\n\xC3\xA4\r\na\r\nA\r\nc\r\n");
-    std::vector<std::string> order = pool.Categories();
+    std::vector<std::string> order = pool.categories();
     // "a" < "ä" < "b" without regard to case; "A" before "a" by bytes.
     EXPECT_EQ(order, (std::vector<std::string>{"A", "a", "\xC3\xA4", "B", "b", "c"}));
 }
@@ -139,24 +139,24 @@ TEST(PoolFile, SiblingsAreSortedWithoutRegardToCaseThenByBytes) {
 
 TEST(TagPoolLookup, CategoryOfTagIsTheFirstCategoryInPoolOrder) {
     TagPool pool = Pool("Projects\r\n\tAlpha\r\n\tBeta\r\nYears\r\n\tAlpha\r\n\t2024\r\n\t\tdeep\r\n");
-    EXPECT_EQ(pool.CategoryOfTag(" Alpha "), "Projects");
-    EXPECT_EQ(pool.CategoryOfTag("alpha"), "");
-    EXPECT_EQ(pool.CategoryOfTag("2024"), "Years");
-    EXPECT_EQ(pool.CategoryOfTag("deep"), "");      // only tags directly under a category
-    EXPECT_EQ(pool.CategoryOfTag("Projects"), "");  // a category is no tag
-    EXPECT_EQ(pool.Categories(), (std::vector<std::string>{"Projects", "Years"}));
+    EXPECT_EQ(pool.categoryOfTag(" Alpha "), "Projects");
+    EXPECT_EQ(pool.categoryOfTag("alpha"), "");
+    EXPECT_EQ(pool.categoryOfTag("2024"), "Years");
+    EXPECT_EQ(pool.categoryOfTag("deep"), "");      // only tags directly under a category
+    EXPECT_EQ(pool.categoryOfTag("Projects"), "");  // a category is no tag
+    EXPECT_EQ(pool.categories(), (std::vector<std::string>{"Projects", "Years"}));
 
     // Rebuilt on every change; a snapshot keeps what it saw.
-    const auto snapshot = pool.CategorySnapshot();
+    const auto snapshot = pool.categorySnapshot();
     pool.remove(Category(pool, "Projects"));
     EXPECT_EQ(snapshot(" Alpha"), "Projects");
-    EXPECT_EQ(pool.CategoryOfTag("Alpha"), "Years");
+    EXPECT_EQ(pool.categoryOfTag("Alpha"), "Years");
     const auto* a = pool.add(nullptr, "A first");
     pool.add(a, "Alpha");
-    EXPECT_EQ(pool.CategoryOfTag("Alpha"), "A first");
+    EXPECT_EQ(pool.categoryOfTag("Alpha"), "A first");
     pool.moveUnder(TagIn(Category(pool, "Years"), "2024"), a);
-    EXPECT_EQ(pool.CategoryOfTag("2024"), "A first");
-    EXPECT_EQ(pool.CategoryOfTag("deep"), "");
+    EXPECT_EQ(pool.categoryOfTag("2024"), "A first");
+    EXPECT_EQ(pool.categoryOfTag("deep"), "");
 }
 
 TEST(TagPoolLookup, LookupsRunBesideChanges) {
@@ -164,7 +164,7 @@ TEST(TagPoolLookup, LookupsRunBesideChanges) {
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         while (!stop) {
-            const std::string c = pool.CategoryOfTag("t");
+            const std::string c = pool.categoryOfTag("t");
             EXPECT_TRUE(c == "C" || c == "D" || c.empty());
         }
     });
@@ -256,7 +256,7 @@ TEST(PoolCommands, DragRules) {
     // A tag moves with what lies below it, into sorted place.
     EXPECT_EQ(DropPoolNode(pool, beta, a).outcome, PoolOutcome::Done);
     EXPECT_EQ(SerializePool(pool), "A\r\n\tAlpha\r\n\tBeta\r\n\t\tunder beta\r\nB\r\n");
-    EXPECT_EQ(pool.CategoryOfTag("Beta"), "A");
+    EXPECT_EQ(pool.categoryOfTag("Beta"), "A");
 
     // Entries of the tag list.
     EXPECT_TRUE(AcceptsTagListEntry(pool, "Gamma"));
@@ -270,7 +270,7 @@ TEST(PoolCommands, DragRules) {
     const PoolResult g = DropTagListEntry(pool, b, "  Gamma");
     ASSERT_EQ(g.outcome, PoolOutcome::Done);
     EXPECT_EQ(g.node->text(), "Gamma");
-    EXPECT_EQ(pool.CategoryOfTag("Gamma"), "B");
+    EXPECT_EQ(pool.categoryOfTag("Gamma"), "B");
 }
 
 TEST(PoolCommands, NodesOfAnotherPoolAreRefused) {

@@ -48,7 +48,7 @@ struct FakeDocuments {
     ScriptedIo io{reader(), writer()};
     TagUpdateCallbacks callbacks() {
         TagUpdateCallbacks c;
-        c.Io = &io;
+        c.io = &io;
         return c;
     }
 };

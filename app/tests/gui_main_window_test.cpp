@@ -218,7 +218,7 @@ TEST(MainWindow, BackupAndThemeAgreeInTheBoxTheRoutineAndTheFile) {
 
         ASSERT_EQ(UpdateTagsOfSelectedFiles({mp3}, {{}, {"tag" + std::to_string(start)}}, w.session().catalog(),
                                             w.session().rules())
-                      .Errors,
+                      .errors,
                   0);
         EXPECT_TRUE(platform::FileExists(BackupCopyPath(mp3, 0)));  // the routine made the copy the box promises
         platform::RemoveTree(f.root + ".backup");

@@ -145,7 +145,7 @@ TEST(OptionsTab, TheNextOperationObeysTheBoxes) {
     ASSERT_EQ(h.catalog.TagSeparator(), ',');
 
     const TagUpdateResult r = UpdateTagsOfSelectedFiles({pdf}, {{}, {"alpha", "zeta"}}, h.catalog, h.session.rules());
-    ASSERT_EQ(r.Errors, 0);
+    ASSERT_EQ(r.errors, 0);
     // The old text is read at its own separator; what is written is joined by ",".
     EXPECT_EQ(PdfInfo(pdf, "Keywords"), "alpha,beta gamma,zeta");
     EXPECT_EQ(PdfInfo(pdf, "ModDate"), modDate);
@@ -153,7 +153,7 @@ TEST(OptionsTab, TheNextOperationObeysTheBoxes) {
 
     h.tab.changeModifyDateBox->click();  // on again: the date moves
     h.tab.backupBox->click();
-    ASSERT_EQ(UpdateTagsOfSelectedFiles({pdf}, {{}, {"delta"}}, h.catalog, h.session.rules()).Errors, 0);
+    ASSERT_EQ(UpdateTagsOfSelectedFiles({pdf}, {{}, {"delta"}}, h.catalog, h.session.rules()).errors, 0);
     EXPECT_NE(PdfInfo(pdf, "ModDate"), modDate);
     EXPECT_TRUE(platform::PathExists(dir.file(".backup")));
 }

@@ -24,7 +24,7 @@ struct Organize : TagListWindow {
 
     explicit Organize(const std::vector<std::string>& tagsOfDocuments) : TagListWindow(tagsOfDocuments) {
         testing_support::WriteText(store.path(), "Places\r\n\tBerlin \r\n\tParis\r\n");
-        store.LoadAtStart(pool, ini, data.path() + "/");
+        store.loadAtStart(pool, ini, data.path() + "/");
         session.setProgramDir(data.path() + "/");
         tree = std::make_unique<PoolTree>(session, host, prompter, *view.documents);
 

@@ -41,7 +41,7 @@ struct PoolFixture : SessionHarness {
 
     explicit PoolFixture(const std::string& file = kPool) {
         testing_support::WriteText(store.path(), file);
-        EXPECT_FALSE(store.LoadAtStart(pool, ini, program.path() + "/"));
+        EXPECT_FALSE(store.loadAtStart(pool, ini, program.path() + "/"));
         session.setProgramDir(program.path() + "/");
         tree = std::make_unique<PoolTree>(session, host, prompter, *view.documents);
         QObject::connect(tree.get(), &PoolTree::applyTagRequested,
@@ -209,7 +209,7 @@ TEST(PoolTree, DragsInsideThePool) {
     EXPECT_TRUE(f.dragOver("Colours", alpha.get()));
     EXPECT_EQ(f.drop("Colours", alpha.get()), Qt::CopyAction);
     EXPECT_EQ(f.item("Alpha")->parent(), f.item("Colours"));
-    EXPECT_EQ(f.pool.CategoryOfTag("Alpha"), "Colours");
+    EXPECT_EQ(f.pool.categoryOfTag("Alpha"), "Colours");
 
     // A category onto a category, and a tag onto a tag, change nothing and end with Ignore.
     std::unique_ptr<QMimeData> years(nodeDrag("Years"));

@@ -50,7 +50,7 @@ TEST(PoolWindow, LoadedExpandedAndWrittenAsItChanges) {
     QDropEvent drop(QPointF(p), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(tree.viewport(), &drop);
     EXPECT_EQ(ReadText(f.data + "keywords.dat"), "Projects\r\n\tBeta\r\nYears\r\n\t2024\r\n\tAlpha\r\n");
-    EXPECT_EQ(f.window->session().pool().CategoryOfTag("Alpha"), "Years");
+    EXPECT_EQ(f.window->session().pool().categoryOfTag("Alpha"), "Years");
 
     // First-use Cancel of the backup dialog: "" in "BackupPath" after close.
     tree.backupAction()->trigger();
